@@ -1,0 +1,97 @@
+// Declarations of the DOVIRIR support library: hardware survey, code prefix,
+// modem transmission with progress callback and cancel, printing.
+// Every export is __stdcall (WINAPI); integers are signed 32-bit LONG; texts
+// are 8-bit and terminated. TALYFRM2 imports these by ordinal only.
+#ifndef TALLYFORM_SUPPORTLIB_DOVIRIR_H
+#define TALLYFORM_SUPPORTLIB_DOVIRIR_H
+
+#include <windows.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef DOVIRIR_BUILDING
+#define DOVIRIR_API __declspec(dllexport)
+#else
+#define DOVIRIR_API __declspec(dllimport)
+#endif
+
+// Capacities of the buffers the caller hands over (bytes, terminator included).
+enum {
+    DOVIRIR_CODE_PREFIX_BYTES = 10,
+    DOVIRIR_STATUS_TEXT_BYTES = 88,
+    DOVIRIR_SYSTEM_STRING_CHARS = 49,
+    DOVIRIR_VERSION_STRING_CHARS = 39
+};
+
+// Ordinals of the exports.
+enum {
+    DOVIRIR_ORD_SEND_FILE = 1,
+    DOVIRIR_ORD_PRINT_FILE = 4,
+    DOVIRIR_ORD_CANCEL_SEND = 5,
+    DOVIRIR_ORD_CPU_TYPE = 8,
+    DOVIRIR_ORD_MEMORY_KB = 9,
+    DOVIRIR_ORD_VIDEO_TYPE = 10,
+    DOVIRIR_ORD_NEXT_DRIVE = 11,
+    DOVIRIR_ORD_DRIVE_INFO = 12,
+    DOVIRIR_ORD_MOUSE_TYPE = 13,
+    DOVIRIR_ORD_SYSTEM_STRING = 14,
+    DOVIRIR_ORD_DEVICE_COUNT = 16,
+    DOVIRIR_ORD_VERSION_STRING = 17,
+    DOVIRIR_ORD_PREPARE_SEND = 23,
+    DOVIRIR_ORD_STATUS_TEXT = 24,
+    DOVIRIR_ORD_CODE_PREFIX = 30
+};
+
+// Drive types reported by TalyDriveInfo.
+enum {
+    DOVIRIR_DRIVE_360K = 4,
+    DOVIRIR_DRIVE_CD = 5,
+    DOVIRIR_DRIVE_1200K = 8,
+    DOVIRIR_DRIVE_720K = 16,
+    DOVIRIR_DRIVE_1440K = 32,
+    DOVIRIR_DRIVE_HARD_DISK = 128,
+    DOVIRIR_DRIVE_OTHER = 7
+};
+
+// Problem codes of TalySendFile (0 is success).
+enum {
+    DOVIRIR_ERR_FILE_IO = 101,
+    DOVIRIR_ERR_GENERIC = 102,
+    DOVIRIR_ERR_NO_COM_PORTS = 103,
+    DOVIRIR_ERR_NO_MODEM = 104,
+    DOVIRIR_ERR_MEMORY = 105,
+    DOVIRIR_ERR_CONNECT = 106,
+    DOVIRIR_ERR_LOGON = 107,
+    DOVIRIR_ERR_TRANSMIT = 108,
+    DOVIRIR_ERR_HANG_UP = 109,
+    DOVIRIR_ERR_USER_ABORT = 110
+};
+
+typedef void (CALLBACK* TalyProgressProc)(LONG status);
+
+DOVIRIR_API LONG WINAPI TalyCodePrefix(char* codePrefix);
+DOVIRIR_API LONG WINAPI TalyCpuType(void);
+DOVIRIR_API LONG WINAPI TalyMemoryKb(LONG selector);
+DOVIRIR_API LONG WINAPI TalyVideoType(void);
+DOVIRIR_API LONG WINAPI TalyNextDrive(LONG previous);
+DOVIRIR_API LONG WINAPI TalyDriveInfo(LONG drive, LONG* type, LONG* detail);
+DOVIRIR_API LONG WINAPI TalyDeviceCount(LONG selector);
+DOVIRIR_API LONG WINAPI TalyMouseType(void);
+DOVIRIR_API LONG WINAPI TalySystemString(char* buffer, LONG maxChars);
+DOVIRIR_API LONG WINAPI TalyVersionString(LONG selector, char* buffer, LONG maxChars);
+DOVIRIR_API LONG WINAPI TalyPrepareSend(LONG mode);
+DOVIRIR_API LONG WINAPI TalyCancelSend(void);
+DOVIRIR_API LONG WINAPI TalyStatusText(LONG code, char* buffer);
+DOVIRIR_API LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgressProc progress,
+                                     LONG arg4, const char* recordFilePath, const char* dialString,
+                                     const char* productId, LONG arg8, LONG arg9, LONG arg10,
+                                     LONG arg11, LONG arg12, LONG arg13, LONG arg14);
+DOVIRIR_API LONG WINAPI TalyPrintFile(const char* path, LONG mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
