@@ -1,0 +1,2 @@
+// Placeholder until the survey is written.
+#include "supportlib/dovirir.h"

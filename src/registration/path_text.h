@@ -1,0 +1,16 @@
+// Path helpers. Text-only: no windows.h.
+#ifndef TALLYFORM_REGISTRATION_PATH_TEXT_H
+#define TALLYFORM_REGISTRATION_PATH_TEXT_H
+
+#include <stddef.h>
+
+// Writes the drive and directory of path (everything up to and including its
+// last backslash or slash, or the "X:" of a bare drive) into directory, a
+// buffer of capacity bytes. The result is empty when path has neither or
+// when it would not fit.
+void DirectoryOfPath(const char* path, char* directory, size_t capacity);
+
+// Bounded copy: at most capacity - 1 characters and a terminator.
+void CopyText(char* destination, size_t capacity, const char* source);
+
+#endif

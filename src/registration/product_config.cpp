@@ -1,0 +1,94 @@
+#include "registration/product_config.h"
+
+#include <windows.h>
+
+#include "registration/insert_argument_text.h"
+#include "registration/path_text.h"
+#include "resources/resource.h"
+#include "supportlib/dovirir.h"
+
+char moduleDirectory[DIRECTORY_BYTES];
+char tempDirectory[DIRECTORY_BYTES];
+
+const ProductDefaults productDefaults = {
+    "BRW",                    // Product ID
+    "NA",                     // Product Name
+    "%1REG.INI",              // Reg File
+    "(555) 555-0147",         // Fax Num
+    "8005550123",             // Reg Num: dialled after the optional prefix and "1"
+    "P.O. Box 5550",          // Address1
+    "Fairhaven, OR 97555",    // Address2
+};
+
+static const char productSection[] = "Product Info";
+
+void GetTempDirectory(char* directory, unsigned int capacity) {
+    char path[TEMP_PATH_CAPACITY + 1];
+    DWORD length = GetTempPathA(TEMP_PATH_CAPACITY, path);
+    if (length == 0 || length >= TEMP_PATH_CAPACITY) {
+        // No temporary path, or one too long for the buffer: leave the
+        // directory empty so that no work-file path gets completed with it.
+        path[0] = '\0';
+    }
+    DirectoryOfPath(path, directory, capacity);
+}
+
+// Completes a path template with a directory. An empty directory (one that
+// could not be determined) completes nothing: the template keeps its
+// placeholder, which the writers refuse, rather than becoming a file name
+// relative to the current directory.
+static void CompletePath(char* path, const char* directory) {
+    if (directory[0] != '\0') {
+        InsertArgument(1, path, directory, PATH_BYTES - 1);
+    }
+}
+
+void LoadRecordResources(RegRecord* record) {
+    HINSTANCE instance = static_cast<HINSTANCE>(record->instance);
+
+    TalyCodePrefix(record->codePrefix);
+    record->codePrefix[CODE_PREFIX_BYTES - 1] = '\0';
+
+    LoadStringA(instance, IDS_PRINT_FILE, record->printFilePath, PATH_BYTES);
+    LoadStringA(instance, IDS_MODEM_FILE, record->modemFilePath, PATH_BYTES);
+    LoadStringA(instance, IDS_PRODUCT_INI, record->productIniPath, PATH_BYTES);
+    LoadStringA(instance, IDS_MAKER_NAME, record->makerName, MAKER_NAME_BYTES);
+
+    char moduleFile[PATH_BYTES];
+    DWORD length = GetModuleFileNameA(instance, moduleFile, PATH_BYTES - 1);
+    if (length == 0 || length >= PATH_BYTES - 1) {
+        moduleFile[0] = '\0';
+    }
+    moduleFile[PATH_BYTES - 1] = '\0';
+    DirectoryOfPath(moduleFile, moduleDirectory, sizeof moduleDirectory);
+
+    CompletePath(record->productIniPath, moduleDirectory);
+    CompletePath(record->regFilePath, moduleDirectory);
+
+    GetTempDirectory(tempDirectory, sizeof tempDirectory);
+    CompletePath(record->modemFilePath, tempDirectory);
+}
+
+static void ReadKey(const RegRecord* record, const char* key, const char* fallback, char* field,
+                    DWORD capacity) {
+    if (HasPlaceholder(record->productIniPath, 1)) {
+        // The module directory could not be put into the path: read nothing
+        // rather than a file of that name elsewhere.
+        CopyText(field, capacity, fallback);
+        return;
+    }
+    GetPrivateProfileStringA(productSection, key, fallback, field, capacity, record->productIniPath);
+    field[capacity - 1] = '\0';
+}
+
+int ReadProductConfig(RegRecord* record) {
+    ReadKey(record, "Product ID", productDefaults.productId, record->productId, PRODUCT_ID_BYTES);
+    ReadKey(record, "Product Name", productDefaults.productName, record->productName,
+            PRODUCT_NAME_BYTES);
+    ReadKey(record, "Reg File", productDefaults.regFile, record->regFilePath, PATH_BYTES);
+    ReadKey(record, "Fax Num", productDefaults.faxNumber, record->faxNumber, FAX_NUMBER_BYTES);
+    ReadKey(record, "Reg Num", productDefaults.regNumber, record->regNumber, REG_NUMBER_BYTES);
+    ReadKey(record, "Address1", productDefaults.address1, record->address1, ADDRESS_LINE_BYTES);
+    ReadKey(record, "Address2", productDefaults.address2, record->address2, ADDRESS_LINE_BYTES);
+    return 1;
+}

@@ -1,0 +1,39 @@
+// The product part of the registration record: string resources, the module
+// and temporary directories, the support library's code prefix and
+// product.ini beside the module.
+#ifndef TALLYFORM_REGISTRATION_PRODUCT_CONFIG_H
+#define TALLYFORM_REGISTRATION_PRODUCT_CONFIG_H
+
+#include "registration/reg_record.h"
+
+// Drive and directory of the module's file and of the user's temporary
+// directory, each ending in a backslash; rewritten by LoadRecordResources.
+enum { DIRECTORY_BYTES = 260, TEMP_PATH_CAPACITY = 255 };
+extern char moduleDirectory[DIRECTORY_BYTES];
+extern char tempDirectory[DIRECTORY_BYTES];
+
+// The maker's postal address, fax and toll-free registration numbers that
+// apply when product.ini does not name them.
+struct ProductDefaults {
+    const char* productId;
+    const char* productName;
+    const char* regFile;
+    const char* faxNumber;
+    const char* regNumber;
+    const char* address1;
+    const char* address2;
+};
+extern const ProductDefaults productDefaults;
+
+// Fills codePrefix, the three path templates, makerName and both directories,
+// and completes productIniPath, regFilePath and modemFilePath.
+void LoadRecordResources(RegRecord* record);
+
+// Reads the seven keys of section "Product Info" at productIniPath; a missing
+// file, section or key gives the default. Returns 1.
+int ReadProductConfig(RegRecord* record);
+
+// Reads the Windows temporary path and keeps its drive and directory.
+void GetTempDirectory(char* directory, unsigned int capacity);
+
+#endif

@@ -1,0 +1,12 @@
+// Main of the unit-test programs, which link the system's code statically:
+// the program itself holds the resources, so it is the module instance.
+#include <gtest/gtest.h>
+
+#include "api/module_state.h"
+#include "fake_dovirir.h"
+
+int main(int argc, char** argv) {
+    moduleInstance = GetModuleHandleA(NULL);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
