@@ -2,51 +2,54 @@
 // the modal loop, see nested dialogs, and never leave a test hanging.
 #include <gtest/gtest.h>
 
-#include <string.h>
+#include <vector>
 
 #include "dialog_driver.h"
 
 namespace {
 
-// A template with one edit (id 10) and two buttons (ids 11 and 12).
-struct TrivialTemplate {
-    DLGTEMPLATE dialog;
-    WORD menu, windowClass, title[6];
-    struct Item {
-        DLGITEMTEMPLATE item;
-        WORD classMarker, classAtom;
-        WORD text[4];
-        WORD extra;
-    } items[3];
+// An in-memory template with one edit (id 10) and two buttons (ids 11, 12).
+class TemplateBuilder {
+  public:
+    void Word(WORD w) { words_.push_back(w); }
+    void Dword(DWORD d) { Word(LOWORD(d)); Word(HIWORD(d)); }
+    void Text(const char* text) {
+        for (const char* p = text; *p; ++p) Word(static_cast<WORD>(*p));
+        Word(0);
+    }
+    void Align() { if (words_.size() % 2) Word(0); }
+    void Item(WORD id, WORD atom, DWORD style, short x, const char* text) {
+        Align();
+        Dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style);
+        Dword(0);
+        Word(static_cast<WORD>(x)); Word(10); Word(40); Word(14);
+        Word(id);
+        Word(0xFFFF); Word(atom);
+        Text(text);
+        Word(0);
+    }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+  private:
+    std::vector<WORD> words_;
 };
 
-void FillItem(TrivialTemplate::Item* item, WORD id, WORD atom, DWORD style, short x) {
-    memset(item, 0, sizeof *item);
-    item->item.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | style;
-    item->item.x = x;
-    item->item.y = 10;
-    item->item.cx = 40;
-    item->item.cy = 14;
-    item->item.id = id;
-    item->classMarker = 0xFFFF;
-    item->classAtom = atom;
-    item->text[0] = 'O';
-    item->text[1] = 'K';
-}
-
-const TrivialTemplate* MakeTemplate() {
-    static TrivialTemplate t;
-    memset(&t, 0, sizeof t);
-    t.dialog.style = WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME;
-    t.dialog.cdit = 3;
-    t.dialog.cx = 200;
-    t.dialog.cy = 60;
-    const char* title = "Trivial";
-    for (int i = 0; title[i]; ++i) t.title[i] = static_cast<WORD>(title[i]);
-    FillItem(&t.items[0], 10, 0x0081, WS_BORDER | ES_AUTOHSCROLL, 5);
-    FillItem(&t.items[1], 11, 0x0080, BS_PUSHBUTTON, 60);
-    FillItem(&t.items[2], 12, 0x0080, BS_PUSHBUTTON, 110);
-    return &t;
+const DLGTEMPLATE* MakeTemplate() {
+    static TemplateBuilder b;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        b.Dword(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME);
+        b.Dword(0);
+        b.Word(3);
+        b.Word(0); b.Word(0); b.Word(200); b.Word(60);
+        b.Word(0);  // no menu
+        b.Word(0);  // standard class
+        b.Text("Trivial");
+        b.Item(10, 0x0081, WS_BORDER | ES_AUTOHSCROLL, 5, "");
+        b.Item(11, 0x0080, BS_PUSHBUTTON, 60, "OK");
+        b.Item(12, 0x0080, BS_PUSHBUTTON, 110, "Nest");
+    }
+    return b.Get();
 }
 
 INT_PTR CALLBACK TrivialProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -70,7 +73,7 @@ INT_PTR CALLBACK TrivialProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 INT_PTR ShowTrivial() {
-    return DialogBoxIndirectParamA(GetModuleHandleA(NULL), &MakeTemplate()->dialog, NULL, TrivialProc, 0);
+    return DialogBoxIndirectParamA(GetModuleHandleA(NULL), MakeTemplate(), NULL, TrivialProc, 0);
 }
 
 TEST(DialogDriver, TypesAndClicksInsideTheModalLoop) {

@@ -33,7 +33,8 @@ const InsertCase kCases[] = {
     // Capacity: the refused text stays as it was; partial replacements stay.
     {"%1", 1, "ABCDEF", 5, 0, "%1"},
     {"abcdef", 1, "X", 5, 0, "abcdef"},
-    {"%1-%1", 1, "AB", 5, 0, "AB-%1"},
+    {"%1%1", 1, "ABC", 5, 0, "ABC%1"},
+    {"%1-%1", 1, "AB", 5, 1, "AB-AB"},
     // A result of exactly capacity characters is accepted, one more is not.
     {"%1.ini", 1, "ABCD", 8, 1, "ABCD.ini"},
     {"%1.ini", 1, "ABCDE", 8, 0, "%1.ini"},
@@ -61,9 +62,9 @@ TEST(InsertArgument, WritesNothingPastCapacityPlusTerminator) {
     char buffer[16];
     memset(buffer, '#', sizeof buffer);
     memcpy(buffer, "%1%1", 5);
-    EXPECT_EQ(InsertArgument(1, buffer, "abcd", 9), 0);  // would need 10
+    EXPECT_EQ(InsertArgument(1, buffer, "abcd", 7), 0);  // the second would need 8
     EXPECT_STREQ(buffer, "abcd%1");
-    for (size_t i = 10; i < sizeof buffer; ++i) {
+    for (size_t i = 8; i < sizeof buffer; ++i) {
         EXPECT_EQ(buffer[i], '#') << "byte " << i;
     }
     memset(buffer, '#', sizeof buffer);
