@@ -1,0 +1,16 @@
+// Sound-card codes "00" to "07" and their printed names. Text-only.
+#ifndef TALLYFORM_SURVEY_SOUND_CARDS_TEXT_H
+#define TALLYFORM_SURVEY_SOUND_CARDS_TEXT_H
+
+enum { SOUND_CARD_COUNT = 8, SOUND_CARD_UNKNOWN = 7 };
+
+// Indexed by the numeric value of soundCardCode; 07 ("Unknown") means that no
+// card was chosen.
+extern const char* const SoundCardNames[SOUND_CARD_COUNT];
+
+// Whether the hardware description may be passed on to other companies:
+// 1 when the module is loaded, set by every confirmation of the hardware
+// screen, read by the printed card.
+extern int discloseToThirdParties;
+
+#endif

@@ -1,0 +1,413 @@
+// The compiled dialog templates and string table against the specification's
+// tables (Parts 1.2, 2.1, 2.4, 3.2, 4.2): one expected table per template,
+// checked by one table-driven comparison. The unit-test program links the
+// resource object, so the program itself holds the templates.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "dialog_template.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The kinds of control the tables name, each with its class and the style
+// bits that matter for it.
+enum ControlKind {
+    STATIC_LEFT,     // static (left-aligned), starts a control group
+    STATIC_RIGHT,    // static, right-aligned
+    STATIC_CENTER,   // static, centred text
+    GROUP_BOX,
+    PUSH,            // push button, tab stop
+    DEF_PUSH,        // default push button, tab stop
+    RADIO,           // automatic radio button
+    RADIO_TAB,       // automatic radio button, tab stop
+    EDIT,            // edit field with border, tab stop, horizontal auto-scroll
+    EDIT_UPPER       // the same, upper-case letters
+};
+
+struct KindSpec {
+    const char* className;
+    DWORD style;     // expected value of the bits in mask
+    DWORD mask;
+};
+
+const DWORD kWindowBits = WS_CHILD | WS_POPUP | WS_VISIBLE | WS_DISABLED | WS_GROUP | WS_TABSTOP | WS_BORDER |
+                          WS_VSCROLL | WS_HSCROLL;
+const DWORD kButtonMask = kWindowBits | BS_TYPEMASK | BS_LEFTTEXT;
+const DWORD kStaticMask = kWindowBits | SS_TYPEMASK;
+const DWORD kEditMask = kWindowBits | ES_CENTER | ES_RIGHT | ES_MULTILINE | ES_UPPERCASE | ES_LOWERCASE |
+                        ES_PASSWORD | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY | ES_NUMBER;
+const DWORD kItem = WS_CHILD | WS_VISIBLE;
+
+KindSpec Spec(ControlKind kind) {
+    switch (kind) {
+    case STATIC_LEFT: return {"static", kItem | WS_GROUP | SS_LEFT, kStaticMask};
+    case STATIC_RIGHT: return {"static", kItem | WS_GROUP | SS_RIGHT, kStaticMask};
+    case STATIC_CENTER: return {"static", kItem | WS_GROUP | SS_CENTER, kStaticMask};
+    case GROUP_BOX: return {"button", kItem | BS_GROUPBOX, kButtonMask};
+    case PUSH: return {"button", kItem | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
+    case DEF_PUSH: return {"button", kItem | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
+    case RADIO: return {"button", kItem | BS_AUTORADIOBUTTON, kButtonMask};
+    case RADIO_TAB: return {"button", kItem | WS_TABSTOP | BS_AUTORADIOBUTTON, kButtonMask};
+    case EDIT: return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
+    case EDIT_UPPER:
+        return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_UPPERCASE, kEditMask};
+    }
+    return {"?", 0, 0};
+}
+
+struct ExpectedControl {
+    int id;
+    ControlKind kind;
+    const char* text;
+    short x, y, cx, cy;
+};
+
+struct ExpectedTemplate {
+    int templateId;
+    const char* name;
+    const char* caption;
+    short cx, cy;
+    bool popup;
+    const ExpectedControl* controls;
+    size_t count;
+};
+
+const int S = IDC_STATIC;
+
+// --- Part 2.1 ------------------------------------------------------------
+const ExpectedControl kWelcome[] = {
+    {S, STATIC_LEFT, "REGISTER AND WIN!!!", 109, 10, 80, 10},
+    {S, STATIC_LEFT,
+     "Now you can register your Brellwick software quickly and easily to ensure immediate product support.  "
+     "You can register by modem for free, or print your registration information and mail or fax it to "
+     "Brellwick.",
+     31, 26, 236, 25},
+    {S, STATIC_LEFT,
+     "Registering electronically not only guarantees you the highest level of product support, but also "
+     "provides you with new product updates, rebates, special offers on future products and a chance to win "
+     "FREE BRELLWICK GAMES in our monthly drawings!",
+     31, 58, 236, 34},
+    {S, STATIC_LEFT,
+     "The information you provide is strictly confidential and will only be released to third-parties with "
+     "your consent.",
+     31, 98, 236, 17},
+    {ID_REGISTER_NOW, DEF_PUSH, "&Register Now", 76, 129, 65, 14},
+    {ID_REGISTER_LATER, PUSH, "Register &Later", 157, 129, 65, 14},
+};
+
+// Template order per the Part: the group boxes, 166, the explanations, 162,
+// 124, 123, then the "(NORTH AMERICAN USERS ONLY)" line.
+const ExpectedControl kMethod[] = {
+    {S, GROUP_BOX, "If you have a modem ", 10, 38, 265, 40},
+    {S, GROUP_BOX, "If you have a printer ", 10, 87, 265, 44},
+    {S, GROUP_BOX, "If you want to register at a later time ", 10, 143, 265, 40},
+    {IDC_METHOD_TEXT, STATIC_LEFT, "Please choose a method to register %1.", 10, 10, 262, 8},
+    {S, STATIC_LEFT,
+     "Click Send to transmit the registration information to us over the telephone lines using our toll-free "
+     "number.",
+     20, 53, 185, 20},
+    {S, STATIC_LEFT,
+     "Click Print to print your registration and FAX or MAIL it to us using a postage envelope to the "
+     "appropriate address on your registration.",
+     20, 99, 185, 25},
+    {S, STATIC_LEFT, "Click Register Later to exit Electronic Registration.", 20, 157, 180, 15},
+    {ID_REGISTER_LATER, PUSH, "Register &Later", 205, 158, 60, 14},
+    {ID_PRINT, PUSH, "&Print", 225, 103, 40, 14},
+    {ID_SEND, PUSH, "&Send", 225, 53, 40, 14},
+    {S, STATIC_LEFT, "(NORTH AMERICAN USERS ONLY)", 10, 23, 118, 8},
+};
+
+const ExpectedControl kOutsideLine[] = {
+    {ID_CONTINUE, DEF_PUSH, "&Continue", 180, 140, 47, 14},
+    {IDC_PREFIX, EDIT, "", 15, 30, 51, 13},
+    {S, STATIC_LEFT,
+     "Do you dial a special number to get an outside line such as a \"9\"?  If so, enter the number below.",
+     10, 10, 215, 19},
+    {S, STATIC_LEFT, "Make sure your modem is plugged in and turned on.", 10, 115, 169, 8},
+    {S, STATIC_LEFT,
+     "Most telephone systems require a \"1\" in front of 800 telephone numbers.  If you do not dial a \"1\", "
+     "click the \"Do NOT dial...\" button below.",
+     10, 50, 215, 28},
+    {S, STATIC_LEFT, "Click Continue to begin the transmission.", 10, 130, 134, 8},
+    {IDC_DIAL_ONE, RADIO, "Dial \"1\" before dialing 800 telephone numbers", 15, 80, 161, 10},
+    {IDC_NO_DIAL_ONE, RADIO, "Do NOT dial \"1\" before dialing 800 telephone numbers", 15, 95, 189, 10},
+};
+
+const ExpectedControl kSuccess[] = {
+    {ID_CONTINUE, PUSH, "&Continue", 155, 60, 50, 14},
+    {ID_PRINT, DEF_PUSH, "&Print", 105, 60, 40, 14},
+    {S, STATIC_LEFT,
+     "If you would like a copy of your registration for your records, click Print to print one now.", 10, 38,
+     195, 17},
+    {IDC_PRODUCT_TEXT, STATIC_LEFT,
+     "Your copy of %1 is now registered!  Thank you for your time and we hope you enjoy our product.", 9, 7,
+     195, 18},
+};
+
+const ExpectedControl kReminder[] = {
+    {ID_CONTINUE, DEF_PUSH, "&Continue", 185, 115, 50, 14},
+    {ID_PRINT, PUSH, "&Print", 135, 115, 40, 14},
+    {S, STATIC_LEFT, "Thank you for printing...", 10, 10, 153, 10},
+    {IDC_PRODUCT_TEXT, STATIC_LEFT, "To register your copy of %1, please either:", 10, 25, 225, 10},
+    {S, STATIC_LEFT, "Fax your registration to us using the telephone number printed on the output. ", 30, 40,
+     205, 18},
+    {S, STATIC_LEFT, "or", 105, 57, 8, 8},
+    {S, STATIC_LEFT,
+     "Send us your registration using a postage envelope to the appropriate address on your registration.", 30,
+     70, 205, 18},
+    {S, STATIC_LEFT, "If you want to print another copy of your registration card, click Print.", 10, 95, 225,
+     8},
+    {S, STATIC_LEFT, "1)", 20, 40, 8, 8},
+    {S, STATIC_LEFT, "2)", 20, 70, 8, 8},
+};
+
+// --- Part 2.4 ------------------------------------------------------------
+const ExpectedControl kDetails[] = {
+    {IDC_INTERNET, EDIT, "", 66, 2, 259, 13},
+    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, "First Name:", 8, 19, 38, 8},
+    {IDC_FIRST_NAME, EDIT, "", 66, 16, 100, 12},
+    {IDC_LABEL_LAST_NAME, STATIC_LEFT, "Last Name:", 176, 18, 37, 8},
+    {IDC_LAST_NAME, EDIT, "", 228, 16, 97, 12},
+    {IDC_LABEL_ADDRESS, STATIC_LEFT, "Address:", 8, 34, 34, 8},
+    {IDC_ADDRESS, EDIT, "", 66, 31, 259, 12},
+    {IDC_LABEL_CITY, STATIC_LEFT, "City:", 7, 48, 16, 8},
+    {IDC_CITY, EDIT, "", 66, 47, 100, 12},
+    {IDC_LABEL_STATE, STATIC_LEFT, "State/Province:", 176, 48, 50, 8},
+    {IDC_STATE, EDIT, "", 228, 47, 97, 12},
+    {IDC_LABEL_ZIP, STATIC_LEFT, "Zip/Postal Code:", 8, 66, 56, 8},
+    {IDC_ZIP, EDIT_UPPER, "", 66, 62, 100, 12},
+    {S, STATIC_LEFT, "Country:", 176, 63, 28, 8},
+    {IDC_COUNTRY, EDIT, "", 228, 62, 97, 12},
+    {S, STATIC_LEFT, "Home Phone:", 7, 79, 47, 8},
+    {IDC_PHONE, EDIT, "", 66, 77, 100, 12},
+    {S, STATIC_LEFT, "Purchase Date  M:", 176, 79, 62, 8},
+    {IDC_MONTH, EDIT, "", 239, 76, 16, 13},
+    {S, STATIC_LEFT, "D:", 263, 79, 8, 8},
+    {IDC_DAY, EDIT, "", 271, 76, 16, 13},
+    {S, STATIC_LEFT, "Y:", 295, 79, 8, 8},
+    {IDC_YEAR, EDIT, "", 304, 76, 16, 13},
+    {S, STATIC_LEFT, "Player's Age:", 7, 93, 48, 8},
+    {IDC_AGE, EDIT, "", 66, 91, 19, 12},
+    {S, STATIC_LEFT, "Gender:", 176, 93, 29, 8},
+    {IDC_MALE, RADIO_TAB, "Male", 227, 92, 27, 10},
+    {IDC_FEMALE, RADIO, "Female", 259, 92, 35, 10},
+    {S, STATIC_LEFT, "Where do you normally purchase software?", 7, 109, 147, 8},
+    {ID_REGISTER_NOW, PUSH, "OK", 133, 135, 65, 14},
+    {S, STATIC_LEFT, "Internet Address:", 8, 5, 55, 15},
+    {IDC_STORE, RADIO, "Store", 160, 109, 35, 10},
+    {IDC_MAIL_ORDER, RADIO, "Mail Order", 196, 109, 48, 10},
+    {IDC_ONLINE, RADIO, "Online", 245, 109, 36, 10},
+    {IDC_OTHER_PLACE, RADIO, "Other", 283, 109, 33, 10},
+};
+
+const ExpectedControl kRequired[] = {
+    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, "First Name:", 16, 28, 38, 8},
+    {IDC_FIRST_NAME, EDIT, "", 57, 26, 103, 12},
+    {IDC_LABEL_LAST_NAME, STATIC_LEFT, "Last Name:", 170, 28, 38, 8},
+    {IDC_LAST_NAME, EDIT, "", 209, 26, 95, 12},
+    {IDC_LABEL_ADDRESS, STATIC_LEFT, "Address:", 16, 44, 34, 8},
+    {IDC_ADDRESS, EDIT, "", 57, 42, 247, 12},
+    {IDC_LABEL_CITY, STATIC_LEFT, "City:", 16, 61, 16, 8},
+    {IDC_CITY, EDIT, "", 57, 58, 103, 12},
+    {IDC_LABEL_STATE, STATIC_LEFT, "State/Province:", 170, 61, 53, 8},
+    {IDC_STATE, EDIT, "", 228, 58, 76, 12},
+    {IDC_LABEL_ZIP, STATIC_LEFT, "Zip/Postal Code:", 16, 77, 56, 8},
+    {IDC_ZIP, EDIT_UPPER, "", 76, 74, 85, 12},
+    {ID_REGISTER_NOW, PUSH, "OK", 132, 92, 65, 14},
+    {S, STATIC_LEFT, "To process your registration correctly, we need the following information...", 10, 10, 242,
+     8},
+};
+
+// --- Part 3.2 ------------------------------------------------------------
+const ExpectedControl kHardware[] = {
+    {S, STATIC_LEFT,
+     "Our program has detected the following configuration.  By sending us this information, we will be able "
+     "to support you more effectively.\n\nIf you do not want to transmit this information, please check the "
+     "box below.",
+     7, 2, 280, 35},
+    {S, STATIC_RIGHT, "CPU:", 60, 37, 21, 8},
+    {S, STATIC_RIGHT, "RAM:", 52, 47, 29, 8},
+    {S, STATIC_RIGHT, "Display Type:", 26, 56, 55, 8},
+    {S, STATIC_RIGHT, "Hard Disk Space: ", 16, 66, 67, 8},
+    {S, STATIC_RIGHT, "Mouse:", 51, 76, 30, 8},
+    {IDC_HW_CPU, STATIC_LEFT, "unknown", 85, 36, 172, 8},
+    {IDC_HW_MEMORY, STATIC_LEFT, "unknown", 85, 46, 172, 8},
+    {IDC_HW_VIDEO, STATIC_LEFT, "unknown", 86, 56, 172, 8},
+    {IDC_HW_HARD_DISKS, STATIC_LEFT, "unknown", 86, 66, 172, 8},
+    {IDC_HW_MOUSE, STATIC_LEFT, "unknown", 86, 76, 172, 8},
+    {IDC_SOUND_ENSONIQ, RADIO, "Ensoniq", 81, 110, 42, 10},
+    {IDC_SOUND_GRAVIS, RADIO, "Gravis", 81, 121, 35, 10},
+    {IDC_SOUND_MEDIA_VISION, RADIO, "Media Vision", 81, 132, 55, 10},
+    {IDC_SOUND_ROLAND, RADIO, "Roland", 81, 144, 35, 10},
+    {IDC_SOUND_BLASTER, RADIO, "Sound Blaster", 154, 110, 62, 10},
+    {IDC_SOUND_OTHER, RADIO, "Other", 154, 121, 35, 10},
+    {IDC_SOUND_NONE, RADIO, "None", 154, 132, 35, 10},
+    {S, STATIC_LEFT, "Is it OK to include this information with your registration?", 8, 160, 193, 8},
+    {IDC_INCLUDE_YES, RADIO, "Yes", 200, 160, 25, 10},
+    {IDC_INCLUDE_NO, RADIO, "No", 230, 160, 25, 10},
+    {IDOK, PUSH, "OK", 125, 195, 40, 14},
+    {S, STATIC_LEFT, "Please enter your sound card", 5, 95, 165, 15},
+    {S, STATIC_LEFT, "May Brellwick offer this information to third-parties?", 7, 175, 185, 15},
+    {IDC_DISCLOSE_YES, RADIO, "Yes", 200, 175, 25, 10},
+    {IDC_DISCLOSE_NO, RADIO, "No", 230, 175, 25, 10},
+};
+
+// --- Part 4.2 ------------------------------------------------------------
+const ExpectedControl kStatus[] = {
+    {S, STATIC_LEFT, "", 10, 30, 25, 8},
+    {IDC_MESSAGE, STATIC_LEFT, "", 37, 34, 223, 8},
+    {S, STATIC_LEFT, "This transmission may take just over 1 minute.", 10, 10, 250, 8},
+    {IDCANCEL, PUSH, "Cancel", 220, 50, 40, 14},
+};
+
+const ExpectedControl kProblem[] = {
+    {ID_SEND, DEF_PUSH, "&Retry", 110, 79, 40, 14},
+    {ID_PRINT, PUSH, "&Print", 155, 79, 40, 14},
+    {ID_REGISTER_LATER, PUSH, "Register &Later", 201, 79, 65, 14},
+    {S, STATIC_LEFT,
+     "Your registration could not be transmitted.  Please make sure your modem is turned on and properly "
+     "connected.  Click Retry to try transmitting again using your modem, or click Print to print your "
+     "registration and either FAX it to us or",
+     10, 25, 250, 25},
+    {IDC_MESSAGE, STATIC_CENTER, "", 9, 13, 250, 10},
+    {S, STATIC_LEFT, "MAIL it to us.  We apologize for any inconvenience.", 10, 50, 250, 20},
+};
+
+#define CONTROLS(table) table, sizeof(table) / sizeof((table)[0])
+
+const ExpectedTemplate kTemplates[] = {
+    {DLG_WELCOME, "Welcome", "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)", 299, 162, false,
+     CONTROLS(kWelcome)},
+    {DLG_DETAILS, "Details", "Brellwick Electronic Registration", 332, 167, true, CONTROLS(kDetails)},
+    {DLG_REQUIRED, "Required", "Required Information", 317, 111, true, CONTROLS(kRequired)},
+    {DLG_METHOD, "Method", "Brellwick Electronic Registration", 286, 191, true, CONTROLS(kMethod)},
+    {DLG_HARDWARE, "Hardware", "Hardware Configuration", 291, 215, true, CONTROLS(kHardware)},
+    {DLG_PROBLEM, "Problem", "Transmission Problem", 271, 103, true, CONTROLS(kProblem)},
+    {DLG_SUCCESS, "Success", "Transmission Successful", 217, 83, true, CONTROLS(kSuccess)},
+    {DLG_OUTSIDE_LINE, "OutsideLine", "Outside Line Prefix", 237, 163, true, CONTROLS(kOutsideLine)},
+    {DLG_STATUS, "Status", "Modem Transmission Status", 271, 73, true, CONTROLS(kStatus)},
+    {DLG_REMINDER, "Reminder", "Reminder", 246, 138, true, CONTROLS(kReminder)},
+};
+
+std::string Hex(DWORD value) {
+    char text[16];
+    wsprintfA(text, "0x%08lX", static_cast<unsigned long>(value));
+    return text;
+}
+
+class TemplateTest : public testing::TestWithParam<ExpectedTemplate> {};
+
+TEST_P(TemplateTest, MatchesSpecificationTable) {
+    const ExpectedTemplate& want = GetParam();
+    DialogTemplate got;
+    std::string error;
+    ASSERT_TRUE(LoadDialogTemplate(GetModuleHandleA(NULL), want.templateId, &got, &error)) << error;
+
+    // Header: classic template, common properties of Part 2.1.
+    EXPECT_FALSE(got.extended) << "classic DIALOG template expected";
+    EXPECT_EQ(want.caption, got.caption);
+    EXPECT_EQ(want.cx, got.cx);
+    EXPECT_EQ(want.cy, got.cy);
+    const DWORD dialogMask = WS_POPUP | WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                             WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
+    const DWORD dialogStyle =
+        (want.popup ? WS_POPUP : 0) | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_3DLOOK | DS_SETFONT;
+    EXPECT_EQ(Hex(dialogStyle), Hex(got.style & dialogMask)) << "dialog style " << Hex(got.style);
+    EXPECT_EQ(0u, got.style & WS_SYSMENU) << "no system menu";
+    EXPECT_EQ(0u, got.exStyle);
+    EXPECT_TRUE(got.hasFont);
+    EXPECT_EQ(8, got.pointSize);
+    EXPECT_EQ("MS Sans Serif", got.fontName);
+    EXPECT_FALSE(got.menu.isOrdinal || !got.menu.name.empty()) << "no menu";
+    EXPECT_FALSE(got.windowClass.isOrdinal || !got.windowClass.name.empty()) << "standard dialog class";
+
+    // Controls, in template order.
+    ASSERT_EQ(want.count, got.items.size());
+    for (size_t i = 0; i < want.count; ++i) {
+        const ExpectedControl& w = want.controls[i];
+        const DialogItem& g = got.items[i];
+        const KindSpec spec = Spec(w.kind);
+        SCOPED_TRACE("template " + std::to_string(want.templateId) + ", control #" + std::to_string(i) +
+                     " (id " + std::to_string(w.id) + ", \"" + w.text + "\")");
+        EXPECT_EQ(w.id, g.id);
+        EXPECT_EQ(spec.className, ItemClassName(g));
+        EXPECT_FALSE(g.title.isOrdinal);
+        EXPECT_EQ(w.text, g.title.name);
+        EXPECT_EQ(w.x, g.x);
+        EXPECT_EQ(w.y, g.y);
+        EXPECT_EQ(w.cx, g.cx);
+        EXPECT_EQ(w.cy, g.cy);
+        EXPECT_EQ(Hex(spec.style), Hex(g.style & spec.mask)) << "style " << Hex(g.style);
+        EXPECT_EQ(0u, g.exStyle);
+        EXPECT_TRUE(g.creationData.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScreens, TemplateTest, testing::ValuesIn(kTemplates),
+                         [](const testing::TestParamInfo<ExpectedTemplate>& param) {
+                             return std::string(param.param.name) + std::to_string(param.param.templateId);
+                         });
+
+// The string table of Part 1.2.
+TEST(StringTable, HoldsTheFiveStringsOfPart12) {
+    struct {
+        UINT id;
+        const char* text;
+    } const kStrings[] = {
+        {IDS_MODEM_FILE, "%1talyfrm.mdm"},
+        {IDS_MAKER_NAME, "Brellwick"},
+        {IDS_MISSING_FIELD, "Please enter your %1 so that we can correctly process your registration."},
+        {IDS_PRODUCT_INI, "%1product.ini"},
+        {IDS_PRINT_FILE, "%1talyfrm.prt"},
+    };
+    for (const auto& s : kStrings) {
+        char text[256] = {};
+        int length = LoadStringA(GetModuleHandleA(NULL), s.id, text, sizeof text);
+        EXPECT_EQ(static_cast<int>(lstrlenA(s.text)), length) << "string " << s.id;
+        EXPECT_STREQ(s.text, text) << "string " << s.id;
+    }
+}
+
+// The parser on a hand-made classic template with a named class, an ordinal
+// title and creation data, which the project's own templates do not use.
+TEST(DialogTemplateParser, ReadsNamesOrdinalsAndCreationData) {
+    const WORD bytes[] = {
+        // style DS_SETFONT | WS_POPUP, exStyle 0, 1 item, x 1, y 2, cx 30, cy 40
+        0x0040, 0x8000, 0x0000, 0x0000, 1, 1, 2, 30, 40,
+        0x0000,                         // no menu
+        'C', 'l', 0x0000,               // class "Cl"
+        'H', 'i', 0x0000,               // caption "Hi"
+        9, 'F', 0x0000,                 // 9 point "F"
+        0x0000,                         // align the item on a DWORD
+        0x0003, 0x5000, 0x0000, 0x0000,  // style, exStyle
+        5, 6, 7, 8, 0xFFFF,             // rect, id -1
+        'M', 'y', 'B', 'u', 'T', 0x0000,  // class "MyBuT"
+        0xFFFF, 0x0064,                 // title: ordinal 100
+        0x0002, 0xBEEF,                 // two bytes of creation data
+    };
+    DialogTemplate t;
+    std::string error;
+    ASSERT_TRUE(ParseDialogTemplate(bytes, sizeof bytes, &t, &error)) << error;
+    EXPECT_EQ(Hex(0x80000040), Hex(t.style));
+    EXPECT_EQ("Cl", t.windowClass.name);
+    EXPECT_EQ("Hi", t.caption);
+    EXPECT_EQ(9, t.pointSize);
+    EXPECT_EQ("F", t.fontName);
+    ASSERT_EQ(1u, t.items.size());
+    EXPECT_EQ(-1, t.items[0].id);
+    EXPECT_EQ("mybut", ItemClassName(t.items[0]));
+    EXPECT_TRUE(t.items[0].title.isOrdinal);
+    EXPECT_EQ(100, t.items[0].title.ordinal);
+    EXPECT_EQ(2u, t.items[0].creationData.size());
+
+    // Truncated anywhere inside: refused, never read past the end.
+    for (size_t cut = 0; cut < sizeof bytes; cut += 2) {
+        EXPECT_FALSE(ParseDialogTemplate(bytes, cut, &t, nullptr)) << "cut at " << cut;
+    }
+}
+
+}  // namespace
