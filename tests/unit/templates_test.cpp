@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 
 #include "dialog_template.h"
@@ -297,6 +298,11 @@ std::string Hex(DWORD value) {
     char text[16];
     wsprintfA(text, "0x%08lX", static_cast<unsigned long>(value));
     return text;
+}
+
+// Names the template in gtest's messages instead of dumping its bytes.
+void PrintTo(const ExpectedTemplate& t, std::ostream* os) {
+    *os << "template " << t.templateId << " (" << t.name << ")";
 }
 
 class TemplateTest : public testing::TestWithParam<ExpectedTemplate> {};
