@@ -1,0 +1,57 @@
+#include "delivery/print_card.h"
+
+#include <windows.h>
+
+#include "delivery/card_code_text.h"
+#include "delivery/card_text.h"
+#include "delivery/work_file.h"
+#include "delivery/writer_text.h"
+#include "registration/insert_argument_text.h"
+#include "registration/product_config.h"
+#include "supportlib/dovirir.h"
+#include "survey/sound_cards_text.h"
+
+int PrintRegistration(RegRecord* record) {
+    UpdateConfigCodeFromChoices(record);
+    char cardCode[CONFIG_CODE_BYTES];
+    PrepareCardCode(record, cardCode);
+
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char date[CARD_DATE_BYTES];
+    FormatCardDate(now.wMonth, now.wDay, now.wYear, date, sizeof date);
+
+    // The first print of a registration completes the template with the
+    // temporary directory; a later one finds the path complete. An
+    // unavailable directory completes nothing, and the refused template is
+    // not used as a file name below.
+    char directory[DIRECTORY_BYTES];
+    GetTempDirectory(directory, sizeof directory);
+    record->printFilePath[PATH_BYTES - 1] = '\0';
+    if (directory[0] != '\0') {
+        InsertArgument(1, record->printFilePath, directory, PATH_BYTES - 1);
+    }
+    if (HasPlaceholder(record->printFilePath, 1)) {
+        return 1;
+    }
+
+    HANDLE file = CreateWorkFile(record->printFilePath);
+    if (file == INVALID_HANDLE_VALUE) {
+        return 1;
+    }
+    ClearUnsetPurchaseDate(record);
+    for (int block = 1; block <= CARD_BLOCK_COUNT; ++block) {
+        int length = FormatCardBlock(record, cardCode, date, discloseToThirdParties, block, writerText,
+                                     sizeof writerText);
+        if (!WriteWorkText(file, writerText, length)) {
+            // The file stays as far as it was written, and is not printed.
+            CloseHandle(file);
+            return 2;
+        }
+    }
+    CloseHandle(file);
+
+    int result = TalyPrintFile(record->printFilePath, 1);
+    DeleteFileA(record->printFilePath);
+    return result;
+}
