@@ -7,16 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${TALLYFORM_WINEPREFIX:-$top/.wine}"
 export WINEARCH=win32 WINEDEBUG=-all
 
-# Wine keeps one server socket per prefix, named after the prefix's device
-# and inode in hexadecimal.
-server_socket() {
-    local dev ino
-    read -r dev ino < <(stat -L -c '%d %i' "$WINEPREFIX")
-    printf '/tmp/.wine-%s/server-%x-%x/socket' "$(id -u)" "$dev" "$ino"
-}
-
 started=0
-if [ ! -S "$(server_socket)" ]; then
+# "wineserver -k0" sends no signal; it only tells whether a server runs.
+if ! wineserver -k0 2>/dev/null; then
     wineserver -p
     started=1
 fi

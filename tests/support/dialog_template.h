@@ -1,5 +1,5 @@
 // Reads a dialog template resource into plain structures, so that tests can
-// compare a compiled template with the specification's tables: the header
+// compare a compiled template with the expected tables: the header
 // (style, caption, rectangle, font) and every item in template order (style,
 // rectangle, id, class, title). Both layouts are understood: the classic
 // DLGTEMPLATE/DLGITEMTEMPLATE and the extended DLGTEMPLATEEX.

@@ -1,5 +1,5 @@
-// The compiled dialog templates and string table against the specification's
-// tables (Parts 1.2, 2.1, 2.4, 3.2, 4.2): one expected table per template,
+// The compiled dialog templates and string table against their
+// expected tables: one expected table per template,
 // checked by one table-driven comparison. The unit-test program links the
 // resource object, so the program itself holds the templates.
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ enum ControlKind {
     EDIT_UPPER       // the same, upper-case letters
 };
 
-struct KindSpec {
+struct KindStyle {
     const char* className;
     DWORD style;     // expected value of the bits in mask
     DWORD mask;
@@ -43,7 +43,7 @@ const DWORD kEditMask = kWindowBits | ES_CENTER | ES_RIGHT | ES_MULTILINE | ES_U
                         ES_PASSWORD | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY | ES_NUMBER;
 const DWORD kItem = WS_CHILD | WS_VISIBLE;
 
-KindSpec Spec(ControlKind kind) {
+KindStyle StyleOf(ControlKind kind) {
     switch (kind) {
     case STATIC_LEFT: return {"static", kItem | WS_GROUP | SS_LEFT, kStaticMask};
     case STATIC_RIGHT: return {"static", kItem | WS_GROUP | SS_RIGHT, kStaticMask};
@@ -79,7 +79,7 @@ struct ExpectedTemplate {
 
 const int S = IDC_STATIC;
 
-// --- Part 2.1 ------------------------------------------------------------
+// --- Simple screens ------------------------------------------------------------
 const ExpectedControl kWelcome[] = {
     {S, STATIC_LEFT, "REGISTER AND WIN!!!", 109, 10, 80, 10},
     {S, STATIC_LEFT,
@@ -166,7 +166,7 @@ const ExpectedControl kReminder[] = {
     {S, STATIC_LEFT, "2)", 20, 70, 8, 8},
 };
 
-// --- Part 2.4 ------------------------------------------------------------
+// --- Forms ------------------------------------------------------------------
 const ExpectedControl kDetails[] = {
     {IDC_INTERNET, EDIT, "", 66, 2, 259, 13},
     {IDC_LABEL_FIRST_NAME, STATIC_LEFT, "First Name:", 8, 19, 38, 8},
@@ -223,7 +223,7 @@ const ExpectedControl kRequired[] = {
      8},
 };
 
-// --- Part 3.2 ------------------------------------------------------------
+// --- Hardware ---------------------------------------------------------------
 const ExpectedControl kHardware[] = {
     {S, STATIC_LEFT,
      "Our program has detected the following configuration.  By sending us this information, we will be able "
@@ -257,7 +257,7 @@ const ExpectedControl kHardware[] = {
     {IDC_DISCLOSE_NO, RADIO, "No", 230, 175, 25, 10},
 };
 
-// --- Part 4.2 ------------------------------------------------------------
+// --- Transmission -----------------------------------------------------------
 const ExpectedControl kStatus[] = {
     {S, STATIC_LEFT, "", 10, 30, 25, 8},
     {IDC_MESSAGE, STATIC_LEFT, "", 37, 34, 223, 8},
@@ -313,7 +313,7 @@ TEST_P(TemplateTest, MatchesSpecificationTable) {
     std::string error;
     ASSERT_TRUE(LoadDialogTemplate(GetModuleHandleA(NULL), want.templateId, &got, &error)) << error;
 
-    // Header: classic template, common properties of Part 2.1.
+    // Header: classic template, the common screen properties.
     EXPECT_FALSE(got.extended) << "classic DIALOG template expected";
     EXPECT_EQ(want.caption, got.caption);
     EXPECT_EQ(want.cx, got.cx);
@@ -336,18 +336,18 @@ TEST_P(TemplateTest, MatchesSpecificationTable) {
     for (size_t i = 0; i < want.count; ++i) {
         const ExpectedControl& w = want.controls[i];
         const DialogItem& g = got.items[i];
-        const KindSpec spec = Spec(w.kind);
+        const KindStyle expected = StyleOf(w.kind);
         SCOPED_TRACE("template " + std::to_string(want.templateId) + ", control #" + std::to_string(i) +
                      " (id " + std::to_string(w.id) + ", \"" + w.text + "\")");
         EXPECT_EQ(w.id, g.id);
-        EXPECT_EQ(spec.className, ItemClassName(g));
+        EXPECT_EQ(expected.className, ItemClassName(g));
         EXPECT_FALSE(g.title.isOrdinal);
         EXPECT_EQ(w.text, g.title.name);
         EXPECT_EQ(w.x, g.x);
         EXPECT_EQ(w.y, g.y);
         EXPECT_EQ(w.cx, g.cx);
         EXPECT_EQ(w.cy, g.cy);
-        EXPECT_EQ(Hex(spec.style), Hex(g.style & spec.mask)) << "style " << Hex(g.style);
+        EXPECT_EQ(Hex(expected.style), Hex(g.style & expected.mask)) << "style " << Hex(g.style);
         EXPECT_EQ(0u, g.exStyle);
         EXPECT_TRUE(g.creationData.empty());
     }
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(AllScreens, TemplateTest, testing::ValuesIn(kTemplates)
                              return std::string(param.param.name) + std::to_string(param.param.templateId);
                          });
 
-// The string table of Part 1.2.
+// The string table.
 TEST(StringTable, HoldsTheFiveStringsOfPart12) {
     struct {
         UINT id;
