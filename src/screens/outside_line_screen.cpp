@@ -1,0 +1,72 @@
+// The outside-line screen: an optional prefix for an outside line and
+// whether to dial "1" before the toll-free number. Continue writes the
+// record's dialString from them.
+#include <string.h>
+
+#include "resources/resource.h"
+#include "screens/dial_string_text.h"
+#include "screens/screen_common.h"
+#include "screens/simple_screens.h"
+
+namespace {
+
+enum { PREFIX_READ_CAPACITY = 255 };  // at most 254 characters are read
+
+// The dial string must fit dialString (49 characters and the terminator).
+// The prefix field is the only open-ended part, so it is limited to what is
+// left after the comma, the "1" and the registration number: 49 - 2 -
+// strlen(regNumber) characters. The room for the "1" is kept even when the
+// user goes on to choose "Do NOT dial", because the limit is set once, before
+// the choice. The edit control refuses typed or pasted text beyond it, so the
+// user sees the limit while typing and no text is lost silently. With
+// regNumber at most 39 characters the limit is at least 8; should the number
+// ever leave no room, the field is still limited to one character (a limit of
+// 0 would mean "no limit" to the edit control). Composing is bounded as well
+// (ComposeDialString shortens the prefix first), so text put into the field
+// by other means can never overrun dialString either.
+void LimitPrefixField(HWND screen, const RegRecord* record) {
+    size_t limit = DialPrefixLimit(strlen(record->regNumber), sizeof record->dialString);
+    if (limit == 0) {
+        limit = 1;
+    }
+    SendDlgItemMessageA(screen, IDC_PREFIX, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+}
+
+void StoreDialString(HWND screen, RegRecord* record) {
+    char prefix[PREFIX_READ_CAPACITY + 1] = {0};
+    GetDlgItemTextA(screen, IDC_PREFIX, prefix, PREFIX_READ_CAPACITY);
+    const int dialOne = IsDlgButtonChecked(screen, IDC_DIAL_ONE) == BST_CHECKED ? 1 : 0;
+    ComposeDialString(prefix, dialOne, record->regNumber, record->dialString, sizeof record->dialString);
+}
+
+INT_PTR CALLBACK OutsideLineProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        KeepRecord(screen, lParam);
+        LimitPrefixField(screen, RecordOf(screen));
+        CheckDlgButton(screen, IDC_DIAL_ONE, BST_CHECKED);
+        SetFocus(GetDlgItem(screen, IDC_PREFIX));
+        CenterOnDesktop(screen);
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ID_CONTINUE) {
+            StoreDialString(screen, RecordOf(screen));
+            EndDialog(screen, ID_CONTINUE);
+            return TRUE;
+        }
+        // IDOK and IDCANCEL included: the screen stays open.
+        return FALSE;
+    case WM_CLOSE:
+        // Leaving without Continue keeps the dial string of an earlier pass.
+        EndDialog(screen, ID_REGISTER_LATER);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+int ShowOutsideLine(HWND owner, RegRecord* record) {
+    return RunScreen(owner, record, DLG_OUTSIDE_LINE, OutsideLineProc, reinterpret_cast<LPARAM>(record));
+}

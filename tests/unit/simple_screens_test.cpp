@@ -1,0 +1,455 @@
+// The five simple screens, driven the way a user drives them: which commands
+// end each screen and with what result, what Escape, Enter and a close
+// request do, where the focus starts, where the screen is placed, the
+// product name in the texts, and the dial string that the outside-line
+// screen writes.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "api/module_state.h"
+#include "dialog_driver.h"
+#include "dialog_template.h"
+#include "registration/reg_record.h"
+#include "resources/resource.h"
+#include "screens/dial_string_text.h"
+#include "screens/simple_screens.h"
+
+namespace {
+
+// Bounded copy into a record field.
+template <size_t N>
+void Put(char (&field)[N], const char* text) {
+    snprintf(field, N, "%s", text);
+}
+
+typedef int (*ShowFunction)(HWND owner, RegRecord* record);
+
+const char kRegNumber[] = "18005550123";  // 11 characters
+
+struct ScreenCase {
+    const char* name;
+    ShowFunction show;
+    int templateId;
+    const char* caption;
+    short templateWidth, templateHeight;  // dialog units
+    std::vector<int> endingCommands;
+    int closeResult;
+    int initialFocus;
+    int defaultButton;  // 0: no default push button
+    int enterResult;    // Enter on the freshly opened screen; 0: it stays open
+    bool keepsRecord;   // record in the user data slot
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+const ScreenCase kScreens[] = {
+    {"Welcome", ShowWelcome, DLG_WELCOME, "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)", 299, 162,
+     {ID_REGISTER_NOW, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_REGISTER_NOW, ID_REGISTER_NOW, ID_REGISTER_NOW,
+     true},
+    // No default push button: with the focus merely set on Send, Enter
+    // sends IDOK, which the screen ignores.
+    {"Method", ShowMethod, DLG_METHOD, "Brellwick Electronic Registration", 286, 191,
+     {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_SEND, 0, 0, true},
+    {"OutsideLine", ShowOutsideLine, DLG_OUTSIDE_LINE, "Outside Line Prefix", 237, 163, {ID_CONTINUE},
+     ID_REGISTER_LATER, IDC_PREFIX, ID_CONTINUE, ID_CONTINUE, true},
+    {"Success", ShowSuccess, DLG_SUCCESS, "Transmission Successful", 217, 83, {ID_PRINT, ID_CONTINUE},
+     ID_REGISTER_LATER, ID_PRINT, ID_PRINT, ID_PRINT, false},
+    // No Register Later on the reminder: closing it goes on.
+    {"Reminder", ShowReminder, DLG_REMINDER, "Reminder", 246, 138, {ID_PRINT, ID_CONTINUE}, ID_CONTINUE,
+     ID_CONTINUE, ID_CONTINUE, ID_CONTINUE, false},
+};
+
+// A fresh record as the flow hands it to the screens, and a hidden host
+// window that owns them.
+class ScreenFixture {
+  public:
+    ScreenFixture() {
+        memset(&record, 0, sizeof record);
+        record.instance = moduleInstance;
+        Put(record.productName, "Testbed Racer");
+        Put(record.regNumber, kRegNumber);
+        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
+                                GetModuleHandleA(NULL), NULL);
+    }
+    ~ScreenFixture() { DestroyWindow(owner); }
+
+    DialogRun Drive(ShowFunction show, const std::vector<DialogStep>& steps) {
+        return RunDialogs([&] { return static_cast<INT_PTR>(show(owner, &record)); }, steps);
+    }
+
+    RegRecord record;
+    HWND owner;
+};
+
+class SimpleScreen : public testing::TestWithParam<ScreenCase>, public ScreenFixture {};
+
+TEST_P(SimpleScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithItsResult) {
+    const ScreenCase& c = GetParam();
+    HWND first = NULL;
+    auto stillOpen = [&](HWND d) {
+        EXPECT_EQ(d, first) << "another dialog took input";
+        EXPECT_TRUE(IsWindowVisible(d));
+    };
+    DialogRun run = Drive(c.show, {
+        [&](HWND d) {
+            first = d;
+            EXPECT_EQ(Caption(d), c.caption);
+            EXPECT_EQ(GetWindow(d, GW_OWNER), owner);
+            PressKey(d, VK_ESCAPE);
+        },
+        [&](HWND d) { stillOpen(d); PressCommand(d, IDOK); },
+        [&](HWND d) { stillOpen(d); PressCommand(d, IDCANCEL); },
+        [&](HWND d) { stillOpen(d); RequestClose(d); },
+    });
+    EXPECT_EQ(run.result, c.closeResult);
+    EXPECT_FALSE(run.timedOut);
+}
+
+TEST_P(SimpleScreen, EachOfItsCommandsEndsItWithThatCommand) {
+    const ScreenCase& c = GetParam();
+    for (int command : c.endingCommands) {
+        SCOPED_TRACE(command);
+        DialogRun run = Drive(c.show, {[&](HWND d) { Click(d, command); }});
+        EXPECT_EQ(run.result, command);
+    }
+}
+
+TEST_P(SimpleScreen, StartsWithItsFocusAndDefaultButtonAndEnterTakesThem) {
+    const ScreenCase& c = GetParam();
+    std::vector<DialogStep> steps = {[&](HWND d) {
+        EXPECT_EQ(FocusId(d), c.initialFocus);
+        LRESULT defId = SendMessageA(d, DM_GETDEFID, 0, 0);
+        if (c.defaultButton != 0) {
+            EXPECT_EQ(HIWORD(defId), DC_HASDEFID);
+            EXPECT_EQ(LOWORD(defId), c.defaultButton);
+        } else {
+            // The dialog manager reports IDOK, which names no control here.
+            EXPECT_TRUE(HIWORD(defId) != DC_HASDEFID || GetDlgItem(d, LOWORD(defId)) == NULL)
+                << "default button " << LOWORD(defId);
+        }
+        PressKey(d, VK_RETURN);
+    }};
+    if (c.enterResult == 0) {
+        steps.push_back([](HWND d) { EXPECT_TRUE(IsWindowVisible(d)); RequestClose(d); });
+    }
+    DialogRun run = Drive(c.show, steps);
+    EXPECT_EQ(run.result, c.enterResult != 0 ? c.enterResult : c.closeResult);
+}
+
+TEST_P(SimpleScreen, IsCentredOnTheDesktopAtItsTemplateSize) {
+    const ScreenCase& c = GetParam();
+    Drive(c.show, {[&](HWND d) {
+        RECT desktop;
+        RECT window;
+        RECT client;
+        GetWindowRect(GetDesktopWindow(), &desktop);
+        GetWindowRect(d, &window);
+        GetClientRect(d, &client);
+        RECT expected = {0, 0, c.templateWidth, c.templateHeight};
+        MapDialogRect(d, &expected);
+        EXPECT_EQ(client.right, expected.right);
+        EXPECT_EQ(client.bottom, expected.bottom);
+        const int width = window.right - window.left;
+        const int height = window.bottom - window.top;
+        EXPECT_EQ(window.left, ((desktop.right - desktop.left) - width) / 2);
+        EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - height) / 2);
+        RequestClose(d);
+    }});
+}
+
+TEST_P(SimpleScreen, PassesOnMinusOneWhenItCannotBeCreated) {
+    const ScreenCase& c = GetParam();
+    record.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    DialogRun run = Drive(c.show, {});
+    EXPECT_EQ(run.result, -1);
+}
+
+// The screens that keep the record keep it in the dialog's user data slot,
+// where later code of the screen (and of the forms) reads it.
+class ScreenRecord : public testing::Test, public ScreenFixture {};
+
+TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
+    for (const ScreenCase& c : kScreens) {
+        if (!c.keepsRecord) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        Drive(c.show, {[&](HWND d) {
+            EXPECT_EQ(GetWindowLongPtrA(d, DWLP_USER), reinterpret_cast<LONG_PTR>(&record));
+            RequestClose(d);
+        }});
+    }
+}
+
+// Once the user moves the focus with Tab, Enter presses the button that has
+// it; the tab order runs Register Later, Print, Send and wraps.
+class MethodScreen : public testing::Test, public ScreenFixture {};
+
+TEST_F(MethodScreen, EnterPressesTheButtonTheUserTabbedTo) {
+    DialogRun run = Drive(ShowMethod, {
+        [](HWND d) { PressKey(d, VK_TAB); },
+        [](HWND d) { EXPECT_EQ(FocusId(d), ID_REGISTER_LATER); PressKey(d, VK_TAB); },
+        [](HWND d) { EXPECT_EQ(FocusId(d), ID_PRINT); PressKey(d, VK_RETURN); },
+    });
+    EXPECT_EQ(run.result, ID_PRINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SimpleScreen, testing::ValuesIn(kScreens),
+                         [](const testing::TestParamInfo<ScreenCase>& p) { return p.param.name; });
+
+// --- The product name in the texts --------------------------------------------
+
+const char kThirtyCharacterName[] = "Galactic Harbour Pilots Deluxe";
+
+struct ProductTextCase {
+    const char* name;
+    ShowFunction show;
+    int templateId;
+    int controlId;
+    const char* completed;
+};
+
+void PrintTo(const ProductTextCase& c, std::ostream* os) { *os << c.name; }
+
+const ProductTextCase kProductTexts[] = {
+    {"Method", ShowMethod, DLG_METHOD, IDC_METHOD_TEXT,
+     "Please choose a method to register Galactic Harbour Pilots Deluxe."},
+    {"Success", ShowSuccess, DLG_SUCCESS, IDC_PRODUCT_TEXT,
+     "Your copy of Galactic Harbour Pilots Deluxe is now registered!  Thank you for your time and we hope you "
+     "enjoy our product."},
+    {"Reminder", ShowReminder, DLG_REMINDER, IDC_PRODUCT_TEXT,
+     "To register your copy of Galactic Harbour Pilots Deluxe, please either:"},
+};
+
+// The text of every control of the screen against the template, in template
+// order, with the text of completedId expected to read completed.
+void ExpectTexts(HWND screen, const DialogTemplate& expected, int completedId, const char* completed) {
+    size_t index = 0;
+    for (HWND child = GetWindow(screen, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+        ASSERT_LT(index, expected.items.size());
+        const DialogItem& item = expected.items[index];
+        // Control identifiers are 16 bits: IDC_STATIC reads back as 0xFFFF.
+        ASSERT_EQ(GetDlgCtrlID(child), static_cast<WORD>(item.id)) << "control " << index;
+        if (item.id == completedId) {
+            EXPECT_EQ(GetText(child), completed);
+        } else {
+            EXPECT_EQ(GetText(child), item.title.name) << "control " << index << " (id " << item.id << ")";
+        }
+    }
+    EXPECT_EQ(index, expected.items.size());
+}
+
+class ProductText : public testing::TestWithParam<ProductTextCase>, public ScreenFixture {};
+
+// Every control shows its template text, except the one sentence that gets
+// the product name.
+TEST_P(ProductText, CompletesTheSentenceAndLeavesEveryOtherTextAlone) {
+    const ProductTextCase& c = GetParam();
+    ASSERT_EQ(strlen(kThirtyCharacterName), 30u);
+    Put(record.productName, kThirtyCharacterName);
+    DialogTemplate expected;
+    std::string error;
+    ASSERT_TRUE(LoadDialogTemplate(moduleInstance, c.templateId, &expected, &error)) << error;
+
+    Drive(c.show, {[&](HWND d) {
+        ExpectTexts(d, expected, c.controlId, c.completed);
+        RequestClose(d);
+    }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProductText, testing::ValuesIn(kProductTexts),
+                         [](const testing::TestParamInfo<ProductTextCase>& p) { return p.param.name; });
+
+// --- The outside-line screen's dial string --------------------------------------
+
+typedef void (*UserActions)(HWND screen);
+
+struct DialCase {
+    const char* name;
+    const char* previousDialString;
+    UserActions actions;  // what the user does; ends the screen
+    int expectedResult;
+    std::string expectedDialString;
+};
+
+void PrintTo(const DialCase& c, std::ostream* os) { *os << c.name; }
+
+HWND Prefix(HWND screen) { return GetDlgItem(screen, IDC_PREFIX); }
+
+const DialCase kDialCases[] = {
+    {"NineWithTheDefaultOne", "",
+     [](HWND d) { TypeChars(Prefix(d), "9"); Click(d, ID_CONTINUE); }, ID_CONTINUE,
+     std::string("9,1") + kRegNumber},
+    {"NoPrefixAndNoOne", "",
+     [](HWND d) { Click(d, IDC_NO_DIAL_ONE); Click(d, ID_CONTINUE); }, ID_CONTINUE, kRegNumber},
+    {"NoPrefixWithTheOne", "",
+     [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE, std::string("1") + kRegNumber},
+    {"NineAndNoOne", "",
+     [](HWND d) { TypeChars(Prefix(d), "9"); Click(d, IDC_NO_DIAL_ONE); Click(d, ID_CONTINUE); }, ID_CONTINUE,
+     std::string("9,") + kRegNumber},
+    {"SpacesCountAsAPrefix", "",
+     [](HWND d) { TypeChars(Prefix(d), "   "); Click(d, ID_CONTINUE); }, ID_CONTINUE,
+     std::string("   ,1") + kRegNumber},
+    {"OneChosenAgainAfterNoOne", "",
+     [](HWND d) { Click(d, IDC_NO_DIAL_ONE); Click(d, IDC_DIAL_ONE); TypeChars(Prefix(d), "8"); Click(d, ID_CONTINUE); },
+     ID_CONTINUE, std::string("8,1") + kRegNumber},
+    {"EnterInThePrefixFieldContinues", "",
+     [](HWND d) { TypeChars(Prefix(d), "9"); PressKey(d, VK_RETURN); }, ID_CONTINUE,
+     std::string("9,1") + kRegNumber},
+    {"ContinueReplacesAnEarlierDialString", "7,15551234",
+     [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE, std::string("1") + kRegNumber},
+    // Leaving by a close request writes nothing.
+    {"CloseInAFreshRegistration", "",
+     [](HWND d) { TypeChars(Prefix(d), "9"); RequestClose(d); }, ID_REGISTER_LATER, ""},
+    {"CloseKeepsAnEarlierDialString", "7,15551234",
+     [](HWND d) { TypeChars(Prefix(d), "9"); Click(d, IDC_NO_DIAL_ONE); RequestClose(d); }, ID_REGISTER_LATER,
+     "7,15551234"},
+};
+
+class DialString : public testing::TestWithParam<DialCase>, public ScreenFixture {};
+
+TEST_P(DialString, IsComposedFromWhatTheUserEntered) {
+    const DialCase& c = GetParam();
+    Put(record.dialString, c.previousDialString);
+    DialogRun run = Drive(ShowOutsideLine, {
+        [](HWND d) {
+            EXPECT_EQ(GetItemText(d, IDC_PREFIX), "");
+            EXPECT_TRUE(IsChecked(d, IDC_DIAL_ONE));
+            EXPECT_FALSE(IsChecked(d, IDC_NO_DIAL_ONE));
+        },
+        [&](HWND d) { c.actions(d); },
+    });
+    EXPECT_EQ(run.result, c.expectedResult);
+    EXPECT_EQ(std::string(record.dialString), c.expectedDialString);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideLine, DialString, testing::ValuesIn(kDialCases),
+                         [](const testing::TestParamInfo<DialCase>& p) { return p.param.name; });
+
+// The bound: prefix, comma, "1" and the registration number always fit into
+// dialString's 49 characters.
+class DialStringBound : public testing::Test, public ScreenFixture {
+  protected:
+    // Types far more than the field takes, then Continue; returns what the
+    // field held.
+    std::string TypeLongPrefixAndContinue(bool dialOne) {
+        std::string held;
+        Drive(ShowOutsideLine, {[&](HWND d) {
+            TypeChars(Prefix(d), std::string(80, '8').c_str());
+            held = GetItemText(d, IDC_PREFIX);
+            if (!dialOne) {
+                Click(d, IDC_NO_DIAL_ONE);
+            }
+            Click(d, ID_CONTINUE);
+        }});
+        return held;
+    }
+};
+
+TEST_F(DialStringBound, TheLongestPrefixTheFieldTakesFillsTheDialStringExactly) {
+    std::string held = TypeLongPrefixAndContinue(true);
+    EXPECT_EQ(held, std::string(49 - 2 - strlen(kRegNumber), '8')) << "typing past the limit is refused";
+    EXPECT_EQ(std::string(record.dialString), held + ",1" + kRegNumber);
+    EXPECT_EQ(strlen(record.dialString), 49u);
+}
+
+TEST_F(DialStringBound, AThirtyNineCharacterNumberStillLeavesRoomForAPrefix) {
+    const std::string number(39, '5');
+    Put(record.regNumber, number.c_str());
+    for (bool dialOne : {true, false}) {
+        SCOPED_TRACE(dialOne ? "dial 1" : "do not dial 1");
+        std::string held = TypeLongPrefixAndContinue(dialOne);
+        EXPECT_EQ(held, std::string(8, '8'));
+        EXPECT_EQ(std::string(record.dialString), held + (dialOne ? ",1" : ",") + number);
+        EXPECT_LE(strlen(record.dialString), 49u);
+    }
+}
+
+// Text put into the field by a program rather than typed is not held back by
+// the field's limit; the composition is bounded all the same, keeps the
+// number whole and touches nothing beyond dialString.
+TEST_F(DialStringBound, APrefixSetPastTheLimitIsShortenedAndTheNumberKeptWhole) {
+    const std::string number(39, '5');
+    Put(record.regNumber, number.c_str());
+    memset(record.productIniPath, '#', sizeof record.productIniPath);
+    Drive(ShowOutsideLine, {[](HWND d) {
+        SetText(d, IDC_PREFIX, std::string(300, '8').c_str());
+        Click(d, ID_CONTINUE);
+    }});
+    ASSERT_EQ(memchr(record.dialString, '\0', sizeof record.dialString), record.dialString + 49);
+    EXPECT_EQ(std::string(record.dialString), std::string(8, '8') + ",1" + number);
+    EXPECT_EQ(record.productIniPath[0], '#');
+}
+
+// --- Composing the dial string as text ------------------------------------------
+
+struct ComposeCase {
+    const char* prefix;
+    int dialOne;
+    const char* regNumber;
+    size_t capacity;
+    const char* expected;
+    int expectedComplete;
+};
+
+const ComposeCase kComposeCases[] = {
+    {"9", 1, "18005550123", 50, "9,118005550123", 1},
+    {"", 0, "18005550123", 50, "18005550123", 1},
+    {"", 1, "18005550123", 50, "118005550123", 1},
+    {"   ", 1, "800", 50, "   ,1800", 1},
+    {"9", 0, "", 50, "9,", 1},
+    {"", 0, "", 50, "", 1},
+    // capacity 10: 9 characters of room; "1" and "123" leave 4 for the
+    // prefix and 1 for the comma.
+    {"abcd", 1, "123", 10, "abcd,1123", 1},
+    {"abcde", 1, "123", 10, "abcd,1123", 0},
+    {"abcde", 0, "123", 10, "abcde,123", 1},
+    // The number alone fills the room: the prefix and its comma go.
+    {"9", 1, "12345", 7, "112345", 0},
+    // Not even the number fits: its end is cut, the text stays terminated.
+    {"9", 1, "12345", 4, "112", 0},
+    {"9", 1, "12345", 1, "", 0},
+};
+
+TEST(ComposeDialString, TableOfCases) {
+    for (const ComposeCase& c : kComposeCases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.prefix << "\" " << c.dialOne << " \"" << c.regNumber
+                                        << "\" capacity " << c.capacity);
+        char buffer[64];
+        memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(ComposeDialString(c.prefix, c.dialOne, c.regNumber, buffer, c.capacity), c.expectedComplete);
+        EXPECT_STREQ(buffer, c.expected);
+        EXPECT_EQ(buffer[c.capacity], '#') << "wrote past the capacity";
+    }
+}
+
+TEST(ComposeDialString, APrefixAtTheLimitAlwaysFitsExactly) {
+    for (size_t numberLength = 0; numberLength < REG_NUMBER_BYTES; ++numberLength) {
+        SCOPED_TRACE(numberLength);
+        const size_t limit = DialPrefixLimit(numberLength, DIAL_STRING_BYTES);
+        ASSERT_EQ(limit, DIAL_STRING_BYTES - 1 - 2 - numberLength);
+        const std::string prefix(limit, '9');
+        const std::string number(numberLength, '5');
+        char dial[DIAL_STRING_BYTES];
+        EXPECT_EQ(ComposeDialString(prefix.c_str(), 1, number.c_str(), dial, sizeof dial), 1);
+        EXPECT_EQ(strlen(dial), static_cast<size_t>(DIAL_STRING_BYTES - 1));
+        EXPECT_EQ(ComposeDialString(prefix.c_str(), 0, number.c_str(), dial, sizeof dial), 1);
+    }
+}
+
+TEST(DialPrefixLimit, IsZeroWhenTheNumberLeavesNoRoom) {
+    EXPECT_EQ(DialPrefixLimit(46, 50), 1u);
+    EXPECT_EQ(DialPrefixLimit(47, 50), 0u);
+    EXPECT_EQ(DialPrefixLimit(60, 50), 0u);
+    EXPECT_EQ(DialPrefixLimit(0, 0), 0u);
+}
+
+}  // namespace
