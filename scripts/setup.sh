@@ -29,15 +29,16 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The private prefix: 32-bit, no Mono/Gecko prompts, null graphics driver so
-# that dialogs run without a display.
+# that dialogs run without a display. TALLYFORM_GRAPHICS=x11 with
+# TALLYFORM_WINEPREFIX makes a second prefix for runs on a real display.
 export WINEPREFIX="${TALLYFORM_WINEPREFIX:-$top/.wine}"
+graphics="${TALLYFORM_GRAPHICS:-null}"
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stamp="$WINEPREFIX/.tallyform-ready"
 if [ ! -f "$stamp" ]; then
     echo "setup: creating Wine prefix $WINEPREFIX"
-    unset DISPLAY
-    wineboot -i >/dev/null 2>&1 || true
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    ( unset DISPLAY; wineboot -i >/dev/null 2>&1 || true )
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f >/dev/null 2>&1
     wineserver -w
     touch "$stamp"
 fi
