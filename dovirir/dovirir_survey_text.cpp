@@ -1,0 +1,185 @@
+// Mappings from what the machine reports to the survey's answers, and the
+// bounded texts of the survey.
+#include "dovirir_text.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const long kLongMax = 0x7FFFFFFFL;
+
+// Characters that a bounded snprintf really stored.
+long StoredLength(int formatted, size_t bytes) {
+    if (formatted < 0 || bytes == 0) {
+        return 0;
+    }
+    size_t stored = static_cast<size_t>(formatted);
+    if (stored > bytes - 1) {
+        stored = bytes - 1;
+    }
+    return static_cast<long>(stored);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int IsNumberedName(const char* name, size_t length, const char* prefix) {
+    size_t prefixLength = strlen(prefix);
+    if (length <= prefixLength) {
+        return 0;
+    }
+    for (size_t i = 0; i < prefixLength; ++i) {
+        if (LowerAscii(name[i]) != LowerAscii(prefix[i])) {
+            return 0;
+        }
+    }
+    for (size_t i = prefixLength; i < length; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+long CopyTextBounded(char* buffer, long maxChars, const char* text) {
+    if (buffer == NULL || maxChars < 0) {
+        return 0;
+    }
+    if (text == NULL) {
+        text = "";
+    }
+    size_t length = strlen(text);
+    if (length > static_cast<size_t>(maxChars)) {
+        length = static_cast<size_t>(maxChars);
+    }
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    return static_cast<long>(length);
+}
+
+long CpuTypeBits(int isX86, long family, int fpuPresent) {
+    long bits = DV_CPU_UNKNOWN;
+    if (isX86) {
+        if (family >= 5) {
+            bits = DV_CPU_80586;
+        } else if (family == 4) {
+            bits = DV_CPU_80486;
+        } else if (family == 3) {
+            bits = DV_CPU_80386;
+        } else if (family == 2) {
+            bits = DV_CPU_80286;
+        }
+    }
+    if (fpuPresent) {
+        bits |= DV_CPU_COPROCESSOR;
+    }
+    return bits;
+}
+
+long MemoryPartKb(unsigned long long totalKb, long selector) {
+    const unsigned long long conventionalKb = DV_CONVENTIONAL_KB;
+    unsigned long long conventional = totalKb < conventionalKb ? totalKb : conventionalKb;
+    if (selector == 1) {
+        return static_cast<long>(conventional);
+    }
+    if (selector == 2) {
+        unsigned long long rest = totalKb - conventional;
+        unsigned long long room = static_cast<unsigned long long>(kLongMax) - conventional;
+        return static_cast<long>(rest < room ? rest : room);
+    }
+    return 0;
+}
+
+long VideoTypeBits(long width, long height, long bitsPerPixel) {
+    if (width <= 0 || height <= 0) {
+        return DV_VIDEO_UNKNOWN;
+    }
+    if (bitsPerPixel == 1) {
+        return DV_VIDEO_MONOCHROME;
+    }
+    if (width >= 640 && height >= 480) {
+        return DV_VIDEO_VGA;
+    }
+    if (width >= 640 && height >= 350) {
+        return DV_VIDEO_EGA;
+    }
+    return DV_VIDEO_CGA;
+}
+
+long NextDriveInMask(unsigned long mask, long previous) {
+    long drive = previous < -1 ? 0 : previous + 1;
+    for (; drive < DV_DRIVE_COUNT; ++drive) {
+        if (mask & (1UL << drive)) {
+            return drive;
+        }
+    }
+    return -1;
+}
+
+long DriveTypeForKind(unsigned kind, long drive) {
+    switch (kind) {
+    case DV_KIND_REMOVABLE:
+        // A: and B: are the floppy drives. Which kind of floppy cannot be
+        // told without touching the medium, so they count as the common
+        // 1.44M kind; removable drives beyond B: are other drives.
+        return (drive == 0 || drive == 1) ? 32 : 7;
+    case DV_KIND_FIXED:
+        return 128;
+    case DV_KIND_CDROM:
+        return 5;
+    default:
+        return 7;
+    }
+}
+
+long MegabytesFromBytes(unsigned long long bytes) {
+    unsigned long long megabytes = bytes / 1048576ULL;
+    return megabytes > static_cast<unsigned long long>(kLongMax) ? kLongMax
+                                                                 : static_cast<long>(megabytes);
+}
+
+long CountNumberedNames(const char* names, size_t length, const char* prefix) {
+    if (names == NULL || prefix == NULL) {
+        return 0;
+    }
+    long count = 0;
+    size_t at = 0;
+    while (at < length && names[at] != '\0') {
+        const char* name = names + at;
+        const void* end = memchr(name, '\0', length - at);
+        size_t nameLength = end ? static_cast<size_t>(static_cast<const char*>(end) - name)
+                                : length - at;
+        if (IsNumberedName(name, nameLength, prefix) && count < DV_DEVICE_COUNT_MAX) {
+            ++count;
+        }
+        at += nameLength + 1;
+    }
+    return count;
+}
+
+long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family,
+                         long model, unsigned long processors) {
+    if (buffer == NULL || bytes == 0) {
+        return 0;
+    }
+    const char* cpus = processors == 1 ? "CPU" : "CPUs";
+    int n;
+    if (family > 0) {
+        n = snprintf(buffer, bytes, "%s, family %ld model %ld, %lu %s", architecture, family, model,
+                     processors, cpus);
+    } else {
+        n = snprintf(buffer, bytes, "%s, %lu %s", architecture, processors, cpus);
+    }
+    return StoredLength(n, bytes);
+}
+
+long ComposeWindowsVersion(char* buffer, size_t bytes, unsigned long major, unsigned long minor,
+                           unsigned long build) {
+    if (buffer == NULL || bytes == 0) {
+        return 0;
+    }
+    int n = snprintf(buffer, bytes, "Windows %lu.%lu (build %lu)", major, minor, build);
+    return StoredLength(n, bytes);
+}

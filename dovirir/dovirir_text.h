@@ -1,0 +1,155 @@
+// Text-only routines of the support library: the mappings from what the
+// machine reports to the answers of the survey, the settings-file reader,
+// path joining, the names of printed copies and the status lines. Nothing
+// here includes windows.h; the Win32 side passes plain numbers and texts.
+#ifndef TALLYFORM_DOVIRIR_TEXT_H
+#define TALLYFORM_DOVIRIR_TEXT_H
+
+#include <stddef.h>
+
+// --- Bounded text --------------------------------------------------------
+
+// Copies at most maxChars characters of text into buffer and terminates it
+// (at most maxChars + 1 bytes are written). Nothing is written when buffer
+// is null or maxChars is negative. Returns the number of characters stored.
+long CopyTextBounded(char* buffer, long maxChars, const char* text);
+
+// --- Survey mappings -----------------------------------------------------
+
+// Processor and coprocessor bits of the survey.
+enum {
+    DV_CPU_COPROCESSOR = 0x01,
+    DV_CPU_UNKNOWN = 0x02,
+    DV_CPU_80286 = 0x10,
+    DV_CPU_80386 = 0x20,
+    DV_CPU_80486 = 0x40,
+    DV_CPU_80586 = 0x80
+};
+
+// Display adapter bits of the survey.
+enum {
+    DV_VIDEO_UNKNOWN = 0x001,
+    DV_VIDEO_CGA = 0x004,
+    DV_VIDEO_EGA = 0x010,
+    DV_VIDEO_VGA = 0x020,
+    DV_VIDEO_MONOCHROME = 0x100
+};
+
+// Mouse bits of the survey.
+enum {
+    DV_MOUSE_NONE = 0x01,
+    DV_MOUSE_PRESENT = 0x02
+};
+
+// The kinds of drive the system reports for a root directory; the values are
+// those of GetDriveTypeA (the Win32 side checks this at compile time).
+enum {
+    DV_KIND_UNKNOWN = 0,
+    DV_KIND_NO_ROOT_DIR = 1,
+    DV_KIND_REMOVABLE = 2,
+    DV_KIND_FIXED = 3,
+    DV_KIND_REMOTE = 4,
+    DV_KIND_CDROM = 5,
+    DV_KIND_RAMDISK = 6
+};
+
+enum { DV_DRIVE_COUNT = 26 };             // A: to Z:
+enum { DV_CONVENTIONAL_KB = 640 };        // the first figure of the memory split
+enum { DV_DEVICE_COUNT_MAX = 99999 };     // device counts have at most five digits
+
+// Bits for a processor of the x86 family with the given family number
+// (3 for an 80386, 4 for an 80486, 5 and above for Pentium-class and later),
+// or isX86 0 for any other processor; plus the coprocessor bit when an FPU
+// is present.
+long CpuTypeBits(int isX86, long family, int fpuPresent);
+
+// One of the two memory figures for a machine of totalKb kilobytes:
+// selector 1 the conventional part (640 KB, or less on a smaller machine),
+// selector 2 the rest. The rest is clamped so that the sum of the two stays
+// within a signed 32-bit value. Any other selector gives 0.
+long MemoryPartKb(unsigned long long totalKb, long selector);
+
+// Display adapter bit for a screen of width x height pixels with the given
+// colour depth (bits per pixel times planes; 0 when unknown, taken as
+// colour). 0 or negative sizes mean no screen could be measured.
+long VideoTypeBits(long width, long height, long bitsPerPixel);
+
+// The next drive number after previous whose bit is set in the drive mask
+// (bit 0 is A:), or -1 when there is none. A previous below -1 starts from
+// the beginning like -1.
+long NextDriveInMask(unsigned long mask, long previous);
+
+// Survey drive type for a drive number and the kind the system reports.
+long DriveTypeForKind(unsigned kind, long drive);
+
+// Whole megabytes in a byte count, clamped to a signed 32-bit value.
+long MegabytesFromBytes(unsigned long long bytes);
+
+// Counts the names in a list of terminated names (ended by an empty name or
+// by the end of length bytes) that consist of prefix (compared without
+// regard to case) followed by one or more decimal digits, such as COM1.
+// The count stops at DV_DEVICE_COUNT_MAX.
+long CountNumberedNames(const char* names, size_t length, const char* prefix);
+
+// "x64, family 6 model 158, 8 CPUs": architecture name, x86 family and
+// model (both left out when the family is 0), processor count.
+long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family,
+                         long model, unsigned long processors);
+
+// "Windows 10.0 (build 19045)".
+long ComposeWindowsVersion(char* buffer, size_t bytes, unsigned long major, unsigned long minor,
+                           unsigned long build);
+
+// --- Settings ------------------------------------------------------------
+
+// Looks up key in section of the text of a settings file (length bytes):
+// lines "[Section]" open a section, lines "Key = Value" give values, lines
+// starting with ';' or '#' are comments. Section and key names are compared
+// without regard to case, spaces and tabs around names and values are
+// ignored, and a value in double quotes loses its quotes. The first match
+// counts. The value is copied into out (bounded, terminated). Returns the
+// full length of the value, which may exceed what out holds, or -1 when the
+// key is not there (out is then empty).
+long FindSettingValue(const char* text, size_t length, const char* section, const char* key,
+                      char* out, size_t outBytes);
+
+// The code prefix from a settings value: its printable characters other
+// than spaces, at most maxChars of them; defaultPrefix when none is left.
+void NormalizeCodePrefix(const char* value, const char* defaultPrefix, char* out, size_t outBytes,
+                         size_t maxChars);
+
+// Whether a path names its place on its own: it starts at a root ("\" or
+// "/", which includes "\\server\share") or with a drive letter and colon.
+int IsAbsolutePath(const char* path);
+
+// folder + separator (when folder does not already end in one) + name.
+// Returns 0 when the result does not fit into bytes.
+int JoinPath(char* out, size_t bytes, const char* folder, const char* name);
+
+// The directory part of a file path, with its trailing separator
+// ("C:\bin\x.dll" gives "C:\bin\"; a bare name gives ""). Returns 0 when the
+// result does not fit.
+int DirectoryOfPath(char* out, size_t bytes, const char* path);
+
+// --- Printing ------------------------------------------------------------
+
+// The name of the n-th printed copy of the given local time:
+// card-YYYYMMDD-HHMMSS-n.txt. Returns 0 when it does not fit.
+int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute,
+                    int second, int n);
+
+// --- Sending -------------------------------------------------------------
+
+// Status codes the library reports to the progress callback of a
+// transmission; TalyStatusText words them. Any other code is worded
+// "Status <n>".
+enum {
+    DV_STATUS_LOOKING_FOR_MODEM = 1,  // "Looking for a modem..."
+    DV_STATUS_NO_MODEM = 2,           // "No modem was found."
+    DV_STATUS_CANCELLED = 3           // "Transmission cancelled."
+};
+
+// The status line for a code, bounded to bytes. Returns its length.
+long ComposeStatusText(char* out, size_t bytes, long code);
+
+#endif
