@@ -7,8 +7,9 @@
 
 #include <stddef.h>
 
-// Large enough for the longest card block (the purchase block with a
-// purchase place of 25 codes, about 380 bytes) with room to spare; the
+// Large enough for the longest text either writer formats, with room to
+// spare: the card's header at most 464 bytes, its purchase block (25
+// purchase-place codes) at most 364, a record-line piece at most 107. The
 // writers format one piece or block at a time into it.
 enum { WRITER_TEXT_BYTES = 1024 };
 extern char writerText[WRITER_TEXT_BYTES];

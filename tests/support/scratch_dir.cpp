@@ -1,0 +1,205 @@
+#include "scratch_dir.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+
+namespace {
+
+std::string Environment(const char* name, bool* present) {
+    char value[1024];
+    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    *present = length > 0 && length < sizeof value;
+    return *present ? std::string(value, length) : std::string();
+}
+
+// Wine's translation of a Windows path into the Unix one, or empty.
+std::string UnixPathOf(const std::string& windowsPath) {
+    typedef char*(CDECL * UnixFileName)(const WCHAR*);
+    UnixFileName toUnix = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) {
+        return std::string();
+    }
+    WCHAR wide[MAX_PATH * 2];
+    if (MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2) == 0) {
+        return std::string();
+    }
+    char* unixPath = toUnix(wide);
+    if (unixPath == nullptr) {
+        return std::string();
+    }
+    std::string result(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+}
+
+// Runs a Unix program with Wine (which starts a non-Windows executable with
+// fork and exec; its process handle cannot be waited for) and waits until
+// done() holds, at most ten seconds.
+template <typename Done>
+bool RunUnixUntil(const std::string& commandLine, Done done) {
+    std::vector<char> command(commandLine.begin(), commandLine.end());
+    command.push_back('\0');
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int i = 0; i < 500; ++i) {
+        if (done()) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return done();
+}
+
+void RemoveTree(const std::string& folder) {
+    for (const std::string& name : FolderEntries(folder)) {
+        std::string path = folder + name;
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            RemoveTree(path + "\\");
+        } else {
+            DeleteFileA(path.c_str());
+        }
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+ScratchTempDir::ScratchTempDir() {
+    savedTmp_ = Environment("TMP", &hadTmp_);
+    savedTemp_ = Environment("TEMP", &hadTemp_);
+    char current[MAX_PATH];
+    DWORD currentLength = GetCurrentDirectoryA(MAX_PATH, current);
+    if (currentLength > 0 && currentLength < MAX_PATH) {
+        savedCurrentDirectory_ = current;
+    }
+
+    char realTemp[MAX_PATH + 1];
+    DWORD length = GetTempPathA(MAX_PATH, realTemp);
+    if (length == 0 || length > MAX_PATH) {
+        return;
+    }
+    static unsigned counter = 0;
+    char name[64];
+    snprintf(name, sizeof name, "tfw-%lu-%lu-%u\\", static_cast<unsigned long>(GetCurrentProcessId()),
+             static_cast<unsigned long>(GetTickCount()), ++counter);
+    path_ = std::string(realTemp) + name;
+    if (!CreateDirectoryA(path_.c_str(), nullptr)) {
+        return;
+    }
+    SetTemp(path_);
+    ok_ = true;
+}
+
+ScratchTempDir::~ScratchTempDir() {
+    SetEnvironmentVariableA("TMP", hadTmp_ ? savedTmp_.c_str() : nullptr);
+    SetEnvironmentVariableA("TEMP", hadTemp_ ? savedTemp_.c_str() : nullptr);
+    if (!savedCurrentDirectory_.empty()) {
+        SetCurrentDirectoryA(savedCurrentDirectory_.c_str());
+    }
+    if (!ok_) {
+        return;
+    }
+    // Wine does not delete a link that leads to a device, so the links go
+    // the way they came.
+    for (size_t i = 0; i < unixLinks_.size(); ++i) {
+        std::string windowsPath = path_ + unixLinks_[i];
+        std::string unixPath = UnixPathOf(windowsPath);
+        if (!unixPath.empty()) {
+            RunUnixUntil("/bin/rm -f \"" + unixPath + "\"", [&] { return !EntryExists(windowsPath); });
+        }
+    }
+    RemoveTree(path_);
+}
+
+void ScratchTempDir::SetTemp(const std::string& value) const {
+    SetEnvironmentVariableA("TMP", value.c_str());
+    SetEnvironmentVariableA("TEMP", value.c_str());
+}
+
+void ScratchTempDir::EnterAsCurrentDirectory() {
+    SetCurrentDirectoryA(path_.c_str());
+}
+
+bool ScratchTempDir::LinkToUnixFile(const std::string& name, const char* unixTarget, std::string* why) {
+    std::string windowsPath = File(name);
+    std::string unixPath = UnixPathOf(windowsPath);
+    if (unixPath.empty()) {
+        *why = "not running under Wine (no wine_get_unix_file_name)";
+        return false;
+    }
+    bool made = RunUnixUntil("/bin/ln -s \"" + std::string(unixTarget) + "\" \"" + unixPath + "\"",
+                             [&] { return EntryExists(windowsPath); });
+    if (!made) {
+        *why = "could not run /bin/ln through Wine";
+        return false;
+    }
+    unixLinks_.push_back(name);
+    return true;
+}
+
+std::string ReadWholeFile(const std::string& path, bool* exists) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (exists != nullptr) {
+        *exists = file != INVALID_HANDLE_VALUE;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::string();
+    }
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        bytes.append(buffer, read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+bool EntryExists(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(search);
+    return true;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+bool OpensExclusively(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}

@@ -1,0 +1,54 @@
+// Work-file folders for tests of the delivery writers: a fresh folder under
+// the real temporary directory that the process takes as its temporary
+// directory while it lives, and a few file helpers.
+#ifndef TALLYFORM_TESTS_SCRATCH_DIR_H
+#define TALLYFORM_TESTS_SCRATCH_DIR_H
+
+#include <string>
+#include <vector>
+
+// Creates the folder and points TMP and TEMP at it, so that GetTempPathA
+// names it; the destructor restores both variables and the current
+// directory, and removes the folder with what the test left in it.
+class ScratchTempDir {
+public:
+    ScratchTempDir();
+    ~ScratchTempDir();
+    ScratchTempDir(const ScratchTempDir&) = delete;
+    ScratchTempDir& operator=(const ScratchTempDir&) = delete;
+
+    bool ok() const { return ok_; }
+    // The folder, ending in a backslash.
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + name; }
+
+    // Points TMP and TEMP at value instead (a folder that need not exist).
+    void SetTemp(const std::string& value) const;
+    // Makes the folder the current directory until the destructor runs.
+    void EnterAsCurrentDirectory();
+
+    // Makes name in the folder a symbolic link to the Unix file unixTarget,
+    // by running ln on the Unix side of Wine. False (with the reason in
+    // *why) when that is not possible here.
+    bool LinkToUnixFile(const std::string& name, const char* unixTarget, std::string* why);
+
+private:
+    bool ok_ = false;
+    std::string path_;
+    std::string savedTmp_, savedTemp_;
+    bool hadTmp_ = false, hadTemp_ = false;
+    std::string savedCurrentDirectory_;
+    std::vector<std::string> unixLinks_;
+};
+
+// The file's bytes; *exists tells whether it could be opened.
+std::string ReadWholeFile(const std::string& path, bool* exists = nullptr);
+// Whether a directory entry of that name exists (a link to a device too).
+bool EntryExists(const std::string& path);
+// The names in a folder, without "." and "..".
+std::vector<std::string> FolderEntries(const std::string& folder);
+// Whether the file can be opened with no sharing: fails while another
+// handle to it is still open.
+bool OpensExclusively(const std::string& path);
+
+#endif
