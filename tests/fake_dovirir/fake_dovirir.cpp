@@ -201,7 +201,7 @@ extern "C" LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgress
         if (progress != NULL) {
             progress(script.progressCode[step]);
         }
-        if (cancelSeen) {
+        if (cancelSeen && !script.keepReportingAfterCancel) {
             break;
         }
     }

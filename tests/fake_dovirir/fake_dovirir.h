@@ -57,6 +57,8 @@ struct FakeDovirirScript {
     int pumpMessages;               // nonzero: dispatch pending messages between progress calls
 
     LONG printResult;               // what TalyPrintFile returns
+    int keepReportingAfterCancel;   // nonzero: progress goes on after TalyCancelSend (the
+                                    // library hanging up); the result is still cancelledResult
 };
 
 struct FakeDovirirCall {
