@@ -1,0 +1,73 @@
+// The problem screen: the support library's error code in words, with
+// Retry, Print and Register Later.
+#include <stdio.h>
+
+#include "delivery/transmission.h"
+#include "delivery/transmission_state.h"
+#include "resources/resource.h"
+#include "screens/screen_common.h"
+
+char problemMessage[PROBLEM_MESSAGE_BYTES] = {0};
+
+namespace {
+
+struct ProblemText {
+    LONG code;
+    const char* message;
+};
+
+// Codes of TalySendFile that have words of their own; 102 and every code
+// not listed are a generic error.
+const ProblemText PROBLEM_TEXTS[] = {
+    {DOVIRIR_ERR_FILE_IO, "File I/O error."},
+    {DOVIRIR_ERR_NO_COM_PORTS, "Cannot find COM ports."},
+    {DOVIRIR_ERR_NO_MODEM, "Cannot find a modem."},
+    {DOVIRIR_ERR_MEMORY, "Memory allocation error."},
+    {DOVIRIR_ERR_CONNECT, "Can't connect to server."},
+    {DOVIRIR_ERR_LOGON, "Can't log on to server."},
+    {DOVIRIR_ERR_TRANSMIT, "Can't transmit to server."},
+    {DOVIRIR_ERR_HANG_UP, "Can't hang up the phone."},
+    {DOVIRIR_ERR_USER_ABORT, "User Abort."},
+};
+const char GENERIC_PROBLEM_TEXT[] = "Generic error.";
+
+const char* ProblemTextOf(LONG code) {
+    for (const ProblemText& row : PROBLEM_TEXTS) {
+        if (row.code == code) {
+            return row.message;
+        }
+    }
+    return GENERIC_PROBLEM_TEXT;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ProblemProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemTextA(screen, IDC_MESSAGE, reinterpret_cast<const char*>(lParam));
+        CenterOnDesktop(screen);
+        return TRUE;  // the dialog manager focuses Retry, the first tab stop
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case ID_SEND:
+        case ID_PRINT:
+        case ID_REGISTER_LATER:
+            EndDialog(screen, LOWORD(wParam));
+            return TRUE;
+        default:
+            // IDOK and IDCANCEL included: Escape does nothing here.
+            return FALSE;
+        }
+    case WM_CLOSE:
+        EndDialog(screen, ID_REGISTER_LATER);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+int ShowProblem(HWND owner, LONG errorCode, RegRecord* record) {
+    snprintf(problemMessage, sizeof problemMessage, "%s", ProblemTextOf(errorCode));
+    return RunScreen(owner, record, DLG_PROBLEM, ProblemProc, reinterpret_cast<LPARAM>(problemMessage));
+}

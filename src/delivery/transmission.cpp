@@ -1,0 +1,108 @@
+// The modem transmission: writes the record file, opens the modeless status
+// window, lets the support library dial and transmit, shows its progress
+// texts, passes the user's Cancel on, then closes the window and deletes the
+// record file.
+#include "delivery/transmission.h"
+
+#include "delivery/modem_file.h"
+#include "delivery/transmission_state.h"
+#include "resources/resource.h"
+#include "screens/screen_common.h"
+#include "supportlib/dovirir.h"
+
+HWND statusWindow = NULL;
+LONG cancelRequested = 0;
+char statusText[DOVIRIR_STATUS_TEXT_BYTES] = {0};
+
+// Fixed arguments of TalySendFile; their meaning belongs to the library.
+enum {
+    SEND_ARG_4 = 4,
+    SEND_ARG_8 = 2,
+    SEND_ARG_9 = 45,
+    SEND_ARG_10 = 1,
+    SEND_ARG_11 = 2400,
+    SEND_ARG_12 = 2,
+    SEND_ARG_13 = 2048,
+    SEND_ARG_14 = 0
+};
+enum { PREPARE_SEND_MODE = 1 };
+
+INT_PTR CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        SetFocus(GetDlgItem(window, IDCANCEL));
+        CenterOnDesktop(window);
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            // Passed to the library at its next progress call. The button
+            // is disabled so that one transmission asks to cancel once; a
+            // command 2 that still arrives once it is disabled (Escape in a
+            // loop that calls IsDialogMessage, a click sent to the button)
+            // changes nothing.
+            HWND cancel = GetDlgItem(window, IDCANCEL);
+            if (cancel == NULL || IsWindowEnabled(cancel)) {
+                cancelRequested = 1;
+                EnableWindow(cancel, FALSE);
+            }
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        // Closing yields ID_REGISTER_LATER like every screen, but nobody
+        // waits for the result of this modeless window: it only goes away,
+        // and the transmission goes on, not cancelled. Handled here so that
+        // the dialog manager does not turn the close into a Cancel.
+        DestroyWindow(window);
+        return TRUE;
+    case WM_NCDESTROY:
+        // From here on progress texts go nowhere and TransmitRegistration
+        // has no window left to destroy.
+        if (statusWindow == window) {
+            statusWindow = NULL;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+void CALLBACK SendProgress(LONG code) {
+    if (code != 0) {
+        TalyStatusText(code, statusText);
+        statusText[sizeof statusText - 1] = '\0';
+        if (statusWindow != NULL) {
+            SetDlgItemTextA(statusWindow, IDC_MESSAGE, statusText);
+        }
+    }
+    if (cancelRequested == 1) {
+        TalyCancelSend();
+        cancelRequested = 0;
+    }
+}
+
+LONG TransmitRegistration(HWND owner, RegRecord* record) {
+    // The flow has written the file just before; written again here so that
+    // what goes out is the record as it stands now.
+    WriteModemFile(record);
+
+    HINSTANCE instance = static_cast<HINSTANCE>(record->instance);
+    // Without a status window the transmission runs all the same.
+    statusWindow = CreateDialogParamA(instance, MAKEINTRESOURCEA(DLG_STATUS), owner, StatusWindowProc,
+                                      reinterpret_cast<LPARAM>(record));
+    TalyPrepareSend(PREPARE_SEND_MODE);
+    cancelRequested = 0;
+
+    const LONG result = TalySendFile(instance, owner, SendProgress, SEND_ARG_4, record->modemFilePath,
+                                     record->dialString, record->productId, SEND_ARG_8, SEND_ARG_9,
+                                     SEND_ARG_10, SEND_ARG_11, SEND_ARG_12, SEND_ARG_13, SEND_ARG_14);
+
+    if (statusWindow != NULL) {
+        DestroyWindow(statusWindow);
+    }
+    statusWindow = NULL;
+    // Deleted after every attempt; a Retry writes it anew.
+    DeleteFileA(record->modemFilePath);
+    return result;
+}

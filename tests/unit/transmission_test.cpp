@@ -1,0 +1,612 @@
+// The modem transmission and the problem screen. The scripted support
+// library plays the transmission: it calls the progress callback with its
+// codes and, before each call, a hook that acts on the status window the way
+// a user would (Cancel, a close request). The problem screen is driven as a
+// modal dialog.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "api/module_state.h"
+#include "delivery/modem_file.h"
+#include "delivery/transmission.h"
+#include "delivery/transmission_state.h"
+#include "dialog_driver.h"
+#include "fake_dovirir.h"
+#include "registration/reg_record.h"
+#include "resources/resource.h"
+#include "supportlib/dovirir.h"
+
+namespace {
+
+template <size_t N>
+void Put(char (&field)[N], const char* text) {
+    snprintf(field, N, "%s", text);
+}
+
+const char kStatusCaption[] = "Modem Transmission Status";
+const char kDialString[] = "9,118005550123";
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, NULL) && read > 0) {
+        bytes.append(buffer, read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+struct FindByCaption {
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchStatusWindow(HWND window, LPARAM lParam) {
+    FindByCaption* search = reinterpret_cast<FindByCaption*>(lParam);
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpA(className, "#32770") == 0 && Caption(window) == search->caption) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The status window of this thread, as the user sees it on the desktop, or
+// NULL.
+HWND FindStatusWindow() {
+    FindByCaption search = {kStatusCaption, NULL};
+    EnumThreadWindows(GetCurrentThreadId(), MatchStatusWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int IndexOf(int ordinal) {
+    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
+        if (FakeDovirir_Call(i)->ordinal == ordinal) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The progress story the library saw: "text N" for each status-text call,
+// "cancel" for each cancel, in order.
+std::vector<std::string> ProgressStory() {
+    std::vector<std::string> story;
+    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
+        const FakeDovirirCall* call = FakeDovirir_Call(i);
+        if (call->ordinal == DOVIRIR_ORD_STATUS_TEXT) {
+            story.push_back("text " + std::to_string(call->args[0]));
+        } else if (call->ordinal == DOVIRIR_ORD_CANCEL_SEND) {
+            story.push_back("cancel");
+        }
+    }
+    return story;
+}
+
+typedef std::function<void(int step, LONG code)> StepAction;
+
+void RunStepAction(int step, LONG code, void* context) {
+    (*static_cast<StepAction*>(context))(step, code);
+}
+
+// A record ready to be sent, its record file in a folder of its own under the
+// temporary directory, a hidden host window, and the scripted library.
+class Transmission : public testing::Test {
+  protected:
+    void SetUp() override {
+        FakeDovirir_Reset();
+
+        char temp[MAX_PATH] = {};
+        ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
+        static int serial = 0;
+        char folder[MAX_PATH] = {};
+        snprintf(folder, sizeof folder, "%stf_transmit_%lu_%d\\", temp,
+                 static_cast<unsigned long>(GetCurrentProcessId()), ++serial);
+        folder_ = folder;
+        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+
+        memset(&record_, 0, sizeof record_);
+        record_.instance = moduleInstance;
+        Put(record_.codePrefix, "TF");
+        Put(record_.productId, "BRW");
+        Put(record_.firstName, "Ada");
+        Put(record_.lastName, "Quill");
+        Put(record_.address, "12 Harbour Road");
+        Put(record_.city, "Port Ellen");
+        Put(record_.state, "OR");
+        Put(record_.zip, "97555");
+        Put(record_.country, "USA");
+        Put(record_.phone, "5035550188");
+        Put(record_.age, "34");
+        Put(record_.gender, "02");
+        Put(record_.purchaseDate, "03/15/95");
+        Put(record_.purchasePlace, "01");
+        Put(record_.configCode, "XXXXXXXXXXXX");
+        Put(record_.productName, "Testbed Racer");
+        Put(record_.dialString, kDialString);
+        Put(record_.modemFilePath, (folder_ + "talyfrm.mdm").c_str());
+
+        owner_ = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
+                                 GetModuleHandleA(NULL), NULL);
+        ASSERT_NE(owner_, (HWND)NULL);
+    }
+
+    void TearDown() override {
+        DestroyWindow(owner_);
+        DeleteFileA(record_.modemFilePath);
+        DeleteFileA((folder_ + "expected.mdm").c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+
+    // The library will report these progress codes, calling onStep before
+    // each and once more (code -1) just before it returns.
+    void Script(const std::vector<LONG>& codes, StepAction onStep = StepAction()) {
+        FakeDovirirScript* script = FakeDovirir_Script();
+        script->progressCount = static_cast<int>(codes.size());
+        for (size_t i = 0; i < codes.size(); ++i) {
+            script->progressCode[i] = codes[i];
+        }
+        action_ = onStep;
+        script->sendHook = onStep ? RunStepAction : NULL;
+        script->sendHookContext = &action_;
+    }
+
+    LONG Transmit() { return TransmitRegistration(owner_, &record_); }
+
+    // The line WriteModemFile produces for this record, written elsewhere.
+    std::string ExpectedLine() {
+        RegRecord copy = record_;
+        Put(copy.modemFilePath, (folder_ + "expected.mdm").c_str());
+        EXPECT_EQ(WriteModemFile(&copy), 0);
+        std::string bytes = ReadFileBytes(copy.modemFilePath);
+        DeleteFileA(copy.modemFilePath);
+        return bytes;
+    }
+
+    std::string folder_;
+    RegRecord record_;
+    HWND owner_ = NULL;
+    StepAction action_;
+};
+
+// --- What goes to the library ---------------------------------------------------
+
+TEST_F(Transmission, WritesTheRecordFileAndHandsItOverWithTheFourteenArguments) {
+    const std::string expectedLine = ExpectedLine();
+    ASSERT_FALSE(expectedLine.empty());
+    ASSERT_FALSE(FileExists(record_.modemFilePath)) << "the transmission writes the file itself";
+
+    EXPECT_EQ(Transmit(), 0);
+
+    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    EXPECT_EQ(send->args[0], reinterpret_cast<LONG>(moduleInstance)) << "instance";
+    EXPECT_EQ(send->args[1], reinterpret_cast<LONG>(owner_)) << "owner window";
+    EXPECT_EQ(send->args[2], reinterpret_cast<LONG>(&SendProgress)) << "progress callback";
+    EXPECT_EQ(send->args[3], 4);
+    EXPECT_STREQ(send->text1, record_.modemFilePath);
+    EXPECT_STREQ(send->text2, kDialString);
+    EXPECT_STREQ(send->text3, "BRW");
+    const LONG fixedTail[] = {2, 45, 1, 2400, 2, 2048, 0};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(send->args[7 + i], fixedTail[i]) << "argument " << (8 + i);
+    }
+
+    // The file as it was at the moment of the call: the record's one line.
+    ASSERT_TRUE(send->fileExisted);
+    EXPECT_EQ(std::string(send->file, send->fileBytes), expectedLine);
+
+    // Prepared once, before the transmission starts.
+    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 1);
+    EXPECT_EQ(FakeDovirir_LastOf(DOVIRIR_ORD_PREPARE_SEND)->args[0], 1);
+    EXPECT_LT(IndexOf(DOVIRIR_ORD_PREPARE_SEND), IndexOf(DOVIRIR_ORD_SEND_FILE));
+}
+
+// The record file is written anew even when an earlier one is there: what
+// goes out is the record as it stands at the call.
+TEST_F(Transmission, ReplacesAnEarlierRecordFile) {
+    HANDLE stale = CreateFileA(record_.modemFilePath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(stale, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(stale, "stale line that is longer than nothing\r\n", 40, &written, NULL);
+    CloseHandle(stale);
+    Put(record_.firstName, "Grace");
+    const std::string expectedLine = ExpectedLine();
+
+    Transmit();
+
+    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(std::string(send->file, send->fileBytes), expectedLine);
+}
+
+// --- The status window ------------------------------------------------------------
+
+TEST_F(Transmission, ShowsTheStatusWindowOverTheHostWhileSending) {
+    HWND seen = NULL;
+    Script({0}, [&](int step, LONG) {
+        if (step != 0) {
+            return;
+        }
+        seen = FindStatusWindow();
+        ASSERT_NE(seen, (HWND)NULL);
+        EXPECT_EQ(statusWindow, seen);
+        EXPECT_TRUE(IsWindowVisible(seen));
+        EXPECT_EQ(GetWindow(seen, GW_OWNER), owner_);
+        EXPECT_EQ(FocusId(seen), IDCANCEL);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(seen, IDCANCEL)));
+        EXPECT_EQ(GetItemText(seen, IDC_MESSAGE), "");
+
+        RECT desktop;
+        RECT window;
+        GetWindowRect(GetDesktopWindow(), &desktop);
+        GetWindowRect(seen, &window);
+        EXPECT_EQ(window.left, ((desktop.right - desktop.left) - (window.right - window.left)) / 2);
+        EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - (window.bottom - window.top)) / 2);
+    });
+
+    EXPECT_EQ(Transmit(), 0);
+
+    ASSERT_NE(seen, (HWND)NULL);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_EQ(statusWindow, (HWND)NULL);
+}
+
+// Each nonzero code brings its status line; a 0 is "no news" and leaves the
+// line as it was.
+TEST_F(Transmission, ShowsTheStatusLineOfEachNonzeroCode) {
+    std::vector<std::string> shown;  // IDC_MESSAGE before each progress call, and at the end
+    Script({3, 0, 7, 0}, [&](int, LONG) { shown.push_back(GetItemText(FindStatusWindow(), IDC_MESSAGE)); });
+    FakeDovirir_Script()->pumpMessages = 1;
+
+    EXPECT_EQ(Transmit(), 0);
+
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "Status 3", "Status 3", "Status 7", "Status 7"}));
+    EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 3", "text 7"}));
+}
+
+// --- Cancel -------------------------------------------------------------------------
+
+struct CancelCase {
+    const char* name;
+    std::vector<LONG> codes;
+    int pressAt;                         // the hook step before which the user presses Cancel
+    std::vector<std::string> story;      // status texts and cancels the library saw
+    std::string lineAtEnd;               // the status line when the library returns
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+const CancelCase kCancelCases[] = {
+    // The press reaches the library at the next progress call, after that
+    // call's status line.
+    {"BeforeANonzeroCode", {5, 6, 7}, 1, {"text 5", "text 6", "cancel"}, "Status 6"},
+    // A 0 brings no status line but still passes the cancel on.
+    {"BeforeAZeroCode", {5, 0, 7}, 1, {"text 5", "cancel"}, "Status 5"},
+    {"BeforeTheFirstCode", {0, 6}, 0, {"cancel"}, ""},
+};
+
+class CancelPress : public Transmission, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelPress, ReachesTheLibraryOnceAtTheNextProgressCall) {
+    const CancelCase& c = GetParam();
+    HWND seen = NULL;
+    int cancelsAtPress = -1;
+    bool enabledAtEnd = true;
+    std::string lineAtEnd;
+    Script(c.codes, [&](int step, LONG code) {
+        if (step == c.pressAt) {
+            seen = FindStatusWindow();
+            ASSERT_NE(seen, (HWND)NULL);
+            Click(seen, IDCANCEL);
+            // Nothing reaches the library until it calls back.
+            cancelsAtPress = FakeDovirir_CountOf(DOVIRIR_ORD_CANCEL_SEND);
+            EXPECT_EQ(cancelRequested, 1);
+        }
+        if (code == -1 && seen != NULL) {
+            enabledAtEnd = IsWindowEnabled(GetDlgItem(seen, IDCANCEL)) != FALSE;
+            lineAtEnd = GetItemText(seen, IDC_MESSAGE);
+        }
+    });
+
+    EXPECT_EQ(Transmit(), DOVIRIR_ERR_USER_ABORT);
+
+    EXPECT_EQ(cancelsAtPress, 0);
+    EXPECT_EQ(ProgressStory(), c.story);
+    EXPECT_EQ(cancelRequested, 0);
+    EXPECT_FALSE(enabledAtEnd) << "Cancel stays disabled once pressed";
+    EXPECT_EQ(lineAtEnd, c.lineAtEnd);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_FALSE(FileExists(record_.modemFilePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transmission, CancelPress, testing::ValuesIn(kCancelCases),
+                         [](const testing::TestParamInfo<CancelCase>& p) { return p.param.name; });
+
+// While the library hangs up after a cancel it may go on reporting; the one
+// press was passed on once, and the disabled button takes no second one,
+// whatever still reaches the window: a click sent to the button, Space, or
+// Escape (which a loop calling IsDialogMessage turns into command 2).
+TEST_F(Transmission, OnePressIsPassedOnOnceAndASecondPressIsImpossible) {
+    HWND seen = NULL;
+    bool enabledAfterPress = true;
+    Script({5, 6, 7, 8}, [&](int step, LONG) {
+        if (step == 0) {
+            seen = FindStatusWindow();
+            ASSERT_NE(seen, (HWND)NULL);
+            Click(seen, IDCANCEL);
+            enabledAfterPress = IsWindowEnabled(GetDlgItem(seen, IDCANCEL)) != FALSE;
+        } else if (step == 2 && seen != NULL) {
+            // The user tries again.
+            Click(seen, IDCANCEL);
+            PressKey(seen, VK_SPACE);
+            PressKey(seen, VK_ESCAPE);
+            PressCommand(seen, IDCANCEL);
+        }
+    });
+    FakeDovirirScript* script = FakeDovirir_Script();
+    script->keepReportingAfterCancel = 1;
+    script->pumpMessages = 1;
+
+    EXPECT_EQ(Transmit(), DOVIRIR_ERR_USER_ABORT);
+
+    EXPECT_FALSE(enabledAfterPress);
+    EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 5", "cancel", "text 6", "text 7", "text 8"}));
+    EXPECT_EQ(cancelRequested, 0);
+}
+
+// After the last progress call nothing can pass a cancel on any more: the
+// transmission ends on its own, and the next one does not inherit the press.
+TEST_F(Transmission, APressAfterTheLastProgressCallReachesTheLibraryNever) {
+    Script({4}, [&](int, LONG code) {
+        if (code == -1) {
+            Click(FindStatusWindow(), IDCANCEL);
+        }
+    });
+    EXPECT_EQ(Transmit(), 0);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_CANCEL_SEND), 0);
+
+    FakeDovirir_ClearCalls();
+    bool enabledInNextWindow = false;
+    Script({4, 5}, [&](int step, LONG) {
+        if (step == 0) {
+            enabledInNextWindow = IsWindowEnabled(GetDlgItem(FindStatusWindow(), IDCANCEL)) != FALSE;
+        }
+    });
+    EXPECT_EQ(Transmit(), 0);
+    EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 4", "text 5"}));
+    EXPECT_TRUE(enabledInNextWindow) << "every transmission opens with Cancel available";
+}
+
+// --- Closing the status window --------------------------------------------------
+
+TEST_F(Transmission, AClosedStatusWindowDisappearsAndTheTransmissionGoesOnUncancelled) {
+    HWND seen = NULL;
+    bool shownAfterClose = true;
+    bool staleHandle = false;
+    Script({5, 6, 7}, [&](int step, LONG) {
+        // Never a handle of a window that is gone.
+        staleHandle = staleHandle || (statusWindow != NULL && !IsWindow(statusWindow));
+        if (step == 0) {
+            seen = FindStatusWindow();
+            ASSERT_NE(seen, (HWND)NULL);
+            RequestClose(seen);
+        } else if (step == 1) {
+            // The close request has been dispatched by now.
+            shownAfterClose = IsWindow(seen) && IsWindowVisible(seen);
+        }
+    });
+    FakeDovirir_Script()->pumpMessages = 1;
+
+    EXPECT_EQ(Transmit(), 0);
+
+    EXPECT_FALSE(shownAfterClose);
+    EXPECT_FALSE(staleHandle);
+    EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 5", "text 6", "text 7"}));
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_EQ(statusWindow, (HWND)NULL);
+    EXPECT_FALSE(FileExists(record_.modemFilePath));
+    EXPECT_TRUE(IsWindow(owner_));
+}
+
+// --- After the transmission -------------------------------------------------------
+
+struct EndCase {
+    const char* name;
+    LONG sendResult;
+    std::vector<LONG> codes;
+    int pressAt;  // -1: no Cancel
+    LONG expected;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+const EndCase kEndCases[] = {
+    {"Success", 0, {1, 2}, -1, 0},
+    {"Failure", DOVIRIR_ERR_CONNECT, {1, 2}, -1, DOVIRIR_ERR_CONNECT},
+    {"FailureWithoutProgress", DOVIRIR_ERR_NO_MODEM, {}, -1, DOVIRIR_ERR_NO_MODEM},
+    {"UnknownCode", 4711, {1}, -1, 4711},
+    {"Cancelled", 0, {1, 2, 3}, 1, DOVIRIR_ERR_USER_ABORT},
+};
+
+class TransmissionEnd : public Transmission, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(TransmissionEnd, ReturnsTheLibraryResultWithTheWindowGoneAndTheFileDeleted) {
+    const EndCase& c = GetParam();
+    FakeDovirir_Script()->sendResult = c.sendResult;
+    HWND seen = NULL;
+    Script(c.codes, [&](int step, LONG) {
+        if (seen == NULL) {
+            seen = FindStatusWindow();
+        }
+        if (step == c.pressAt) {
+            Click(seen, IDCANCEL);
+        }
+    });
+
+    EXPECT_EQ(Transmit(), c.expected);
+
+    ASSERT_NE(seen, (HWND)NULL);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_EQ(FindStatusWindow(), (HWND)NULL);
+    EXPECT_EQ(statusWindow, (HWND)NULL);
+    EXPECT_FALSE(FileExists(record_.modemFilePath));
+    EXPECT_TRUE(FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transmission, TransmissionEnd, testing::ValuesIn(kEndCases),
+                         [](const testing::TestParamInfo<EndCase>& p) { return p.param.name; });
+
+TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
+    record_.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    bool windowFound = true;
+    Script({5, 0, 6}, [&](int step, LONG) {
+        if (step == 0) {
+            windowFound = FindStatusWindow() != NULL;
+        }
+    });
+    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_LOGON;
+
+    EXPECT_EQ(Transmit(), DOVIRIR_ERR_LOGON);
+
+    EXPECT_FALSE(windowFound);
+    EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 5", "text 6"}));
+    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    EXPECT_TRUE(FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
+    EXPECT_FALSE(FileExists(record_.modemFilePath));
+}
+
+// --- The problem screen -------------------------------------------------------------
+
+class ProblemScreen : public testing::Test {
+  protected:
+    void SetUp() override {
+        memset(&record_, 0, sizeof record_);
+        record_.instance = moduleInstance;
+        owner_ = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
+                                 GetModuleHandleA(NULL), NULL);
+    }
+    void TearDown() override { DestroyWindow(owner_); }
+
+    DialogRun Drive(LONG code, const std::vector<DialogStep>& steps) {
+        return RunDialogs([&] { return static_cast<INT_PTR>(ShowProblem(owner_, code, &record_)); }, steps);
+    }
+
+    RegRecord record_;
+    HWND owner_ = NULL;
+};
+
+struct MessageCase {
+    const char* name;
+    LONG code;
+    const char* message;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+const MessageCase kMessages[] = {
+    {"FileIo101", 101, "File I/O error."},
+    {"Generic102", 102, "Generic error."},
+    {"NoComPorts103", 103, "Cannot find COM ports."},
+    {"NoModem104", 104, "Cannot find a modem."},
+    {"Memory105", 105, "Memory allocation error."},
+    {"Connect106", 106, "Can't connect to server."},
+    {"LogOn107", 107, "Can't log on to server."},
+    {"Transmit108", 108, "Can't transmit to server."},
+    {"HangUp109", 109, "Can't hang up the phone."},
+    {"UserAbort110", 110, "User Abort."},
+    {"Below100", 100, "Generic error."},
+    {"Above111", 111, "Generic error."},
+    {"Zero", 0, "Generic error."},
+    {"Negative", -1, "Generic error."},
+    {"Large", 0x7FFFFFFF, "Generic error."},
+};
+
+class ProblemMessage : public ProblemScreen, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(ProblemMessage, NamesTheCauseInItsMessageLine) {
+    const MessageCase& c = GetParam();
+    std::string shown;
+    DialogRun run = Drive(c.code, {[&](HWND d) {
+        shown = GetItemText(d, IDC_MESSAGE);
+        Click(d, ID_REGISTER_LATER);
+    }});
+    EXPECT_EQ(shown, c.message);
+    EXPECT_EQ(run.result, ID_REGISTER_LATER);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProblemScreen, ProblemMessage, testing::ValuesIn(kMessages),
+                         [](const testing::TestParamInfo<MessageCase>& p) { return p.param.name; });
+
+TEST_F(ProblemScreen, OpensCentredOverTheHostWithRetryFocusedAndDefault) {
+    DialogRun run = Drive(DOVIRIR_ERR_CONNECT, {[&](HWND d) {
+        EXPECT_EQ(Caption(d), "Transmission Problem");
+        EXPECT_EQ(GetWindow(d, GW_OWNER), owner_);
+        EXPECT_EQ(FocusId(d), ID_SEND);
+        LRESULT defId = SendMessageA(d, DM_GETDEFID, 0, 0);
+        EXPECT_EQ(HIWORD(defId), DC_HASDEFID);
+        EXPECT_EQ(LOWORD(defId), ID_SEND);
+
+        RECT desktop;
+        RECT window;
+        GetWindowRect(GetDesktopWindow(), &desktop);
+        GetWindowRect(d, &window);
+        EXPECT_EQ(window.left, ((desktop.right - desktop.left) - (window.right - window.left)) / 2);
+        EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - (window.bottom - window.top)) / 2);
+        PressKey(d, VK_RETURN);
+    }});
+    EXPECT_EQ(run.result, ID_SEND) << "Enter takes Retry";
+}
+
+TEST_F(ProblemScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithRegisterLater) {
+    HWND first = NULL;
+    auto stillOpen = [&](HWND d) {
+        EXPECT_EQ(d, first) << "another dialog took input";
+        EXPECT_TRUE(IsWindowVisible(d));
+    };
+    DialogRun run = Drive(DOVIRIR_ERR_TRANSMIT, {
+        [&](HWND d) { first = d; PressKey(d, VK_ESCAPE); },
+        [&](HWND d) { stillOpen(d); PressCommand(d, IDOK); },
+        [&](HWND d) { stillOpen(d); PressCommand(d, IDCANCEL); },
+        [&](HWND d) { stillOpen(d); RequestClose(d); },
+    });
+    EXPECT_EQ(run.result, ID_REGISTER_LATER);
+    EXPECT_FALSE(run.timedOut);
+}
+
+TEST_F(ProblemScreen, RetryPrintAndRegisterLaterEndItWithThemselves) {
+    for (int command : {ID_SEND, ID_PRINT, ID_REGISTER_LATER}) {
+        SCOPED_TRACE(command);
+        DialogRun run = Drive(DOVIRIR_ERR_HANG_UP, {[&](HWND d) { Click(d, command); }});
+        EXPECT_EQ(run.result, command);
+    }
+}
+
+TEST_F(ProblemScreen, PassesOnMinusOneWhenItCannotBeCreated) {
+    record_.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    DialogRun run = Drive(DOVIRIR_ERR_FILE_IO, {});
+    EXPECT_EQ(run.result, -1);
+}
+
+}  // namespace
