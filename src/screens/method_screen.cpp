@@ -10,7 +10,10 @@ INT_PTR CALLBACK MethodProc(HWND screen, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG:
         KeepRecord(screen, lParam);
         CompleteProductText(screen, IDC_METHOD_TEXT, RecordOf(screen));
-        SetFocus(GetDlgItem(screen, ID_SEND));
+        // The template has no default push button, so Enter is to press the
+        // button that has the focus: give Send the focus through the dialog
+        // manager, which then treats the focused button as the default.
+        SendMessageA(screen, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(screen, ID_SEND)), TRUE);
         CenterOnDesktop(screen);
         return FALSE;  // the focus is set
     case WM_COMMAND:

@@ -54,10 +54,10 @@ const ScreenCase kScreens[] = {
     {"Welcome", ShowWelcome, DLG_WELCOME, "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)", 299, 162,
      {ID_REGISTER_NOW, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_REGISTER_NOW, ID_REGISTER_NOW, ID_REGISTER_NOW,
      true},
-    // No default push button: with the focus merely set on Send, Enter
-    // sends IDOK, which the screen ignores.
+    // No default push button: Enter presses the button that has the focus,
+    // Send on the freshly opened screen.
     {"Method", ShowMethod, DLG_METHOD, "Brellwick Electronic Registration", 286, 191,
-     {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_SEND, 0, 0, true},
+     {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_SEND, 0, ID_SEND, true},
     {"OutsideLine", ShowOutsideLine, DLG_OUTSIDE_LINE, "Outside Line Prefix", 237, 163, {ID_CONTINUE},
      ID_REGISTER_LATER, IDC_PREFIX, ID_CONTINUE, ID_CONTINUE, true},
     {"Success", ShowSuccess, DLG_SUCCESS, "Transmission Successful", 217, 83, {ID_PRINT, ID_CONTINUE},
