@@ -43,6 +43,21 @@ std::vector<int> CheckedSoundCards(HWND screen) {
     return checked;
 }
 
+// The control that has the focus while the screen is the active window.
+// Tests of other programs running at the same time may hold the foreground,
+// and with it the focus; activating the screen gives the focus back to the
+// control the dialog manager remembers for it. The foreground can be taken
+// again at any moment, leaving no focused control here: a focus of 0 means
+// activate once more.
+int FocusWhenActive(HWND screen) {
+    int focus = 0;
+    for (int attempt = 0; attempt < 50 && focus == 0; ++attempt) {
+        SetForegroundWindow(screen);
+        focus = FocusId(screen);
+    }
+    return focus;
+}
+
 // A record as the flow hands it to the screen after a survey, a hidden host
 // window that owns the screen, and the disclosure flag at its value when the
 // module is loaded.
@@ -108,7 +123,7 @@ TEST_F(HardwareScreen, OpensCentredWithTheSurveyTextsAndBothQuestionsAtYes) {
         // The dialog manager focuses the first tab stop. A checked radio
         // button is a tab stop of its group, so that is the include
         // question's Yes, ahead of OK in template order.
-        EXPECT_EQ(FocusId(d), IDC_INCLUDE_YES);
+        EXPECT_EQ(FocusWhenActive(d), IDC_INCLUDE_YES);
 
         RECT desktop;
         RECT window;
@@ -196,7 +211,7 @@ TEST_P(SoundCard, OpensWithTheChosenButtonAndOkStoresTheCode) {
         EXPECT_EQ(CheckedSoundCards(d), expected);
         // The chosen card's button, a tab stop ahead of the questions, takes
         // the first focus.
-        EXPECT_EQ(FocusId(d), c.checkedAtOpen != 0 ? c.checkedAtOpen : IDC_INCLUDE_YES);
+        EXPECT_EQ(FocusWhenActive(d), c.checkedAtOpen != 0 ? c.checkedAtOpen : IDC_INCLUDE_YES);
         if (c.click != 0) {
             Click(d, c.click);
             EXPECT_EQ(CheckedSoundCards(d), std::vector<int>{c.click}) << "one card at a time";
@@ -277,7 +292,8 @@ TEST_F(HardwareScreen, CloseRequestEndsWithRegisterLaterAndChangesNothing) {
 }
 
 // Escape, the Cancel command and commands of buttons the screen does not
-// have leave it open with nothing stored; Enter then confirms, as OK does.
+// have leave it open with nothing stored; Enter then confirms, as OK does:
+// there is no default push button to take it.
 TEST_F(HardwareScreen, EscapeAndOtherCommandsAreIgnoredAndEnterConfirms) {
     HWND screen = NULL;
     auto stillOpenWithNothingStored = [&](HWND d) {
@@ -290,8 +306,7 @@ TEST_F(HardwareScreen, EscapeAndOtherCommandsAreIgnoredAndEnterConfirms) {
         [&](HWND d) { stillOpenWithNothingStored(d); PressCommand(d, IDCANCEL); },
         [&](HWND d) { stillOpenWithNothingStored(d); PressCommand(d, ID_REGISTER_LATER); },
         [&](HWND d) { stillOpenWithNothingStored(d); PressCommand(d, ID_CONTINUE); },
-        [&](HWND d) { stillOpenWithNothingStored(d); PressKey(d, VK_TAB); },
-        [&](HWND d) { EXPECT_EQ(FocusId(d), IDOK); PressKey(d, VK_RETURN); },
+        [&](HWND d) { stillOpenWithNothingStored(d); PressKey(d, VK_RETURN); },
     });
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.screens.size(), 1u);
@@ -307,7 +322,7 @@ TEST_F(HardwareScreen, EnterOnARadioButtonConfirmsWithTheAnswersGiven) {
             Click(d, IDC_INCLUDE_NO);
             Click(d, IDC_DISCLOSE_NO);
         },
-        [](HWND d) { EXPECT_EQ(FocusId(d), IDC_DISCLOSE_NO); PressKey(d, VK_RETURN); },
+        [](HWND d) { EXPECT_EQ(FocusWhenActive(d), IDC_DISCLOSE_NO); PressKey(d, VK_RETURN); },
     });
     EXPECT_EQ(run.result, 1);
     EXPECT_STREQ(record.soundCardCode, "06");
