@@ -358,6 +358,23 @@ TEST_F(Binding, TextIsLimitedWhileTypingAndCutWhenStored) {
     EXPECT_EQ(std::string(record.address), std::string(51, 'a'));
 }
 
+// The date boxes and the state field take two characters on any table, even
+// where a row would allow more or the form's table has no row for them.
+TEST_F(Binding, DateBoxesAndStateTakeTwoCharactersWhateverTheTable) {
+    const FieldDesc table[] = {
+        {IDC_STATE, 0, FIELD_TEXT, CITY_BYTES, static_cast<int32_t>(offsetof(RegRecord, city)), FILTER_ANY, 0},
+        {0, 0, 0, 0, 0, 0, 0},
+    };
+    Run(DLG_DETAILS, table, {[](HWND d) {
+            TypeChars(GetDlgItem(d, IDC_STATE), "ONTARIO");
+            EXPECT_EQ(GetItemText(d, IDC_STATE), "ON");
+            TypeChars(GetDlgItem(d, IDC_DAY), "123");
+            EXPECT_EQ(GetItemText(d, IDC_DAY), "12");
+        }});
+    EXPECT_STREQ(record.city, "ON");
+    EXPECT_STREQ(record.purchaseDate, "00/12/00");
+}
+
 TEST_F(Binding, AChosenButtonStoresItsTwoDigitValueAndLoadsBack) {
     RunDetails({[](HWND d) {
         Click(d, IDC_MAIL_ORDER);
