@@ -1,14 +1,88 @@
 // One registration: prepares the record, resets and counts in the caller's
-// block, and reports the outcome.
+// block, shows the screens in their order, delivers by modem or on paper,
+// and reports the outcome. Every next step is chosen from the result of the
+// last screen (or the last print) alone.
 #include "registration/flow.h"
 
+#include <string.h>
+
 #include "api/counters.h"
+#include "delivery/modem_file.h"
+#include "delivery/print_card.h"
+#include "delivery/transmission.h"
 #include "registration/product_config.h"
+#include "resources/resource.h"
+#include "screens/forms.h"
+#include "screens/simple_screens.h"
+#include "survey/hardware_screen.h"
+#include "survey/survey.h"
+
+namespace {
+
+struct FlowState {
+    LONG currentResult;
+    int missingRequired;
+    int isRegistered;
+    int isBypassed;
+};
+
+// Send loop: outside line, record file, transmission, then the success or
+// problem screen. Returns 0 when the flow goes on to the print loop with
+// currentResult, nonzero when the registration ends here.
+int RunSendLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
+    while (flow->currentResult == ID_SEND) {
+        flow->currentResult = ShowOutsideLine(hostWindow, record);
+        if (flow->currentResult == ID_REGISTER_LATER) {
+            // Closing the outside-line screen leaves like Register Later:
+            // nothing is dialled, neither an empty nor an earlier dial string.
+            flow->isBypassed = 1;
+            return 1;
+        }
+        if (WriteModemFile(record) != 0) {
+            // Nothing can be transmitted; the registration ends quietly,
+            // neither delivered nor bypassed.
+            return 1;
+        }
+        const LONG error = TransmitRegistration(hostWindow, record);
+        if (error == 0) {
+            flow->currentResult = ShowSuccess(hostWindow, record);
+            flow->isRegistered = 1;
+        } else {
+            flow->currentResult = ShowProblem(hostWindow, error, record);
+            if (flow->currentResult == ID_REGISTER_LATER) {
+                flow->isBypassed = 1;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// Print loop: print, then the reminder after the first successful print.
+void RunPrintLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
+    while (flow->currentResult == ID_PRINT) {
+        flow->currentResult = PrintRegistration(record);
+        if (flow->currentResult == 0) {
+            if (flow->isRegistered) {
+                return;  // a copy after a transmission, or the reminder's reprint
+            }
+            flow->currentResult = ShowReminder(hostWindow, record);
+            flow->isRegistered = 1;
+        } else {
+            // A failed print ends the loop whatever its code is: a print
+            // status that happens to equal ID_PRINT must not retry forever.
+            flow->isBypassed = 1;
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 void RunRegistration(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
                      RegCounters* counters, LONG* registered, RegRecord* record) {
-    (void)hostWindow;
-    (void)suppressBypassCount;
+    FlowState flow = {0, 0, 0, 0};
+
     LoadRecordResources(record);
     ReadProductConfig(record);
     LoadRecordResources(record);
@@ -18,4 +92,32 @@ void RunRegistration(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
         IncrementCounter(&counters->timesRun);
     }
     *registered = 0;
+
+    memset(record->configCode, 'X', CONFIG_CODE_CHARS);
+    record->configCode[CONFIG_CODE_CHARS] = '\0';
+    SurveyHardware(record);
+
+    if (ShowWelcome(hostWindow, record) == ID_REGISTER_LATER) {
+        flow.isBypassed = 1;
+    } else {
+        ShowDetailsForm(hostWindow, record, &flow.missingRequired);
+        if (flow.missingRequired) {
+            ShowRequiredForm(hostWindow, record);
+        }
+        ShowHardware(hostWindow, record);
+        flow.currentResult = ShowMethod(hostWindow, record);
+        if (flow.currentResult == ID_REGISTER_LATER) {
+            flow.isBypassed = 1;
+        } else if (RunSendLoop(hostWindow, record, &flow) == 0) {
+            RunPrintLoop(hostWindow, record, &flow);
+        }
+    }
+
+    if (flow.isRegistered) {
+        IncrementCounter(&counters->timesRegistered);
+        *registered = 1;
+    }
+    if (flow.isBypassed && !flow.isRegistered && suppressBypassCount == 0) {
+        IncrementCounter(&counters->timesBypassed);
+    }
 }

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "api/module_state.h"
-#include "fake_dovirir.h"
+#include "private_desktop.h"
 
 int main(int argc, char** argv) {
+    UsePrivateDesktop();
     moduleInstance = GetModuleHandleA(NULL);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,371 @@
+// Whole registrations through Tallyform_Register, driven through the real
+// screens the way a user would, with the scripted support library standing in
+// for DOVIRIR: counters, the registered flag, which screens appeared in which
+// order, and what was sent or printed.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "fake_dovirir.h"
+#include "resources/resource.h"
+#include "supportlib/dovirir.h"
+#include "tallyform.h"
+
+namespace {
+
+// Which screen a dialog is, from its caption and, where two share a caption,
+// from a control only one of them has.
+std::string ScreenOf(HWND dialog) {
+    const std::string caption = Caption(dialog);
+    if (caption == "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)") return "welcome";
+    if (caption == "Brellwick Electronic Registration") {
+        return GetDlgItem(dialog, IDC_METHOD_TEXT) != NULL ? "method" : "details";
+    }
+    if (caption == "Required Information") return "required";
+    if (caption == "Hardware Configuration") return "hardware";
+    if (caption == "Outside Line Prefix") return "outside";
+    if (caption == "Transmission Problem") return "problem";
+    if (caption == "Transmission Successful") return "success";
+    if (caption == "Reminder") return "reminder";
+    return caption;
+}
+
+struct Journey {
+    std::vector<DialogStep> steps;
+    std::vector<std::string> screens;  // filled as the steps run
+};
+
+// A step that runs only on the named screen and logs it.
+void On(Journey* journey, const char* screen, std::function<void(HWND)> act) {
+    std::vector<std::string>* log = &journey->screens;
+    std::string expected = screen;
+    journey->steps.push_back([log, expected, act](HWND dialog) {
+        const std::string actual = ScreenOf(dialog);
+        log->push_back(actual);
+        EXPECT_EQ(actual, expected);
+        if (actual == expected) {
+            act(dialog);
+        } else {
+            RequestClose(dialog);
+        }
+    });
+}
+
+void Press(Journey* j, const char* screen, int id) {
+    On(j, screen, [id](HWND d) { Click(d, id); });
+}
+
+void FillRequired(HWND d) {
+    SetText(d, IDC_FIRST_NAME, "Anne");
+    SetText(d, IDC_LAST_NAME, "Marie");
+    SetText(d, IDC_ADDRESS, "12 Main St.");
+    SetText(d, IDC_CITY, "Fairhaven");
+    SetText(d, IDC_STATE, "OR");
+    SetText(d, IDC_ZIP, "97555");
+}
+
+// Welcome → details (filled) → hardware → method, pressing methodButton.
+void UpToMethod(Journey* j, int methodButton) {
+    Press(j, "welcome", ID_REGISTER_NOW);
+    On(j, "details", [](HWND d) {
+        FillRequired(d);
+        Click(d, ID_REGISTER_NOW);
+    });
+    Press(j, "hardware", IDOK);
+    Press(j, "method", methodButton);
+}
+
+void Outside(Journey* j, const char* prefix) {
+    On(j, "outside", [prefix](HWND d) {
+        SetText(d, IDC_PREFIX, prefix);
+        Click(d, ID_CONTINUE);
+    });
+}
+
+struct Outcome {
+    LONG result;
+    RegCounters counters;
+    LONG registered;
+    std::vector<std::string> screens;
+};
+
+class RegistrationFlow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeDovirir_Reset();
+        // A temporary directory of this test's own, so parallel test programs
+        // never share work files.
+        static char base[MAX_PATH];
+        if (base[0] == '\0') {
+            GetTempPathA(MAX_PATH, base);  // the machine's own, before any test changes it
+        }
+        static int serial = 0;
+        snprintf(tempDir_, sizeof tempDir_, "%stf-flow-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
+        CreateDirectoryA(tempDir_, NULL);
+        SetEnvironmentVariableA("TMP", tempDir_);
+        SetEnvironmentVariableA("TEMP", tempDir_);
+        host_ = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    }
+    void TearDown() override {
+        DestroyWindow(host_);
+        RemoveDirectoryA(tempDir_);
+    }
+
+    Outcome Run(Journey* journey, LONG suppressBypassCount = 0, LONG countRun = 1) {
+        Outcome outcome = {};
+        outcome.counters.timesRegistered = 5;
+        outcome.counters.timesBypassed = 7;
+        outcome.counters.timesRun = 9;
+        outcome.registered = 3;
+        DialogRun run = RunDialogs(
+            [&] {
+                return static_cast<INT_PTR>(Tallyform_Register(host_, suppressBypassCount, countRun, 0,
+                                                               &outcome.counters, &outcome.registered));
+            },
+            journey->steps);
+        outcome.result = static_cast<LONG>(run.result);
+        outcome.screens = journey->screens;
+        return outcome;
+    }
+
+    HWND host_ = NULL;
+    char tempDir_[MAX_PATH] = {};
+};
+
+typedef std::vector<std::string> Screens;
+
+void ExpectCounters(const Outcome& o, int registered, int bypassed, int run, LONG flag) {
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.counters.timesRegistered, registered);
+    EXPECT_EQ(o.counters.timesBypassed, bypassed);
+    EXPECT_EQ(o.counters.timesRun, run);
+    EXPECT_EQ(o.registered, flag);
+}
+
+TEST_F(RegistrationFlow, RegisterLaterOnTheWelcomeScreenIsABypass) {
+    for (LONG suppress : {0L, 1L}) {
+        FakeDovirir_Reset();
+        Journey j;
+        Press(&j, "welcome", ID_REGISTER_LATER);
+        Outcome o = Run(&j, suppress);
+        ExpectCounters(o, 0, suppress ? 0 : 1, 1, 0);
+        EXPECT_EQ(o.screens, Screens({"welcome"}));
+        // The survey ran before the first screen.
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_CPU_TYPE), 1);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+    }
+}
+
+TEST_F(RegistrationFlow, ClosingTheWelcomeOrMethodScreenIsABypass) {
+    Journey j;
+    On(&j, "welcome", RequestClose);
+    ExpectCounters(Run(&j), 0, 1, 1, 0);
+
+    Journey k;
+    UpToMethod(&k, ID_REGISTER_LATER);
+    Outcome o = Run(&k, 0, 0);
+    ExpectCounters(o, 0, 1, 0, 0);
+    EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method"}));
+}
+
+TEST_F(RegistrationFlow, SendSucceedsThenContinue) {
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    Outside(&j, "9");
+    Press(&j, "success", ID_CONTINUE);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 1, 0, 1, 1);
+    EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "outside", "success"}));
+    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    EXPECT_STREQ(send->text2, "9,18005550123");
+    ASSERT_TRUE(send->fileExisted);
+    const std::string line(send->file, send->fileBytes);
+    EXPECT_EQ(line.rfind("TFBRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t", 0), 0u) << line;
+    // The record file is gone after the transmission.
+    EXPECT_EQ(GetFileAttributesA(send->text1), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+}
+
+TEST_F(RegistrationFlow, SendSucceedsThenPrintGivesOneCardWithoutReminder) {
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    Outside(&j, "");
+    Press(&j, "success", ID_PRINT);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 1, 0, 1, 1);
+    EXPECT_EQ(o.screens.back(), "success");
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+}
+
+TEST_F(RegistrationFlow, PrintFailingAfterASuccessfulTransmissionIsNoBypass) {
+    FakeDovirir_Script()->printResult = 3;
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    Outside(&j, "");
+    Press(&j, "success", ID_PRINT);
+    ExpectCounters(Run(&j), 1, 0, 1, 1);
+}
+
+TEST_F(RegistrationFlow, SuccessScreenClosedEndsRegistered) {
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    Outside(&j, "");
+    On(&j, "success", RequestClose);
+    ExpectCounters(Run(&j), 1, 0, 1, 1);
+}
+
+TEST_F(RegistrationFlow, RetryAfterAFailedTransmissionWritesTheRecordFileAgain) {
+    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_NO_MODEM;
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    Outside(&j, "9");
+    On(&j, "problem", [](HWND d) {
+        EXPECT_EQ(GetItemText(d, IDC_MESSAGE), "Cannot find a modem.");
+        FakeDovirir_Script()->sendResult = 0;
+        Click(d, ID_SEND);
+    });
+    Outside(&j, "");
+    Press(&j, "success", ID_CONTINUE);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 1, 0, 1, 1);
+    EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "outside", "problem",
+                                  "outside", "success"}));
+    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 2);
+    int sends = 0;
+    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
+        const FakeDovirirCall* call = FakeDovirir_Call(i);
+        if (call->ordinal != DOVIRIR_ORD_SEND_FILE) continue;
+        ++sends;
+        EXPECT_TRUE(call->fileExisted) << "attempt " << sends;
+        EXPECT_GT(call->fileBytes, 0) << "attempt " << sends;
+        EXPECT_STREQ(call->text2, sends == 1 ? "9,18005550123" : "18005550123");
+    }
+}
+
+TEST_F(RegistrationFlow, FailedTransmissionThenPrintShowsTheReminder) {
+    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_CONNECT;
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    Outside(&j, "");
+    Press(&j, "problem", ID_PRINT);
+    Press(&j, "reminder", ID_CONTINUE);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 1, 0, 1, 1);
+    EXPECT_EQ(o.screens.back(), "reminder");
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+}
+
+TEST_F(RegistrationFlow, FailedTransmissionThenRegisterLaterIsABypass) {
+    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_CONNECT;
+    for (LONG suppress : {0L, 1L}) {
+        Journey j;
+        UpToMethod(&j, ID_SEND);
+        Outside(&j, "");
+        Press(&j, "problem", ID_REGISTER_LATER);
+        ExpectCounters(Run(&j, suppress), 0, suppress ? 0 : 1, 1, 0);
+    }
+}
+
+TEST_F(RegistrationFlow, ClosingTheOutsideLineScreenDialsNothing) {
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    On(&j, "outside", RequestClose);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 0, 1, 1, 0);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
+}
+
+TEST_F(RegistrationFlow, RecordFileThatCannotBeWrittenEndsSilently) {
+    // A temporary directory that does not exist: the record file cannot be
+    // created, nothing is transmitted and nothing but the run is counted.
+    std::string missing = std::string(tempDir_) + "missing\\";
+    SetEnvironmentVariableA("TMP", missing.c_str());
+    SetEnvironmentVariableA("TEMP", missing.c_str());
+    Journey j;
+    UpToMethod(&j, ID_SEND);
+    Outside(&j, "9");
+    Outcome o = Run(&j);
+    ExpectCounters(o, 0, 0, 1, 0);
+    EXPECT_EQ(o.screens.back(), "outside");
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
+}
+
+TEST_F(RegistrationFlow, PrintThenContinueOnTheReminder) {
+    Journey j;
+    UpToMethod(&j, ID_PRINT);
+    Press(&j, "reminder", ID_CONTINUE);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 1, 0, 1, 1);
+    EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "reminder"}));
+    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    const FakeDovirirCall* print = FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
+    const std::string card(print->file, print->fileBytes);
+    EXPECT_NE(card.find("               First name: Anne\n\r"), std::string::npos) << card;
+    EXPECT_EQ(GetFileAttributesA(print->text1), INVALID_FILE_ATTRIBUTES) << "the card is deleted";
+}
+
+TEST_F(RegistrationFlow, PrintOnTheReminderPrintsASecondCopyAndEnds) {
+    Journey j;
+    UpToMethod(&j, ID_PRINT);
+    Press(&j, "reminder", ID_PRINT);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 1, 0, 1, 1);
+    EXPECT_EQ(o.screens.back(), "reminder");
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 2);
+}
+
+TEST_F(RegistrationFlow, FailedPrintIsABypass) {
+    // 124 is also ID_PRINT: a failed print must still end the registration.
+    for (LONG status : {2L, 124L}) {
+        FakeDovirir_Reset();
+        FakeDovirir_Script()->printResult = status;
+        for (LONG suppress : {0L, 1L}) {
+            Journey j;
+            UpToMethod(&j, ID_PRINT);
+            ExpectCounters(Run(&j, suppress), 0, suppress ? 0 : 1, 1, 0);
+        }
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 2) << "status " << status;
+    }
+}
+
+TEST_F(RegistrationFlow, EmptyRequiredFieldBringsTheRequiredForm) {
+    Journey j;
+    Press(&j, "welcome", ID_REGISTER_NOW);
+    On(&j, "details", [](HWND d) {
+        FillRequired(d);
+        SetText(d, IDC_CITY, "");
+        Click(d, ID_REGISTER_NOW);
+    });
+    On(&j, "required", [](HWND d) {
+        EXPECT_EQ(GetItemText(d, IDC_FIRST_NAME), "Anne");
+        SetText(d, IDC_CITY, "Fairhaven");
+        Click(d, ID_REGISTER_NOW);
+    });
+    Press(&j, "hardware", IDOK);
+    Press(&j, "method", ID_PRINT);
+    Press(&j, "reminder", ID_CONTINUE);
+    Outcome o = Run(&j);
+    ExpectCounters(o, 1, 0, 1, 1);
+    EXPECT_EQ(o.screens, Screens({"welcome", "details", "required", "hardware", "method", "reminder"}));
+}
+
+TEST_F(RegistrationFlow, HardwareScreenClosedStillLeadsToTheMethodScreen) {
+    Journey j;
+    Press(&j, "welcome", ID_REGISTER_NOW);
+    On(&j, "details", [](HWND d) {
+        FillRequired(d);
+        Click(d, ID_REGISTER_NOW);
+    });
+    On(&j, "hardware", RequestClose);
+    Press(&j, "method", ID_REGISTER_LATER);
+    Outcome o = Run(&j);
+    EXPECT_EQ(o.screens.back(), "method");
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// Main of the test programs that call TALYFRM2.dll through its exports.
+#include <gtest/gtest.h>
+
+#include "private_desktop.h"
+
+int main(int argc, char** argv) {
+    UsePrivateDesktop();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
