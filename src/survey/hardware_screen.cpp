@@ -85,7 +85,11 @@ INT_PTR CALLBACK HardwareProc(HWND screen, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_INITDIALOG:
         InitHardware(screen, lParam);
-        return TRUE;  // the dialog manager focuses the first tab stop, OK
+        // OK is the screen's one tab stop in its template, but checking the
+        // include and disclosure answers makes those radio buttons tab stops
+        // too, ahead of OK; so OK gets the focus explicitly.
+        SetFocus(GetDlgItem(screen, IDOK));
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             ConfirmHardware(screen);

@@ -120,10 +120,9 @@ TEST_F(HardwareScreen, OpensCentredWithTheSurveyTextsAndBothQuestionsAtYes) {
         EXPECT_FALSE(IsChecked(d, IDC_INCLUDE_NO));
         EXPECT_TRUE(IsChecked(d, IDC_DISCLOSE_YES));
         EXPECT_FALSE(IsChecked(d, IDC_DISCLOSE_NO));
-        // The dialog manager focuses the first tab stop. A checked radio
-        // button is a tab stop of its group, so that is the include
-        // question's Yes, ahead of OK in template order.
-        EXPECT_EQ(FocusWhenActive(d), IDC_INCLUDE_YES);
+        // The focus is on OK, although the checked radio buttons ahead of it
+        // have become tab stops.
+        EXPECT_EQ(FocusWhenActive(d), IDOK);
 
         RECT desktop;
         RECT window;
@@ -209,9 +208,8 @@ TEST_P(SoundCard, OpensWithTheChosenButtonAndOkStoresTheCode) {
             expected.push_back(c.checkedAtOpen);
         }
         EXPECT_EQ(CheckedSoundCards(d), expected);
-        // The chosen card's button, a tab stop ahead of the questions, takes
-        // the first focus.
-        EXPECT_EQ(FocusWhenActive(d), c.checkedAtOpen != 0 ? c.checkedAtOpen : IDC_INCLUDE_YES);
+        // OK has the focus whichever card was chosen before.
+        EXPECT_EQ(FocusWhenActive(d), IDOK);
         if (c.click != 0) {
             Click(d, c.click);
             EXPECT_EQ(CheckedSoundCards(d), std::vector<int>{c.click}) << "one card at a time";
