@@ -42,29 +42,22 @@ const char* ProblemTextOf(LONG code) {
 
 }  // namespace
 
+namespace {
+
+void InitProblem(HWND screen, LPARAM message) {
+    SetDlgItemTextA(screen, IDC_MESSAGE, reinterpret_cast<const char*>(message));
+}
+
+// The message is the creation parameter; the dialog manager focuses Retry,
+// the first tab stop and the default button.
+const ScreenDesc problemScreen = {
+    0, 0, 0, 0, {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, InitProblem, NULL,
+};
+
+}  // namespace
+
 INT_PTR CALLBACK ProblemProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG:
-        SetDlgItemTextA(screen, IDC_MESSAGE, reinterpret_cast<const char*>(lParam));
-        CenterOnDesktop(screen);
-        return TRUE;  // the dialog manager focuses Retry, the first tab stop
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case ID_SEND:
-        case ID_PRINT:
-        case ID_REGISTER_LATER:
-            EndDialog(screen, LOWORD(wParam));
-            return TRUE;
-        default:
-            // IDOK and IDCANCEL included: Escape does nothing here.
-            return FALSE;
-        }
-    case WM_CLOSE:
-        EndDialog(screen, ID_REGISTER_LATER);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return RunScreenProc(&problemScreen, screen, message, wParam, lParam);
 }
 
 int ShowProblem(HWND owner, LONG errorCode, RegRecord* record) {

@@ -39,30 +39,18 @@ void StoreDialString(HWND screen, RegRecord* record) {
     ComposeDialString(prefix, dialOne, record->regNumber, record->dialString, sizeof record->dialString);
 }
 
+void InitOutsideLine(HWND screen, LPARAM) { LimitPrefixField(screen, RecordOf(screen)); }
+
+// Continue writes the dial string; a close request leaves the one of an
+// earlier pass as it is.
+void EndOutsideLine(HWND screen, int) { StoreDialString(screen, RecordOf(screen)); }
+
+const ScreenDesc outsideLineScreen = {
+    1, 0, IDC_DIAL_ONE, IDC_PREFIX, {ID_CONTINUE, 0, 0}, ID_REGISTER_LATER, InitOutsideLine, EndOutsideLine,
+};
+
 INT_PTR CALLBACK OutsideLineProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG:
-        KeepRecord(screen, lParam);
-        LimitPrefixField(screen, RecordOf(screen));
-        CheckDlgButton(screen, IDC_DIAL_ONE, BST_CHECKED);
-        SetFocus(GetDlgItem(screen, IDC_PREFIX));
-        CenterOnDesktop(screen);
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        if (LOWORD(wParam) == ID_CONTINUE) {
-            StoreDialString(screen, RecordOf(screen));
-            EndDialog(screen, ID_CONTINUE);
-            return TRUE;
-        }
-        // IDOK and IDCANCEL included: the screen stays open.
-        return FALSE;
-    case WM_CLOSE:
-        // Leaving without Continue keeps the dial string of an earlier pass.
-        EndDialog(screen, ID_REGISTER_LATER);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return RunScreenProc(&outsideLineScreen, screen, message, wParam, lParam);
 }
 
 }  // namespace

@@ -1,36 +1,18 @@
 // The reminder after a printed card: where to fax or mail it; Print another
-// copy or Continue.
+// copy or Continue. It has no Register Later: the card is printed, so
+// closing goes on.
 #include "resources/resource.h"
 #include "screens/screen_common.h"
 #include "screens/simple_screens.h"
 
 namespace {
 
+const ScreenDesc reminderScreen = {
+    0, IDC_PRODUCT_TEXT, 0, ID_CONTINUE, {ID_PRINT, ID_CONTINUE, 0}, ID_CONTINUE, NULL, NULL,
+};
+
 INT_PTR CALLBACK ReminderProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG:
-        // The record is needed only here, for the product name.
-        CompleteProductText(screen, IDC_PRODUCT_TEXT, reinterpret_cast<const RegRecord*>(lParam));
-        SetFocus(GetDlgItem(screen, ID_CONTINUE));
-        CenterOnDesktop(screen);
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case ID_PRINT:
-        case ID_CONTINUE:
-            EndDialog(screen, LOWORD(wParam));
-            return TRUE;
-        default:
-            // IDOK and IDCANCEL included: the screen stays open.
-            return FALSE;
-        }
-    case WM_CLOSE:
-        // No Register Later here: the card is printed, so closing goes on.
-        EndDialog(screen, ID_CONTINUE);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return RunScreenProc(&reminderScreen, screen, message, wParam, lParam);
 }
 
 }  // namespace

@@ -43,3 +43,54 @@ int RunScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC proce
                                      MAKEINTRESOURCEA(templateId), owner, procedure, creationParameter);
     return static_cast<int>(result);
 }
+
+static int IsEnding(const ScreenDesc* desc, int command) {
+    for (int i = 0; i < SCREEN_MAX_ENDINGS; ++i) {
+        if (desc->endings[i] != 0 && desc->endings[i] == command) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+INT_PTR RunScreenProc(const ScreenDesc* desc, HWND screen, UINT message, WPARAM wParam,
+                      LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        if (desc->keepsRecord) {
+            KeepRecord(screen, lParam);
+        }
+        if (desc->productTextId != 0) {
+            CompleteProductText(screen, desc->productTextId, reinterpret_cast<const RegRecord*>(lParam));
+        }
+        if (desc->checkedId != 0) {
+            CheckDlgButton(screen, desc->checkedId, BST_CHECKED);
+        }
+        if (desc->initialise != NULL) {
+            desc->initialise(screen, lParam);
+        }
+        if (desc->focusId == 0) {
+            CenterOnDesktop(screen);
+            return TRUE;  // the dialog manager focuses the first tab stop
+        }
+        // Through the dialog manager, so that a focused push button is also
+        // the one Enter presses.
+        SendMessageA(screen, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(screen, desc->focusId)), TRUE);
+        CenterOnDesktop(screen);
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        if (IsEnding(desc, LOWORD(wParam))) {
+            if (desc->ending != NULL) {
+                desc->ending(screen, LOWORD(wParam));
+            }
+            EndDialog(screen, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        EndDialog(screen, desc->closeResult);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

@@ -27,4 +27,27 @@ RegRecord* RecordOf(HWND screen);
 int RunScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
               LPARAM creationParameter);
 
+// A screen that only offers choices, described by data: what it does on
+// initialisation, which commands end it (each with its own identifier as
+// the result) and what a close request yields. Every other command, the
+// standard 1 (Enter) and 2 (Escape) included, leaves it open.
+enum { SCREEN_MAX_ENDINGS = 3 };
+struct ScreenDesc {
+    int keepsRecord;                    // record kept in the user data slot
+    int productTextId;                  // static whose "%1" becomes productName, or 0
+    int checkedId;                      // radio button checked on opening, or 0
+    int focusId;                        // initial focus, or 0 for the first tab stop
+    int endings[SCREEN_MAX_ENDINGS];    // commands that end the screen; 0 marks no entry
+    int closeResult;                    // result of a close request
+    // Called after the texts and check marks are set (may be null).
+    void (*initialise)(HWND screen, LPARAM creationParameter);
+    // Called for an ending command just before the screen ends (may be null).
+    void (*ending)(HWND screen, int command);
+};
+
+// The dialog procedure of a described screen; each screen's own procedure
+// hands its messages here with its description.
+INT_PTR RunScreenProc(const ScreenDesc* desc, HWND screen, UINT message, WPARAM wParam,
+                      LPARAM lParam);
+
 #endif

@@ -1,34 +1,17 @@
-// The transmission-successful screen: Print a copy, Continue, or close.
+// The transmission-successful screen: Print a copy, Continue, or close. The
+// record is needed only on opening, for the product name.
 #include "resources/resource.h"
 #include "screens/screen_common.h"
 #include "screens/simple_screens.h"
 
 namespace {
 
+const ScreenDesc successScreen = {
+    0, IDC_PRODUCT_TEXT, 0, ID_PRINT, {ID_PRINT, ID_CONTINUE, 0}, ID_REGISTER_LATER, NULL, NULL,
+};
+
 INT_PTR CALLBACK SuccessProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG:
-        // The record is needed only here, for the product name.
-        CompleteProductText(screen, IDC_PRODUCT_TEXT, reinterpret_cast<const RegRecord*>(lParam));
-        SetFocus(GetDlgItem(screen, ID_PRINT));
-        CenterOnDesktop(screen);
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case ID_PRINT:
-        case ID_CONTINUE:
-            EndDialog(screen, LOWORD(wParam));
-            return TRUE;
-        default:
-            // IDOK and IDCANCEL included: the screen stays open.
-            return FALSE;
-        }
-    case WM_CLOSE:
-        EndDialog(screen, ID_REGISTER_LATER);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return RunScreenProc(&successScreen, screen, message, wParam, lParam);
 }
 
 }  // namespace

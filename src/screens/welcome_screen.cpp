@@ -5,30 +5,12 @@
 
 namespace {
 
+const ScreenDesc welcomeScreen = {
+    1, 0, 0, ID_REGISTER_NOW, {ID_REGISTER_NOW, ID_REGISTER_LATER, 0}, ID_REGISTER_LATER, NULL, NULL,
+};
+
 INT_PTR CALLBACK WelcomeProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG:
-        KeepRecord(screen, lParam);
-        SetFocus(GetDlgItem(screen, ID_REGISTER_NOW));
-        CenterOnDesktop(screen);
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case ID_REGISTER_NOW:
-        case ID_REGISTER_LATER:
-            EndDialog(screen, LOWORD(wParam));
-            return TRUE;
-        default:
-            // Everything else, IDOK and IDCANCEL included, leaves the screen
-            // open: Escape does nothing here.
-            return FALSE;
-        }
-    case WM_CLOSE:
-        EndDialog(screen, ID_REGISTER_LATER);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return RunScreenProc(&welcomeScreen, screen, message, wParam, lParam);
 }
 
 }  // namespace
