@@ -304,8 +304,9 @@ TEST_F(Binding, PurchaseDateGoesBothWaysThroughTheThreeBoxes) {
 }
 
 // The filter keeps most separators out of typed text, but text put in by
-// WM_SETTEXT or by a paste (EM_REPLACESEL) never passes it: the stored copy
-// is blanked all the same, while the control keeps what it shows.
+// WM_SETTEXT, EM_REPLACESEL or a paste from the clipboard never passes it:
+// the stored copy is blanked all the same, while the control keeps what it
+// shows.
 TEST_F(Binding, StoredTextHoldsNoColonCommaOrSemicolon) {
     RunDetails({
         [](HWND d) {
@@ -315,17 +316,29 @@ TEST_F(Binding, StoredTextHoldsNoColonCommaOrSemicolon) {
             SendDlgItemMessageA(d, IDC_INTERNET, EM_SETSEL, 3, 3);
             SendDlgItemMessageA(d, IDC_INTERNET, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(";c:d"));
             SetText(d, IDC_PHONE, "555,0100");
+            // A real paste from the clipboard into the country field.
+            ASSERT_TRUE(OpenClipboard(d));
+            EmptyClipboard();
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof "No;r,way");
+            ASSERT_NE(block, (HGLOBAL)NULL);
+            memcpy(GlobalLock(block), "No;r,way", sizeof "No;r,way");
+            GlobalUnlock(block);
+            SetClipboardData(CF_TEXT, block);
+            CloseClipboard();
+            SendDlgItemMessageA(d, IDC_COUNTRY, WM_PASTE, 0, 0);
         },
         [](HWND d) { Click(d, ID_REGISTER_NOW); },
         [](HWND d) {
             EXPECT_EQ(GetItemText(d, IDC_ADDRESS), "12 Main St, Apt 4");
             EXPECT_EQ(GetItemText(d, IDC_INTERNET), "a,b;c:d");
+            EXPECT_EQ(GetItemText(d, IDC_COUNTRY), "No;r,way");
         },
     });
     EXPECT_STREQ(record.address, "12 Main St  Apt 4");
     EXPECT_STREQ(record.city, "Sault Ste Marie ");
     EXPECT_STREQ(record.internetAddress, "a b c d");
     EXPECT_STREQ(record.phone, "555 0100");
+    EXPECT_STREQ(record.country, "No r way");
 }
 
 TEST_F(Binding, TextIsLimitedWhileTypingAndCutWhenStored) {

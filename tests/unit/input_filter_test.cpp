@@ -164,6 +164,11 @@ TEST_F(FilterForm, TypedCharactersReachTheControlExactlyWhenTheRuleTakesThem) {
             if (c.code < 32 || c.code == 127) {
                 continue;
             }
+            // From 128 up a code is one character only in a single-byte
+            // code page such as 1252.
+            if (c.code >= 128 && GetACP() != 1252) {
+                continue;
+            }
             for (const ClassField& f : kClassFields) {
                 HWND control = GetDlgItem(d, f.controlId);
                 SetWindowTextA(control, "");
