@@ -1,0 +1,412 @@
+// The product part of the registration record: string resources, the module
+// and temporary directories, the support library's code prefix and
+// product.ini, in the order the registration flow prepares them; and the
+// caller's counters block.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/counters.h"
+#include "api/module_state.h"
+#include "fake_dovirir.h"
+#include "registration/insert_argument_text.h"
+#include "registration/product_config.h"
+#include "registration/reg_record.h"
+
+namespace {
+
+std::string ProgramDirectory() {
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(NULL, path, MAX_PATH);
+    std::string program(path, length);
+    return program.substr(0, program.find_last_of('\\') + 1);
+}
+
+std::string TempPath() {
+    char path[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathA(sizeof path, path);
+    return std::string(path, length);
+}
+
+// A folder of its own under the temporary directory, removed with its
+// files afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        static int folders = 0;
+        path_ = TempPath() + "tf-product-config-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++folders) + "\\";
+        ok_ = CreateDirectoryA(path_.c_str(), NULL) != 0;
+    }
+    ~TempFolder() {
+        for (const std::string& file : files_) {
+            DeleteFileA(file.c_str());
+        }
+        RemoveDirectoryA(path_.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool ok() const { return ok_; }
+    std::string File(const char* name) const { return path_ + name; }
+
+    std::string Write(const char* name, const std::string& content) {
+        std::string file = File(name);
+        FILE* out = fopen(file.c_str(), "wb");
+        if (out != nullptr) {
+            fwrite(content.data(), 1, content.size(), out);
+            fclose(out);
+            files_.push_back(file);
+        }
+        return file;
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+    bool ok_ = false;
+};
+
+// A zero-filled record of the module, as Tallyform_Register allocates it.
+std::unique_ptr<RegRecord> FreshRecord() {
+    std::unique_ptr<RegRecord> record(new RegRecord);
+    memset(record.get(), 0, sizeof *record);
+    record->instance = moduleInstance;
+    return record;
+}
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+    snprintf(field, N, "%s", text.c_str());
+}
+
+std::string ProductIni(const std::vector<std::pair<std::string, std::string>>& keys,
+                       const char* section = "Product Info") {
+    std::string text = std::string("[") + section + "]\r\n";
+    for (const auto& key : keys) {
+        text += key.first + "=" + key.second + "\r\n";
+    }
+    return text;
+}
+
+class ProductConfig : public testing::Test {
+protected:
+    void SetUp() override {
+        FakeDovirir_Reset();
+        ASSERT_TRUE(folder.ok());
+        record = FreshRecord();
+    }
+
+    // The flow's order, with product.ini taken from the test's folder: the
+    // first LoadRecordResources names the file beside the module, which the
+    // test replaces by its own.
+    void PrepareLikeTheFlow(const std::string& productIni) {
+        LoadRecordResources(record.get());
+        Put(record->productIniPath, productIni);
+        ASSERT_EQ(ReadProductConfig(record.get()), 1);
+        LoadRecordResources(record.get());
+    }
+
+    TempFolder folder;
+    std::unique_ptr<RegRecord> record;
+};
+
+TEST_F(ProductConfig, WithoutProductIniEveryKeyHasItsDefault) {
+    PrepareLikeTheFlow(folder.File("product.ini"));
+
+    EXPECT_STREQ(record->productId, "BRW");
+    EXPECT_STREQ(record->productName, "NA");
+    EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
+    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
+    EXPECT_STREQ(record->regNumber, productDefaults.regNumber);
+    EXPECT_STREQ(record->address1, productDefaults.address1);
+    EXPECT_STREQ(record->address2, productDefaults.address2);
+    // The maker's numbers and address are real settings, not blanks.
+    for (const char* value : {productDefaults.faxNumber, productDefaults.regNumber,
+                              productDefaults.address1, productDefaults.address2}) {
+        EXPECT_GT(strlen(value), 0u);
+    }
+}
+
+TEST_F(ProductConfig, ProductIniWithoutTheSectionGivesTheDefaults) {
+    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni({{"Product ID", "XYZ"},
+                                                               {"Product Name", "Elsewhere"}},
+                                                              "Other Section")));
+    EXPECT_STREQ(record->productId, "BRW");
+    EXPECT_STREQ(record->productName, "NA");
+    EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
+}
+
+TEST_F(ProductConfig, KeysThatAreMissingKeepTheirDefaults) {
+    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni({{"Product Name", "Testbed Racer"},
+                                                               {"Reg Num", "8005550199"}})));
+    EXPECT_STREQ(record->productName, "Testbed Racer");
+    EXPECT_STREQ(record->regNumber, "8005550199");
+    EXPECT_STREQ(record->productId, "BRW");
+    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
+    EXPECT_STREQ(record->address1, productDefaults.address1);
+    EXPECT_STREQ(record->address2, productDefaults.address2);
+    EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
+}
+
+struct KeyCase {
+    const char* key;
+    size_t fieldOffset;
+    size_t capacity;
+};
+
+const KeyCase kKeys[] = {
+    {"Product ID", offsetof(RegRecord, productId), PRODUCT_ID_BYTES},
+    {"Product Name", offsetof(RegRecord, productName), PRODUCT_NAME_BYTES},
+    {"Fax Num", offsetof(RegRecord, faxNumber), FAX_NUMBER_BYTES},
+    {"Reg Num", offsetof(RegRecord, regNumber), REG_NUMBER_BYTES},
+    {"Address1", offsetof(RegRecord, address1), ADDRESS_LINE_BYTES},
+    {"Address2", offsetof(RegRecord, address2), ADDRESS_LINE_BYTES},
+};
+
+const char* Field(const RegRecord& record, const KeyCase& key) {
+    return reinterpret_cast<const char*>(&record) + key.fieldOffset;
+}
+
+// A distinct text of the given length for each key, so that a value that
+// lands in the wrong field shows.
+std::string ValueOf(const KeyCase& key, size_t length) {
+    std::string value;
+    for (size_t i = 0; value.size() < length; ++i) {
+        value += static_cast<char>(key.key[i % strlen(key.key)] == ' ' ? '_' : key.key[i % strlen(key.key)]);
+        value += static_cast<char>('0' + i % 10);
+    }
+    return value.substr(0, length);
+}
+
+TEST_F(ProductConfig, LongValuesAreCutToCapacityMinusOne) {
+    // Product ID of five characters, Product Name of sixty, the others ten
+    // characters over their fields.
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const KeyCase& key : kKeys) {
+        size_t length = key.capacity == PRODUCT_ID_BYTES ? 5 : key.capacity + 10;
+        keys.push_back({key.key, ValueOf(key, length)});
+    }
+    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni(keys)));
+
+    for (const KeyCase& key : kKeys) {
+        EXPECT_EQ(Field(*record, key), ValueOf(key, key.capacity - 1)) << key.key;
+    }
+}
+
+TEST_F(ProductConfig, ValuesThatFillTheFieldExactlyAreKeptWhole) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const KeyCase& key : kKeys) {
+        keys.push_back({key.key, ValueOf(key, key.capacity - 1)});
+    }
+    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni(keys)));
+
+    for (const KeyCase& key : kKeys) {
+        EXPECT_EQ(Field(*record, key), ValueOf(key, key.capacity - 1)) << key.key;
+    }
+}
+
+TEST_F(ProductConfig, FiveCharacterProductIdKeepsItsFirstThree) {
+    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni({{"Product ID", "QRSTU"}})));
+    EXPECT_STREQ(record->productId, "QRS");
+}
+
+TEST_F(ProductConfig, RegFileIsCompletedWithTheModuleDirectory) {
+    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni({{"Reg File", "%1custom.ini"}})));
+    EXPECT_EQ(record->regFilePath, ProgramDirectory() + "custom.ini");
+
+    // A further preparation changes nothing: the path holds no placeholder.
+    LoadRecordResources(record.get());
+    EXPECT_EQ(record->regFilePath, ProgramDirectory() + "custom.ini");
+}
+
+TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories) {
+    snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s", "PX42");
+    LoadRecordResources(record.get());
+
+    EXPECT_STREQ(record->codePrefix, "PX42");
+    EXPECT_EQ(FakeDovirir_CountOf(30), 1);
+    EXPECT_STREQ(record->printFilePath, "%1talyfrm.prt");
+    EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
+    EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
+    EXPECT_STREQ(record->makerName, "Brellwick");
+    EXPECT_EQ(moduleDirectory, ProgramDirectory());
+    EXPECT_EQ(tempDirectory, TempPath());
+    // Nothing of product.ini yet: the first call only names the file.
+    EXPECT_STREQ(record->productName, "");
+    EXPECT_STREQ(record->regFilePath, "");
+}
+
+TEST_F(ProductConfig, CodePrefixStaysWithinItsField) {
+    // The double hands over up to nine characters and a terminator.
+    snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s",
+             "ABCDEFGHIJKLMNO");
+    LoadRecordResources(record.get());
+    EXPECT_STREQ(record->codePrefix, "ABCDEFGHI");
+    EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
+}
+
+TEST_F(ProductConfig, TheFlowsThreeCallsGiveTheCompleteProductPart) {
+    snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s", "TF");
+    std::string ini = folder.Write("product.ini", ProductIni({{"Product ID", "ZAP"},
+                                                               {"Product Name", "Testbed Racer"},
+                                                               {"Reg File", "%1racer.ini"},
+                                                               {"Fax Num", "555-0100"},
+                                                               {"Reg Num", "8005550100"},
+                                                               {"Address1", "1 Main St"},
+                                                               {"Address2", "Springfield"}}));
+    PrepareLikeTheFlow(ini);
+
+    EXPECT_STREQ(record->codePrefix, "TF");
+    EXPECT_EQ(FakeDovirir_CountOf(30), 2);
+    EXPECT_STREQ(record->productId, "ZAP");
+    EXPECT_STREQ(record->productName, "Testbed Racer");
+    EXPECT_EQ(record->regFilePath, ProgramDirectory() + "racer.ini");
+    EXPECT_STREQ(record->faxNumber, "555-0100");
+    EXPECT_STREQ(record->regNumber, "8005550100");
+    EXPECT_STREQ(record->address1, "1 Main St");
+    EXPECT_STREQ(record->address2, "Springfield");
+    EXPECT_STREQ(record->makerName, "Brellwick");
+    EXPECT_STREQ(record->printFilePath, "%1talyfrm.prt");
+    EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
+    EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
+
+    // The second call repeats the first one's work with the same results.
+    std::unique_ptr<RegRecord> once = FreshRecord();
+    LoadRecordResources(once.get());
+    EXPECT_STREQ(record->codePrefix, once->codePrefix);
+    EXPECT_STREQ(record->printFilePath, once->printFilePath);
+    EXPECT_STREQ(record->modemFilePath, once->modemFilePath);
+    EXPECT_STREQ(record->productIniPath, once->productIniPath);
+    EXPECT_STREQ(record->makerName, once->makerName);
+}
+
+// TMP and TEMP pointed elsewhere for one test, and put back afterwards.
+class TempVariables {
+public:
+    TempVariables() {
+        for (int i = 0; i < 2; ++i) {
+            char value[32768];
+            DWORD length = GetEnvironmentVariableA(kNames[i], value, sizeof value);
+            had_[i] = length > 0 && length < sizeof value;
+            saved_[i] = had_[i] ? std::string(value, length) : std::string();
+        }
+    }
+    ~TempVariables() {
+        for (int i = 0; i < 2; ++i) {
+            SetEnvironmentVariableA(kNames[i], had_[i] ? saved_[i].c_str() : NULL);
+        }
+    }
+    TempVariables(const TempVariables&) = delete;
+    TempVariables& operator=(const TempVariables&) = delete;
+
+    void Set(const std::string& value) const {
+        SetEnvironmentVariableA("TMP", value.c_str());
+        SetEnvironmentVariableA("TEMP", value.c_str());
+    }
+
+private:
+    static constexpr const char* kNames[2] = {"TMP", "TEMP"};
+    bool had_[2] = {};
+    std::string saved_[2];
+};
+
+// A syntactically valid directory of the given length, backslash included.
+std::string LongDirectory(size_t length) {
+    std::string directory = "C:\\";
+    while (directory.size() < length) {
+        size_t room = length - directory.size();
+        size_t part = room > 41 ? 40 : room - 1;
+        if (room - part - 1 == 1) {
+            --part;  // leave room for a component of at least one character
+        }
+        directory += std::string(part, static_cast<char>('a' + directory.size() % 26)) + "\\";
+    }
+    return directory;
+}
+
+TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
+    FakeDovirir_Reset();
+    // "talyfrm.mdm" has 11 characters; the path has room for 259.
+    struct LengthCase {
+        size_t directoryLength;
+        bool completes;
+    };
+    const LengthCase cases[] = {{248, true}, {249, false}, {250, false}, {254, false}};
+    for (const LengthCase& c : cases) {
+        std::string directory = LongDirectory(c.directoryLength);
+        ASSERT_EQ(directory.size(), c.directoryLength);
+        SCOPED_TRACE("temporary directory of " + std::to_string(directory.size()) + " characters");
+        TempVariables variables;
+        variables.Set(directory);
+        ASSERT_EQ(TempPath(), directory) << "the temporary path does not follow TMP";
+
+        std::unique_ptr<RegRecord> record = FreshRecord();
+        LoadRecordResources(record.get());
+        if (c.completes) {
+            EXPECT_EQ(record->modemFilePath, directory + "talyfrm.mdm");
+            EXPECT_EQ(strlen(record->modemFilePath), 259u);
+            EXPECT_FALSE(HasPlaceholder(record->modemFilePath, 1));
+        } else {
+            EXPECT_TRUE(HasPlaceholder(record->modemFilePath, 1)) << record->modemFilePath;
+            EXPECT_STREQ(record->modemFilePath, "%1talyfrm.mdm");
+        }
+        // The module's own paths do not depend on it.
+        EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
+    }
+}
+
+TEST(Counters, NamesStandInTheOrderOfTheBlock) {
+    EXPECT_STREQ(CounterNames[0], "Times Registered");
+    EXPECT_STREQ(CounterNames[1], "Times Bypassed");
+    EXPECT_STREQ(CounterNames[2], "Times Run");
+}
+
+TEST(Counters, BlockIsThreePackedSixteenBitCounters) {
+    EXPECT_EQ(sizeof(RegCounters), 6u);
+    EXPECT_EQ(offsetof(RegCounters, timesRegistered), 0u);
+    EXPECT_EQ(offsetof(RegCounters, timesBypassed), 2u);
+    EXPECT_EQ(offsetof(RegCounters, timesRun), 4u);
+}
+
+TEST(Counters, IncrementAddsOneAndStopsAt65535) {
+    struct IncrementCase {
+        unsigned short before;
+        unsigned short after;
+    };
+    const IncrementCase cases[] = {{0, 1}, {1, 2}, {255, 256}, {32767, 32768}, {65534, 65535}, {65535, 65535}};
+    for (const IncrementCase& c : cases) {
+        // The counter in the middle of a block: its neighbours stay as they are.
+        RegCounters counters = {0x1111, c.before, 0x2222};
+        IncrementCounter(&counters.timesBypassed);
+        EXPECT_EQ(counters.timesBypassed, c.after) << "from " << c.before;
+        EXPECT_EQ(counters.timesRegistered, 0x1111);
+        EXPECT_EQ(counters.timesRun, 0x2222);
+    }
+}
+
+TEST(Counters, ResetClearsTheThreeCountersAndNothingElse) {
+    unsigned char bytes[10];
+    memset(bytes, 0xA5, sizeof bytes);
+    RegCounters* counters = reinterpret_cast<RegCounters*>(bytes + 2);
+    counters->timesRegistered = 5;
+    counters->timesBypassed = 7;
+    counters->timesRun = 65535;
+    ResetCounters(counters);
+    EXPECT_EQ(counters->timesRegistered, 0);
+    EXPECT_EQ(counters->timesBypassed, 0);
+    EXPECT_EQ(counters->timesRun, 0);
+    for (size_t i : {0u, 1u, 8u, 9u}) {
+        EXPECT_EQ(bytes[i], 0xA5) << "byte " << i;
+    }
+}
+
+}  // namespace
