@@ -13,6 +13,11 @@ if ! wineserver -k0 2>/dev/null; then
     wineserver -p
     started=1
 fi
+# The first Wine process of a server starts Wine's own service processes,
+# which live as long as the server and inherit that process's standard
+# output. Start them from a process whose output goes nowhere, so that no
+# test's output pipe is held open after the test has ended.
+"$top/tools/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 "$@"
 status=$?
 if [ "$started" -eq 1 ]; then
