@@ -369,3 +369,72 @@ TEST_F(RegistrationFlow, HardwareScreenClosedStillLeadsToTheMethodScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string LastCard() {
+    const FakeDovirirCall* print = FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
+    return print != NULL ? std::string(print->file, print->fileBytes) : std::string();
+}
+
+// The answers of the hardware screen reach the card, and the disclosure
+// answer lasts for the process but the next registration asks again.
+TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAgain) {
+    Journey j;
+    Press(&j, "welcome", ID_REGISTER_NOW);
+    On(&j, "details", [](HWND d) {
+        FillRequired(d);
+        Click(d, IDC_MALE);
+        Click(d, ID_REGISTER_NOW);
+    });
+    On(&j, "hardware", [](HWND d) {
+        Click(d, IDC_INCLUDE_NO);
+        Click(d, IDC_DISCLOSE_NO);
+        Click(d, IDOK);
+    });
+    Press(&j, "method", ID_PRINT);
+    Press(&j, "reminder", ID_CONTINUE);
+    ExpectCounters(Run(&j), 1, 0, 1, 1);
+    std::string card = LastCard();
+    EXPECT_NE(card.find("                    Code: 1XXXXXXXXXXX\n\r"), std::string::npos) << card;
+    EXPECT_NE(card.find("            Computer type: \n\r"), std::string::npos) << card;
+    EXPECT_NE(card.find("Disclose To Third Parties: No\n\r"), std::string::npos) << card;
+
+    FakeDovirir_ClearCalls();
+    Journey k;
+    Press(&k, "welcome", ID_REGISTER_NOW);
+    On(&k, "details", [](HWND d) {
+        FillRequired(d);
+        Click(d, ID_REGISTER_NOW);
+    });
+    On(&k, "hardware", [](HWND d) {
+        EXPECT_TRUE(IsChecked(d, IDC_INCLUDE_YES));
+        EXPECT_TRUE(IsChecked(d, IDC_DISCLOSE_YES));
+        Click(d, IDC_SOUND_BLASTER);
+        Click(d, IDOK);
+    });
+    Press(&k, "method", ID_SEND);
+    Outside(&k, "");
+    Press(&k, "success", ID_PRINT);
+    ExpectCounters(Run(&k), 1, 0, 1, 1);
+    card = LastCard();
+    EXPECT_NE(card.find("Disclose To Third Parties: Yes\n\r"), std::string::npos) << card;
+    EXPECT_NE(card.find("               Sound Card: SoundBlaster\n\r"), std::string::npos) << card;
+    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    ASSERT_NE(send, nullptr);
+    const std::string line(send->file, send->fileBytes);
+    // Fields 22 (sound card) and 35 (code position 11, included).
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    ASSERT_EQ(fields.size(), 36u) << line;
+    EXPECT_EQ(fields[21], "04");
+    EXPECT_EQ(fields[24], "X") << "no gender chosen";
+    EXPECT_EQ(fields[34], "1");
+    EXPECT_EQ(fields[35], std::string(1, fields[35][0]) + "\r\n");
+}
+
+}  // namespace
