@@ -6,7 +6,12 @@
 //                              and chooses Print (for machines without a
 //                              display); it acts on the screens with ordinary
 //                              window messages from a timer, as a user would
+//   samplehost.exe --scripted --pause-ms N
+//                              the autopilot fills each screen, prints its
+//                              "screen:" line and leaves it shown for N ms
+//                              before going on (tools/screenshots.sh)
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "tallyform.h"
@@ -92,8 +97,59 @@ BOOL CALLBACK FindInputDialog(HWND window, LPARAM found) {
 }
 
 HWND lastHandled = NULL;
+DWORD pauseMs = 0;
+HWND shown = NULL;  // a filled-in screen left on view until pauseMs have passed
+const char* shownName = "";
+DWORD shownAt = 0;
+
+// Fills in the screen as a user would before leaving it, and names it
+// ("other" for the screens the autopilot only leaves).
+const char* Fill(HWND dialog, const char* caption) {
+    if (strstr(caption, "NORTH AMERICAN USERS ONLY") != NULL) {
+        return "welcome";
+    } else if (GetDlgItem(dialog, METHOD_TEXT) != NULL) {
+        return "method";
+    } else if (GetDlgItem(dialog, FIELD_INTERNET) != NULL) {
+        for (const SampleField& field : sampleDetails) {
+            TypeInto(dialog, field.id, field.text);
+        }
+        Press(dialog, BUTTON_FEMALE);
+        Press(dialog, BUTTON_MAIL_ORDER);
+        return "details";
+    } else if (GetDlgItem(dialog, FIELD_FIRST_NAME) != NULL) {
+        return "required";
+    } else if (GetDlgItem(dialog, BUTTON_SOUND_BLASTER) != NULL) {
+        Press(dialog, BUTTON_SOUND_BLASTER);
+        return "hardware";
+    }
+    return "other";
+}
+
+// Leaves the screen with the button the autopilot chooses on it.
+void Leave(HWND dialog, const char* name) {
+    if (strcmp(name, "method") == 0) {
+        Press(dialog, BUTTON_PRINT);
+    } else if (strcmp(name, "welcome") == 0 || strcmp(name, "details") == 0 || strcmp(name, "required") == 0) {
+        Press(dialog, BUTTON_REGISTER_NOW);
+    } else if (GetDlgItem(dialog, BUTTON_CONTINUE) != NULL) {
+        Press(dialog, BUTTON_CONTINUE);
+    } else {
+        Press(dialog, BUTTON_OK);
+    }
+}
 
 void CALLBACK Autopilot(HWND, UINT, UINT_PTR, DWORD) {
+    if (shown != NULL) {
+        if (IsWindow(shown) && GetTickCount() - shownAt < pauseMs) {
+            return;
+        }
+        HWND dialog = shown;
+        shown = NULL;
+        if (IsWindow(dialog)) {
+            Leave(dialog, shownName);
+        }
+        return;
+    }
     HWND dialog = NULL;
     EnumThreadWindows(GetCurrentThreadId(), FindInputDialog, reinterpret_cast<LPARAM>(&dialog));
     if (dialog == NULL || dialog == lastHandled) {
@@ -102,36 +158,28 @@ void CALLBACK Autopilot(HWND, UINT, UINT_PTR, DWORD) {
     lastHandled = dialog;
     char caption[128] = {0};
     GetWindowTextA(dialog, caption, sizeof caption);
-    printf("screen: %s\n", caption);
-
-    if (strstr(caption, "NORTH AMERICAN USERS ONLY") != NULL) {
-        Press(dialog, BUTTON_REGISTER_NOW);
-    } else if (GetDlgItem(dialog, METHOD_TEXT) != NULL) {
-        Press(dialog, BUTTON_PRINT);
-    } else if (GetDlgItem(dialog, FIELD_INTERNET) != NULL) {
-        for (const SampleField& field : sampleDetails) {
-            TypeInto(dialog, field.id, field.text);
-        }
-        Press(dialog, BUTTON_FEMALE);
-        Press(dialog, BUTTON_MAIL_ORDER);
-        Press(dialog, BUTTON_REGISTER_NOW);
-    } else if (GetDlgItem(dialog, FIELD_FIRST_NAME) != NULL) {
-        Press(dialog, BUTTON_REGISTER_NOW);
-    } else if (GetDlgItem(dialog, BUTTON_SOUND_BLASTER) != NULL) {
-        Press(dialog, BUTTON_SOUND_BLASTER);
-        Press(dialog, BUTTON_OK);
-    } else if (GetDlgItem(dialog, BUTTON_CONTINUE) != NULL) {
-        Press(dialog, BUTTON_CONTINUE);
-    } else {
-        Press(dialog, BUTTON_OK);
-    }
+    const char* name = Fill(dialog, caption);
+    printf("screen: %s: %s\n", name, caption);
     fflush(stdout);
+
+    if (pauseMs > 0) {
+        RedrawWindow(dialog, NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        shown = dialog;
+        shownName = name;
+        shownAt = GetTickCount();
+        return;
+    }
+    Leave(dialog, name);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const bool scripted = commandLine != NULL && strstr(commandLine, "--scripted") != NULL;
+    const char* pause = commandLine != NULL ? strstr(commandLine, "--pause-ms") : NULL;
+    if (pause != NULL) {
+        pauseMs = strtoul(pause + strlen("--pause-ms"), NULL, 10);
+    }
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
