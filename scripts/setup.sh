@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
-          wine wine32:i386 xvfb)
+          wine wine32:i386 fonts-wine xvfb)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,4 +41,24 @@ if [ ! -f "$stamp" ]; then
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f >/dev/null 2>&1
     wineserver -w
     touch "$stamp"
+fi
+
+# Debian's Wine looks for its own fonts (the dialog font "MS Sans Serif",
+# Tahoma, Marlett for the caption buttons) elsewhere than fonts-wine puts
+# them; it finds them in the prefix's font folder. Without them the screens
+# would be laid out with another font's metrics.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+added=0
+for font in /usr/share/wine/fonts/*; do
+    [ -e "$font" ] || continue
+    if [ ! -e "$fonts/${font##*/}" ]; then
+        cp "$font" "$fonts/"
+        added=1
+    fi
+done
+if [ "$added" -eq 1 ] && ! wineserver -k0 2>/dev/null; then
+    # Let Wine take in the new fonts now rather than in the first test.
+    ( unset DISPLAY; wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true )
+    wineserver -w
 fi

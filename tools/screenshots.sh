@@ -34,13 +34,10 @@ esac
 # by then and still shown.
 settle=$(awk -v p="$pause" 'BEGIN { printf "%.3f", p / 3000 }')
 
-# What is needed: the build tools, Wine and Xvfb (scripts/setup.sh); Wine's
-# own fonts (fonts-wine: the dialog font "MS Sans Serif", Tahoma, Marlett for
-# the caption buttons), without which the screens are drawn with another
-# font's metrics; python3 for the PNGs.
+# What is needed: the build tools, Wine with its own fonts and Xvfb
+# (scripts/setup.sh); python3 for the PNGs.
 "$top/scripts/setup.sh"
 missing=()
-dpkg-query -W -f='${Status}' fonts-wine 2>/dev/null | grep -q 'install ok installed' || missing+=(fonts-wine)
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "screenshots: installing ${missing[*]}"
@@ -50,13 +47,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 TALLYFORM_WINEPREFIX="$prefix" TALLYFORM_GRAPHICS=x11 "$top/scripts/setup.sh"
-# Debian's Wine looks for its own fonts elsewhere than fonts-wine puts them
-# (/usr/share/wine/fonts); it does find them in the prefix's font folder.
-fonts="$prefix/drive_c/windows/Fonts"
-mkdir -p "$fonts"
-for font in /usr/share/wine/fonts/*; do
-    [ -e "$fonts/${font##*/}" ] || cp "$font" "$fonts/"
-done
 if [ -f "$build/CMakeCache.txt" ]; then
     cmake --build "$build" --target samplehost
 else
