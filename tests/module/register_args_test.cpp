@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -19,6 +21,20 @@
 namespace {
 
 const BYTE kPattern = 0xA5;
+
+// A call that wrongly accepts read-only memory faults when it writes there.
+// Report that at once and end the program, rather than leave it to the
+// system debugger and a test that hangs until its time runs out.
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* info) {
+    fprintf(stderr, "exception %08lx at %p, writing the caller's read-only memory?\n",
+            static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
+            info->ExceptionRecord->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+[[maybe_unused]] const LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = SetUnhandledExceptionFilter(ReportFault);
 
 // Two pages of the caller's memory, filled with a pattern; either page can
 // be made read-only or inaccessible.
@@ -69,30 +85,32 @@ private:
 
 enum HostKind { HOST_WINDOW, NO_SUCH_WINDOW, NULL_WINDOW, DESTROYED_WINDOW };
 
-// Where the counters and the flag lie: at an offset into the two pages, or
-// null. An offset of kPageEnd minus n means n bytes before the second page.
-const long kNull = -1;
-const long kPageEnd = 1 << 20;
+// Where the counters and the flag lie: a byte offset from the start of the
+// second page (negative: in the first page), or kNull for a null pointer.
+const long kNull = LONG_MIN;
+const long kFirstPage = -1024;
 
 struct RefusedCase {
     const char* name;
     HostKind host;
     long countersAt;
     long flagAt;
-    int readOnlyPage;  // -1: both pages writable
+    bool secondPageReadOnly;
 };
 
 const RefusedCase kRefused[] = {
-    {"window handle that names no window", NO_SUCH_WINDOW, 0, 64, -1},
-    {"null window", NULL_WINDOW, 0, 64, -1},
-    {"destroyed window", DESTROYED_WINDOW, 0, 64, -1},
-    {"read-only counters", HOST_WINDOW, kPageEnd, 64, 1},
-    {"counters whose last counter is read-only", HOST_WINDOW, kPageEnd - 4, 64, 1},
-    {"null counters", HOST_WINDOW, kNull, 64, -1},
-    {"read-only flag", HOST_WINDOW, 64, kPageEnd, 1},
-    {"flag whose upper half is read-only", HOST_WINDOW, 64, kPageEnd - 2, 1},
-    {"null flag", HOST_WINDOW, 64, kNull, -1},
-    {"read-only counters and flag", HOST_WINDOW, kPageEnd, kPageEnd + 64, 1},
+    {"window handle that names no window", NO_SUCH_WINDOW, kFirstPage, kFirstPage + 64, false},
+    {"null window", NULL_WINDOW, kFirstPage, kFirstPage + 64, false},
+    {"destroyed window", DESTROYED_WINDOW, kFirstPage, kFirstPage + 64, false},
+    {"read-only counters", HOST_WINDOW, 0, kFirstPage, true},
+    {"counters whose last counter is read-only", HOST_WINDOW, -4, kFirstPage, true},
+    {"counters whose last byte is read-only", HOST_WINDOW, -5, kFirstPage, true},
+    {"null counters", HOST_WINDOW, kNull, kFirstPage, false},
+    {"read-only flag", HOST_WINDOW, kFirstPage, 0, true},
+    {"flag whose upper half is read-only", HOST_WINDOW, kFirstPage, -2, true},
+    {"flag whose last byte is read-only", HOST_WINDOW, kFirstPage, -3, true},
+    {"null flag", HOST_WINDOW, kFirstPage, kNull, false},
+    {"read-only counters and flag", HOST_WINDOW, 0, 64, true},
 };
 
 class RegisterArguments : public testing::Test {
@@ -108,11 +126,7 @@ protected:
 };
 
 void* Place(CallerPages& pages, long at) {
-    if (at == kNull) {
-        return nullptr;
-    }
-    size_t offset = at >= kPageEnd ? pages.PageSize() + (at - kPageEnd) : static_cast<size_t>(at);
-    return pages.At(offset);
+    return at == kNull ? nullptr : pages.At(static_cast<size_t>(static_cast<long>(pages.PageSize()) + at));
 }
 
 TEST_F(RegisterArguments, RefusedArgumentsGiveMinusOneTouchNothingAndShowNothing) {
@@ -127,8 +141,8 @@ TEST_F(RegisterArguments, RefusedArgumentsGiveMinusOneTouchNothingAndShowNothing
         ASSERT_TRUE(pages.Ok());
         RegCounters* counters = static_cast<RegCounters*>(Place(pages, c.countersAt));
         LONG* registered = static_cast<LONG*>(Place(pages, c.flagAt));
-        if (c.readOnlyPage >= 0) {
-            ASSERT_TRUE(pages.Protect(c.readOnlyPage, PAGE_READONLY));
+        if (c.secondPageReadOnly) {
+            ASSERT_TRUE(pages.Protect(1, PAGE_READONLY));
         }
         HWND window = c.host == HOST_WINDOW         ? host
                       : c.host == NO_SUCH_WINDOW    ? reinterpret_cast<HWND>(0x12345)

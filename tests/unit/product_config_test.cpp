@@ -335,12 +335,16 @@ std::string LongDirectory(size_t length) {
 
 TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
     FakeDovirir_Reset();
-    // "talyfrm.mdm" has 11 characters; the path has room for 259.
+    // "talyfrm.mdm" has 11 characters; the path has room for 259. From 255
+    // characters on, the temporary path does not fit the 255 bytes it is
+    // read with, and nothing may complete the template then either: an empty
+    // directory would turn it into a name relative to the current directory.
     struct LengthCase {
         size_t directoryLength;
         bool completes;
     };
-    const LengthCase cases[] = {{248, true}, {249, false}, {250, false}, {254, false}};
+    const LengthCase cases[] = {{248, true}, {249, false}, {250, false}, {254, false},
+                                {255, false}, {256, false}, {258, false}};
     for (const LengthCase& c : cases) {
         std::string directory = LongDirectory(c.directoryLength);
         ASSERT_EQ(directory.size(), c.directoryLength);
@@ -358,6 +362,7 @@ TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
         } else {
             EXPECT_TRUE(HasPlaceholder(record->modemFilePath, 1)) << record->modemFilePath;
             EXPECT_STREQ(record->modemFilePath, "%1talyfrm.mdm");
+            EXPECT_STRNE(record->modemFilePath, "talyfrm.mdm");
         }
         // The module's own paths do not depend on it.
         EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
