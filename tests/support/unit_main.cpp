@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "api/module_state.h"
+#include "crash_exit.h"
 #include "private_desktop.h"
 
 int main(int argc, char** argv) {
+    ExitOnCrash();
     UsePrivateDesktop();
     moduleInstance = GetModuleHandleA(NULL);
     testing::InitGoogleTest(&argc, argv);
