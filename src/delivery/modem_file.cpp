@@ -6,7 +6,6 @@
 #include "delivery/modem_line_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
-#include "registration/insert_argument_text.h"
 
 int WriteModemFile(RegRecord* record) {
     UpdateConfigCodeFromChoices(record);
@@ -14,11 +13,6 @@ int WriteModemFile(RegRecord* record) {
     PrepareCardCode(record, cardCode);
 
     record->modemFilePath[PATH_BYTES - 1] = '\0';
-    if (HasPlaceholder(record->modemFilePath, 1)) {
-        // The temporary directory could not be put into the path: the
-        // template must not become a file in the current directory.
-        return 1;
-    }
     // Create or truncate: writing twice leaves one line.
     HANDLE file = CreateWorkFile(record->modemFilePath);
     if (file == INVALID_HANDLE_VALUE) {

@@ -6,7 +6,6 @@
 #include "delivery/card_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
-#include "registration/insert_argument_text.h"
 #include "registration/product_config.h"
 #include "supportlib/dovirir.h"
 #include "survey/sound_cards_text.h"
@@ -22,18 +21,12 @@ int PrintRegistration(RegRecord* record) {
     FormatCardDate(now.wMonth, now.wDay, now.wYear, date, sizeof date);
 
     // The first print of a registration completes the template with the
-    // temporary directory; a later one finds the path complete. An
-    // unavailable directory completes nothing, and the refused template is
-    // not used as a file name below.
+    // temporary directory; a later one finds the path complete. A template
+    // that could not be completed is refused by the create below.
     char directory[DIRECTORY_BYTES];
     GetTempDirectory(directory, sizeof directory);
     record->printFilePath[PATH_BYTES - 1] = '\0';
-    if (directory[0] != '\0') {
-        InsertArgument(1, record->printFilePath, directory, PATH_BYTES - 1);
-    }
-    if (HasPlaceholder(record->printFilePath, 1)) {
-        return 1;
-    }
+    CompletePath(record->printFilePath, directory);
 
     HANDLE file = CreateWorkFile(record->printFilePath);
     if (file == INVALID_HANDLE_VALUE) {

@@ -1,6 +1,11 @@
 #include "delivery/work_file.h"
 
+#include "registration/insert_argument_text.h"
+
 HANDLE CreateWorkFile(const char* path) {
+    if (HasPlaceholder(path, 1)) {
+        return INVALID_HANDLE_VALUE;
+    }
     return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
 }
 

@@ -6,7 +6,9 @@
 
 // Creates the file for writing, truncating one that exists; the path has no
 // length limit below the record's path width. INVALID_HANDLE_VALUE when it
-// cannot be created.
+// cannot be created, and for a path that still holds its placeholder (the
+// directory could not be put in front), which must not become a file
+// relative to the current directory.
 HANDLE CreateWorkFile(const char* path);
 
 // Writes length bytes of text; nonzero when all of them were written.

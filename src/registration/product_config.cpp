@@ -33,11 +33,7 @@ void GetTempDirectory(char* directory, unsigned int capacity) {
     DirectoryOfPath(path, directory, capacity);
 }
 
-// Completes a path template with a directory. An empty directory (one that
-// could not be determined) completes nothing: the template keeps its
-// placeholder, which the writers refuse, rather than becoming a file name
-// relative to the current directory.
-static void CompletePath(char* path, const char* directory) {
+void CompletePath(char* path, const char* directory) {
     if (directory[0] != '\0') {
         InsertArgument(1, path, directory, PATH_BYTES - 1);
     }

@@ -33,6 +33,12 @@ void LoadRecordResources(RegRecord* record);
 // file, section or key gives the default. Returns 1.
 int ReadProductConfig(RegRecord* record);
 
+// Completes a path template (PATH_BYTES wide) with a directory. An empty
+// directory (one that could not be determined) completes nothing: the
+// template keeps its placeholder, which the writers refuse, rather than
+// becoming a file name relative to the current directory.
+void CompletePath(char* path, const char* directory);
+
 // Reads the Windows temporary path and keeps its drive and directory.
 void GetTempDirectory(char* directory, unsigned int capacity);
 

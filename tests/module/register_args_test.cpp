@@ -22,19 +22,8 @@ namespace {
 
 const BYTE kPattern = 0xA5;
 
-// A call that wrongly accepts read-only memory faults when it writes there.
-// Report that at once and end the program, rather than leave it to the
-// system debugger and a test that hangs until its time runs out.
-LONG WINAPI ReportFault(EXCEPTION_POINTERS* info) {
-    fprintf(stderr, "exception %08lx at %p, writing the caller's read-only memory?\n",
-            static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode),
-            info->ExceptionRecord->ExceptionAddress);
-    fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-[[maybe_unused]] const LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = SetUnhandledExceptionFilter(ReportFault);
+// A call that wrongly accepts read-only memory faults when it writes there;
+// the test program's main makes such a crash end the program at once.
 
 // Two pages of the caller's memory, filled with a pattern; either page can
 // be made read-only or inaccessible.
