@@ -1,0 +1,88 @@
+// What one transmission is made of inside the support library: the caller's
+// fixed arguments and the settings, the context that keeps the caller's
+// window alive and sees a cancel, and the byte stream to the receiver that
+// either transport (TCP or a modem's data connection) provides. The session
+// protocol runs over a SendLink and knows nothing of the transport.
+#ifndef TALLYFORM_DOVIRIR_SEND_LINK_H
+#define TALLYFORM_DOVIRIR_SEND_LINK_H
+
+#include <windows.h>
+
+#include <stddef.h>
+
+#include "supportlib/dovirir.h"
+
+// The caller's fixed arguments of TalySendFile, by meaning (docs/settings.md
+// tells what each does and its value as TALYFRM2 passes it).
+struct SendArguments {
+    long connectAttempts;     // argument 4 (4): dial or connect attempts before giving up
+    long pauseSeconds;        // argument 8 (2): seconds between two attempts
+    long connectSeconds;      // argument 9 (45): seconds to wait for a carrier or a TCP connection
+    long protocolVersion;     // argument 10 (1): highest session protocol version spoken
+    long lineSpeed;           // argument 11 (2400): COM port speed in bits per second
+    long recordAttempts;      // argument 12 (2): sends of the record within one session
+    long maxRecordBytes;      // argument 13 (2048): largest record file sent; also the write block
+    long options;             // argument 14 (0): option bits, SEND_OPTION_*
+    const char* dialString;   // argument 6
+    const char* productId;    // argument 7
+};
+
+enum { SEND_OPTION_PULSE_DIAL = 0x1 };
+
+enum { SEND_TRANSPORT_MODEM = 0, SEND_TRANSPORT_TCP = 1 };
+
+// The sending part of dovirir.ini, with the defaults applied.
+struct SendSettings {
+    int transport;                 // SEND_TRANSPORT_*
+    char host[128];                // TCP: receiver's host name or address
+    long port;                     // TCP: receiver's port
+    char comPort[16];              // modem: "COM1" to "COM9" (or \\.\COMnn)
+    long lineSpeed;                // modem: bits per second; 0 takes the caller's argument
+    char initString[64];           // modem: sent after ATZ (empty sends none)
+    long commandSeconds;           // modem: seconds a command may take to be answered
+    long guardMs;                  // modem: guard time around the escape sequence
+    long replySeconds;             // both: seconds to wait for each answer of the receiver
+};
+
+// One transmission's link to the caller: its progress callback and the
+// cancel request that TalyCancelSend sets from inside that callback.
+struct SendContext {
+    TalyProgressProc progress;   // may be null
+    volatile LONG* cancel;       // nonzero once TalyCancelSend was called
+    DWORD lastPump;              // tick of the last pump
+};
+
+// Reports status (0: no news) through the progress callback and dispatches
+// the calling thread's pending window messages, so that the status window
+// repaints and its Cancel button works. Returns 1 when a cancel has been
+// requested (also when a WM_QUIT arrived, which is posted again), else 0.
+int SendPump(SendContext* context, long status);
+
+// Waits milliseconds, pumping at least every SEND_PUMP_MS. Returns 1 as soon
+// as a cancel is requested, else 0 when the time is up.
+int SendWait(SendContext* context, DWORD milliseconds);
+
+enum { SEND_PUMP_MS = 50 };
+
+// Results of SendLink reads.
+enum {
+    LINK_LOST = -1,      // the connection is gone (closed, no carrier, error)
+    LINK_TIMEOUT = -2,   // nothing arrived in the time given
+    LINK_CANCELLED = -3  // the user cancelled while waiting
+};
+
+// The byte stream of an established connection. Every call returns within
+// its time limit and pumps the context meanwhile.
+struct SendLink {
+    void* state;
+    // Writes all bytes within milliseconds. Returns 0, or LINK_LOST,
+    // LINK_TIMEOUT or LINK_CANCELLED.
+    int (*write)(SendLink* link, SendContext* context, const void* data, size_t bytes,
+                 DWORD milliseconds);
+    // Reads at least one and at most bytes within milliseconds. Returns the
+    // count read, or LINK_LOST, LINK_TIMEOUT or LINK_CANCELLED.
+    int (*read)(SendLink* link, SendContext* context, void* data, size_t bytes,
+                DWORD milliseconds);
+};
+
+#endif
