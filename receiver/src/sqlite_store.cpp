@@ -81,7 +81,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (!store->PrepareSchema(error)) {
+    if (!store->PrepareSchema(create, error)) {
         *error = "database " + path + ": " + *error;
         return nullptr;
     }
@@ -98,7 +98,21 @@ bool SqliteStore::Exec(const char* sql, std::string* error) {
     return true;
 }
 
-bool SqliteStore::PrepareSchema(std::string* error) {
+bool SqliteStore::PrepareSchema(bool create, std::string* error) {
+    if (!create) {
+        // Another program's database is left as it is, not even its journal mode changed.
+        Statement probe;
+        if (sqlite3_prepare_v2(db_,
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", -1,
+                &probe.stmt, nullptr) != SQLITE_OK) {
+            *error = sqlite3_errmsg(db_);
+            return false;
+        }
+        if (sqlite3_step(probe.stmt) != SQLITE_ROW) {
+            *error = "not a registration database (no schema_version table)";
+            return false;
+        }
+    }
     // An acknowledged record must survive a crash: full sync at each commit.
     if (!Exec("PRAGMA journal_mode=WAL", error) || !Exec("PRAGMA synchronous=FULL", error) ||
         !Exec("BEGIN IMMEDIATE", error)) {
@@ -124,12 +138,18 @@ bool SqliteStore::PrepareSchema(std::string* error) {
         Exec("ROLLBACK", error);
         return false;
     }
+    if (!exists && !create) {
+        *error = "not a registration database (no schema_version table)";
+        std::string ignored;
+        Exec("ROLLBACK", &ignored);
+        return false;
+    }
     if (!exists) {
-        std::string create = CreateTableSql();
+        std::string createTable = CreateTableSql();
         std::string setVersion = "INSERT INTO schema_version (version) VALUES (" +
                                  std::to_string(SQLITE_STORE_SCHEMA_VERSION) + ")";
         if (!Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)", error) ||
-            !Exec(create.c_str(), error) || !Exec(setVersion.c_str(), error)) {
+            !Exec(createTable.c_str(), error) || !Exec(setVersion.c_str(), error)) {
             std::string ignored;
             Exec("ROLLBACK", &ignored);
             return false;

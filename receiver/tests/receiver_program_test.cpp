@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -138,6 +140,14 @@ TEST_F(ReceiverProgram, ListsWhatItHoldsAsATable) {
     CommandResult missing = RunReceiverProgram({"list", "--db", scratch.Path("none.db")});
     EXPECT_EQ(1, missing.status);
     EXPECT_NE(std::string::npos, missing.err.find("cannot open the database"));
+    EXPECT_FALSE(std::ifstream(scratch.Path("none.db")).good());
+    // Another program's SQLite file is read, not changed.
+    std::string other = scratch.Path("other.db");
+    WriteWholeFile(other, "");   // an empty file is a valid, empty SQLite database
+    CommandResult notOurs = RunReceiverProgram({"export", "--db", other});
+    EXPECT_EQ(1, notOurs.status);
+    EXPECT_NE(std::string::npos, notOurs.err.find("not a registration database")) << notOurs.err;
+    EXPECT_EQ("", ReadWholeFile(other));
 }
 
 TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
