@@ -125,6 +125,19 @@ TEST_F(ReceiverSession, AssemblesARecordThatComesByteByByte) {
     EXPECT_EQ(record, receiver.Rows()[0].record);
 }
 
+TEST_F(ReceiverSession, LogsWhatCameInALineItCannotRead) {
+    TfrpClient client;
+    ASSERT_TRUE(client.Connect(receiver.Port()));
+    ASSERT_TRUE(client.Send(std::string("GET /\x01\"x\" HTTP/1.1 and a long tail of more words\r\n")));
+    EXPECT_EQ("ERR 400 cannot read the line", client.ReadLine());
+    EXPECT_TRUE(client.WaitClosed());
+    receiver.Stop();
+    EXPECT_NE(std::string::npos,
+              receiver.LogText().find("- refused ERR 400 cannot read the line: "
+                                      "\"GET /??x? HTTP/1.1 and a long tail of mo\"...\n"))
+        << receiver.LogText();
+}
+
 TEST_F(ReceiverSession, ByeBeforeAnyRecordEndsTheSession) {
     TfrpClient client;
     ASSERT_TRUE(client.Connect(receiver.Port()));
