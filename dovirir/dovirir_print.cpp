@@ -25,7 +25,8 @@
 //   4  the printer cannot start the job (no device context, no font, no
 //      room for one row on its page, or it refuses the document)
 //   5  the job failed while printing (a page or a line could not be put
-//      out, or the job could not be ended); the job is cancelled
+//      out, or the job could not be ended, as when the print system
+//      refuses the finished job); the job is cancelled
 #include "dovirir_internal.h"
 #include "dovirir_print.h"
 #include "dovirir_text.h"

@@ -6,7 +6,10 @@
 # job's title and text beside it. The machine's own CUPS (if any) is neither
 # needed nor touched.
 #
-#   cups-private.sh start DIR [--empty]   start the server (--empty: no queue)
+#   cups-private.sh start DIR [--empty|--refusing]
+#                                         start the server (--empty: with no
+#                                         queue; --refusing: its queue refuses
+#                                         every job)
 #   cups-private.sh stop DIR              stop the server this script started
 #   cups-private.sh env DIR               print CUPS_SERVER=... for the server
 #
@@ -21,7 +24,7 @@
 # work itself and a test only waits for the .done file.
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop|env DIR [--empty]" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|env DIR [--empty|--refusing]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 action=$1
 mkdir -p "$2"
@@ -174,6 +177,9 @@ start)
             -o PageSize=A4 2>"$dir/log/lpadmin.out" || {
             cat "$dir/log/lpadmin.out" >&2; stop_server; exit 1; }
         lpadmin -d "$queue"
+        if [ "${3:-}" = "--refusing" ]; then
+            cupsreject -r "refused for a test" "$queue"
+        fi
     fi
     echo "CUPS_SERVER=$socket"
     ;;

@@ -4,9 +4,10 @@
 // in columns (see that script). CTest starts the server, points CUPS_SERVER
 // at it and names its jobs folder in TALLYFORM_PRINT_JOBS (a Unix path).
 //
-// The suites NoPrinter* run in processes of their own whose CUPS_SERVER
-// leads to a server without queues or to none at all: Wine reads the list
-// of printers once, when a process starts.
+// The suites NoPrinter and RefusingQueue run in processes of their own
+// whose CUPS_SERVER leads to a server without queues or to none at all, or
+// to one whose queue refuses every job: Wine reads the list of printers
+// once, when a process starts.
 //
 // The tests write the settings file beside the library and remove it
 // afterwards; they run alone (no other test at the same time), so no other
@@ -31,6 +32,7 @@ const LONG kPrinted = 0;
 const LONG kNoPrinter = 1;
 const LONG kCopyFolderMissing = 2;
 const LONG kSourceUnreadable = 3;
+const LONG kJobFailed = 5;
 
 const char kQueue[] = "Tallyform-PDF";
 // The page: A4 (595 x 842 points), margins of 54 points, 10-point cells of
@@ -739,6 +741,17 @@ TEST_F(NoPrinter, PrintingGivesOneAndCopiesNothing) {
     EXPECT_EQ(TalyPrintFile((sourceFolder + "\\missing.prt").c_str(), 1), kSourceUnreadable);
     UseCopyFolder(copyFolder + "\\missing");
     EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kCopyFolderMissing);
+}
+
+// --- A queue that refuses every job --------------------------------------------
+
+class RefusingQueue : public PrintTest {};
+
+TEST_F(RefusingQueue, AJobThePrintSystemRefusesGivesFiveAndCopiesNothing) {
+    UseCopyFolder(copyFolder);
+    std::string source = Source("talyfrm.prt", "CARD\n\r");
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kJobFailed);
+    EXPECT_TRUE(FilesIn(copyFolder).empty()) << "no copy of a card that was not printed";
 }
 
 }  // namespace
