@@ -25,6 +25,8 @@
 
 #include "supportlib/dovirir.h"
 
+#include <winspool.h>
+
 namespace {
 
 // Results of TalyPrintFile.
@@ -345,6 +347,11 @@ protected:
         jobs = JobsFolder();
         ASSERT_FALSE(jobs.empty()) << "TALLYFORM_PRINT_JOBS names the private queue's jobs folder";
         known = FinishedJobs(jobs);
+        char name[256];
+        DWORD size = sizeof name;
+        ASSERT_TRUE(GetDefaultPrinterA(name, &size) && strcmp(name, kQueue) == 0)
+            << "Wine does not have the private queue as its default printer: is CUPS_SERVER "
+               "set, and was no other Wine process that prints alive when this one started?";
     }
 
     // Waits for the next job, which must be the only new one, and reads it.
