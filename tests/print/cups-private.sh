@@ -2,8 +2,8 @@
 # A private CUPS print server for the printing tests: its own configuration,
 # spool and state under DIR, reached only through the Unix socket DIR/cups.sock
 # (it listens on no network port). It has one queue, "Tallyform-PDF", the
-# default destination, that turns every job into a PDF file and keeps the
-# job's title and text beside it. The machine's own CUPS (if any) is neither
+# default destination, with the generic PDF driver (A4 paper) and a backend
+# of its own that keeps every job's PDF with the job's title and text. The machine's own CUPS (if any) is neither
 # needed nor touched.
 #
 #   cups-private.sh start DIR [--empty|--refusing]
@@ -147,7 +147,9 @@ CONF
 
 case "$action" in
 start)
-    [ -x /usr/sbin/cupsd ] || { echo "cups-private: cupsd is not installed" >&2; exit 1; }
+    for need in /usr/sbin/cupsd /usr/sbin/lpadmin /usr/bin/pdftotext "$ppd"; do
+        [ -e "$need" ] || { echo "cups-private: $need is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+    done
     stop_server
     rm -rf "$dir/jobs" "$dir/etc" "$dir/spool" "$dir/cache" "$dir/state" "$dir/log"
     write_config
