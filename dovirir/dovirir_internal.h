@@ -12,6 +12,7 @@
 #define DV_SETTINGS_SECTION "Library"
 #define DV_KEY_CODE_PREFIX "Code Prefix"
 #define DV_KEY_PRINT_FOLDER "Print Folder"
+#define DV_KEY_PRINTER "Printer"
 
 // The library's own module handle, recorded at process attach.
 HMODULE DovirirModule(void);

@@ -1,139 +1,104 @@
-// Printing, for now to a print-to-file folder: TalyPrintFile copies the text
-// file into the folder that "Print Folder" of the settings file names (a
-// relative folder counts from the library's directory). Each copy gets a
-// new name, card-YYYYMMDD-HHMMSS-n.txt after the local time, with n the
-// first number whose file does not exist yet; an existing file is never
-// overwritten. Only the source's bytes are used, never its name or folder.
+// Printing a text file: TalyPrintFile prints it on the printer that
+// "Printer" of the settings file names, or on the system's default printer
+// (dovirir_print_job.cpp tells how the text is laid out). When "Print
+// Folder" is set, a copy of every printed file is kept there too
+// (dovirir_print_copy.cpp).
+//
+// The steps, and what each failure returns:
+//   1. A copy folder that is set must be an existing folder, else 2; this
+//      is checked first, so a wrong setting shows before anything is printed.
+//   2. The file is read whole, at most 64 KiB, else 3.
+//   3. The printer must be there, else 1.
+//   4. The job is printed, else 4 or 5; nothing is copied then.
+//   5. With a copy folder, the copy is written. Printing is what the caller
+//      asked for and the paper is out by then, so a copy that cannot be
+//      written (a partial one is removed) leaves the result at 0.
 //
 // Results:
-//   0  the copy was written completely
-//   1  no print folder is set
-//   2  the print folder does not exist or is not a folder
-//   3  the file to print cannot be opened or read
-//   4  the copy cannot be created or written (a partial copy is removed)
+//   0  printed (and copied, when a copy folder is set and the copy worked)
+//   1  no printer: none is set and there is no default printer, or the
+//      printer named cannot be opened
+//   2  the copy folder is set but does not exist or is not a folder;
+//      nothing is printed
+//   3  the file to print cannot be opened or read, is larger than 64 KiB,
+//      or there is no memory to hold it
+//   4  the printer cannot start the job (no device context, no font, no
+//      room for one row on its page, or it refuses the document)
+//   5  the job failed while printing (a page or a line could not be put
+//      out, or the job could not be ended, as when the print system
+//      refuses the finished job); the job is cancelled
 #include "dovirir_internal.h"
+#include "dovirir_print.h"
 #include "dovirir_text.h"
 #include "supportlib/dovirir.h"
 
 namespace {
 
-enum {
-    kPrinted = 0,
-    kNoPrintFolder = 1,
-    kPrintFolderMissing = 2,
-    kSourceUnreadable = 3,
-    kCopyFailed = 4
-};
+// A printer's name has room for this, terminator included.
+enum { kPrinterNameBytes = 256 };
 
-// Copies printed within one second are numbered 1, 2, ... up to this.
-enum { kMaxCopiesPerSecond = 9999 };
-
-// The print folder as a full path, or the failure code why there is none.
-int FindPrintFolder(char* folder, size_t bytes) {
-    char value[MAX_PATH];
-    long length = ReadLibrarySetting(DV_KEY_PRINT_FOLDER, value, sizeof value);
-    if (length <= 0) {
-        return kNoPrintFolder;
+// Reads the whole file at path into a new buffer (freed with HeapFree on
+// the process heap). Returns it, or NULL when the file cannot be read or
+// holds more than DV_PRINT_MAX_FILE_BYTES; the size the file claims is
+// never trusted for the buffer.
+char* ReadWholeFile(const char* path, size_t* length) {
+    *length = 0;
+    if (path == NULL || path[0] == '\0') {
+        return NULL;
     }
-    if (static_cast<size_t>(length) >= sizeof value) {
-        return kPrintFolderMissing;  // too long to be a folder this library can use
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return NULL;
     }
-    if (IsAbsolutePath(value)) {
-        if (!JoinPath(folder, bytes, value, "")) {
-            return kPrintFolderMissing;
-        }
-    } else {
-        char directory[MAX_PATH];
-        if (!LibraryDirectory(directory, sizeof directory) ||
-            !JoinPath(folder, bytes, directory, value)) {
-            return kPrintFolderMissing;
-        }
-    }
-    DWORD attributes = GetFileAttributesA(folder);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return kPrintFolderMissing;
-    }
-    return kPrinted;
-}
-
-// Creates a new copy file in folder; its path goes to copyPath.
-HANDLE CreateNewCopy(const char* folder, char* copyPath, size_t bytes) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    for (int n = 1; n <= kMaxCopiesPerSecond; ++n) {
-        char name[64];
-        if (!ComposeCopyName(name, sizeof name, now.wYear, now.wMonth, now.wDay, now.wHour,
-                             now.wMinute, now.wSecond, n) ||
-            !JoinPath(copyPath, bytes, folder, name)) {
-            return INVALID_HANDLE_VALUE;
-        }
-        // CREATE_NEW fails rather than replace a file that is there.
-        HANDLE copy = CreateFileA(copyPath, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, NULL);
-        if (copy != INVALID_HANDLE_VALUE) {
-            return copy;
-        }
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            return INVALID_HANDLE_VALUE;
-        }
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Copies everything from source to copy; 0 when a read or write failed.
-int CopyBytes(HANDLE source, HANDLE copy, int* readFailed) {
-    char chunk[4096];
-    for (;;) {
+    // One byte more than allowed, to find out that a file is too large.
+    const DWORD capacity = DV_PRINT_MAX_FILE_BYTES + 1;
+    char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, capacity));
+    DWORD total = 0;
+    int ok = text != NULL;
+    while (ok && total < capacity) {
         DWORD got = 0;
-        if (!ReadFile(source, chunk, sizeof chunk, &got, NULL)) {
-            *readFailed = 1;
-            return 0;
+        if (!ReadFile(file, text + total, capacity - total, &got, NULL)) {
+            ok = 0;
+        } else if (got == 0) {
+            break;
         }
-        if (got == 0) {
-            return 1;
-        }
-        DWORD written = 0;
-        if (!WriteFile(copy, chunk, got, &written, NULL) || written != got) {
-            return 0;
-        }
+        total += got;
     }
+    CloseHandle(file);
+    if (!ok || total > DV_PRINT_MAX_FILE_BYTES) {
+        if (text != NULL) {
+            HeapFree(GetProcessHeap(), 0, text);
+        }
+        return NULL;
+    }
+    *length = total;
+    return text;
 }
 
 }  // namespace
 
 // Prints the text file at path (mode 1, plain text; the mode changes
-// nothing yet). Returns 0 only when the copy is complete, otherwise one of
-// the codes above.
+// nothing). Returns 0 only when it was printed, otherwise one of the codes
+// above.
 extern "C" LONG WINAPI TalyPrintFile(const char* path, LONG) {
     char folder[MAX_PATH];
-    int found = FindPrintFolder(folder, sizeof folder);
-    if (found != kPrinted) {
+    int copyWanted = 0;
+    int found = FindCopyFolder(folder, sizeof folder, &copyWanted);
+    if (found != DV_PRINTED) {
         return found;
     }
-    if (path == NULL || path[0] == '\0') {
-        return kSourceUnreadable;
+    size_t length = 0;
+    char* text = ReadWholeFile(path, &length);
+    if (text == NULL) {
+        return DV_PRINT_SOURCE_UNREADABLE;
     }
-    HANDLE source = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (source == INVALID_HANDLE_VALUE) {
-        return kSourceUnreadable;
+    char printer[kPrinterNameBytes];
+    int result = FindPrinter(printer, sizeof printer) ? PrintText(printer, text, length)
+                                                      : DV_PRINT_NO_PRINTER;
+    if (result == DV_PRINTED && copyWanted) {
+        WriteCopy(folder, text, length);
     }
-    char copyPath[MAX_PATH];
-    HANDLE copy = CreateNewCopy(folder, copyPath, sizeof copyPath);
-    if (copy == INVALID_HANDLE_VALUE) {
-        CloseHandle(source);
-        return kCopyFailed;
-    }
-    int readFailed = 0;
-    int copied = CopyBytes(source, copy, &readFailed);
-    CloseHandle(source);
-    if (!CloseHandle(copy)) {
-        copied = 0;
-    }
-    if (!copied) {
-        DeleteFileA(copyPath);
-        return readFailed ? kSourceUnreadable : kCopyFailed;
-    }
-    return kPrinted;
+    HeapFree(GetProcessHeap(), 0, text);
+    return result;
 }

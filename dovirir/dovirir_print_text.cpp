@@ -1,18 +1,277 @@
-// Names of the printed copies.
+// Printed text as rows and pages, the print job's title and the names of
+// the printed copies.
 #include "dovirir_text.h"
 
-#include <stdio.h>
+namespace {
+
+const char kTitle[] = "Registration card";
+const char kTitleSeparator[] = " - ";
+
+int IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Control characters print as blanks.
+char Printable(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 || u == 0x7F) ? ' ' : c;
+}
+
+int IsBlank(char c) { return Printable(c) == ' '; }
+
+// Steps over the line end at *next: one byte, or two for LF CR and CR LF.
+void SkipLineEnd(const char* text, size_t length, size_t* next) {
+    char first = text[*next];
+    ++*next;
+    if (*next < length && IsLineEnd(text[*next]) && text[*next] != first) {
+        ++*next;
+    }
+}
+
+// Whether the current line holds nothing but blanks from rows->next on
+// before its end. A visible character found ahead is remembered, so that a
+// long line that wraps many times is not searched again for every row.
+int RestOfLineIsBlank(CardRows* rows) {
+    if (rows->visibleKnown && rows->visibleAt >= rows->next) {
+        return 0;
+    }
+    for (size_t at = rows->next; at < rows->length && !IsLineEnd(rows->text[at]); ++at) {
+        if (!IsBlank(rows->text[at])) {
+            rows->visibleAt = at;
+            rows->visibleKnown = 1;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Appends text to out[*used], keeping room for the terminator. Returns 0
+// when it did not all fit.
+int AppendText(char* out, size_t bytes, size_t* used, const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*used + 1 >= bytes) {
+            out[*used] = '\0';
+            return 0;
+        }
+        out[(*used)++] = *text;
+    }
+    out[*used] = '\0';
+    return 1;
+}
+
+// Appends a non-negative number in decimal with at least minDigits digits.
+int AppendDecimal(char* out, size_t bytes, size_t* used, long value, int minDigits) {
+    if (value < 0) {
+        return 0;
+    }
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < static_cast<int>(sizeof digits));
+    while (count < minDigits && count < static_cast<int>(sizeof digits)) {
+        digits[count++] = '0';
+    }
+    char reversed[sizeof digits + 1];
+    for (int i = 0; i < count; ++i) {
+        reversed[i] = digits[count - 1 - i];
+    }
+    reversed[count] = '\0';
+    return AppendText(out, bytes, used, reversed);
+}
+
+}  // namespace
 
 int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute,
                     int second, int n) {
     if (out == NULL || bytes == 0) {
         return 0;
     }
-    int length = snprintf(out, bytes, "card-%04d%02d%02d-%02d%02d%02d-%d.txt", year, month, day,
-                          hour, minute, second, n);
-    if (length < 0 || static_cast<size_t>(length) >= bytes) {
+    out[0] = '\0';
+    size_t used = 0;
+    int ok = AppendText(out, bytes, &used, "card-") &&
+             AppendDecimal(out, bytes, &used, year, 4) &&
+             AppendDecimal(out, bytes, &used, month, 2) &&
+             AppendDecimal(out, bytes, &used, day, 2) && AppendText(out, bytes, &used, "-") &&
+             AppendDecimal(out, bytes, &used, hour, 2) &&
+             AppendDecimal(out, bytes, &used, minute, 2) &&
+             AppendDecimal(out, bytes, &used, second, 2) && AppendText(out, bytes, &used, "-") &&
+             AppendDecimal(out, bytes, &used, n, 1) && AppendText(out, bytes, &used, ".txt");
+    if (!ok) {
         out[0] = '\0';
+    }
+    return ok;
+}
+
+void StartCardRows(CardRows* rows, const char* text, size_t length) {
+    rows->text = text;
+    rows->length = text != NULL ? length : 0;
+    rows->next = 0;
+    rows->column = 0;
+    rows->pendingBlanks = 0;
+    rows->midLine = 0;
+    rows->visibleAt = 0;
+    rows->visibleKnown = 0;
+}
+
+int NextCardRow(CardRows* rows, long columns, char* row, size_t rowBytes, long* rowLength) {
+    *rowLength = 0;
+    if (row == NULL || rowBytes == 0) {
         return 0;
     }
+    row[0] = '\0';
+    if (columns < 1 || (!rows->midLine && rows->next >= rows->length)) {
+        return 0;
+    }
+    if (static_cast<size_t>(columns) >= rowBytes) {
+        columns = static_cast<long>(rowBytes - 1);
+    }
+    const char* text = rows->text;
+    long filled = 0;
+    int lineEnded = 0;
+    while (filled < columns) {
+        if (rows->pendingBlanks > 0) {
+            row[filled++] = ' ';
+            --rows->pendingBlanks;
+            ++rows->column;
+            continue;
+        }
+        if (rows->next >= rows->length) {
+            lineEnded = 1;
+            break;
+        }
+        char c = text[rows->next];
+        if (IsLineEnd(c)) {
+            SkipLineEnd(text, rows->length, &rows->next);
+            lineEnded = 1;
+            break;
+        }
+        ++rows->next;
+        if (c == '\t') {
+            rows->pendingBlanks = DV_PRINT_TAB_WIDTH - rows->column % DV_PRINT_TAB_WIDTH;
+            continue;
+        }
+        row[filled++] = Printable(c);
+        ++rows->column;
+    }
+    if (!lineEnded && RestOfLineIsBlank(rows)) {
+        // The row is full and the line has nothing visible left: the rest
+        // of it, with its line end, makes no row of its own.
+        rows->pendingBlanks = 0;
+        while (rows->next < rows->length && !IsLineEnd(text[rows->next])) {
+            ++rows->next;
+        }
+        if (rows->next < rows->length) {
+            SkipLineEnd(text, rows->length, &rows->next);
+        }
+        lineEnded = 1;
+    }
+    if (lineEnded) {
+        rows->column = 0;
+        rows->pendingBlanks = 0;
+    }
+    rows->midLine = !lineEnded;
+    while (filled > 0 && row[filled - 1] == ' ') {
+        --filled;
+    }
+    row[filled] = '\0';
+    *rowLength = filled;
+    return 1;
+}
+
+long ComposeJobTitle(const char* text, size_t length, char* out, size_t bytes) {
+    if (out == NULL || bytes == 0) {
+        return 0;
+    }
+    out[0] = '\0';
+    size_t used = 0;
+    AppendText(out, bytes, &used, kTitle);
+    if (text == NULL) {
+        return static_cast<long>(used);
+    }
+    // The first line with a visible character.
+    size_t start = 0;
+    for (;;) {
+        size_t end = start;
+        int visible = 0;
+        while (end < length && !IsLineEnd(text[end])) {
+            visible = visible || !IsBlank(text[end]);
+            ++end;
+        }
+        if (visible) {
+            size_t titleLength = used;
+            if (!AppendText(out, bytes, &used, kTitleSeparator)) {
+                out[titleLength] = '\0';
+                return static_cast<long>(titleLength);
+            }
+            long detail = 0;
+            int blankPending = 0;
+            for (size_t i = start; i < end && detail < DV_PRINT_TITLE_DETAIL_CHARS; ++i) {
+                if (IsBlank(text[i])) {
+                    blankPending = detail > 0;
+                    continue;
+                }
+                char piece[3] = {' ', Printable(text[i]), '\0'};
+                const char* add = blankPending ? piece : piece + 1;
+                long adds = blankPending ? 2 : 1;
+                if (detail + adds > DV_PRINT_TITLE_DETAIL_CHARS ||
+                    used + static_cast<size_t>(adds) >= bytes) {
+                    break;
+                }
+                AppendText(out, bytes, &used, add);
+                detail += adds;
+                blankPending = 0;
+            }
+            if (detail == 0) {
+                used = titleLength;  // no room for any of the line
+                out[used] = '\0';
+            }
+            return static_cast<long>(used);
+        }
+        if (end >= length) {
+            return static_cast<long>(used);
+        }
+        start = end;
+        SkipLineEnd(text, length, &start);
+    }
+}
+
+int LayOutPage(const PrintPage* page, long marginPoints, long charWidth, long lineHeight,
+               long maxColumns, PrintLayout* out) {
+    if (page == NULL || out == NULL || charWidth <= 0 || lineHeight <= 0 || marginPoints < 0 ||
+        page->printableWidth <= 0 || page->printableHeight <= 0 || page->dpiX <= 0 ||
+        page->dpiY <= 0 || page->offsetX < 0 || page->offsetY < 0 || maxColumns < 1) {
+        return 0;
+    }
+    // A paper size the printer does not report is taken as the printable
+    // area with the same strip on either side.
+    long long paperWidth = page->physicalWidth > 0
+                               ? page->physicalWidth
+                               : static_cast<long long>(page->printableWidth) + 2LL * page->offsetX;
+    long long paperHeight = page->physicalHeight > 0
+                                ? page->physicalHeight
+                                : static_cast<long long>(page->printableHeight) + 2LL * page->offsetY;
+    long long marginX = static_cast<long long>(marginPoints) * page->dpiX / 72;
+    long long marginY = static_cast<long long>(marginPoints) * page->dpiY / 72;
+    // The text area in printable-area coordinates.
+    long long left = marginX - page->offsetX;
+    long long top = marginY - page->offsetY;
+    long long right = paperWidth - marginX - page->offsetX;
+    long long bottom = paperHeight - marginY - page->offsetY;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > page->printableWidth) right = page->printableWidth;
+    if (bottom > page->printableHeight) bottom = page->printableHeight;
+    if (right - left < charWidth || bottom - top < lineHeight) {
+        return 0;
+    }
+    long long columns = (right - left) / charWidth;
+    if (columns > maxColumns) {
+        columns = maxColumns;
+    }
+    out->left = static_cast<long>(left);
+    out->top = static_cast<long>(top);
+    out->lineHeight = lineHeight;
+    out->columns = static_cast<long>(columns);
+    out->rows = static_cast<long>((bottom - top) / lineHeight);
     return 1;
 }

@@ -3,7 +3,10 @@
 //
 //   [Library]
 //   Code Prefix = TF1          ; goes ahead of the product identifier
-//   Print Folder = C:\Cards    ; where TalyPrintFile puts its copies
+//   Printer = Office Laser     ; where TalyPrintFile prints (default: the
+//                              ; system's default printer)
+//   Print Folder = C:\Cards    ; where TalyPrintFile keeps copies (default:
+//                              ; none are kept)
 //
 // The file is read directly (not through the private-profile functions,
 // which may answer from a cached copy of a file that has changed or gone)

@@ -5,7 +5,10 @@
 # With a display (DISPLAY set) the registration is interactive, in a Wine
 # prefix with the X11 driver. Without one (or with --scripted) the sample
 # host's autopilot fills the forms with sample data and chooses Print. Our
-# DOVIRIR.dll prints to files in out/cards/; the script shows the card.
+# DOVIRIR.dll prints to a private print server's PDF queue
+# (tests/print/cups-private.sh, in out/print-server/, stopped at the end) and
+# keeps a copy of the card in out/cards/; the script shows the printed text
+# and where the PDF is.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -19,22 +22,37 @@ if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--scripted" ]; then
     TALLYFORM_GRAPHICS=x11 "$top/scripts/setup.sh"
 fi
 
-# Print to files: DOVIRIR.dll reads its print folder from dovirir.ini beside it.
+# Print to the private PDF queue; DOVIRIR.dll reads its printer and its copy
+# folder from dovirir.ini beside it. Wine finds the server through
+# CUPS_SERVER when the sample host starts.
+server="$top/out/print-server"
 cards="$top/out/cards"
 mkdir -p "$cards"
-printf '[Library]\r\nPrint Folder=Z:%s\r\n' "${cards//\//\\}" > "$build/bin/dovirir.ini"
-before=$(ls -1 "$cards" | wc -l)
+"$top/tests/print/cups-private.sh" start "$server" >/dev/null
+trap '"$top/tests/print/cups-private.sh" stop "$server"' EXIT
+export CUPS_SERVER="$server/cups.sock"
+printf '[Library]\r\nPrinter=Tallyform-PDF\r\nPrint Folder=Z:%s\r\n' "${cards//\//\\}" \
+    > "$build/bin/dovirir.ini"
 
 cd "$build/bin"
 args=()
 [ "$mode" = scripted ] && args+=(--scripted)
 "$top/scripts/with-wineserver.sh" "$top/tools/wine-run" ./samplehost.exe "${args[@]}"
 
-newest=$(ls -1t "$cards" | head -n 1 || true)
-if [ -n "$newest" ] && [ "$(ls -1 "$cards" | wc -l)" -gt "$before" ]; then
-    echo "The printed registration card is in $cards/$newest:"
+# The queue finishes a job a moment after the print: wait for it.
+job=""
+for _ in $(seq 1 200); do
+    job=$(ls -1t "$server/jobs" 2>/dev/null | sed -n 's/^\(job-[0-9]*\)\.done$/\1/p' | head -n 1)
+    [ -n "$job" ] && break
+    sleep 0.1
+done
+if [ -n "$job" ]; then
+    echo "The registration card was printed as \"$(cat "$server/jobs/$job.title")\":"
+    echo "  PDF:  $server/jobs/$job.pdf"
+    newest=$(ls -1t "$cards" | head -n 1 || true)
+    [ -n "$newest" ] && echo "  copy: $cards/$newest"
     echo
-    tr -d '\r' < "$cards/$newest"
+    tr -d '\f' < "$server/jobs/$job.txt"
 else
     echo "No registration card was printed."
 fi

@@ -9,7 +9,8 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
-          libsqlite3-dev libasio-dev)
+          libsqlite3-dev libasio-dev
+          socat cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386)
 
 missing=()
 for p in "${packages[@]}"; do
