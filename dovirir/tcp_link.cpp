@@ -114,8 +114,8 @@ int TcpRead(SendLink* link, SendContext* context, void* data, size_t bytes, DWOR
     }
 }
 
-// Whether a host setting could be a name or an address at all; anything
-// else is not handed to the resolver.
+// Whether a host setting could be a name or an address (IPv6 without
+// brackets) at all; anything else is not handed to the resolver.
 int IsHostText(const char* host) {
     if (host[0] == '\0') {
         return 0;
@@ -123,7 +123,7 @@ int IsHostText(const char* host) {
     for (const char* p = host; *p != '\0'; ++p) {
         char c = *p;
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '-' || c == ':' || c == '_' || c == '[' || c == ']')) {
+              c == '.' || c == '-' || c == ':' || c == '_')) {
             return 0;
         }
     }

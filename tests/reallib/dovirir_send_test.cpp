@@ -699,6 +699,13 @@ TEST_F(Transmission, TheSettingsChooseTheTransport) {
     ASSERT_TRUE(WriteFileBytes(SettingsPath(), "[Library]\r\nTransport = TCP\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0) << "Transport in capitals";
+    // Without a Transport, and with one the library does not know, an empty
+    // COM Port leaves the choice at TCP.
+    for (const char* settings : {"[Library]\r\nCOM Port =\r\nPort = ",
+                                 "[Library]\r\nTransport = serial\r\nPort = "}) {
+        ASSERT_TRUE(WriteFileBytes(SettingsPath(), settings + std::to_string(port) + "\r\n"));
+        EXPECT_EQ(Send(), 0) << settings;
+    }
     Arguments quick;
     quick.attempts = 1;
     // A COM Port setting without a Transport chooses the modem; this one names
@@ -707,7 +714,7 @@ TEST_F(Transmission, TheSettingsChooseTheTransport) {
                                                    std::to_string(port) + "\r\n"));
     LONG modem = Send(quick);
     EXPECT_TRUE(modem == DOVIRIR_ERR_NO_COM_PORTS || modem == DOVIRIR_ERR_NO_MODEM) << modem;
-    EXPECT_EQ(receiver.connections(), 1);
+    EXPECT_EQ(receiver.connections(), 3);
 }
 
 // --- Cancel ---------------------------------------------------------------------------
