@@ -679,6 +679,15 @@ TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
     EXPECT_EQ(receiver.acks(), 1);
 }
 
+TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
+    int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
+    // localhost may stand for ::1 first, where nothing listens.
+    ASSERT_TRUE(WriteFileBytes(SettingsPath(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
+                                               "Port = " + std::to_string(port) + "\r\n"));
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(receiver.acks(), 1);
+}
+
 TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
     Arguments quick;
     quick.attempts = 1;
