@@ -133,7 +133,6 @@ long Transmit(TalyProgressProc progress, const SendArguments* arguments,
     long result = ConnectWithRetries(&context, arguments, &settings, &link);
     if (result == 0) {
         result = RunSendSession(&context, arguments, &settings, &link, record, recordBytes);
-        SendPump(&context, DV_STATUS_HANGING_UP);
         long ended = Disconnect(&context, &settings, &link);
         // An acknowledged record stays acknowledged; a line that stays open
         // is reported over it. Any other failure keeps its own code.
