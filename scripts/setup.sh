@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
-          wine wine32:i386 fonts-wine xvfb)
+          wine wine32:i386 fonts-wine xvfb python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Runs a test program with a simulated modem on a COM port of the project's
+Wine prefix, and stops everything afterwards.
+
+Usage:
+  modem_fixture.py --com COM7 --dir WORKDIR [--peer echo | --receiver PATH]
+                   [--sim-arg ARG ...] -- COMMAND [ARG ...]
+
+Starts the far end of the calls on a loopback port (an echo peer that also
+writes what it received to WORKDIR/peer.bin, or the receiver server with its
+database WORKDIR/receiver.db), then tests/modem/modem_sim.py bridged to it,
+and maps the COM port to the simulator's pseudo-terminal: the registry value
+HKLM\\Software\\Wine\\Ports\\COMn names a link in WORKDIR that points at the
+pty's slave; Wine makes its device link from that value when it starts, and
+the fixture makes the same device link for a Wine that already runs. The
+command then runs with MODEM_TEST_DIR, MODEM_TEST_COM and (with a receiver)
+MODEM_TEST_DB and MODEM_TEST_RECEIVER in its environment. Afterwards the
+registry value and both links are removed. Never give it COM1: that is the
+machine's real serial port.
+"""
+import argparse
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(os.path.dirname(HERE))
+
+
+def echo_peer(workdir):
+    """A TCP peer on 127.0.0.1 that echoes each byte and records it."""
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(4)
+    record = os.path.join(workdir, "peer.bin")
+    open(record, "wb").close()
+
+    def serve(conn):
+        with conn:
+            while True:
+                try:
+                    data = conn.recv(4096)
+                except OSError:
+                    return
+                if not data:
+                    return
+                with open(record, "ab") as f:
+                    f.write(data)
+                try:
+                    conn.sendall(data)
+                except OSError:
+                    return
+
+    def accept():
+        while True:
+            try:
+                conn, _ = server.accept()
+            except OSError:
+                return
+            threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+    return server, server.getsockname()[1]
+
+
+def start_receiver(path, workdir):
+    db = os.path.join(workdir, "receiver.db")
+    log = open(os.path.join(workdir, "receiver.log"), "w")
+    process = subprocess.Popen([path, "serve", "--listen", "127.0.0.1:0", "--db", db],
+                               stdout=subprocess.PIPE, stderr=log, text=True)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        line = process.stdout.readline()
+        if not line:
+            break
+        log.write(line)
+        log.flush()
+        match = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
+        if match:
+            # Keep draining its output so it never blocks on a full pipe.
+            def drain():
+                for rest in process.stdout:
+                    log.write(rest)
+                    log.flush()
+            threading.Thread(target=drain, daemon=True).start()
+            return process, int(match.group(1)), db
+    process.kill()
+    raise SystemExit("modem_fixture: the receiver did not start")
+
+
+def wine_reg(prefix, *args):
+    env = dict(os.environ, WINEPREFIX=prefix)
+    subprocess.run([os.path.join(TOP, "tools", "wine-run"), "reg"] + list(args), env=env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--com", required=True)
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("--peer", choices=["echo"])
+    parser.add_argument("--receiver")
+    parser.add_argument("--sim-arg", action="append", default=[])
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    com = args.com.upper()
+    if not re.fullmatch(r"COM([2-9]|[1-9][0-9]+)", com):
+        raise SystemExit("modem_fixture: choose a COM port other than COM1")
+
+    workdir = os.path.abspath(args.dir)
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    prefix = os.environ.get("WINEPREFIX") or os.path.join(TOP, ".wine")
+    device_link = os.path.join(prefix, "dosdevices", com.lower())
+    stable_link = os.path.join(workdir, com + ".tty")
+    env = dict(os.environ, MODEM_TEST_DIR=workdir, MODEM_TEST_COM=com)
+
+    peer = receiver = sim = None
+    status = 1
+    try:
+        if args.receiver:
+            receiver, port, db = start_receiver(args.receiver, workdir)
+            env["MODEM_TEST_DB"] = db
+            env["MODEM_TEST_RECEIVER"] = args.receiver
+        else:
+            peer, port = echo_peer(workdir)
+        slave_file = os.path.join(workdir, "slave")
+        sim = subprocess.Popen([sys.executable, os.path.join(HERE, "modem_sim.py"),
+                                "--slave-file", slave_file,
+                                "--log", os.path.join(workdir, "modem.log"),
+                                "--profile", os.path.join(workdir, "profile.txt"),
+                                "--bridge", "127.0.0.1:%d" % port] + args.sim_arg,
+                               stdin=subprocess.DEVNULL, start_new_session=True)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(slave_file):
+            if sim.poll() is not None or time.monotonic() > deadline:
+                raise SystemExit("modem_fixture: the simulator did not start")
+            time.sleep(0.05)
+        with open(slave_file) as f:
+            slave = f.read().strip()
+        os.symlink(slave, stable_link)
+        wine_reg(prefix, "add", r"HKLM\Software\Wine\Ports", "/v", com, "/d", stable_link, "/f")
+        if os.path.islink(device_link) or os.path.exists(device_link):
+            os.unlink(device_link)
+        os.symlink(stable_link, device_link)
+        status = subprocess.call(command, env=env)
+    finally:
+        wine_reg(prefix, "delete", r"HKLM\Software\Wine\Ports", "/v", com, "/f")
+        if os.path.islink(device_link) and os.readlink(device_link) == stable_link:
+            os.unlink(device_link)
+        if os.path.islink(stable_link):
+            os.unlink(stable_link)
+        for process in (sim, receiver):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        if peer is not None:
+            peer.close()
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
