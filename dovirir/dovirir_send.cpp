@@ -1,25 +1,40 @@
-// Modem transmission. This library drives no modem yet: TalySendFile checks
-// that the record file can be read, reports that it is looking for a modem
-// and ends with 104 (no modem), or with 110 when the caller cancelled from
-// the progress callback. It never reports a transmission that did not
-// happen.
+// Transmission of a registration: TalySendFile reads the record file,
+// connects by the transport the settings choose (a modem on a COM port, or
+// TCP to a receiver), runs one session of the registration protocol over the
+// connection and always ends the connection again. It reports 0 only when the
+// receiver acknowledged the record.
 //
-// Status codes passed to the progress callback, worded by TalyStatusText:
-//   1  "Looking for a modem..."
-//   2  "No modem was found."
-//   3  "Transmission cancelled."
-// Any other code is worded "Status <n>".
+// Result codes: 101 the record file is missing, unreadable, empty or larger
+// than argument 13; 103 no COM port; 104 no modem answering; 105 no memory;
+// 106 no connection after every attempt; 107 the log-on failed; 108 the
+// record was not acknowledged; 109 the modem did not hang up; 110 cancelled.
 #include "dovirir_internal.h"
 #include "dovirir_text.h"
+#include "send_session.h"
+#include "send_settings.h"
+#include "send_status.h"
+#include "send_transport.h"
 #include "supportlib/dovirir.h"
+
+#include "protocol/tfrp_text.h"
 
 namespace {
 
-// Set by TalyCancelSend while a transmission runs; cleared when one starts.
-// Everything runs on the caller's thread, so a plain flag is enough.
-LONG cancelRequested = 0;
+// The library's only transmission state. The caller runs one transmission
+// at a time, on its own thread, and TalyCancelSend reaches the running
+// TalySendFile only through these flags: it is called from inside the
+// progress callback, which TalySendFile itself calls. They live for the
+// module because TalyCancelSend and TalyPrepareSend take no handle to a
+// transmission; the one thread makes plain flags enough.
+struct SendState {
+    LONG sending;           // 1 while TalySendFile runs
+    LONG cancelRequested;   // set by TalyCancelSend while sending
+};
+SendState sendState = {0, 0};
 
-int RecordFileReadable(const char* path) {
+// Reads the whole record file into buffer: 1 to maxBytes bytes. Returns the
+// count, or 0 when the file is missing, unreadable, empty or larger.
+size_t ReadRecordFile(const char* path, char* buffer, size_t maxBytes) {
     if (path == NULL || path[0] == '\0') {
         return 0;
     }
@@ -28,24 +43,130 @@ int RecordFileReadable(const char* path) {
     if (file == INVALID_HANDLE_VALUE) {
         return 0;
     }
+    // Read one byte more than allowed: a file that fills it is too large,
+    // whatever size the file system reported.
+    size_t total = 0;
+    int ok = 1;
+    while (total <= maxBytes) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + total, static_cast<DWORD>(maxBytes + 1 - total), &got, NULL)) {
+            ok = 0;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
     CloseHandle(file);
-    return 1;
+    if (!ok || total == 0 || total > maxBytes) {
+        return 0;
+    }
+    return total;
+}
+
+long Connect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+             SendLink* link) {
+    if (settings->transport == SEND_TRANSPORT_TCP) {
+        return TcpConnect(context, arguments, settings, link);
+    }
+    return ModemConnect(context, arguments, settings, link);
+}
+
+long Disconnect(SendContext* context, const SendSettings* settings, SendLink* link) {
+    if (settings->transport == SEND_TRANSPORT_TCP) {
+        return TcpDisconnect(context, settings, link);
+    }
+    return ModemDisconnect(context, settings, link);
+}
+
+// Connects, trying again after a pause only when no connection could be
+// made (106); every other failure ends the attempts at once.
+long ConnectWithRetries(SendContext* context, const SendArguments* arguments,
+                        const SendSettings* settings, SendLink* link) {
+    long attempts = arguments->connectAttempts < 1 ? 1 : arguments->connectAttempts;
+    long pauseSeconds = arguments->pauseSeconds < 0 ? 0 : arguments->pauseSeconds;
+    for (long attempt = 1;; ++attempt) {
+        long result = Connect(context, arguments, settings, link);
+        if (result != DOVIRIR_ERR_CONNECT || attempt >= attempts) {
+            return result;
+        }
+        if (SendPump(context, DV_STATUS_RETRY_WAIT) ||
+            SendWait(context, static_cast<DWORD>(pauseSeconds) * 1000u)) {
+            return DOVIRIR_ERR_USER_ABORT;
+        }
+    }
+}
+
+long Transmit(TalyProgressProc progress, const SendArguments* arguments,
+              const char* recordFilePath) {
+    SendContext context;
+    context.progress = progress;
+    context.cancel = &sendState.cancelRequested;
+    context.lastPump = GetTickCount();
+
+    // The record: a few hundred bytes, never more than argument 13 or what
+    // the protocol carries, in a buffer of fixed size.
+    char record[TFRP_RECORD_MAX];
+    size_t limit = arguments->maxRecordBytes < 1 ? 0 : static_cast<size_t>(arguments->maxRecordBytes);
+    if (limit > sizeof record) {
+        limit = sizeof record;
+    }
+    size_t recordBytes = limit == 0 ? 0 : ReadRecordFile(recordFilePath, record, limit);
+    if (recordBytes == 0) {
+        return DOVIRIR_ERR_FILE_IO;
+    }
+    // A product identifier or version that no receiver can accept is a
+    // failed log-on; nothing is dialled for it.
+    if (!TfrpIsProductId(arguments->productId) ||
+        AnnouncedVersion(arguments->protocolVersion) == 0) {
+        return DOVIRIR_ERR_LOGON;
+    }
+
+    SendSettings settings;
+    ReadSendSettings(&settings);
+
+    SendLink link;
+    link.state = NULL;
+    link.write = NULL;
+    link.read = NULL;
+    long result = ConnectWithRetries(&context, arguments, &settings, &link);
+    if (result == 0) {
+        result = RunSendSession(&context, arguments, &settings, &link, record, recordBytes);
+        SendPump(&context, DV_STATUS_HANGING_UP);
+        long ended = Disconnect(&context, &settings, &link);
+        // An acknowledged record stays acknowledged; a line that stays open
+        // is reported over it. Any other failure keeps its own code.
+        if (result == 0 && ended != 0) {
+            result = ended;
+        }
+    }
+    if (result == DOVIRIR_ERR_USER_ABORT) {
+        SendPump(&context, DV_STATUS_CANCELLED);
+    }
+    return result;
 }
 
 }  // namespace
 
 extern "C" {
 
-// Readies a transmission (mode 1 is the only one); forgets an earlier
-// cancel. Returns 0.
-LONG WINAPI TalyPrepareSend(LONG) {
-    cancelRequested = 0;
+// Readies a transmission. Mode 1, the only one, starts afresh: a cancel of
+// an earlier transmission is forgotten. Returns 0, or 102 for another mode.
+LONG WINAPI TalyPrepareSend(LONG mode) {
+    if (mode != 1) {
+        return DOVIRIR_ERR_GENERIC;
+    }
+    sendState.cancelRequested = 0;
     return 0;
 }
 
-// Asks the running transmission to stop. Returns 0.
+// Asks the running transmission to end; outside a transmission it does
+// nothing. Returns 0.
 LONG WINAPI TalyCancelSend(void) {
-    cancelRequested = 1;
+    if (sendState.sending) {
+        sendState.cancelRequested = 1;
+    }
     return 0;
 }
 
@@ -55,26 +176,36 @@ LONG WINAPI TalyStatusText(LONG code, char* buffer) {
     return ComposeStatusText(buffer, DOVIRIR_STATUS_TEXT_BYTES, code);
 }
 
-// Transmits the record file. The dialling and line settings (dial string,
-// product identifier and the numeric arguments) are not used while there is
-// no modem. Results: 101 the record file cannot be read, 110 cancelled
-// through TalyCancelSend from the progress callback, 104 otherwise (no
-// modem). The callback, when given, is called once.
-LONG WINAPI TalySendFile(HINSTANCE, HWND, TalyProgressProc progress, LONG,
-                         const char* recordFilePath, const char*, const char*, LONG, LONG, LONG,
-                         LONG, LONG, LONG, LONG) {
-    cancelRequested = 0;
-    if (!RecordFileReadable(recordFilePath)) {
-        return DOVIRIR_ERR_FILE_IO;
+// Transmits the record file (docs/settings.md tells what each fixed argument
+// means). Returns 0 once the receiver acknowledged it, or a result code
+// listed at the top of this file; 102 when called again from inside its own
+// progress callback.
+LONG WINAPI TalySendFile(HINSTANCE, HWND, TalyProgressProc progress, LONG connectAttempts,
+                         const char* recordFilePath, const char* dialString,
+                         const char* productId, LONG pauseSeconds, LONG connectSeconds,
+                         LONG protocolVersion, LONG lineSpeed, LONG recordAttempts,
+                         LONG maxRecordBytes, LONG options) {
+    if (sendState.sending) {
+        return DOVIRIR_ERR_GENERIC;
     }
-    if (progress != NULL) {
-        progress(DV_STATUS_LOOKING_FOR_MODEM);
-    }
-    if (cancelRequested) {
-        cancelRequested = 0;
-        return DOVIRIR_ERR_USER_ABORT;
-    }
-    return DOVIRIR_ERR_NO_MODEM;
+    SendArguments arguments;
+    arguments.connectAttempts = connectAttempts;
+    arguments.pauseSeconds = pauseSeconds;
+    arguments.connectSeconds = connectSeconds;
+    arguments.protocolVersion = protocolVersion;
+    arguments.lineSpeed = lineSpeed;
+    arguments.recordAttempts = recordAttempts;
+    arguments.maxRecordBytes = maxRecordBytes;
+    arguments.options = options;
+    arguments.dialString = dialString != NULL ? dialString : "";
+    arguments.productId = productId;
+
+    sendState.sending = 1;
+    long result = Transmit(progress, &arguments, recordFilePath);
+    sendState.sending = 0;
+    // A cancel belongs to the transmission it was asked for.
+    sendState.cancelRequested = 0;
+    return result;
 }
 
 }  // extern "C"

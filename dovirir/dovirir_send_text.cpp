@@ -1,7 +1,8 @@
-// Status lines of a transmission.
+// Status lines of a transmission and the reading of the sending settings'
+// values.
 #include "dovirir_text.h"
 
-#include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -10,11 +11,43 @@ struct StatusLine {
     const char* text;
 };
 
+// Each at most 87 characters: the caller's buffer holds 88 bytes.
 const StatusLine kStatusLines[] = {
-    {DV_STATUS_LOOKING_FOR_MODEM, "Looking for a modem..."},
-    {DV_STATUS_NO_MODEM, "No modem was found."},
+    {DV_STATUS_INITIALISING, "Initializing the modem..."},
+    {DV_STATUS_DIALLING, "Dialing the registration line..."},
+    {DV_STATUS_CONNECTING, "Connecting to the registration server..."},
+    {DV_STATUS_LOGGING_ON, "Logging on to the registration server..."},
+    {DV_STATUS_SENDING, "Sending your registration..."},
+    {DV_STATUS_WAITING_ACK, "Waiting for the server to confirm your registration..."},
+    {DV_STATUS_HANGING_UP, "Hanging up..."},
+    {DV_STATUS_RECEIVED, "Your registration has been received."},
     {DV_STATUS_CANCELLED, "Transmission cancelled."},
+    {DV_STATUS_RETRY_WAIT, "Could not connect. Trying again in a moment..."},
 };
+
+// Appends text at *used within bytes (terminator kept), cutting what does
+// not fit.
+void AppendBounded(char* out, size_t bytes, size_t* used, const char* text) {
+    while (*text != '\0' && *used + 1 < bytes) {
+        out[(*used)++] = *text++;
+    }
+    out[*used] = '\0';
+}
+
+int EqualsIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = *a;
+        char y = *b;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return 0;
+        }
+        if (x == '\0') {
+            return 1;
+        }
+    }
+}
 
 }  // namespace
 
@@ -22,19 +55,146 @@ long ComposeStatusText(char* out, size_t bytes, long code) {
     if (out == NULL || bytes == 0) {
         return 0;
     }
-    int n = -1;
+    size_t used = 0;
+    out[0] = '\0';
     for (const StatusLine& line : kStatusLines) {
         if (line.code == code) {
-            n = snprintf(out, bytes, "%s", line.text);
-            break;
+            AppendBounded(out, bytes, &used, line.text);
+            return static_cast<long>(used);
         }
     }
-    if (n < 0) {
-        n = snprintf(out, bytes, "Status %ld", code);
+    // "Status <n>", the number in decimal; unsigned arithmetic keeps the
+    // most negative number whole.
+    char digits[12];
+    size_t n = 0;
+    unsigned long magnitude = code < 0 ? 0ul - static_cast<unsigned long>(code)
+                                       : static_cast<unsigned long>(code);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    char number[14];
+    size_t k = 0;
+    if (code < 0) {
+        number[k++] = '-';
     }
-    if (n < 0) {
-        out[0] = '\0';
+    while (n > 0) {
+        number[k++] = digits[--n];
+    }
+    number[k] = '\0';
+    AppendBounded(out, bytes, &used, "Status ");
+    AppendBounded(out, bytes, &used, number);
+    return static_cast<long>(used);
+}
+
+long ParseSettingNumber(const char* value, long minimum, long maximum, long fallback) {
+    if (value == NULL) {
+        return fallback;
+    }
+    const char* p = value;
+    int negative = 0;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (*p == '\0') {
+        return fallback;
+    }
+    // Ten digits are enough for any number a setting takes; more are refused
+    // before they could overflow.
+    long long number = 0;
+    size_t digits = 0;
+    for (; *p != '\0'; ++p, ++digits) {
+        if (*p < '0' || *p > '9' || digits >= 10) {
+            return fallback;
+        }
+        number = number * 10 + (*p - '0');
+    }
+    if (negative) {
+        number = -number;
+    }
+    if (number < minimum || number > maximum) {
+        return fallback;
+    }
+    return static_cast<long>(number);
+}
+
+int ParseTransportName(const char* value) {
+    if (value == NULL) {
+        return DV_TRANSPORT_UNNAMED;
+    }
+    if (EqualsIgnoringCase(value, "modem")) {
+        return DV_TRANSPORT_NAMED_MODEM;
+    }
+    if (EqualsIgnoringCase(value, "tcp")) {
+        return DV_TRANSPORT_NAMED_TCP;
+    }
+    return DV_TRANSPORT_UNNAMED;
+}
+
+int NormalizeComPort(const char* value, char* out, size_t bytes) {
+    if (out == NULL || bytes == 0) {
         return 0;
     }
-    return static_cast<long>(static_cast<size_t>(n) < bytes ? static_cast<size_t>(n) : bytes - 1);
+    out[0] = '\0';
+    if (value == NULL) {
+        return 0;
+    }
+    const char* p = value;
+    if (strncmp(p, "\\\\.\\", 4) == 0) {
+        p += 4;
+    }
+    if (!((p[0] == 'C' || p[0] == 'c') && (p[1] == 'O' || p[1] == 'o') &&
+          (p[2] == 'M' || p[2] == 'm'))) {
+        return 0;
+    }
+    p += 3;
+    if (p[0] < '1' || p[0] > '9') {
+        return 0;   // no number, or a leading zero
+    }
+    long number = 0;
+    size_t digits = 0;
+    for (; *p != '\0'; ++p, ++digits) {
+        if (*p < '0' || *p > '9' || digits >= 3) {
+            return 0;
+        }
+        number = number * 10 + (*p - '0');
+    }
+    if (number > 255) {
+        return 0;
+    }
+    char name[16];
+    size_t used = 0;
+    name[0] = '\0';
+    AppendBounded(name, sizeof name, &used, number >= 10 ? "\\\\.\\COM" : "COM");
+    char digitsText[4];
+    size_t n = 0;
+    for (long rest = number; rest != 0; rest /= 10) {
+        digitsText[n++] = static_cast<char>('0' + rest % 10);
+    }
+    char numberText[4];
+    for (size_t i = 0; i < n; ++i) {
+        numberText[i] = digitsText[n - 1 - i];
+    }
+    numberText[n] = '\0';
+    AppendBounded(name, sizeof name, &used, numberText);
+    if (used + 1 > bytes) {
+        return 0;
+    }
+    memcpy(out, name, used + 1);
+    return 1;
+}
+
+int IsPrintableSetting(const char* value, size_t maxChars) {
+    if (value == NULL) {
+        return 1;
+    }
+    size_t n = 0;
+    for (; value[n] != '\0'; ++n) {
+        unsigned char c = static_cast<unsigned char>(value[n]);
+        if (n >= maxChars || c < 32 || c > 126) {
+            return 0;
+        }
+    }
+    return 1;
 }

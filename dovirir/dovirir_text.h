@@ -7,6 +7,8 @@
 
 #include <stddef.h>
 
+#include "send_status.h"
+
 // --- Bounded text --------------------------------------------------------
 
 // Copies at most maxChars characters of text into buffer and terminates it
@@ -140,16 +142,28 @@ int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int h
 
 // --- Sending -------------------------------------------------------------
 
-// Status codes the library reports to the progress callback of a
-// transmission; TalyStatusText words them. Any other code is worded
-// "Status <n>".
-enum {
-    DV_STATUS_LOOKING_FOR_MODEM = 1,  // "Looking for a modem..."
-    DV_STATUS_NO_MODEM = 2,           // "No modem was found."
-    DV_STATUS_CANCELLED = 3           // "Transmission cancelled."
-};
-
-// The status line for a code, bounded to bytes. Returns its length.
+// The status line for a status code (send_status.h), bounded to bytes: a
+// wording of its own for each DV_STATUS_* code other than 0, "Status <n>" for
+// any other code. Returns its length.
 long ComposeStatusText(char* out, size_t bytes, long code);
+
+// A whole decimal number from a settings value (optional sign, digits and
+// nothing else), or fallback when the value is empty, not such a number or
+// outside minimum..maximum.
+long ParseSettingNumber(const char* value, long minimum, long maximum, long fallback);
+
+// The transport a "Transport" value names, in either case.
+enum { DV_TRANSPORT_UNNAMED = 0, DV_TRANSPORT_NAMED_MODEM = 1, DV_TRANSPORT_NAMED_TCP = 2 };
+int ParseTransportName(const char* value);
+
+// The device name for a "COM Port" value: "COM1" to "COM9" as they are,
+// "COM10" to "COM255" (with or without a leading "\\.\") as "\\.\COMnn",
+// which the file functions need for them. Returns 0 and leaves out empty for
+// anything else, which then names no port.
+int NormalizeComPort(const char* value, char* out, size_t bytes);
+
+// Whether value is at most maxChars characters of printable ASCII (spaces
+// included); an empty value passes.
+int IsPrintableSetting(const char* value, size_t maxChars);
 
 #endif

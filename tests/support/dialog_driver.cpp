@@ -10,6 +10,7 @@ struct DriverState {
     DialogRun* run;
     HWND lastDialog;
     int idleTicks;
+    const std::function<bool(HWND)>* passOver;
 };
 
 DriverState* current = nullptr;
@@ -35,6 +36,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     }
     HWND dialog = ActiveDialog();
     if (dialog == NULL) {
+        return;
+    }
+    if (*state->passOver && (*state->passOver)(dialog)) {
         return;
     }
     if (state->next < state->steps->size()) {
@@ -66,9 +70,10 @@ HWND ActiveDialog() {
     return found;
 }
 
-DialogRun RunDialogs(const std::function<INT_PTR()>& show, const std::vector<DialogStep>& steps) {
+DialogRun RunDialogs(const std::function<INT_PTR()>& show, const std::vector<DialogStep>& steps,
+                     const std::function<bool(HWND)>& passOver) {
     DialogRun run = {};
-    DriverState state = {&steps, 0, &run, NULL, 0};
+    DriverState state = {&steps, 0, &run, NULL, 0, &passOver};
     DriverState* previous = current;
     current = &state;
     UINT_PTR timer = SetTimer(NULL, 0, kTickMs, Tick);

@@ -26,7 +26,10 @@ struct DialogRun {
 // Runs show() with the steps acting on the dialogs it opens. A dialog still
 // open when the steps are exhausted is reported as a test failure and ended
 // with -99 after a grace period, so a broken screen never hangs a test.
-DialogRun RunDialogs(const std::function<INT_PTR()>& show, const std::vector<DialogStep>& steps);
+// Dialogs for which passOver answers true get no step and count as no idle
+// time (a modeless window that the code under test shows meanwhile).
+DialogRun RunDialogs(const std::function<INT_PTR()>& show, const std::vector<DialogStep>& steps,
+                     const std::function<bool(HWND)>& passOver = nullptr);
 
 // The dialog that currently takes input on this thread, or NULL.
 HWND ActiveDialog();

@@ -1,0 +1,23 @@
+// One session of the registration protocol (docs/protocol.md) over an
+// established link: log on, send the record, wait for its acknowledgement,
+// say goodbye. Knows nothing of the transport.
+#ifndef TALLYFORM_DOVIRIR_SEND_SESSION_H
+#define TALLYFORM_DOVIRIR_SEND_SESSION_H
+
+#include "send_link.h"
+
+// Runs the session for the record's bytes (1 to TFRP_RECORD_MAX of them).
+// Returns 0 once the receiver has acknowledged the record (a failed goodbye
+// after that changes nothing), DOVIRIR_ERR_LOGON (107) when the log-on
+// fails in any way, DOVIRIR_ERR_TRANSMIT (108) when the record is not
+// acknowledged, DOVIRIR_ERR_USER_ABORT (110) when a cancel was seen before
+// the acknowledgement. The caller closes the link in every case.
+long RunSendSession(SendContext* context, const SendArguments* arguments,
+                    const SendSettings* settings, SendLink* link, const char* record,
+                    size_t recordBytes);
+
+// The version the sender announces: argument 10 capped at the newest version
+// this library speaks; 0 when argument 10 is below the oldest it speaks.
+long AnnouncedVersion(long requested);
+
+#endif

@@ -1,0 +1,108 @@
+// Reads the sending settings of dovirir.ini:
+//
+//   [Library]
+//   Transport = tcp              ; modem or tcp
+//   Host = 127.0.0.1             ; tcp: the receiver
+//   Port = 7531
+//   Reply Timeout = 20           ; seconds for each answer of the receiver
+//   COM Port = COM1              ; modem: the port, its speed, its set-up
+//   Line Speed = 2400
+//   Init String = ATE0V1
+//   Command Timeout = 5          ; seconds for each modem command
+//   Guard Time = 1000            ; milliseconds around the escape sequence
+//
+// Without a Transport key the library sends by modem when the file names a
+// COM Port and over TCP otherwise: a machine that has not been set up for a
+// modem is never sent AT commands on a serial port that may hold something
+// else, and the TCP default reaches a receiver on the same machine only.
+#include "send_settings.h"
+
+#include <string.h>
+
+#include "dovirir_internal.h"
+#include "dovirir_text.h"
+
+namespace {
+
+const char kKeyTransport[] = "Transport";
+const char kKeyHost[] = "Host";
+const char kKeyPort[] = "Port";
+const char kKeyReplyTimeout[] = "Reply Timeout";
+const char kKeyComPort[] = "COM Port";
+const char kKeyLineSpeed[] = "Line Speed";
+const char kKeyInitString[] = "Init String";
+const char kKeyCommandTimeout[] = "Command Timeout";
+const char kKeyGuardTime[] = "Guard Time";
+
+// Reads a setting into out; 1 when the key is there and its whole value fit.
+int ReadFitting(const char* key, char* out, size_t bytes) {
+    long length = ReadLibrarySetting(key, out, bytes);
+    if (length < 0 || static_cast<size_t>(length) >= bytes) {
+        out[0] = '\0';
+        return length < 0 ? 0 : -1;
+    }
+    return 1;
+}
+
+long ReadNumber(const char* key, long minimum, long maximum, long fallback) {
+    char value[32];
+    if (ReadFitting(key, value, sizeof value) != 1) {
+        return fallback;
+    }
+    return ParseSettingNumber(value, minimum, maximum, fallback);
+}
+
+void CopyDefault(char* out, size_t bytes, const char* text) {
+    size_t n = strlen(text);
+    if (n >= bytes) {
+        n = bytes - 1;
+    }
+    memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+void ReadSendSettings(SendSettings* settings) {
+    memset(settings, 0, sizeof *settings);
+
+    char value[256];
+    int named = DV_TRANSPORT_UNNAMED;
+    if (ReadFitting(kKeyTransport, value, sizeof value) == 1) {
+        named = ParseTransportName(value);
+    }
+    int comPortGiven = ReadFitting(kKeyComPort, value, sizeof value) != 0;
+    if (named == DV_TRANSPORT_NAMED_MODEM) {
+        settings->transport = SEND_TRANSPORT_MODEM;
+    } else if (named == DV_TRANSPORT_NAMED_TCP) {
+        settings->transport = SEND_TRANSPORT_TCP;
+    } else {
+        settings->transport = comPortGiven ? SEND_TRANSPORT_MODEM : SEND_TRANSPORT_TCP;
+    }
+
+    // A host that is set but does not fit stays empty, so that it fails to
+    // resolve instead of silently reaching another receiver.
+    int hostRead = ReadFitting(kKeyHost, settings->host, sizeof settings->host);
+    if (hostRead == 0 || (hostRead == 1 && settings->host[0] == '\0')) {
+        CopyDefault(settings->host, sizeof settings->host, DV_DEFAULT_HOST);
+    }
+    settings->port = ReadNumber(kKeyPort, 1, 65535, DV_DEFAULT_PORT);
+    settings->replySeconds = ReadNumber(kKeyReplyTimeout, 1, 600, DV_DEFAULT_REPLY_SECONDS);
+
+    // A COM Port value that names no port leaves the name empty: the modem
+    // transport then reports that it finds no COM port.
+    if (ReadFitting(kKeyComPort, value, sizeof value) == 0 || value[0] == '\0') {
+        CopyDefault(value, sizeof value, DV_DEFAULT_COM_PORT);
+    }
+    NormalizeComPort(value, settings->comPort, sizeof settings->comPort);
+    settings->lineSpeed = ReadNumber(kKeyLineSpeed, 300, 115200, 0);
+    // An init string longer than its buffer or holding control bytes is not
+    // cut or cleaned into another command: the default goes instead.
+    int initRead = ReadFitting(kKeyInitString, settings->initString, sizeof settings->initString);
+    if (initRead == 0 || initRead == -1 ||
+        !IsPrintableSetting(settings->initString, sizeof settings->initString - 1)) {
+        CopyDefault(settings->initString, sizeof settings->initString, DV_DEFAULT_INIT_STRING);
+    }
+    settings->commandSeconds = ReadNumber(kKeyCommandTimeout, 1, 60, DV_DEFAULT_COMMAND_SECONDS);
+    settings->guardMs = ReadNumber(kKeyGuardTime, 100, 5000, DV_DEFAULT_GUARD_MS);
+}

@@ -1,0 +1,62 @@
+// The record line a registration is sent as: 36 fields separated by tabs and
+// ended by CR LF. The table of its fields (number, name, column name, width)
+// and the check a receiver makes before it keeps a line. Text-only and
+// bounded, shared by the receiver, its documentation and its consoles.
+#ifndef TALLYFORM_PROTOCOL_RECORD_FIELDS_TEXT_H
+#define TALLYFORM_PROTOCOL_RECORD_FIELDS_TEXT_H
+
+#include <stddef.h>
+
+enum {
+    RECORD_FIELD_COUNT = 36,
+    RECORD_CODE_FIRST = 25,     // fields 25 to 36 hold one code character each
+    RECORD_FAULT_TEXT_MAX = 95  // characters of a fault's explanation
+};
+
+struct RecordField {
+    int number;          // 1 to 36
+    const char* name;    // as the record's documentation names it
+    const char* column;  // a database and file column name: lower case, digits, '_'
+    int width;           // the most bytes the field may hold
+};
+
+// The 36 fields in their order on the line.
+extern const RecordField kRecordFields[RECORD_FIELD_COUNT];
+
+// The longest line the widths allow, CR LF included.
+size_t RecordLineMaxBytes();
+
+enum RecordFault {
+    RECORD_OK = 0,
+    RECORD_NO_LINE_END,       // the bytes do not end in CR LF
+    RECORD_CONTROL_BYTE,      // a control byte (other than the tabs) inside the line
+    RECORD_FIELD_COUNT_WRONG, // not exactly 36 fields
+    RECORD_NO_PRODUCT_CODE,   // field 1 is empty
+    RECORD_FIELD_TOO_LONG,    // a field is longer than its width
+    RECORD_CODE_NOT_ONE       // a code field is not exactly one character
+};
+
+struct RecordCheck {
+    int fault;                              // RecordFault
+    int field;                              // the field at fault (1 to 36), 0 for the whole line
+    char text[RECORD_FAULT_TEXT_MAX + 1];   // e.g. "field 7 (ZIP or postal code) longer than 11"
+};
+
+// Checks one record line of length bytes and reports its first fault.
+// Returns check->fault; RECORD_OK with an empty text when the line is sound.
+int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check);
+
+struct RecordFieldSpan {
+    size_t offset;
+    size_t length;
+};
+
+// The offsets and lengths of the fields of a line (its CR LF, if any, left
+// out). Returns how many fields the line has; only the first
+// RECORD_FIELD_COUNT of them are written to spans.
+int SplitRecordLine(const char* bytes, size_t length, RecordFieldSpan spans[RECORD_FIELD_COUNT]);
+
+// Whether field 1 of a line ends in productId (compared exactly).
+int RecordProductCodeEndsWith(const char* bytes, size_t length, const char* productId);
+
+#endif

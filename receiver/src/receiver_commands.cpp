@@ -1,0 +1,221 @@
+// Command line of tallyform-receiver.
+#include "receiver_commands.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "event_log.h"
+#include "receiver_server.h"
+#include "settings.h"
+#include "sqlite_store.h"
+#include "store_reports.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  tallyform-receiver serve [--listen ADDR:PORT] [--db FILE] [--products ID,ID]\n"
+    "                           [--timeout SEC] [--session-limit SEC] [--max-sessions N]\n"
+    "                           [--threads N] [--log FILE] [--port-file FILE] [--config FILE]\n"
+    "  tallyform-receiver list [--db FILE] [--config FILE]\n"
+    "  tallyform-receiver export [--db FILE] [--out FILE] [--config FILE]\n";
+
+int Usage(const std::string& message) {
+    if (!message.empty()) {
+        std::cerr << "tallyform-receiver: " << message << "\n";
+    }
+    std::cerr << kUsage;
+    return 2;
+}
+
+// The options of a command: settings (the file first, then the command
+// line over it) and the few that are not settings.
+struct Command {
+    ReceiverSettings settings;
+    std::string out;   // export: the CSV file; empty: standard output
+};
+
+bool ParseOptions(int argc, char** argv, const std::vector<std::string>& allowed, Command* command,
+                  std::string* error) {
+    std::vector<std::pair<std::string, std::string>> given;
+    std::string config;
+    for (int i = 2; i < argc; ++i) {
+        std::string option = argv[i];
+        bool known = false;
+        for (const std::string& a : allowed) {
+            known = known || option == "--" + a;
+        }
+        if (!known) {
+            *error = "unknown option " + option;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            *error = option + " needs a value";
+            return false;
+        }
+        std::string value = argv[++i];
+        std::string name = option.substr(2);
+        if (name == "config") {
+            config = value;
+        } else if (name == "out") {
+            command->out = value;
+        } else {
+            given.emplace_back(name == "db" ? "database" : name, value);
+        }
+    }
+    if (!config.empty() && !LoadSettingsFile(&command->settings, config, error)) {
+        return false;
+    }
+    for (const auto& g : given) {
+        std::string reason;
+        if (!ApplySetting(&command->settings, g.first, g.second, &reason)) {
+            *error = "--" + (g.first == "database" ? std::string("db") : g.first) + ": " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HostText(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+bool WritePortFile(const std::string& path, unsigned short port) {
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+        f << port << "\n";
+        if (!f) {
+            return false;
+        }
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int Serve(const Command& command) {
+    const ReceiverSettings& s = command.settings;
+    std::FILE* logFile = nullptr;
+    if (!s.logFile.empty()) {
+        logFile = std::fopen(s.logFile.c_str(), "a");
+        if (logFile == nullptr) {
+            std::cerr << "tallyform-receiver: cannot open the log " << s.logFile << "\n";
+            return 1;
+        }
+    }
+    int status = 1;
+    {
+        EventLog log(logFile);
+        std::string error;
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(s.database, true, &error);
+        if (!store) {
+            log.Write("cannot start: " + error);
+            std::cerr << "tallyform-receiver: " << error << "\n";
+        } else {
+            ServerOptions options;
+            options.host = s.listenHost;
+            options.port = s.listenPort;
+            options.timeoutMs = s.timeoutMs;
+            options.sessionLimitMs = s.sessionLimitMs;
+            options.maxSessions = s.maxSessions;
+            options.threads = s.threads;
+            options.stopOnSignals = true;
+            options.policy.products = s.products;
+            ReceiverServer server(options, *store, log);
+            if (!server.Start(&error)) {
+                log.Write("cannot start: " + error);
+                std::cerr << "tallyform-receiver: " << error << "\n";
+            } else {
+                std::string where = HostText(s.listenHost) + ":" + std::to_string(server.Port());
+                if (!s.portFile.empty() && !WritePortFile(s.portFile, server.Port())) {
+                    log.Write("cannot write the port file " + s.portFile);
+                }
+                std::string products;
+                for (const std::string& p : s.products) {
+                    products += (products.empty() ? "" : ",") + p;
+                }
+                log.Write("listening on " + where + ", database " + s.database + ", products " +
+                          (products.empty() ? std::string("any") : products));
+                std::cout << "listening on " << where << std::endl;
+                server.Wait();
+                log.Write("stopped");
+                status = 0;
+            }
+        }
+    }
+    if (logFile != nullptr) {
+        std::fclose(logFile);
+    }
+    return status;
+}
+
+int Report(const Command& command, bool csv) {
+    std::string error;
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(command.settings.database, false, &error);
+    if (!store) {
+        std::cerr << "tallyform-receiver: " << error << "\n";
+        return 1;
+    }
+    bool ok;
+    if (!csv) {
+        ok = WriteRegistrationTable(*store, std::cout, &error);
+    } else if (command.out.empty()) {
+        ok = ExportRegistrationsCsv(*store, std::cout, &error);
+        std::cout.flush();
+    } else {
+        std::ofstream file(command.out, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            std::cerr << "tallyform-receiver: cannot write " << command.out << "\n";
+            return 1;
+        }
+        ok = ExportRegistrationsCsv(*store, file, &error);
+        file.close();
+        if (ok && !file) {
+            ok = false;
+            error = "writing " + command.out + " failed";
+        }
+    }
+    if (!ok) {
+        std::cerr << "tallyform-receiver: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunReceiverCommand(int argc, char** argv) {
+    if (argc < 2) {
+        return Usage("");
+    }
+    std::string verb = argv[1];
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    Command command;
+    std::string error;
+    if (verb == "serve") {
+        if (!ParseOptions(argc, argv,
+                          {"listen", "db", "products", "timeout", "session-limit", "max-sessions",
+                           "threads", "log", "port-file", "config"},
+                          &command, &error)) {
+            return Usage(error);
+        }
+        return Serve(command);
+    }
+    if (verb == "list" || verb == "export") {
+        std::vector<std::string> allowed = {"db", "config"};
+        if (verb == "export") {
+            allowed.push_back("out");
+        }
+        if (!ParseOptions(argc, argv, allowed, &command, &error)) {
+            return Usage(error);
+        }
+        return Report(command, verb == "export");
+    }
+    return Usage("unknown command " + verb);
+}

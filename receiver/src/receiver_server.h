@@ -1,0 +1,48 @@
+// The receiver's network side: listens on one address, serves each
+// connection as one session with a timeout on every wait, many at once.
+#ifndef TALLYFORM_RECEIVER_RECEIVER_SERVER_H
+#define TALLYFORM_RECEIVER_RECEIVER_SERVER_H
+
+#include <memory>
+#include <string>
+
+#include "session_machine.h"
+
+class EventLog;
+class RegistrationStore;
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 7531;      // 0: any free port
+    long timeoutMs = 20000;          // longest wait for one whole message
+    long sessionLimitMs = 120000;    // longest a session may last
+    long lingerMs = 1000;            // after a last answer, how long to wait for the peer to close
+    int maxSessions = 64;
+    int threads = 2;
+    bool stopOnSignals = false;      // SIGINT and SIGTERM stop the server
+    SessionPolicy policy;
+};
+
+class ReceiverServer {
+public:
+    ReceiverServer(const ServerOptions& options, RegistrationStore& store, EventLog& log);
+    ~ReceiverServer();   // stops and waits
+
+    // Binds and listens, then serves on the option's threads. False with a
+    // reason when the address cannot be used.
+    bool Start(std::string* error);
+    // The port listened on (the chosen one when the option was 0).
+    unsigned short Port() const;
+    // Stops accepting, closes every session, from any thread (a signal
+    // handler included); does not wait.
+    void Shutdown();
+    // Waits until the server has stopped (after Shutdown or a signal).
+    void Wait();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+#endif

@@ -1,0 +1,54 @@
+// Where the receiver keeps registrations. One small interface, so that a
+// second database engine plugs in beside SQLite.
+#ifndef TALLYFORM_RECEIVER_REGISTRATION_STORE_H
+#define TALLYFORM_RECEIVER_REGISTRATION_STORE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A record that passed its check, as it came in.
+struct IncomingRecord {
+    const char* bytes;      // the whole record line, CR LF included
+    size_t length;
+    std::string product;    // the product identifier the sender logged on with
+    std::string peer;       // "address:port" of the sender
+    std::string received;   // UTC, ISO 8601: 2026-12-24T03:10:07Z
+};
+
+enum StoreResult {
+    STORE_NEW = 0,        // stored now under a new receipt
+    STORE_DUPLICATE = 1,  // the same bytes were stored before; their receipt
+    STORE_FAILED = 2      // not stored; error says why
+};
+
+struct StoreOutcome {
+    int result = STORE_FAILED;
+    uint32_t receipt = 0;
+    std::string error;
+};
+
+// One stored registration. Fields are UTF-8 text; record keeps the exact bytes.
+struct StoredRegistration {
+    uint32_t receipt = 0;
+    std::string received;
+    std::string product;
+    std::string peer;
+    std::string record;
+    std::vector<std::string> fields;   // the 36 fields, field 1 first
+};
+
+class RegistrationStore {
+public:
+    virtual ~RegistrationStore() {}
+    // Keeps a record once by its content; safe to call from several threads.
+    virtual StoreOutcome Store(const IncomingRecord& record) = 0;
+    // Calls each for every registration in receipt order, from fromReceipt
+    // on, until it returns false. False with error when the reading failed.
+    virtual bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
+                      std::string* error) = 0;
+};
+
+#endif

@@ -1,0 +1,217 @@
+// The receiver's side of a session: log on, records, end.
+#include "session_machine.h"
+
+#include <cstring>
+
+#include "event_log.h"
+#include "protocol/record_fields_text.h"
+#include "registration_store.h"
+
+SessionMachine::SessionMachine(const SessionPolicy& policy, RegistrationStore& store, EventLog& log,
+                               std::string peer)
+    : policy_(policy), store_(store), log_(log), peer_(std::move(peer)) {
+    TfrpLineReset(&reader_);
+}
+
+bool SessionMachine::TakeMessageDone() {
+    bool done = messageDone_;
+    messageDone_ = false;
+    return done;
+}
+
+void SessionMachine::Log(const std::string& text) {
+    logged_ = true;
+    log_.Write(peer_ + " " + (product_.empty() ? "-" : product_) + " " + text);
+}
+
+void SessionMachine::Answer(size_t length, std::string* out) {
+    out->append(answer_, length);
+}
+
+void SessionMachine::Refuse(int code, const std::string& text, std::string* out) {
+    Answer(TfrpComposeError(answer_, sizeof answer_, code, text.c_str()), out);
+    Log("refused ERR " + std::to_string(code) + " " + text);
+    if (code != TFRP_ERR_CHECKSUM) {
+        state_ = CLOSED;
+    }
+}
+
+size_t SessionMachine::Feed(const char* data, size_t length, std::string* out) {
+    size_t i = 0;
+    while (i < length && state_ != CLOSED) {
+        if (state_ == RECORD_BYTES) {
+            size_t take = length - i;
+            if (take > recordLength_ - recordUsed_) {
+                take = recordLength_ - recordUsed_;
+            }
+            std::memcpy(record_ + recordUsed_, data + i, take);
+            recordUsed_ += static_cast<uint32_t>(take);
+            i += take;
+            if (recordUsed_ == recordLength_) {
+                messageDone_ = true;
+                HandleRecord(out);
+            }
+            continue;
+        }
+        char byte = data[i++];
+        int fed = TfrpLineFeed(&reader_, byte);
+        if (fed == TFRP_LINE_TOO_LONG) {
+            Refuse(TFRP_ERR_SYNTAX, "line longer than 128 bytes", out);
+        } else if (fed == TFRP_LINE_DONE) {
+            messageDone_ = true;
+            HandleLine(out);
+            TfrpLineReset(&reader_);
+        } else if (byte == '\n') {
+            // A line feed without its carriage return: the line can never end.
+            Refuse(TFRP_ERR_SYNTAX, "a line ends in CR LF", out);
+        }
+    }
+    return i;
+}
+
+bool IsRecordLengthOutOfRange(const char* line, size_t length) {
+    static const char kWord[] = "RECORD ";
+    size_t n = sizeof kWord - 1;
+    if (length <= n || std::memcmp(line, kWord, n) != 0) {
+        return false;
+    }
+    size_t end = n;
+    unsigned long value = 0;
+    while (end < length && line[end] >= '0' && line[end] <= '9') {
+        if (value <= TFRP_RECORD_MAX) {
+            value = value * 10 + static_cast<unsigned long>(line[end] - '0');
+        }
+        ++end;
+    }
+    if (end == n || (end < length && line[end] != ' ')) {
+        return false;   // not a number
+    }
+    return value == 0 || value > TFRP_RECORD_MAX;
+}
+
+void SessionMachine::HandleLine(std::string* out) {
+    TfrpMessage message;
+    int kind = TfrpParseLine(reader_.line, reader_.used, &message);
+    switch (kind) {
+    case TFRP_MSG_HELLO:
+        if (state_ != LOGON) {
+            Refuse(TFRP_ERR_SYNTAX, "already logged on", out);
+            return;
+        }
+        if (message.version < policy_.versionMin) {
+            Refuse(TFRP_ERR_VERSION,
+                   "version " + std::to_string(message.version) + " not served, only " +
+                       std::to_string(policy_.versionMin) + " to " + std::to_string(policy_.versionMax),
+                   out);
+            return;
+        }
+        if (!policy_.products.empty()) {
+            bool allowed = false;
+            for (const std::string& id : policy_.products) {
+                allowed = allowed || id == message.word;
+            }
+            if (!allowed) {
+                Refuse(TFRP_ERR_PRODUCT, std::string("product ") + message.word + " not served", out);
+                return;
+            }
+        }
+        product_ = message.word;
+        state_ = COMMAND;
+        Answer(TfrpComposeOk(answer_, sizeof answer_,
+                             message.version < policy_.versionMax ? message.version : policy_.versionMax,
+                             policy_.name.c_str()),
+               out);
+        return;
+    case TFRP_MSG_RECORD:
+        if (state_ != COMMAND) {
+            Refuse(TFRP_ERR_SYNTAX, "log on with TFRP first", out);
+            return;
+        }
+        recordLength_ = message.length;
+        recordCrc_ = message.crc;
+        recordUsed_ = 0;
+        state_ = RECORD_BYTES;
+        return;
+    case TFRP_MSG_BYE:
+        Answer(TfrpComposeBye(answer_, sizeof answer_), out);
+        if (!logged_) {
+            Log("ended without a record");
+        }
+        state_ = CLOSED;
+        return;
+    case TFRP_MSG_OK:
+    case TFRP_MSG_ACK:
+    case TFRP_MSG_ERR:
+        Refuse(TFRP_ERR_SYNTAX, "a receiver's answer sent to the receiver", out);
+        return;
+    default:
+        if (state_ == COMMAND && IsRecordLengthOutOfRange(reader_.line, reader_.used)) {
+            Refuse(TFRP_ERR_LENGTH, "record length must be 1 to 4096", out);
+        } else {
+            Refuse(TFRP_ERR_SYNTAX, "cannot read the line", out);
+        }
+        return;
+    }
+}
+
+void SessionMachine::HandleRecord(std::string* out) {
+    state_ = COMMAND;
+    if (TfrpCrc32(0, record_, recordLength_) != recordCrc_) {
+        Refuse(TFRP_ERR_CHECKSUM, "checksum mismatch, send the record again", out);
+        return;
+    }
+    RecordCheck check;
+    if (ValidateRecordLine(record_, recordLength_, &check) != RECORD_OK) {
+        Refuse(TFRP_ERR_RECORD, check.text, out);
+        return;
+    }
+    if (!RecordProductCodeEndsWith(record_, recordLength_, product_.c_str())) {
+        Refuse(TFRP_ERR_RECORD_PRODUCT, "product code does not end in " + product_, out);
+        return;
+    }
+    IncomingRecord incoming;
+    incoming.bytes = record_;
+    incoming.length = recordLength_;
+    incoming.product = product_;
+    incoming.peer = peer_;
+    incoming.received = UtcNowIso8601();
+    StoreOutcome outcome = store_.Store(incoming);
+    if (outcome.result == STORE_FAILED) {
+        Answer(TfrpComposeError(answer_, sizeof answer_, TFRP_ERR_STORAGE,
+                                "could not store the record, try later"),
+               out);
+        Log("refused ERR 451 could not store the record: " + outcome.error);
+        state_ = CLOSED;
+        return;
+    }
+    Answer(TfrpComposeAck(answer_, sizeof answer_, outcome.receipt), out);
+    Log((outcome.result == STORE_NEW ? "stored receipt " : "duplicate receipt ") +
+        std::to_string(outcome.receipt));
+}
+
+void SessionMachine::TimedOut(bool sessionLimit, std::string* out) {
+    if (state_ == CLOSED) {
+        return;
+    }
+    std::string text = sessionLimit ? "session lasted too long" : "peer silent or too slow";
+    if (state_ == RECORD_BYTES) {
+        text += ", " + std::to_string(recordUsed_) + " of " + std::to_string(recordLength_) +
+                " record bytes came";
+    }
+    Refuse(TFRP_ERR_TIMEOUT, text, out);
+}
+
+void SessionMachine::ConnectionLost(const char* how) {
+    if (state_ == CLOSED) {
+        return;
+    }
+    std::string text = how;
+    if (state_ == RECORD_BYTES) {
+        text += " after " + std::to_string(recordUsed_) + " of " + std::to_string(recordLength_) +
+                " record bytes";
+        Log(text);
+    } else if (!logged_) {
+        Log(text + " without a record");
+    }
+    state_ = CLOSED;
+}

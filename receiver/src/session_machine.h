@@ -1,0 +1,79 @@
+// One session of the registration protocol, seen from the receiver, without
+// any input or output of its own: bytes from the peer go in, answer lines
+// come out, and it says when the connection is to close. The connection
+// code around it supplies the bytes, the timers and the socket.
+#ifndef TALLYFORM_RECEIVER_SESSION_MACHINE_H
+#define TALLYFORM_RECEIVER_SESSION_MACHINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/tfrp_text.h"
+
+class EventLog;
+class RegistrationStore;
+
+struct SessionPolicy {
+    long versionMin = TFRP_VERSION_MIN;   // the oldest sender version served
+    long versionMax = TFRP_VERSION_MAX;   // the newest version spoken
+    std::vector<std::string> products;    // allowed product identifiers; empty: any
+    std::string name = "tallyform-receiver";
+};
+
+class SessionMachine {
+public:
+    SessionMachine(const SessionPolicy& policy, RegistrationStore& store, EventLog& log,
+                   std::string peer);
+
+    // Takes bytes from the peer and appends the answers to *out. Returns how
+    // many bytes it took: all of them, unless the session came to its end
+    // (then the rest is not looked at).
+    size_t Feed(const char* data, size_t length, std::string* out);
+
+    // The session has ended: write what is out, then close.
+    bool Closing() const { return state_ == CLOSED; }
+
+    // Whether a whole message (a line or a record) arrived since the last
+    // call; the connection restarts its wait for the next one.
+    bool TakeMessageDone();
+
+    // The peer was silent or too slow (or the session outlasted its limit):
+    // appends ERR 421 and ends the session.
+    void TimedOut(bool sessionLimit, std::string* out);
+
+    // The connection ended without the session ending (peer closed, line
+    // lost, receiver stopping): logs what became of it.
+    void ConnectionLost(const char* how);
+
+private:
+    enum State { LOGON, COMMAND, RECORD_BYTES, CLOSED };
+
+    void HandleLine(std::string* out);
+    void HandleRecord(std::string* out);
+    void Refuse(int code, const std::string& text, std::string* out);
+    void Answer(size_t length, std::string* out);
+    void Log(const std::string& text);
+
+    const SessionPolicy& policy_;
+    RegistrationStore& store_;
+    EventLog& log_;
+    std::string peer_;
+    std::string product_;         // once logged on
+    State state_ = LOGON;
+    bool messageDone_ = false;
+    bool logged_ = false;         // an outcome of this session is in the log
+    TfrpLineReader reader_;
+    char answer_[TFRP_LINE_MAX + 1];
+    char record_[TFRP_RECORD_MAX];   // never more than the largest record
+    uint32_t recordLength_ = 0;
+    uint32_t recordCrc_ = 0;
+    uint32_t recordUsed_ = 0;
+};
+
+// Whether a line that did not parse is a RECORD whose length is a number
+// out of range (ERR 410 rather than 400).
+bool IsRecordLengthOutOfRange(const char* line, size_t length);
+
+#endif

@@ -1,0 +1,35 @@
+// The receiver's settings: defaults, the settings file and the command line.
+#ifndef TALLYFORM_RECEIVER_SETTINGS_H
+#define TALLYFORM_RECEIVER_SETTINGS_H
+
+#include <string>
+#include <vector>
+
+struct ReceiverSettings {
+    std::string listenHost = "127.0.0.1";   // loopback unless told otherwise
+    unsigned short listenPort = 7531;       // 0: any free port
+    std::string database = "registrations.db";
+    std::vector<std::string> products;      // allowed product identifiers; empty: any
+    long timeoutMs = 20000;                 // longest wait for one whole message
+    long sessionLimitMs = 120000;           // longest a whole session may last
+    int maxSessions = 64;                   // sessions served at once; more wait to be accepted
+    int threads = 2;                        // threads serving the sessions
+    std::string logFile;                    // empty: standard error
+    std::string portFile;                   // written with the port once listening
+};
+
+// Parses "HOST:PORT" (an IPv4 address, or an IPv6 address in brackets).
+bool ParseListenAddress(const std::string& text, std::string* host, unsigned short* port,
+                        std::string* error);
+
+// Applies one setting by its name (as in the settings file: listen,
+// database, products, timeout, session-limit, max-sessions, threads, log,
+// port-file). False with a reason for an unknown name or a bad value.
+bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
+                  std::string* error);
+
+// Reads a settings file: "name = value" lines, '#' or ';' comments, an
+// optional "[receiver]" section header. False with a reason naming the line.
+bool LoadSettingsFile(ReceiverSettings* settings, const std::string& path, std::string* error);
+
+#endif

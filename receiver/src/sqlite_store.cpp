@@ -1,0 +1,241 @@
+// SQLite storage: one table of registrations, the record's bytes unique, so
+// a record is kept once however often it is sent.
+#include "sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include "cp1252_text.h"
+#include "protocol/record_fields_text.h"
+
+namespace {
+
+const int kBusyTimeoutMs = 5000;
+
+// Statements are built only from constant text and the field table's column
+// names; every value goes in as a bound parameter.
+std::string FieldColumns() {
+    std::string s;
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        s += ", ";
+        s += kRecordFields[i].column;
+    }
+    return s;
+}
+
+std::string CreateTableSql() {
+    std::string s =
+        "CREATE TABLE registrations ("
+        "receipt INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "received TEXT NOT NULL, "
+        "product TEXT NOT NULL, "
+        "peer TEXT NOT NULL, "
+        "record BLOB NOT NULL UNIQUE";
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        s += ", ";
+        s += kRecordFields[i].column;
+        s += " TEXT NOT NULL";
+    }
+    return s + ")";
+}
+
+std::string InsertSql() {
+    std::string s = "INSERT INTO registrations (received, product, peer, record" + FieldColumns() +
+                    ") VALUES (?, ?, ?, ?";
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        s += ", ?";
+    }
+    return s + ") ON CONFLICT (record) DO NOTHING RETURNING receipt";
+}
+
+std::string ListSql() {
+    return "SELECT receipt, received, product, peer, record" + FieldColumns() +
+           " FROM registrations WHERE receipt >= ? ORDER BY receipt";
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+std::string Column(sqlite3_stmt* stmt, int index) {
+    const void* p = sqlite3_column_blob(stmt, index);
+    int n = sqlite3_column_bytes(stmt, index);
+    return p == nullptr ? std::string() : std::string(static_cast<const char*>(p), static_cast<size_t>(n));
+}
+
+}  // namespace
+
+SqliteStore::~SqliteStore() {
+    sqlite3_close(db_);
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool create,
+                                               std::string* error) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        *error = "cannot open the database " + path + ": " +
+                 (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (!store->PrepareSchema(error)) {
+        *error = "database " + path + ": " + *error;
+        return nullptr;
+    }
+    return store;
+}
+
+bool SqliteStore::Exec(const char* sql, std::string* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = message != nullptr ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::PrepareSchema(std::string* error) {
+    // An acknowledged record must survive a crash: full sync at each commit.
+    if (!Exec("PRAGMA journal_mode=WAL", error) || !Exec("PRAGMA synchronous=FULL", error) ||
+        !Exec("BEGIN IMMEDIATE", error)) {
+        return false;
+    }
+    Statement check;
+    int version = 0;
+    bool ok = sqlite3_prepare_v2(db_,
+                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'",
+                  -1, &check.stmt, nullptr) == SQLITE_OK;
+    bool exists = ok && sqlite3_step(check.stmt) == SQLITE_ROW;
+    if (ok && exists) {
+        Statement read;
+        ok = sqlite3_prepare_v2(db_, "SELECT MAX(version) FROM schema_version", -1, &read.stmt,
+                                nullptr) == SQLITE_OK &&
+             sqlite3_step(read.stmt) == SQLITE_ROW;
+        if (ok) {
+            version = sqlite3_column_int(read.stmt, 0);
+        }
+    }
+    if (!ok) {
+        *error = sqlite3_errmsg(db_);
+        Exec("ROLLBACK", error);
+        return false;
+    }
+    if (!exists) {
+        std::string create = CreateTableSql();
+        std::string setVersion = "INSERT INTO schema_version (version) VALUES (" +
+                                 std::to_string(SQLITE_STORE_SCHEMA_VERSION) + ")";
+        if (!Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)", error) ||
+            !Exec(create.c_str(), error) || !Exec(setVersion.c_str(), error)) {
+            std::string ignored;
+            Exec("ROLLBACK", &ignored);
+            return false;
+        }
+    } else if (version != SQLITE_STORE_SCHEMA_VERSION) {
+        *error = "schema version " + std::to_string(version) + ", this receiver knows version " +
+                 std::to_string(SQLITE_STORE_SCHEMA_VERSION);
+        std::string ignored;
+        Exec("ROLLBACK", &ignored);
+        return false;
+    }
+    return Exec("COMMIT", error);
+}
+
+StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
+    StoreOutcome outcome;
+    RecordFieldSpan spans[RECORD_FIELD_COUNT];
+    if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
+        outcome.error = "the record does not have 36 fields";
+        return outcome;
+    }
+    std::string fields[RECORD_FIELD_COUNT];
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        fields[i] = Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length);
+    }
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    Statement insert;
+    std::string sql = InsertSql();
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK) {
+        outcome.error = sqlite3_errmsg(db_);
+        return outcome;
+    }
+    sqlite3_bind_text(insert.stmt, 1, record.received.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.stmt, 2, record.product.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.stmt, 3, record.peer.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert.stmt, 4, record.bytes, static_cast<int>(record.length), SQLITE_TRANSIENT);
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        sqlite3_bind_text(insert.stmt, 5 + i, fields[i].c_str(), static_cast<int>(fields[i].size()),
+                          SQLITE_TRANSIENT);
+    }
+    int rc = sqlite3_step(insert.stmt);
+    sqlite3_int64 receipt = 0;
+    if (rc == SQLITE_ROW) {
+        receipt = sqlite3_column_int64(insert.stmt, 0);
+        rc = sqlite3_step(insert.stmt);
+        outcome.result = STORE_NEW;
+    }
+    if (rc != SQLITE_DONE) {
+        outcome.result = STORE_FAILED;
+        outcome.error = sqlite3_errmsg(db_);
+        return outcome;
+    }
+    if (outcome.result != STORE_NEW) {
+        Statement find;
+        if (sqlite3_prepare_v2(db_, "SELECT receipt FROM registrations WHERE record = ?", -1,
+                               &find.stmt, nullptr) != SQLITE_OK) {
+            outcome.error = sqlite3_errmsg(db_);
+            return outcome;
+        }
+        sqlite3_bind_blob(find.stmt, 1, record.bytes, static_cast<int>(record.length), SQLITE_TRANSIENT);
+        if (sqlite3_step(find.stmt) != SQLITE_ROW) {
+            outcome.error = "the record was neither stored nor found";
+            return outcome;
+        }
+        receipt = sqlite3_column_int64(find.stmt, 0);
+        outcome.result = STORE_DUPLICATE;
+    }
+    if (receipt < 1 || receipt > 0xFFFFFFFFll) {
+        outcome.result = STORE_FAILED;
+        outcome.error = "receipt numbers are used up";
+        return outcome;
+    }
+    outcome.receipt = static_cast<uint32_t>(receipt);
+    return outcome;
+}
+
+bool SqliteStore::List(uint32_t fromReceipt,
+                       const std::function<bool(const StoredRegistration&)>& each,
+                       std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Statement list;
+    std::string sql = ListSql();
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &list.stmt, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    sqlite3_bind_int64(list.stmt, 1, fromReceipt);
+    int rc;
+    while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
+        StoredRegistration row;
+        row.receipt = static_cast<uint32_t>(sqlite3_column_int64(list.stmt, 0));
+        row.received = Column(list.stmt, 1);
+        row.product = Column(list.stmt, 2);
+        row.peer = Column(list.stmt, 3);
+        row.record = Column(list.stmt, 4);
+        for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+            row.fields.push_back(Column(list.stmt, 5 + i));
+        }
+        if (!each(row)) {
+            return true;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}

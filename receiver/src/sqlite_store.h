@@ -1,0 +1,35 @@
+// Registrations in one SQLite database file (WAL mode).
+#ifndef TALLYFORM_RECEIVER_SQLITE_STORE_H
+#define TALLYFORM_RECEIVER_SQLITE_STORE_H
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "registration_store.h"
+
+struct sqlite3;
+
+enum { SQLITE_STORE_SCHEMA_VERSION = 1 };
+
+class SqliteStore : public RegistrationStore {
+public:
+    ~SqliteStore() override;
+    // Opens (create: and creates) the database and its schema.
+    static std::unique_ptr<SqliteStore> Open(const std::string& path, bool create,
+                                             std::string* error);
+
+    StoreOutcome Store(const IncomingRecord& record) override;
+    bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
+              std::string* error) override;
+
+private:
+    explicit SqliteStore(sqlite3* db) : db_(db) {}
+    bool Exec(const char* sql, std::string* error);
+    bool PrepareSchema(std::string* error);
+
+    sqlite3* db_;
+    std::mutex mutex_;
+};
+
+#endif
