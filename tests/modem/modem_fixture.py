@@ -3,18 +3,18 @@
 Wine prefix, and stops everything afterwards.
 
 Usage:
-  modem_fixture.py --com COM7 --dir WORKDIR [--peer echo | --receiver PATH]
+  modem_fixture.py --com COM7 --dir WORKDIR [--peer echo]
                    [--sim-arg ARG ...] -- COMMAND [ARG ...]
 
-Starts the far end of the calls on a loopback port (an echo peer that also
-writes what it received to WORKDIR/peer.bin, or the receiver server with its
-database WORKDIR/receiver.db), then tests/modem/modem_sim.py bridged to it,
-and maps the COM port to the simulator's pseudo-terminal: the registry value
+Starts tests/modem/modem_sim.py with its profile WORKDIR/profile.txt and its
+log WORKDIR/modem.log; with --peer echo its calls go to an echo peer on a
+loopback port that also writes what it received to WORKDIR/peer.bin
+(otherwise the test names the far end in the profile, "bridge=HOST:PORT").
+It maps the COM port to the simulator's pseudo-terminal: the registry value
 HKLM\\Software\\Wine\\Ports\\COMn names a link in WORKDIR that points at the
 pty's slave; Wine makes its device link from that value when it starts, and
 the fixture makes the same device link for a Wine that already runs. The
-command then runs with MODEM_TEST_DIR, MODEM_TEST_COM and (with a receiver)
-MODEM_TEST_DB and MODEM_TEST_RECEIVER in its environment. Afterwards the
+command then runs with MODEM_TEST_DIR and MODEM_TEST_COM in its environment. Afterwards the
 registry value and both links are removed. Never give it COM1: that is the
 machine's real serial port.
 """
@@ -69,31 +69,6 @@ def echo_peer(workdir):
     return server, server.getsockname()[1]
 
 
-def start_receiver(path, workdir):
-    db = os.path.join(workdir, "receiver.db")
-    log = open(os.path.join(workdir, "receiver.log"), "w")
-    process = subprocess.Popen([path, "serve", "--listen", "127.0.0.1:0", "--db", db],
-                               stdout=subprocess.PIPE, stderr=log, text=True)
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        line = process.stdout.readline()
-        if not line:
-            break
-        log.write(line)
-        log.flush()
-        match = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
-        if match:
-            # Keep draining its output so it never blocks on a full pipe.
-            def drain():
-                for rest in process.stdout:
-                    log.write(rest)
-                    log.flush()
-            threading.Thread(target=drain, daemon=True).start()
-            return process, int(match.group(1)), db
-    process.kill()
-    raise SystemExit("modem_fixture: the receiver did not start")
-
-
 def wine_reg(prefix, *args):
     env = dict(os.environ, WINEPREFIX=prefix)
     subprocess.run([os.path.join(TOP, "tools", "wine-run"), "reg"] + list(args), env=env,
@@ -106,7 +81,6 @@ def main():
     parser.add_argument("--com", required=True)
     parser.add_argument("--dir", required=True)
     parser.add_argument("--peer", choices=["echo"])
-    parser.add_argument("--receiver")
     parser.add_argument("--sim-arg", action="append", default=[])
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -123,21 +97,19 @@ def main():
     stable_link = os.path.join(workdir, com + ".tty")
     env = dict(os.environ, MODEM_TEST_DIR=workdir, MODEM_TEST_COM=com)
 
-    peer = receiver = sim = None
+    peer = sim = None
     status = 1
     try:
-        if args.receiver:
-            receiver, port, db = start_receiver(args.receiver, workdir)
-            env["MODEM_TEST_DB"] = db
-            env["MODEM_TEST_RECEIVER"] = args.receiver
-        else:
+        bridge = []
+        if args.peer == "echo":
             peer, port = echo_peer(workdir)
+            bridge = ["--bridge", "127.0.0.1:%d" % port]
         slave_file = os.path.join(workdir, "slave")
         sim = subprocess.Popen([sys.executable, os.path.join(HERE, "modem_sim.py"),
                                 "--slave-file", slave_file,
                                 "--log", os.path.join(workdir, "modem.log"),
-                                "--profile", os.path.join(workdir, "profile.txt"),
-                                "--bridge", "127.0.0.1:%d" % port] + args.sim_arg,
+                                "--profile", os.path.join(workdir, "profile.txt")] +
+                               bridge + args.sim_arg,
                                stdin=subprocess.DEVNULL, start_new_session=True)
         deadline = time.monotonic() + 10
         while not os.path.exists(slave_file):
@@ -158,13 +130,12 @@ def main():
             os.unlink(device_link)
         if os.path.islink(stable_link):
             os.unlink(stable_link)
-        for process in (sim, receiver):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        if sim is not None and sim.poll() is None:
+            sim.terminate()
+            try:
+                sim.wait(5)
+            except subprocess.TimeoutExpired:
+                sim.kill()
         if peer is not None:
             peer.close()
     return status
