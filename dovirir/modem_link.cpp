@@ -177,13 +177,38 @@ void CloseLine(ModemLine* line) {
     HeapFree(GetProcessHeap(), 0, line);
 }
 
-// Hangs up a modem that is in command mode (also one that is still
-// dialling: any character ends a dial). The line is not closed here.
-// Returns 1 when the modem confirmed the hang-up.
-int HangUp(ModemLine* line, SendContext* context, DWORD commandMs, int dialling) {
+// Brings an online modem back to command mode: silence for the guard time
+// (or until the modem reports the carrier lost), "+++", and the modem's OK
+// once the second guard time has passed. A wait the user cannot cut short.
+void Escape(ModemLine* line, SendContext* context, DWORD guardMs, DWORD commandMs) {
+    DWORD start = GetTickCount();
+    DWORD silence = guardMs + guardMs / 10;
+    while (!line->lineLost && Elapsed(start) < silence) {
+        int result = AwaitResult(line, context, silence - Elapsed(start), 0);
+        if (result == HAYES_NO_CARRIER) {
+            line->lineLost = 1;
+        } else if (result == AWAIT_TIMEOUT || result == AWAIT_PORT_FAILED) {
+            break;
+        }
+    }
+    if (!line->lineLost) {
+        HayesReaderReset(&line->reader);
+        if (WriteAll(line, context, "+++", 3, commandMs, 0) == 0) {
+            AwaitResult(line, context, silence + commandMs, 0);
+        }
+    }
+}
+
+// Hangs up a modem that is in command mode, or still dialling (any
+// character ends a dial; should the call connect just then, the modem is
+// escaped first). The line is not closed here. Returns 1 when the modem
+// confirmed the hang-up.
+int HangUp(ModemLine* line, SendContext* context, DWORD commandMs, DWORD guardMs, int dialling) {
     if (dialling) {
         WriteAll(line, context, "\r", 1, commandMs, 0);
-        AwaitResult(line, context, commandMs, 0);
+        if (AwaitResult(line, context, commandMs, 0) == HAYES_CONNECT) {
+            Escape(line, context, guardMs, commandMs);
+        }
     }
     // A report of the lost carrier may still come before the answer.
     DWORD start = GetTickCount();
@@ -315,7 +340,8 @@ int CarrierReported(ModemLine* line) {
     }
     COMSTAT status;
     DWORD errors = 0;
-    if (ClearCommError(line->port, &errors, &status) && status.cbInQue > 0) {
+    if (!ClearCommError(line->port, &errors, &status) || status.cbInQue > 0) {
+        // Without a count of waiting bytes, a read slice finds them.
         FillPending(line);
     }
     size_t start = line->pendingStart;
@@ -400,6 +426,8 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
 
     DWORD commandMs = static_cast<DWORD>(
         Bounded(settings->commandSeconds, DEFAULT_COMMAND_SECONDS, 1, MAX_COMMAND_SECONDS) * 1000);
+    DWORD guardMs = static_cast<DWORD>(
+        Bounded(settings->guardMs, DEFAULT_GUARD_MS, MIN_GUARD_MS, MAX_GUARD_MS));
     // Reset, then the maker's initialisation; a modem that refuses it is not
     // the modem the settings were written for.
     char command[4 + sizeof init];
@@ -434,14 +462,14 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
     if (result == AWAIT_CANCELLED || result == AWAIT_TIMEOUT) {
         // Still dialling: abort the dial and put the phone down.
         SendPump(context, DV_STATUS_HANGING_UP);
-        HangUp(line, context, commandMs, 1);
+        HangUp(line, context, commandMs, guardMs, 1);
         CloseLine(line);
         return result == AWAIT_CANCELLED ? DOVIRIR_ERR_USER_ABORT : DOVIRIR_ERR_CONNECT;
     }
     // Busy, no carrier, no dial tone, no answer, refused: the modem is back
     // in command mode; make sure it is on hook.
     if (result != AWAIT_PORT_FAILED) {
-        HangUp(line, context, commandMs, 0);
+        HangUp(line, context, commandMs, guardMs, 0);
     }
     CloseLine(line);
     return DOVIRIR_ERR_CONNECT;
@@ -461,35 +489,15 @@ long ModemDisconnect(SendContext* context, const SendSettings* settings, SendLin
         Bounded(settings->guardMs, DEFAULT_GUARD_MS, MIN_GUARD_MS, MAX_GUARD_MS));
 
     // Data still arriving is no longer wanted; the modem's own report of a
-    // lost carrier among it means the modem is in command mode already.
+    // lost carrier among it means the modem is in command mode already, and
+    // the escape is skipped.
     HayesReaderReset(&line->reader);
     if (!line->lineLost && CarrierReported(line)) {
         line->lineLost = 1;
     }
     line->pendingStart = line->pendingEnd;
-    if (!line->lineLost) {
-        // Silence before and after the escape; the modem answers OK once the
-        // second guard time has passed.
-        DWORD start = GetTickCount();
-        DWORD silence = guardMs + guardMs / 10;
-        while (Elapsed(start) < silence) {
-            int result = AwaitResult(line, context, silence - Elapsed(start), 0);
-            if (result == HAYES_NO_CARRIER) {
-                line->lineLost = 1;
-                break;
-            }
-            if (result == AWAIT_TIMEOUT || result == AWAIT_PORT_FAILED) {
-                break;
-            }
-        }
-    }
-    if (!line->lineLost) {
-        HayesReaderReset(&line->reader);
-        if (WriteAll(line, context, "+++", 3, commandMs, 0) == 0) {
-            AwaitResult(line, context, guardMs + guardMs / 10 + commandMs, 0);
-        }
-    }
-    long status = HangUp(line, context, commandMs, 0) ? 0 : DOVIRIR_ERR_HANG_UP;
+    Escape(line, context, guardMs, commandMs);
+    long status = HangUp(line, context, commandMs, guardMs, 0) ? 0 : DOVIRIR_ERR_HANG_UP;
     CloseLine(line);
     return status;
 }

@@ -14,9 +14,10 @@ It maps the COM port to the simulator's pseudo-terminal: the registry value
 HKLM\\Software\\Wine\\Ports\\COMn names a link in WORKDIR that points at the
 pty's slave; Wine makes its device link from that value when it starts, and
 the fixture makes the same device link for a Wine that already runs. The
-command then runs with MODEM_TEST_DIR and MODEM_TEST_COM in its environment. Afterwards the
-registry value and both links are removed. Never give it COM1: that is the
-machine's real serial port.
+command then runs with MODEM_TEST_DIR and MODEM_TEST_COM in its environment.
+Afterwards the registry value and the device link are put back as they were
+and the link in WORKDIR is removed. Never give it COM1: that is the machine's
+real serial port.
 """
 import argparse
 import os
@@ -76,6 +77,19 @@ def wine_reg(prefix, *args):
                    stderr=subprocess.DEVNULL, check=False)
 
 
+def wine_reg_value(prefix, key, name):
+    """The string value of a registry value, or None when there is none."""
+    env = dict(os.environ, WINEPREFIX=prefix)
+    result = subprocess.run([os.path.join(TOP, "tools", "wine-run"), "reg", "query", key,
+                             "/v", name], env=env, stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, check=False)
+    for line in result.stdout.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0].upper() == name.upper() and parts[1] == "REG_SZ":
+            return parts[2]
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--com", required=True)
@@ -97,6 +111,10 @@ def main():
     stable_link = os.path.join(workdir, com + ".tty")
     env = dict(os.environ, MODEM_TEST_DIR=workdir, MODEM_TEST_COM=com)
 
+    ports_key = r"HKLM\Software\Wine\Ports"
+    # What was there before is put back afterwards.
+    old_value = wine_reg_value(prefix, ports_key, com)
+    old_link = os.readlink(device_link) if os.path.islink(device_link) else None
     peer = sim = None
     status = 1
     try:
@@ -119,15 +137,20 @@ def main():
         with open(slave_file) as f:
             slave = f.read().strip()
         os.symlink(slave, stable_link)
-        wine_reg(prefix, "add", r"HKLM\Software\Wine\Ports", "/v", com, "/d", stable_link, "/f")
+        wine_reg(prefix, "add", ports_key, "/v", com, "/d", stable_link, "/f")
         if os.path.islink(device_link) or os.path.exists(device_link):
             os.unlink(device_link)
         os.symlink(stable_link, device_link)
         status = subprocess.call(command, env=env)
     finally:
-        wine_reg(prefix, "delete", r"HKLM\Software\Wine\Ports", "/v", com, "/f")
+        if old_value is None:
+            wine_reg(prefix, "delete", ports_key, "/v", com, "/f")
+        else:
+            wine_reg(prefix, "add", ports_key, "/v", com, "/d", old_value, "/f")
         if os.path.islink(device_link) and os.readlink(device_link) == stable_link:
             os.unlink(device_link)
+        if old_link is not None and not os.path.lexists(device_link):
+            os.symlink(old_link, device_link)
         if os.path.islink(stable_link):
             os.unlink(stable_link)
         if sim is not None and sim.poll() is None:

@@ -345,6 +345,24 @@ TEST_F(ModemLink, CancelWhileDiallingAbortsTheDialAndHangsUp) {
     EXPECT_FALSE(LogHas("CALL"));
 }
 
+TEST_F(ModemLink, ACallThatConnectsAsTheDialIsCancelledIsEscapedAndHungUp) {
+    Profile("dial=ring-forever\nconnect_on_abort=1\n");
+    cancelAfterDiallingMs = 300;
+    EXPECT_EQ(Connect(), DOVIRIR_ERR_USER_ABORT);
+    EXPECT_EQ(link.state, nullptr);
+    std::string log = Log();
+    size_t call = log.find("CALL ");
+    size_t escape = log.find("ESCAPE");
+    size_t hangUp = log.find("HANGUP");
+    ASSERT_NE(call, std::string::npos) << log;
+    ASSERT_NE(escape, std::string::npos) << log;
+    ASSERT_NE(hangUp, std::string::npos) << log;
+    EXPECT_LT(call, escape);
+    EXPECT_LT(escape, hangUp);
+    // Nothing of the hang-up went to the far end as data.
+    EXPECT_EQ(PeerReceived(), "");
+}
+
 TEST_F(ModemLink, NoCarrierWithinTheConnectTimeAbortsTheDial) {
     Profile("dial=ring-forever\n");
     arguments.connectSeconds = 1;

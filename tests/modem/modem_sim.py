@@ -34,6 +34,8 @@ modem's behaviour between two calls; E, V and Q take its values at ATZ.
   drop_after=N           drop the carrier once N bytes of the remote end
                          reached the computer (NO CARRIER, call ended)
   bridge=HOST:PORT       where a dial connects to (--bridge by default)
+  connect_on_abort=0|1   a character that ends a dial finds the call just
+                         connected: CONNECT instead of NO CARRIER
 
 The log (one event per line, written before the modem's answer) holds:
   CMD <line>, DIAL <number>, CALL <host:port>, ABORT, ESCAPE, HANGUP,
@@ -53,6 +55,7 @@ DEFAULTS = {
     "echo": "1", "verbose": "1", "quiet": "0", "dial": "connect",
     "connect": "CONNECT 2400/ARQ", "connect_code": "10", "dial_delay": "0.3",
     "silent": "0", "refuse_hangup": "0", "reject": "", "drop_after": "0", "bridge": None,
+    "connect_on_abort": "0",
 }
 
 NUMERIC = {"OK": 0, "CONNECT": 1, "RING": 2, "NO CARRIER": 3, "ERROR": 4,
@@ -259,6 +262,10 @@ class Modem:
         if outcome in DIAL_RESULTS:
             self.result(DIAL_RESULTS[outcome])
             return
+        self.dial_ends_connected()
+
+    def dial_ends_connected(self):
+        self.mode = "command"
         target = self.opt("bridge") or ""
         host, _, port = target.rpartition(":")
         try:
@@ -277,9 +284,13 @@ class Modem:
 
     def dial_aborted(self):
         self.log("ABORT")
-        self.mode = "command"
         self.dial_until = None
         self.line = b""
+        if self.opt("connect_on_abort") == "1":
+            # The call was answered just as the key was pressed.
+            self.dial_ends_connected()
+            return
+        self.mode = "command"
         self.result("NO CARRIER")
 
     def hang_up_call(self):
