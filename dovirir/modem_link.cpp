@@ -20,7 +20,8 @@ enum { MODEM_CHUNK = 64 };
 enum {
     AWAIT_TIMEOUT = -1,
     AWAIT_CANCELLED = -2,
-    AWAIT_PORT_FAILED = -3
+    AWAIT_PORT_FAILED = -3,
+    AWAIT_CANCELLED_UNSENT = -4   // cancelled before the command went out
 };
 
 // Defaults and bounds of the settings and arguments a modem depends on.
@@ -141,13 +142,15 @@ int AwaitResult(ModemLine* line, SendContext* context, DWORD milliseconds, int h
     }
 }
 
-// Sends a command line (CR appended) and waits for its result code.
+// Sends a command line (CR appended) and waits for its result code. Once
+// begun, the line is written whole: a command cut short by a cancel would be
+// completed by whatever is sent next.
 int Command(ModemLine* line, SendContext* context, const char* text, DWORD milliseconds,
             int honourCancel) {
     DWORD gapStart = GetTickCount();
     while (Elapsed(gapStart) < COMMAND_GAP_MS) {
         if (Pump(context, 0, honourCancel)) {
-            return AWAIT_CANCELLED;
+            return AWAIT_CANCELLED_UNSENT;
         }
         Sleep(10);
     }
@@ -156,12 +159,9 @@ int Command(ModemLine* line, SendContext* context, const char* text, DWORD milli
     while (text[length] != '\0') {
         ++length;
     }
-    int written = WriteAll(line, context, text, length, milliseconds, honourCancel);
+    int written = WriteAll(line, context, text, length, milliseconds, 0);
     if (written == 0) {
-        written = WriteAll(line, context, "\r", 1, milliseconds, honourCancel);
-    }
-    if (written == LINK_CANCELLED) {
-        return AWAIT_CANCELLED;
+        written = WriteAll(line, context, "\r", 1, milliseconds, 0);
     }
     if (written != 0) {
         return AWAIT_PORT_FAILED;
@@ -439,7 +439,9 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
     }
     if (result != HAYES_OK) {
         CloseLine(line);
-        return result == AWAIT_CANCELLED ? DOVIRIR_ERR_USER_ABORT : DOVIRIR_ERR_NO_MODEM;
+        return result == AWAIT_CANCELLED || result == AWAIT_CANCELLED_UNSENT
+                   ? DOVIRIR_ERR_USER_ABORT
+                   : DOVIRIR_ERR_NO_MODEM;
     }
 
     if (SendPump(context, DV_STATUS_DIALLING)) {
@@ -458,6 +460,10 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
         link->state = line;
         SendPump(context, DV_STATUS_CONNECTING);
         return 0;
+    }
+    if (result == AWAIT_CANCELLED_UNSENT) {
+        CloseLine(line);   // nothing was dialled
+        return DOVIRIR_ERR_USER_ABORT;
     }
     if (result == AWAIT_CANCELLED || result == AWAIT_TIMEOUT) {
         // Still dialling: abort the dial and put the phone down.
