@@ -112,6 +112,20 @@ TEST_F(ReceiverSession, TakesSeveralRecordsInOneSessionAndAWholeSessionInOneWrit
     EXPECT_EQ(b, rows[1].record);
 }
 
+TEST_F(ReceiverSession, AnswersAPeerThatShutsItsSendingSideAfterItsLastMessage) {
+    for (int i = 0; i < 20; ++i) {
+        std::string record = SampleRecord("-" + std::to_string(i));
+        TfrpClient client;
+        ASSERT_TRUE(client.Connect(receiver.Port()));
+        ASSERT_TRUE(client.Send("TFRP 1 DMO\r\n" + RecordMessage(record)));
+        client.ShutdownSend();
+        EXPECT_EQ("OK 1 tallyform-receiver", client.ReadLine());
+        EXPECT_EQ("ACK " + std::to_string(i + 1), client.ReadLine());
+        EXPECT_EQ("<closed>", client.ReadLine());
+    }
+    EXPECT_EQ(20u, receiver.Rows().size());
+}
+
 TEST_F(ReceiverSession, AssemblesARecordThatComesByteByByte) {
     std::string record = SampleRecord();
     TfrpClient client;

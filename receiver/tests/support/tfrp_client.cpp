@@ -36,6 +36,12 @@ void TfrpClient::Close() {
     pending_.clear();
 }
 
+void TfrpClient::ShutdownSend() {
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_WR);
+    }
+}
+
 bool TfrpClient::Connect(unsigned short port) {
     Close();
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -22,6 +22,8 @@ public:
     // Whether the receiver closes the connection within timeoutMs (data
     // still arriving before the close is dropped).
     bool WaitClosed(int timeoutMs = 5000);
+    // Shuts the sending side only: the receiver sees the end, answers can still come.
+    void ShutdownSend();
     void Close();
 
     // Sends "TFRP version product" and returns the answer line.
