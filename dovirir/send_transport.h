@@ -15,7 +15,8 @@
 // TalySendFile calls Disconnect once after every Connect that returned 0 and
 // never after one that failed: a failing Connect has already closed and freed
 // everything it took. A Connect that fails with 106 may be called again for
-// the next attempt.
+// the next attempt. Each transport reports its own stages to the progress
+// callback, the hang-up (DV_STATUS_HANGING_UP) included.
 #ifndef TALLYFORM_DOVIRIR_SEND_TRANSPORT_H
 #define TALLYFORM_DOVIRIR_SEND_TRANSPORT_H
 

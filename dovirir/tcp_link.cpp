@@ -248,11 +248,13 @@ long TcpConnect(SendContext* context, const SendArguments* arguments,
     return result;
 }
 
-long TcpDisconnect(SendContext*, const SendSettings*, SendLink* link) {
+long TcpDisconnect(SendContext* context, const SendSettings*, SendLink* link) {
     TcpState* state = static_cast<TcpState*>(link->state);
     if (state == NULL) {
         return 0;
     }
+    // Reported whatever the state; a cancel changes nothing here.
+    SendPump(context, DV_STATUS_HANGING_UP);
     // An orderly close: the receiver sees the end of the stream.
     shutdown(state->socket, SD_SEND);
     closesocket(state->socket);

@@ -536,6 +536,20 @@ TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileErro
     ASSERT_TRUE(WriteFileBytes(recordFile, kRecord));
     EXPECT_EQ(Send(small), DOVIRIR_ERR_FILE_IO);
     EXPECT_EQ(receiver.connections(), 1) << "nothing is sent for a file that is too large";
+
+    // Argument 13 beyond what the protocol carries counts as its maximum.
+    Arguments large;
+    large.maxBytes = 100000;
+    std::string largest(4094, 'B');
+    largest += "\r\n";
+    ASSERT_TRUE(WriteFileBytes(recordFile, largest));
+    EXPECT_EQ(Send(large), 0);
+    EXPECT_EQ(receiver.recordsComplete(), 2);
+    for (size_t size : {4097u, 4100u, 70000u}) {
+        ASSERT_TRUE(WriteFileBytes(recordFile, std::string(size, 'C')));
+        EXPECT_EQ(Send(large), DOVIRIR_ERR_FILE_IO) << size;
+    }
+    EXPECT_EQ(receiver.connections(), 2);
 }
 
 TEST_F(Transmission, AMissingEmptyOrUnreadableRecordFileIsAFileError) {
