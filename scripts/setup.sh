@@ -7,11 +7,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export DEBIAN_FRONTEND=noninteractive
 
 # sqlite3: the end-to-end tests read the receiver's database with it.
+# python3: the modem simulator of the tests.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
-          libsqlite3-dev libasio-dev sqlite3
-          socat cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386)
+          libsqlite3-dev libasio-dev sqlite3 python3
+          cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386)
 
 missing=()
 for p in "${packages[@]}"; do

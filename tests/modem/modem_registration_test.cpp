@@ -1,0 +1,461 @@
+// Whole registrations through the real screens of TALYFRM2.dll, sent by our
+// DOVIRIR.dll by modem: the simulated Hayes modem on the COM port that
+// tests/modem/modem_fixture.py maps bridges the call to the native receiver,
+// which each test starts on a loopback port of its own and stops again.
+// What the receiver stored is read from its database with the sqlite3
+// program; what the modem was told, from the simulator's log.
+#include <gtest/gtest.h>
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "resources/resource.h"
+#include "tallyform.h"
+
+namespace {
+
+const char kStatusCaption[] = "Modem Transmission Status";
+
+// --- Files and Linux programs ---------------------------------------------------
+
+std::string WindowsPath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+bool Exists(const std::string& unixPath) {
+    return GetFileAttributesA(WindowsPath(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadAll(const std::string& unixPath) {
+    std::string bytes;
+    HANDLE file = CreateFileA(WindowsPath(unixPath).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, NULL) && got > 0) {
+        bytes.append(chunk, got);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+bool WriteAll(const std::string& windowsPath, const std::string& bytes) {
+    HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+// Starts a shell command line as a Linux process (no double quotes in it).
+// Wine gives no handle that follows it: the commands leave files behind.
+bool RunShell(const std::string& command) {
+    std::string line = "/bin/sh -c \"" + command + "\"";
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool WaitForFile(const std::string& unixPath, DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    while (!Exists(unixPath)) {
+        if (GetTickCount() - start > milliseconds) {
+            return false;
+        }
+        Sleep(20);
+    }
+    return true;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string Environment(const char* name) {
+    const char* value = getenv(name);
+    return value != NULL ? value : "";
+}
+
+// --- The receiver -----------------------------------------------------------
+
+// The native receiver with its database in a folder of its own; timeout(1)
+// ends it should this program die before stopping it.
+class Receiver {
+public:
+    explicit Receiver(const std::string& folder) : folder_(folder) {}
+    ~Receiver() { Stop(); }
+
+    int Start() {
+        std::string portFile = folder_ + "/port";
+        std::string command = "exec timeout 300 " + Quoted(TALLYFORM_RECEIVER) +
+                              " serve --listen 127.0.0.1:0 --db " + Quoted(Database()) +
+                              " --port-file " + Quoted(portFile) + " --log " +
+                              Quoted(folder_ + "/receiver.log");
+        if (!RunShell("echo $$ > " + Quoted(folder_ + "/pid") + "; " + command + " >> " +
+                      Quoted(folder_ + "/receiver.out") + " 2>&1")) {
+            return 0;
+        }
+        if (!WaitForFile(portFile, 10000)) {
+            ADD_FAILURE() << "the receiver did not start: " << ReadAll(folder_ + "/receiver.out");
+            return 0;
+        }
+        running_ = true;
+        return atoi(ReadAll(portFile).c_str());
+    }
+
+    void Stop() {
+        if (!running_) {
+            return;
+        }
+        running_ = false;
+        std::string pid = "$(cat " + Quoted(folder_ + "/pid") + ")";
+        std::string stopped = folder_ + "/stopped";
+        RunShell("kill " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done; touch " +
+                 Quoted(stopped));
+        EXPECT_TRUE(WaitForFile(stopped, 10000)) << "the receiver did not stop";
+    }
+
+    // The records the receiver holds, in the order received.
+    std::vector<std::string> Records() {
+        ++queries_;
+        std::string result = folder_ + "/records-" + std::to_string(queries_);
+        RunShell("sqlite3 " + Quoted(Database()) +
+                 " 'SELECT hex(record) FROM registrations ORDER BY receipt;' > " +
+                 Quoted(result + ".tmp") + " 2>&1; mv " + Quoted(result + ".tmp") + " " +
+                 Quoted(result));
+        std::vector<std::string> records;
+        if (!WaitForFile(result, 10000)) {
+            ADD_FAILURE() << "sqlite3 did not answer";
+            return records;
+        }
+        std::string text = ReadAll(result);
+        std::string record;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                records.push_back(record);
+                record.clear();
+            } else if (isxdigit(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+                record.push_back(static_cast<char>(strtol(text.substr(i, 2).c_str(), NULL, 16)));
+                ++i;
+            } else {
+                ADD_FAILURE() << "sqlite3: " << text;
+                break;
+            }
+        }
+        return records;
+    }
+
+    std::string Log() { return ReadAll(folder_ + "/receiver.log"); }
+
+private:
+    std::string Database() const { return folder_ + "/registrations.db"; }
+
+    std::string folder_;
+    bool running_ = false;
+    int queries_ = 0;
+};
+
+// --- The screens --------------------------------------------------------------
+
+std::string ScreenOf(HWND dialog) {
+    const std::string caption = Caption(dialog);
+    if (caption == "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)") return "welcome";
+    if (caption == "Brellwick Electronic Registration") {
+        return GetDlgItem(dialog, IDC_METHOD_TEXT) != NULL ? "method" : "details";
+    }
+    if (caption == "Hardware Configuration") return "hardware";
+    if (caption == "Outside Line Prefix") return "outside";
+    if (caption == "Transmission Problem") return "problem";
+    if (caption == "Transmission Successful") return "success";
+    return caption;
+}
+
+struct Journey {
+    std::vector<DialogStep> steps;
+    std::vector<std::string> screens;
+};
+
+void On(Journey* journey, const char* screen, std::function<void(HWND)> act) {
+    std::vector<std::string>* log = &journey->screens;
+    std::string expected = screen;
+    journey->steps.push_back([log, expected, act](HWND dialog) {
+        const std::string actual = ScreenOf(dialog);
+        log->push_back(actual);
+        EXPECT_EQ(actual, expected);
+        if (actual == expected) {
+            act(dialog);
+        } else {
+            RequestClose(dialog);
+        }
+    });
+}
+
+void Press(Journey* j, const char* screen, int id) {
+    On(j, screen, [id](HWND d) { Click(d, id); });
+}
+
+// Welcome, the details, hardware, Send, the outside-line prefix 9.
+void UpToTransmission(Journey* j) {
+    Press(j, "welcome", ID_REGISTER_NOW);
+    On(j, "details", [](HWND d) {
+        SetText(d, IDC_FIRST_NAME, "Anne");
+        SetText(d, IDC_LAST_NAME, "Marie");
+        SetText(d, IDC_ADDRESS, "12 Main St.");
+        SetText(d, IDC_CITY, "Fairhaven");
+        SetText(d, IDC_STATE, "OR");
+        SetText(d, IDC_ZIP, "97555");
+        Click(d, ID_REGISTER_NOW);
+    });
+    Press(j, "hardware", IDOK);
+    Press(j, "method", ID_SEND);
+    On(j, "outside", [](HWND d) {
+        SetText(d, IDC_PREFIX, "9");
+        Click(d, ID_CONTINUE);
+    });
+}
+
+void Problem(Journey* j, const char* message, std::function<void(HWND)> act) {
+    std::string expected = message;
+    On(j, "problem", [expected, act](HWND d) {
+        EXPECT_EQ(GetItemText(d, IDC_MESSAGE), expected);
+        act(d);
+    });
+}
+
+const char kRecordStart[] = "TF1BRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t";
+
+void ExpectTheRegistration(const std::string& record) {
+    EXPECT_EQ(record.rfind(kRecordStart, 0), 0u) << record;
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), 35) << record;
+    ASSERT_GE(record.size(), 2u);
+    EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class ModemRegistration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Exists(TALLYFORM_RECEIVER)) << "build the receiver first (scripts/build.sh)";
+        modemDir = Environment("MODEM_TEST_DIR");
+        com = Environment("MODEM_TEST_COM");
+        ASSERT_FALSE(modemDir.empty()) << "run through tests/modem/modem_fixture.py";
+        ASSERT_NE(com, "COM1");   // the machine's real port
+        static int serial = 0;
+        folder = modemDir + "/run-" + std::to_string(++serial);
+        CreateDirectoryA(WindowsPath(folder).c_str(), NULL);
+        receiver = new Receiver(folder);
+        std::string temp = WindowsPath(folder) + "\\tmp\\";
+        CreateDirectoryA(temp.c_str(), NULL);
+        SetEnvironmentVariableA("TMP", temp.c_str());
+        SetEnvironmentVariableA("TEMP", temp.c_str());
+        char module[MAX_PATH];
+        DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
+        std::string self(module, length);
+        settingsFile = self.substr(0, self.find_last_of("\\/") + 1) + "dovirir.ini";
+        host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL,
+                             NULL, NULL);
+        WriteAll(WindowsPath(modemDir + "/modem.log"), "");
+    }
+
+    void TearDown() override {
+        DestroyWindow(host);
+        delete receiver;
+        DeleteFileA(settingsFile.c_str());
+        Modem("");
+    }
+
+    // The modem's behaviour, and where its calls go.
+    void Modem(const std::string& profile) {
+        ASSERT_TRUE(WriteAll(WindowsPath(modemDir + "/profile.txt"),
+                             "bridge=127.0.0.1:" + std::to_string(port) + "\n" + profile));
+    }
+
+    // DOVIRIR.dll sends by modem on the mapped port.
+    void Settings(const std::string& more) {
+        ASSERT_TRUE(WriteAll(settingsFile, "[Library]\r\nTransport = modem\r\nCOM Port = " + com +
+                                               "\r\nCommand Timeout = 2\r\nReply Timeout = 10\r\n" +
+                                               more));
+    }
+
+    std::string ModemLog() { return ReadAll(modemDir + "/modem.log"); }
+
+    LONG Register(Journey* journey) {
+        RegCounters counters = {};
+        registered = 0;
+        RunDialogs(
+            [&] {
+                return static_cast<INT_PTR>(
+                    Tallyform_Register(host, 0, 1, 0, &counters, &registered));
+            },
+            journey->steps, [](HWND d) { return Caption(d) == kStatusCaption; });
+        return registered;
+    }
+
+    std::string modemDir;
+    std::string com;
+    std::string folder;
+    std::string settingsFile;
+    Receiver* receiver = nullptr;
+    int port = 0;
+    HWND host = NULL;
+    LONG registered = 0;
+};
+
+struct ModemKind {
+    const char* name;
+    const char* profile;
+    const char* settings;
+};
+
+TEST_F(ModemRegistration, ARegistrationSentByModemEndsAsThatRecordInTheDatabase) {
+    const ModemKind kinds[] = {
+        {"echo on, verbose codes, CONNECT 2400/ARQ, the modem's own guard time",
+         "echo=1\nverbose=1\nconnect=CONNECT 2400/ARQ\n", "Init String = ATE1V1\r\n"},
+        {"echo off, numeric codes, a short guard time",
+         "echo=0\nverbose=0\nconnect_code=10\n",
+         "Init String = ATE0V0S12=15\r\nGuard Time = 300\r\n"},
+    };
+    for (const ModemKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        delete receiver;
+        receiver = new Receiver(folder + "-" + std::to_string(&kind - kinds));
+        CreateDirectoryA(WindowsPath(folder + "-" + std::to_string(&kind - kinds)).c_str(), NULL);
+        port = receiver->Start();
+        ASSERT_NE(port, 0);
+        Modem(kind.profile);
+        Settings(kind.settings);
+        WriteAll(WindowsPath(modemDir + "/modem.log"), "");
+        Journey j;
+        UpToTransmission(&j);
+        Press(&j, "success", ID_CONTINUE);
+        EXPECT_EQ(Register(&j), 1);
+        EXPECT_EQ(j.screens.back(), "success");
+        std::vector<std::string> records = receiver->Records();
+        ASSERT_EQ(records.size(), 1u) << receiver->Log() << ModemLog();
+        ExpectTheRegistration(records[0]);
+        std::string log = ModemLog();
+        EXPECT_NE(log.find("CMD ATZ\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("CMD ATDT9,"), std::string::npos) << log;
+        EXPECT_NE(log.find("8005550123\n"), std::string::npos) << log;
+        // The receiver ends the call after its goodbye; the modem is then
+        // put on hook without an escape into a dead line.
+        EXPECT_NE(log.find("REMOTE-CLOSED\n"), std::string::npos) << log;
+        ASSERT_GE(log.size(), 16u);
+        EXPECT_EQ(log.substr(log.size() - 16), "CMD ATH0\nHANGUP\n") << log;
+    }
+}
+
+TEST_F(ModemRegistration, ABusyLineIsDialledAgainAndThenCannotConnect) {
+    port = receiver->Start();
+    Modem("dial=busy\n");
+    Settings("");
+    Journey j;
+    UpToTransmission(&j);
+    Problem(&j, "Can't connect to server.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    EXPECT_EQ(Register(&j), 0);
+    EXPECT_EQ(Count(ModemLog(), "DIAL "), 4u) << ModemLog();
+    EXPECT_TRUE(receiver->Records().empty());
+}
+
+TEST_F(ModemRegistration, AModemThatNeverAnswersIsNotFound) {
+    port = receiver->Start();
+    Modem("silent=1\n");
+    Settings("");
+    Journey j;
+    UpToTransmission(&j);
+    Problem(&j, "Cannot find a modem.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    EXPECT_EQ(Register(&j), 0);
+    EXPECT_TRUE(receiver->Records().empty());
+}
+
+std::string* cancelLog = nullptr;
+int cancelPresses = 0;
+
+// The user presses Cancel in the status window once the modem dials.
+void CALLBACK PressCancelWhileDialling(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (cancelLog == nullptr || ReadAll(*cancelLog).find("DIAL ") == std::string::npos) {
+        return;
+    }
+    HWND status = FindWindowA(NULL, kStatusCaption);
+    if (status == NULL) {
+        return;
+    }
+    KillTimer(NULL, timer);
+    ++cancelPresses;
+    SendMessageA(GetDlgItem(status, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+TEST_F(ModemRegistration, CancelWhileDiallingAbortsTheDialAndHangsUp) {
+    port = receiver->Start();
+    Modem("dial=ring-forever\n");
+    Settings("");
+    std::string logPath = modemDir + "/modem.log";
+    cancelLog = &logPath;
+    cancelPresses = 0;
+    UINT_PTR timer = SetTimer(NULL, 0, 20, PressCancelWhileDialling);
+    Journey j;
+    UpToTransmission(&j);
+    Problem(&j, "User Abort.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    EXPECT_EQ(Register(&j), 0);
+    KillTimer(NULL, timer);
+    cancelLog = nullptr;
+    EXPECT_EQ(cancelPresses, 1);
+    std::string log = ModemLog();
+    EXPECT_NE(log.find("ABORT\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("HANGUP\n"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "DIAL "), 1u) << log;
+    EXPECT_EQ(log.find("CALL "), std::string::npos) << log;
+    EXPECT_TRUE(receiver->Records().empty());
+}
+
+TEST_F(ModemRegistration, AHangUpTheModemRefusesIsReportedAndARetryStoresTheRecordOnce) {
+    port = receiver->Start();
+    Modem("refuse_hangup=1\n");
+    Settings("Init String = ATE0V1S12=15\r\nGuard Time = 300\r\n");
+    Journey j;
+    UpToTransmission(&j);
+    Problem(&j, "Can't hang up the phone.", [this](HWND d) {
+        EXPECT_EQ(receiver->Records().size(), 1u) << "acknowledged before the hang-up";
+        Modem("");
+        Click(d, ID_SEND);
+    });
+    On(&j, "outside", [](HWND d) { Click(d, ID_CONTINUE); });
+    Press(&j, "success", ID_CONTINUE);
+    EXPECT_EQ(Register(&j), 1);
+    std::vector<std::string> records = receiver->Records();
+    ASSERT_EQ(records.size(), 1u) << receiver->Log();
+    ExpectTheRegistration(records[0]);
+}
+
+}  // namespace
