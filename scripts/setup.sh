@@ -6,9 +6,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export DEBIAN_FRONTEND=noninteractive
 
+# clang, lld, llvm and Wine's Windows headers (libwine-dev) build and link
+# the MSVC-convention test host against lib/TALYFRM2.lib; llvm-dlltool
+# writes that import library.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
-          wine wine32:i386 fonts-wine xvfb)
+          wine wine32:i386 fonts-wine xvfb
+          clang lld llvm libwine-dev:i386)
 
 missing=()
 for p in "${packages[@]}"; do
