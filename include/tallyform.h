@@ -4,9 +4,18 @@
  * One call of Tallyform_Register runs one registration from start to end:
  * modal screens owned by hostWindow, then delivery by modem or on paper.
  * The outcome comes back through the caller's counters and registered flag.
+ *
+ * The three exports keep their ordinals (WEP 1, Tallyform_Register 2,
+ * Tallyform_Show3D 3), names and calling conventions in every release of
+ * this major version; a host bound by name or by ordinal keeps working.
  */
 #ifndef TALLYFORM_H
 #define TALLYFORM_H
+
+/* The kit's version (the build checks these against its own version). */
+#define TALLYFORM_VERSION_MAJOR 1
+#define TALLYFORM_VERSION_MINOR 0
+#define TALLYFORM_VERSION_PATCH 0
 
 #include <windows.h>
 

@@ -1,8 +1,13 @@
-// Sample host: a small game window that calls Tallyform_Register once and
-// reports the outcome on standard output.
+// Sample host: a small game window, as a game would embed the registration
+// card. Its Game menu runs a registration (Register...) and ends the game
+// (Exit); the window shows the outcome of the last registration and the
+// totals the game keeps. Tallyform_Show3D is called once at start-up and WEP
+// once when the window closes.
 //
-//   samplehost.exe             the user goes through the screens
-//   samplehost.exe --scripted  an autopilot fills the forms with sample data
+//   samplehost.exe             the user chooses Game > Register... and goes
+//                              through the screens
+//   samplehost.exe --scripted  one registration at once, then the game ends:
+//                              an autopilot fills the forms with sample data
 //                              and chooses Print (for machines without a
 //                              display); it acts on the screens with ordinary
 //                              window messages from a timer, as a user would
@@ -10,6 +15,8 @@
 //                              the autopilot fills each screen, prints its
 //                              "screen:" line and leaves it shown for N ms
 //                              before going on (tools/screenshots.sh)
+//
+// Each registration's outcome is also written to standard output.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -172,41 +179,179 @@ void CALLBACK Autopilot(HWND, UINT, UINT_PTR, DWORD) {
     Leave(dialog, name);
 }
 
+// --- The game window ---------------------------------------------------------
+
+enum { MENU_REGISTER = 1001, MENU_EXIT = 1002 };
+
+struct GameState {
+    bool scripted;
+    bool registering;
+    bool registeredOnce;        // a registration has ended in this session
+    LONG lastResult;
+    RegCounters last;           // the last call's counters (they describe that call alone)
+    LONG lastRegistered;
+    unsigned long totalRegistered;  // what the game keeps across calls
+    unsigned long totalBypassed;
+    unsigned long totalRun;
+    int exitCode;
+};
+
+GameState game = {};
+
+void RunRegistration(HWND host) {
+    if (game.registering) {
+        return;  // one registration at a time
+    }
+    game.registering = true;
+    EnableMenuItem(GetMenu(host), MENU_REGISTER, MF_BYCOMMAND | MF_GRAYED);
+    UINT_PTR timer = 0;
+    if (game.scripted) {
+        lastHandled = NULL;
+        timer = SetTimer(NULL, 0, 50, Autopilot);
+    }
+    RegCounters counters = {};
+    LONG registered = 0;
+    const LONG result = Tallyform_Register(host, 0, 1, 0, &counters, &registered);
+    if (timer != 0) {
+        KillTimer(NULL, timer);
+    }
+    game.registering = false;
+    EnableMenuItem(GetMenu(host), MENU_REGISTER, MF_BYCOMMAND | MF_ENABLED);
+
+    game.registeredOnce = true;
+    game.lastResult = result;
+    game.last = counters;
+    game.lastRegistered = registered;
+    if (result == 0) {
+        game.totalRegistered += counters.timesRegistered;
+        game.totalBypassed += counters.timesBypassed;
+        game.totalRun += counters.timesRun;
+    }
+    game.exitCode = result == 0 ? 0 : 1;
+    printf("Tallyform_Register returned %ld\n", static_cast<long>(result));
+    printf("timesRegistered=%u timesBypassed=%u timesRun=%u registered=%ld\n", counters.timesRegistered,
+           counters.timesBypassed, counters.timesRun, static_cast<long>(registered));
+    fflush(stdout);
+    InvalidateRect(host, NULL, TRUE);
+}
+
+// A field of stars and the outcome of the last registration.
+void Paint(HWND host) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(host, &paint);
+    RECT area;
+    GetClientRect(host, &area);
+    HBRUSH night = CreateSolidBrush(RGB(8, 8, 40));
+    FillRect(dc, &area, night);
+    DeleteObject(night);
+    unsigned long seed = 12345;
+    for (int i = 0; i < 120; ++i) {
+        seed = seed * 1103515245UL + 12345UL;
+        const int x = static_cast<int>((seed >> 8) % static_cast<unsigned long>(area.right + 1));
+        seed = seed * 1103515245UL + 12345UL;
+        const int y = static_cast<int>((seed >> 8) % static_cast<unsigned long>(area.bottom + 1));
+        SetPixel(dc, x, y, RGB(255, 255, 220));
+    }
+
+    char text[512];
+    if (!game.registeredOnce) {
+        lstrcpynA(text, "Starfield Skirmish\n\nChoose Game > Register... to register your copy.", sizeof text);
+    } else {
+        const char* outcome = game.lastResult != 0            ? "could not start"
+                              : game.last.timesRegistered != 0 ? "registered"
+                              : game.last.timesBypassed != 0   ? "left for later"
+                                                               : "left without delivery";
+        wsprintfA(text,
+                  "Starfield Skirmish\n\nLast registration: %s\n"
+                  "(result %ld, registered %u, bypassed %u, run %u, flag %ld)\n\n"
+                  "This session: registered %lu, bypassed %lu, runs %lu",
+                  outcome, static_cast<long>(game.lastResult), game.last.timesRegistered, game.last.timesBypassed,
+                  game.last.timesRun, static_cast<long>(game.lastRegistered), game.totalRegistered,
+                  game.totalBypassed, game.totalRun);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(230, 230, 255));
+    RECT textArea = {24, 24, area.right - 24, area.bottom - 24};
+    DrawTextA(dc, text, -1, &textArea, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    EndPaint(host, &paint);
+}
+
+LRESULT CALLBACK GameWindowProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case MENU_REGISTER:
+            RunRegistration(host);
+            if (game.scripted) {
+                PostMessageA(host, WM_COMMAND, MENU_EXIT, 0);
+            }
+            return 0;
+        case MENU_EXIT:
+            DestroyWindow(host);
+            return 0;
+        default:
+            break;
+        }
+        break;
+    case WM_CLOSE:
+        if (game.registering) {
+            return 0;  // the registration's own screens end first
+        }
+        break;
+    case WM_PAINT:
+        Paint(host);
+        return 0;
+    case WM_DESTROY:
+        WEP(0);  // three-dimensional controls off before the module goes
+        PostQuitMessage(game.exitCode);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(host, message, wParam, lParam);
+}
+
+HMENU GameMenu() {
+    HMENU items = CreatePopupMenu();
+    AppendMenuW(items, MF_STRING, MENU_REGISTER, L"&Register\u2026");
+    AppendMenuW(items, MF_SEPARATOR, 0, NULL);
+    AppendMenuW(items, MF_STRING, MENU_EXIT, L"E&xit");
+    HMENU bar = CreateMenu();
+    AppendMenuW(bar, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(items), L"&Game");
+    return bar;
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-    const bool scripted = commandLine != NULL && strstr(commandLine, "--scripted") != NULL;
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    game.scripted = commandLine != NULL && strstr(commandLine, "--scripted") != NULL;
     const char* pause = commandLine != NULL ? strstr(commandLine, "--pause-ms") : NULL;
     if (pause != NULL) {
         pauseMs = strtoul(pause + strlen("--pause-ms"), NULL, 10);
     }
 
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = GameWindowProc;
     windowClass.hInstance = instance;
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.hCursor = LoadCursor(NULL, IDC_ARROW);
     windowClass.lpszClassName = "TallyformSampleHost";
     RegisterClassA(&windowClass);
-    HWND host = CreateWindowA("TallyformSampleHost", "Sample Game", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, NULL, NULL, instance, NULL);
-
-    UINT_PTR timer = 0;
-    if (scripted) {
-        timer = SetTimer(NULL, 0, 50, Autopilot);
+    HWND host = CreateWindowA("TallyformSampleHost", "Starfield Skirmish", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 640, 480, NULL, GameMenu(), instance, NULL);
+    if (host == NULL) {
+        return 1;
     }
+    ShowWindow(host, game.scripted ? SW_SHOWNORMAL : showCommand);
+    UpdateWindow(host);
+
     Tallyform_Show3D();
-    RegCounters counters = {};
-    LONG registered = 0;
-    LONG result = Tallyform_Register(host, 0, 1, 0, &counters, &registered);
-    if (timer != 0) {
-        KillTimer(NULL, timer);
+    if (game.scripted) {
+        PostMessageA(host, WM_COMMAND, MENU_REGISTER, 0);
     }
-    WEP(0);
-
-    printf("Tallyform_Register returned %ld\n", static_cast<long>(result));
-    printf("timesRegistered=%u timesBypassed=%u timesRun=%u registered=%ld\n", counters.timesRegistered,
-           counters.timesBypassed, counters.timesRun, static_cast<long>(registered));
-    fflush(stdout);
-    DestroyWindow(host);
-    return result == 0 ? 0 : 1;
+    MSG message;
+    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
 }

@@ -7,6 +7,7 @@
 #include "delivery/modem_file.h"
 #include "delivery/transmission_state.h"
 #include "resources/resource.h"
+#include "screens/keyboard_access.h"
 #include "screens/screen_common.h"
 #include "supportlib/dovirir.h"
 
@@ -35,7 +36,10 @@ INT_PTR CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         CenterOnDesktop(window);
         return FALSE;  // the focus is set
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) {
+        // Enter on the focused Cancel arrives as IDOK: the focus was set
+        // directly, not by the dialog manager, so Cancel is not the button
+        // Enter presses (PressedCommand makes it so).
+        if (PressedCommand(window, LOWORD(wParam), 1) == IDCANCEL) {
             // Passed to the library at its next progress call. The button
             // is disabled so that one transmission asks to cancel once; a
             // command 2 that still arrives once it is disabled (Escape in a

@@ -6,6 +6,7 @@
 #include "screens/form_procs.h"
 #include "screens/forms.h"
 #include "screens/input_filter.h"
+#include "screens/keyboard_access.h"
 #include "screens/screen_common.h"
 
 namespace {
@@ -53,8 +54,9 @@ INT_PTR CALLBACK RequiredFormProc(HWND form, UINT message, WPARAM wParam, LPARAM
         CenterOnDesktop(form);
         return FALSE;  // the focus is set
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
+        switch (PressedCommand(form, LOWORD(wParam), 1)) {
         case IDOK:
+            // Enter in a field (no push button has the focus): next field.
             MoveToNextField(form, GetKeyState(VK_SHIFT) < 0);
             return TRUE;
         case ID_REGISTER_NOW:

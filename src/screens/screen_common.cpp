@@ -1,6 +1,7 @@
 #include "screens/screen_common.h"
 
 #include "registration/insert_argument_text.h"
+#include "screens/keyboard_access.h"
 
 enum { SCREEN_TEXT_CAPACITY = 255 };
 
@@ -78,15 +79,17 @@ INT_PTR RunScreenProc(const ScreenDesc* desc, HWND screen, UINT message, WPARAM 
         SendMessageA(screen, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(screen, desc->focusId)), TRUE);
         CenterOnDesktop(screen);
         return FALSE;  // the focus is set
-    case WM_COMMAND:
-        if (IsEnding(desc, LOWORD(wParam))) {
+    case WM_COMMAND: {
+        const int command = PressedCommand(screen, LOWORD(wParam), 0);
+        if (IsEnding(desc, command)) {
             if (desc->ending != NULL) {
-                desc->ending(screen, LOWORD(wParam));
+                desc->ending(screen, command);
             }
-            EndDialog(screen, LOWORD(wParam));
+            EndDialog(screen, command);
             return TRUE;
         }
         return FALSE;
+    }
     case WM_CLOSE:
         EndDialog(screen, desc->closeResult);
         return TRUE;

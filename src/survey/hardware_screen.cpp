@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "resources/resource.h"
+#include "screens/keyboard_access.h"
 #include "screens/screen_common.h"
 #include "survey/sound_cards_text.h"
 
@@ -55,6 +56,7 @@ void InitHardware(HWND screen, LPARAM creationParameter) {
     const RegRecord* record = RecordOf(screen);
     ShowSurveyTexts(screen, record);
     CheckChosenSoundCard(screen, record);
+    KeepRadioGroupReachable(screen, IDC_SOUND_FIRST, IDC_SOUND_LAST);
     CheckRadioButton(screen, IDC_INCLUDE_YES, IDC_INCLUDE_NO, IDC_INCLUDE_YES);
     CenterOnDesktop(screen);
     CheckRadioButton(screen, IDC_DISCLOSE_YES, IDC_DISCLOSE_NO, IDC_DISCLOSE_YES);

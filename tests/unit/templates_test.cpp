@@ -22,10 +22,14 @@ enum ControlKind {
     STATIC_CENTER,   // static, centred text
     GROUP_BOX,
     PUSH,            // push button, tab stop
+    PUSH_FIRST,      // push button, tab stop, starting a control group
     DEF_PUSH,        // default push button, tab stop
+    DEF_PUSH_FIRST,  // default push button, tab stop, starting a control group
     RADIO,           // automatic radio button
-    RADIO_TAB,       // automatic radio button, tab stop
+    RADIO_FIRST,     // automatic radio button that starts its group
+    RADIO_FIRST_TAB, // automatic radio button that starts its group, tab stop
     EDIT,            // edit field with border, tab stop, horizontal auto-scroll
+    EDIT_FIRST,      // the same, starting a control group
     EDIT_UPPER       // the same, upper-case letters
 };
 
@@ -50,10 +54,16 @@ KindStyle StyleOf(ControlKind kind) {
     case STATIC_CENTER: return {"static", kItem | WS_GROUP | SS_CENTER, kStaticMask};
     case GROUP_BOX: return {"button", kItem | BS_GROUPBOX, kButtonMask};
     case PUSH: return {"button", kItem | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
+    case PUSH_FIRST: return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
     case DEF_PUSH: return {"button", kItem | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
+    case DEF_PUSH_FIRST: return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
     case RADIO: return {"button", kItem | BS_AUTORADIOBUTTON, kButtonMask};
-    case RADIO_TAB: return {"button", kItem | WS_TABSTOP | BS_AUTORADIOBUTTON, kButtonMask};
+    case RADIO_FIRST: return {"button", kItem | WS_GROUP | BS_AUTORADIOBUTTON, kButtonMask};
+    case RADIO_FIRST_TAB:
+        return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, kButtonMask};
     case EDIT: return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
+    case EDIT_FIRST:
+        return {"edit", kItem | WS_GROUP | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
     case EDIT_UPPER:
         return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_UPPERCASE, kEditMask};
     }
@@ -100,7 +110,7 @@ const ExpectedControl kWelcome[] = {
     {ID_REGISTER_LATER, PUSH, "Register &Later", 157, 129, 65, 14},
 };
 
-// Template order per the Part: the group boxes, 166, the explanations, 162,
+// Template order: the group boxes, 166, the explanations, 162,
 // 124, 123, then the "(NORTH AMERICAN USERS ONLY)" line.
 const ExpectedControl kMethod[] = {
     {S, GROUP_BOX, "If you have a modem ", 10, 38, 265, 40},
@@ -123,7 +133,7 @@ const ExpectedControl kMethod[] = {
 };
 
 const ExpectedControl kOutsideLine[] = {
-    {ID_CONTINUE, DEF_PUSH, "&Continue", 180, 140, 47, 14},
+    {ID_CONTINUE, DEF_PUSH_FIRST, "&Continue", 180, 140, 47, 14},
     {IDC_PREFIX, EDIT, "", 15, 30, 51, 13},
     {S, STATIC_LEFT,
      "Do you dial a special number to get an outside line such as a \"9\"?  If so, enter the number below.",
@@ -134,7 +144,7 @@ const ExpectedControl kOutsideLine[] = {
      "click the \"Do NOT dial...\" button below.",
      10, 50, 215, 28},
     {S, STATIC_LEFT, "Click Continue to begin the transmission.", 10, 130, 134, 8},
-    {IDC_DIAL_ONE, RADIO, "Dial \"1\" before dialing 800 telephone numbers", 15, 80, 161, 10},
+    {IDC_DIAL_ONE, RADIO_FIRST, "Dial \"1\" before dialing 800 telephone numbers", 15, 80, 161, 10},
     {IDC_NO_DIAL_ONE, RADIO, "Do NOT dial \"1\" before dialing 800 telephone numbers", 15, 95, 189, 10},
 };
 
@@ -168,7 +178,7 @@ const ExpectedControl kReminder[] = {
 
 // --- Forms ------------------------------------------------------------------
 const ExpectedControl kDetails[] = {
-    {IDC_INTERNET, EDIT, "", 66, 2, 259, 13},
+    {IDC_INTERNET, EDIT_FIRST, "", 66, 2, 259, 13},
     {IDC_LABEL_FIRST_NAME, STATIC_LEFT, "First Name:", 8, 19, 38, 8},
     {IDC_FIRST_NAME, EDIT, "", 66, 16, 100, 12},
     {IDC_LABEL_LAST_NAME, STATIC_LEFT, "Last Name:", 176, 18, 37, 8},
@@ -194,12 +204,12 @@ const ExpectedControl kDetails[] = {
     {S, STATIC_LEFT, "Player's Age:", 7, 93, 48, 8},
     {IDC_AGE, EDIT, "", 66, 91, 19, 12},
     {S, STATIC_LEFT, "Gender:", 176, 93, 29, 8},
-    {IDC_MALE, RADIO_TAB, "Male", 227, 92, 27, 10},
+    {IDC_MALE, RADIO_FIRST_TAB, "Male", 227, 92, 27, 10},
     {IDC_FEMALE, RADIO, "Female", 259, 92, 35, 10},
     {S, STATIC_LEFT, "Where do you normally purchase software?", 7, 109, 147, 8},
     {ID_REGISTER_NOW, PUSH, "OK", 133, 135, 65, 14},
     {S, STATIC_LEFT, "Internet Address:", 8, 5, 55, 15},
-    {IDC_STORE, RADIO, "Store", 160, 109, 35, 10},
+    {IDC_STORE, RADIO_FIRST_TAB, "Store", 160, 109, 35, 10},
     {IDC_MAIL_ORDER, RADIO, "Mail Order", 196, 109, 48, 10},
     {IDC_ONLINE, RADIO, "Online", 245, 109, 36, 10},
     {IDC_OTHER_PLACE, RADIO, "Other", 283, 109, 33, 10},
@@ -240,7 +250,7 @@ const ExpectedControl kHardware[] = {
     {IDC_HW_VIDEO, STATIC_LEFT, "unknown", 86, 56, 172, 8},
     {IDC_HW_HARD_DISKS, STATIC_LEFT, "unknown", 86, 66, 172, 8},
     {IDC_HW_MOUSE, STATIC_LEFT, "unknown", 86, 76, 172, 8},
-    {IDC_SOUND_ENSONIQ, RADIO, "Ensoniq", 81, 110, 42, 10},
+    {IDC_SOUND_ENSONIQ, RADIO_FIRST_TAB, "Ensoniq", 81, 110, 42, 10},
     {IDC_SOUND_GRAVIS, RADIO, "Gravis", 81, 121, 35, 10},
     {IDC_SOUND_MEDIA_VISION, RADIO, "Media Vision", 81, 132, 55, 10},
     {IDC_SOUND_ROLAND, RADIO, "Roland", 81, 144, 35, 10},
@@ -248,12 +258,12 @@ const ExpectedControl kHardware[] = {
     {IDC_SOUND_OTHER, RADIO, "Other", 154, 121, 35, 10},
     {IDC_SOUND_NONE, RADIO, "None", 154, 132, 35, 10},
     {S, STATIC_LEFT, "Is it OK to include this information with your registration?", 8, 160, 193, 8},
-    {IDC_INCLUDE_YES, RADIO, "Yes", 200, 160, 25, 10},
+    {IDC_INCLUDE_YES, RADIO_FIRST, "Yes", 200, 160, 25, 10},
     {IDC_INCLUDE_NO, RADIO, "No", 230, 160, 25, 10},
-    {IDOK, PUSH, "OK", 125, 195, 40, 14},
+    {IDOK, PUSH_FIRST, "OK", 125, 195, 40, 14},
     {S, STATIC_LEFT, "Please enter your sound card", 5, 95, 165, 15},
     {S, STATIC_LEFT, "May Brellwick offer this information to third-parties?", 7, 175, 185, 15},
-    {IDC_DISCLOSE_YES, RADIO, "Yes", 200, 175, 25, 10},
+    {IDC_DISCLOSE_YES, RADIO_FIRST, "Yes", 200, 175, 25, 10},
     {IDC_DISCLOSE_NO, RADIO, "No", 230, 175, 25, 10},
 };
 
@@ -307,7 +317,7 @@ void PrintTo(const ExpectedTemplate& t, std::ostream* os) {
 
 class TemplateTest : public testing::TestWithParam<ExpectedTemplate> {};
 
-TEST_P(TemplateTest, MatchesSpecificationTable) {
+TEST_P(TemplateTest, MatchesExpectedTable) {
     const ExpectedTemplate& want = GetParam();
     DialogTemplate got;
     std::string error;

@@ -344,6 +344,34 @@ TEST_P(CancelPress, ReachesTheLibraryOnceAtTheNextProgressCall) {
 INSTANTIATE_TEST_SUITE_P(Transmission, CancelPress, testing::ValuesIn(kCancelCases),
                          [](const testing::TestParamInfo<CancelCase>& p) { return p.param.name; });
 
+// Enter with the focus on Cancel presses it, in a message loop that hands
+// keys to the dialog manager as the support library's own loop does.
+TEST_F(Transmission, EnterOnTheFocusedCancelPressesIt) {
+    HWND seen = NULL;
+    Script({0, 6}, [&](int step, LONG) {
+        if (step != 0) {
+            return;
+        }
+        seen = FindStatusWindow();
+        ASSERT_NE(seen, (HWND)NULL);
+        ASSERT_EQ(FocusId(seen), IDCANCEL);
+        PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageA(GetFocus(), WM_KEYUP, VK_RETURN, (1u << 31) | (1u << 30) | 1);
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageA(seen, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+        }
+        EXPECT_EQ(cancelRequested, 1);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(seen, IDCANCEL)));
+    });
+
+    EXPECT_EQ(Transmit(), DOVIRIR_ERR_USER_ABORT);
+    EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"cancel"}));
+}
+
 // While the library hangs up after a cancel it may go on reporting; the one
 // press was passed on once, and the disabled button takes no second one,
 // whatever still reaches the window: a click sent to the button, Space, or

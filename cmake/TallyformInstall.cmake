@@ -1,0 +1,74 @@
+# The kit: what `cmake --install` lays out and the release archive holds.
+#
+#   include/tallyform.h
+#   bin/TALYFRM2.dll, bin/DOVIRIR.dll    (+ their debug files, see below)
+#   lib/libtalyfrm2.dll.a                MinGW import library
+#   lib/TALYFRM2.lib                     MSVC-convention import library
+#   lib/TALYFRM2.def                     the exports as a host's compiler names them
+#   lib/cmake/Tallyform/                 the CMake package
+#   samples/product.ini, samples/dovirir.ini
+#   examples/                            the run-time binding example
+#   docs/, LICENSE, CHANGELOG.md
+
+# Separate debug information. When the modules are stripped at build time and
+# their debug information is kept in files of their own (objcopy
+# --only-keep-debug, --add-gnu-debuglink), switch this on and name the files
+# in TALLYFORM_DEBUG_FILES; they are installed beside the modules in bin/.
+option(TALLYFORM_SPLIT_DEBUG "Install the modules' separate debug files beside them" OFF)
+if(NOT DEFINED TALLYFORM_DEBUG_FILES)
+    # The debug file of each shipped module: <module file>.debug
+    set(TALLYFORM_DEBUG_FILES $<TARGET_FILE:TALYFRM2>.debug $<TARGET_FILE:DOVIRIR>.debug)
+endif()
+
+include(CMakePackageConfigHelpers)
+set(TALLYFORM_INSTALL_CMAKEDIR lib/cmake/Tallyform)
+
+install(FILES ${PROJECT_SOURCE_DIR}/include/tallyform.h DESTINATION include)
+install(FILES $<TARGET_FILE:TALYFRM2> $<TARGET_FILE:DOVIRIR> DESTINATION bin)
+if(TALLYFORM_SPLIT_DEBUG)
+    install(FILES ${TALLYFORM_DEBUG_FILES} DESTINATION bin)
+endif()
+install(FILES $<TARGET_LINKER_FILE:TALYFRM2> DESTINATION lib)
+if(TALLYFORM_MSVC_IMPORT_LIBRARY)
+    install(FILES ${TALLYFORM_MSVC_IMPORT_LIBRARY} DESTINATION lib)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/src/resources/talyfrm2_imports.def
+    DESTINATION lib RENAME TALYFRM2.def)
+
+# Samples of what a game ships beside the modules.
+install(FILES ${PROJECT_SOURCE_DIR}/samplehost/product.ini DESTINATION samples)
+foreach(candidate dovirir.ini.example dovirir-example.ini)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/dovirir/${candidate})
+        install(FILES ${PROJECT_SOURCE_DIR}/dovirir/${candidate} DESTINATION samples RENAME dovirir.ini)
+        break()
+    endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/examples/runtime_binding.c DESTINATION examples)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+
+# The CMake package.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/TallyformConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/package/TallyformConfig.cmake @ONLY)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/TallyformConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/package/TallyformConfig.cmake
+    ${PROJECT_BINARY_DIR}/package/TallyformConfigVersion.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/TallyformRuntime.cmake
+    DESTINATION ${TALLYFORM_INSTALL_CMAKEDIR})
+
+# The release archive: `cpack` in the build directory writes
+# Tallyform-<version>-win32.zip with the kit in a folder of the same name.
+if(PROJECT_IS_TOP_LEVEL)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_NAME Tallyform)
+    set(CPACK_PACKAGE_VENDOR "Tallyform contributors")
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+    set(CPACK_PACKAGE_FILE_NAME Tallyform-${PROJECT_VERSION}-win32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+    set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/release)
+    include(CPack)
+endif()
