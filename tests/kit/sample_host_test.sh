@@ -2,7 +2,8 @@
 # The sample host's autopilot (--scripted), as scripts/run.sh and
 # tools/screenshots.sh run it: from its Game menu's Register command it goes
 # through welcome, details, hardware, method and reminder, prints the card
-# into the folder dovirir.ini names, reports registered, and ends by itself.
+# on the private PDF queue (a copy into the folder dovirir.ini names),
+# reports registered, and ends by itself.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/kit_test_lib.sh"
 
