@@ -1,7 +1,7 @@
 // Status lines of a transmission.
 #include "dovirir_text.h"
 
-#include <stdio.h>
+#include "text/append_text.h"
 
 namespace {
 
@@ -22,19 +22,15 @@ long ComposeStatusText(char* out, size_t bytes, long code) {
     if (out == NULL || bytes == 0) {
         return 0;
     }
-    int n = -1;
+    BoundedText text;
+    TextStart(&text, out, bytes);
     for (const StatusLine& line : kStatusLines) {
         if (line.code == code) {
-            n = snprintf(out, bytes, "%s", line.text);
-            break;
+            TextAppend(&text, line.text);
+            return TextStoredLength(&text);
         }
     }
-    if (n < 0) {
-        n = snprintf(out, bytes, "Status %ld", code);
-    }
-    if (n < 0) {
-        out[0] = '\0';
-        return 0;
-    }
-    return static_cast<long>(static_cast<size_t>(n) < bytes ? static_cast<size_t>(n) : bytes - 1);
+    TextAppend(&text, "Status ");
+    TextAppendSigned(&text, code, 0);
+    return TextStoredLength(&text);
 }

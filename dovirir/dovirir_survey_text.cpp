@@ -2,24 +2,13 @@
 // bounded texts of the survey.
 #include "dovirir_text.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include "text/append_text.h"
 
 namespace {
 
 const long kLongMax = 0x7FFFFFFFL;
-
-// Characters that a bounded snprintf really stored.
-long StoredLength(int formatted, size_t bytes) {
-    if (formatted < 0 || bytes == 0) {
-        return 0;
-    }
-    size_t stored = static_cast<size_t>(formatted);
-    if (stored > bytes - 1) {
-        stored = bytes - 1;
-    }
-    return static_cast<long>(stored);
-}
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -165,14 +154,20 @@ long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, l
         return 0;
     }
     const char* cpus = processors == 1 ? "CPU" : "CPUs";
-    int n;
+    BoundedText text;
+    TextStart(&text, buffer, bytes);
+    TextAppend(&text, architecture);
     if (family > 0) {
-        n = snprintf(buffer, bytes, "%s, family %ld model %ld, %lu %s", architecture, family, model,
-                     processors, cpus);
-    } else {
-        n = snprintf(buffer, bytes, "%s, %lu %s", architecture, processors, cpus);
+        TextAppend(&text, ", family ");
+        TextAppendSigned(&text, family, 0);
+        TextAppend(&text, " model ");
+        TextAppendSigned(&text, model, 0);
     }
-    return StoredLength(n, bytes);
+    TextAppend(&text, ", ");
+    TextAppendUnsigned(&text, processors, 0);
+    TextAppendChar(&text, ' ');
+    TextAppend(&text, cpus);
+    return TextStoredLength(&text);
 }
 
 long ComposeWindowsVersion(char* buffer, size_t bytes, unsigned long major, unsigned long minor,
@@ -180,6 +175,14 @@ long ComposeWindowsVersion(char* buffer, size_t bytes, unsigned long major, unsi
     if (buffer == NULL || bytes == 0) {
         return 0;
     }
-    int n = snprintf(buffer, bytes, "Windows %lu.%lu (build %lu)", major, minor, build);
-    return StoredLength(n, bytes);
+    BoundedText text;
+    TextStart(&text, buffer, bytes);
+    TextAppend(&text, "Windows ");
+    TextAppendUnsigned(&text, major, 0);
+    TextAppendChar(&text, '.');
+    TextAppendUnsigned(&text, minor, 0);
+    TextAppend(&text, " (build ");
+    TextAppendUnsigned(&text, build, 0);
+    TextAppendChar(&text, ')');
+    return TextStoredLength(&text);
 }
