@@ -139,6 +139,9 @@ void StorePurchaseDate(HWND form, RegRecord* record) {
     GetWindowTextA(day, dayText, sizeof dayText);
     GetWindowTextA(year, yearText, sizeof yearText);
     ComposePurchaseDate(monthText, dayText, yearText, record->purchaseDate, sizeof record->purchaseDate);
+    // The boxes filter typed characters only; a pasted or set text reaches
+    // the date as it is and is blanked like every other stored field.
+    BlankSeparators(record->purchaseDate);
 }
 
 }  // namespace
