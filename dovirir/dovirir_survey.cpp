@@ -48,9 +48,12 @@ unsigned long long TotalMemoryKb(void) {
     return legacy.dwTotalPhys / 1024;
 }
 
-// Counts the DOS device names "<prefix><digits>" that the system defines
-// (COM1, LPT1...). The list is asked for in growing buffers.
-long CountDosDevices(const char* prefix) {
+// The serial and parallel ports the system defines (COM1, LPT1...), both
+// counted from one reading of the DOS device list, asked for in growing
+// buffers. Returns 0 when the list cannot be read.
+int CountPorts(long* serial, long* parallel) {
+    *serial = 0;
+    *parallel = 0;
     DWORD size = 16384;
     for (int attempt = 0; attempt < 6; ++attempt, size *= 2) {
         char* names = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
@@ -59,13 +62,58 @@ long CountDosDevices(const char* prefix) {
         }
         DWORD length = QueryDosDeviceA(NULL, names, size);
         DWORD error = GetLastError();
-        long count = length ? CountNumberedNames(names, length, prefix) : 0;
+        if (length != 0) {
+            *serial = CountNumberedNames(names, length, "COM");
+            *parallel = CountNumberedNames(names, length, "LPT");
+        }
         HeapFree(GetProcessHeap(), 0, names);
         if (length != 0 || error != ERROR_INSUFFICIENT_BUFFER) {
-            return count;
+            return length != 0;
         }
     }
     return 0;
+}
+
+// One survey asks for the drives one by one and for the two port counts one
+// after the other. What the system reports is read once for each survey
+// instead of once for every call:
+// - the drive mask is read when a walk starts (TalyNextDrive(-1)) and serves
+//   that walk and the TalyDriveInfo calls inside it, until the walk reports
+//   its end; calls outside a walk read the mask afresh;
+// - reading the device list for one count also counts the other, which the
+//   next call for that other count takes, once and within a second; any
+//   other call reads the list again.
+// The module's callers are the screens of one thread; the saved answers are
+// plain module state.
+struct SurveySnapshot {
+    int walking;
+    DWORD driveMask;
+    int portCountSaved;  // 1 or 2: the selector whose count is saved
+    long savedPortCount;
+    DWORD savedAt;       // GetTickCount when it was counted
+};
+
+enum { SAVED_PORT_COUNT_MS = 1000 };
+
+SurveySnapshot snapshot = {0, 0, 0, 0, 0};
+
+DWORD DriveMask(void) { return snapshot.walking ? snapshot.driveMask : GetLogicalDrives(); }
+
+long PortCount(long selector) {
+    if (snapshot.portCountSaved == selector && GetTickCount() - snapshot.savedAt < SAVED_PORT_COUNT_MS) {
+        snapshot.portCountSaved = 0;
+        return snapshot.savedPortCount;
+    }
+    long serial = 0;
+    long parallel = 0;
+    snapshot.portCountSaved = 0;
+    if (!CountPorts(&serial, &parallel)) {
+        return 0;
+    }
+    snapshot.portCountSaved = selector == 2 ? 1 : 2;
+    snapshot.savedPortCount = selector == 2 ? parallel : serial;
+    snapshot.savedAt = GetTickCount();
+    return selector == 2 ? serial : parallel;
 }
 
 typedef LONG(WINAPI* RtlGetVersionProc)(OSVERSIONINFOW*);
@@ -147,7 +195,17 @@ LONG WINAPI TalyMouseType(void) {
 
 // The next drive (0 is A:) after previous among the logical drives, -1 for
 // the first; -1 after the last.
-LONG WINAPI TalyNextDrive(LONG previous) { return NextDriveInMask(GetLogicalDrives(), previous); }
+LONG WINAPI TalyNextDrive(LONG previous) {
+    if (previous == -1 || !snapshot.walking) {
+        snapshot.driveMask = GetLogicalDrives();
+        snapshot.walking = 1;
+    }
+    const LONG next = NextDriveInMask(snapshot.driveMask, previous);
+    if (next == -1) {
+        snapshot.walking = 0;
+    }
+    return next;
+}
 
 // Type of a drive: 32 for A: or B: when removable (floppy drives, taken as
 // 1.44M), 5 a CD drive, 128 a fixed disk with its total size in megabytes
@@ -158,7 +216,7 @@ LONG WINAPI TalyDriveInfo(LONG drive, LONG* type, LONG* detail) {
     LONG driveType = 0;
     LONG driveDetail = 0;
     LONG result = 1;
-    if (drive >= 0 && drive < DV_DRIVE_COUNT && (GetLogicalDrives() & (1UL << drive))) {
+    if (drive >= 0 && drive < DV_DRIVE_COUNT && (DriveMask() & (1UL << drive))) {
         char root[4] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
         UINT kind = GetDriveTypeA(root);
         driveType = DriveTypeForKind(kind, drive);
@@ -183,11 +241,8 @@ LONG WINAPI TalyDriveInfo(LONG drive, LONG* type, LONG* detail) {
 // Selector 2: the serial (COM) ports the system defines; selector 1: the
 // parallel (LPT) ports. At most 99999; other selectors give 0.
 LONG WINAPI TalyDeviceCount(LONG selector) {
-    if (selector == 2) {
-        return CountDosDevices("COM");
-    }
-    if (selector == 1) {
-        return CountDosDevices("LPT");
+    if (selector == 2 || selector == 1) {
+        return PortCount(selector);
     }
     return 0;
 }
