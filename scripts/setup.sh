@@ -6,9 +6,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export DEBIAN_FRONTEND=noninteractive
 
+# clang and its runtime libraries (libFuzzer, the sanitizers) build the
+# native fuzzers of the text routines.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
-          wine wine32:i386 fonts-wine xvfb)
+          wine wine32:i386 fonts-wine xvfb clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
