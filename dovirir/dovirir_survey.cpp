@@ -48,12 +48,20 @@ unsigned long long TotalMemoryKb(void) {
     return legacy.dwTotalPhys / 1024;
 }
 
-// The serial and parallel ports the system defines (COM1, LPT1...), both
-// counted from one reading of the DOS device list, asked for in growing
-// buffers. Returns 0 when the list cannot be read.
-int CountPorts(long* serial, long* parallel) {
-    *serial = 0;
-    *parallel = 0;
+// What one reading of the system's DOS device list tells: the drive letters
+// ("C:"...) and the serial and parallel ports (COM1, LPT1...).
+struct DosDevices {
+    DWORD driveMask;
+    long serialPorts;
+    long parallelPorts;
+};
+
+// Reads the DOS device list, asked for in growing buffers. Returns 0 when
+// it cannot be read.
+int ReadDosDevices(DosDevices* devices) {
+    devices->driveMask = 0;
+    devices->serialPorts = 0;
+    devices->parallelPorts = 0;
     DWORD size = 16384;
     for (int attempt = 0; attempt < 6; ++attempt, size *= 2) {
         char* names = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
@@ -63,8 +71,9 @@ int CountPorts(long* serial, long* parallel) {
         DWORD length = QueryDosDeviceA(NULL, names, size);
         DWORD error = GetLastError();
         if (length != 0) {
-            *serial = CountNumberedNames(names, length, "COM");
-            *parallel = CountNumberedNames(names, length, "LPT");
+            devices->driveMask = DriveMaskFromNames(names, length);
+            devices->serialPorts = CountNumberedNames(names, length, "COM");
+            devices->parallelPorts = CountNumberedNames(names, length, "LPT");
         }
         HeapFree(GetProcessHeap(), 0, names);
         if (length != 0 || error != ERROR_INSUFFICIENT_BUFFER) {
@@ -74,46 +83,57 @@ int CountPorts(long* serial, long* parallel) {
     return 0;
 }
 
-// One survey asks for the drives one by one and for the two port counts one
-// after the other. What the system reports is read once for each survey
-// instead of once for every call:
-// - the drive mask is read when a walk starts (TalyNextDrive(-1)) and serves
-//   that walk and the TalyDriveInfo calls inside it, until the walk reports
-//   its end; calls outside a walk read the mask afresh;
-// - reading the device list for one count also counts the other, which the
-//   next call for that other count takes, once and within a second; any
-//   other call reads the list again.
+// One survey walks the drives one by one and then asks for the two port
+// counts. Everything it needs comes from one reading of the DOS device list
+// at the start of the walk (TalyNextDrive(-1)), instead of a reading of the
+// drive mask for every call and of the list for each count:
+// - the walk and the TalyDriveInfo calls inside it use the drive letters of
+//   that reading, until the walk reports its end; calls outside a walk read
+//   the mask afresh (GetLogicalDrives, also when the list cannot be read);
+// - each port count of that reading is taken once, by the first call for it
+//   within a second; any other call reads the list again.
 // The module's callers are the screens of one thread; the saved answers are
 // plain module state.
 struct SurveySnapshot {
     int walking;
     DWORD driveMask;
-    int portCountSaved;  // 1 or 2: the selector whose count is saved
-    long savedPortCount;
-    DWORD savedAt;       // GetTickCount when it was counted
+    int serialSaved;
+    int parallelSaved;
+    DosDevices devices;
+    DWORD readAt;  // GetTickCount of the reading
 };
 
 enum { SAVED_PORT_COUNT_MS = 1000 };
 
-SurveySnapshot snapshot = {0, 0, 0, 0, 0};
+SurveySnapshot snapshot;
+
+void StartWalk(void) {
+    if (ReadDosDevices(&snapshot.devices)) {
+        snapshot.driveMask = snapshot.devices.driveMask;
+        snapshot.serialSaved = 1;
+        snapshot.parallelSaved = 1;
+        snapshot.readAt = GetTickCount();
+    } else {
+        snapshot.driveMask = GetLogicalDrives();
+        snapshot.serialSaved = 0;
+        snapshot.parallelSaved = 0;
+    }
+    snapshot.walking = 1;
+}
 
 DWORD DriveMask(void) { return snapshot.walking ? snapshot.driveMask : GetLogicalDrives(); }
 
 long PortCount(long selector) {
-    if (snapshot.portCountSaved == selector && GetTickCount() - snapshot.savedAt < SAVED_PORT_COUNT_MS) {
-        snapshot.portCountSaved = 0;
-        return snapshot.savedPortCount;
+    int* saved = selector == 2 ? &snapshot.serialSaved : &snapshot.parallelSaved;
+    if (!*saved || GetTickCount() - snapshot.readAt >= SAVED_PORT_COUNT_MS) {
+        DosDevices fresh;
+        if (!ReadDosDevices(&fresh)) {
+            return 0;
+        }
+        return selector == 2 ? fresh.serialPorts : fresh.parallelPorts;
     }
-    long serial = 0;
-    long parallel = 0;
-    snapshot.portCountSaved = 0;
-    if (!CountPorts(&serial, &parallel)) {
-        return 0;
-    }
-    snapshot.portCountSaved = selector == 2 ? 1 : 2;
-    snapshot.savedPortCount = selector == 2 ? parallel : serial;
-    snapshot.savedAt = GetTickCount();
-    return selector == 2 ? serial : parallel;
+    *saved = 0;
+    return selector == 2 ? snapshot.devices.serialPorts : snapshot.devices.parallelPorts;
 }
 
 typedef LONG(WINAPI* RtlGetVersionProc)(OSVERSIONINFOW*);
@@ -197,8 +217,7 @@ LONG WINAPI TalyMouseType(void) {
 // the first; -1 after the last.
 LONG WINAPI TalyNextDrive(LONG previous) {
     if (previous == -1 || !snapshot.walking) {
-        snapshot.driveMask = GetLogicalDrives();
-        snapshot.walking = 1;
+        StartWalk();
     }
     const LONG next = NextDriveInMask(snapshot.driveMask, previous);
     if (next == -1) {

@@ -151,6 +151,27 @@ long CountNumberedNames(const char* names, size_t length, const char* prefix) {
     return count;
 }
 
+unsigned long DriveMaskFromNames(const char* names, size_t length) {
+    if (names == NULL) {
+        return 0;
+    }
+    unsigned long mask = 0;
+    size_t at = 0;
+    while (at < length && names[at] != '\0') {
+        const char* name = names + at;
+        const void* end = memchr(name, '\0', length - at);
+        size_t nameLength = end ? static_cast<size_t>(static_cast<const char*>(end) - name) : length - at;
+        if (nameLength == 2 && name[1] == ':') {
+            const char letter = LowerAscii(name[0]);
+            if (letter >= 'a' && letter <= 'z') {
+                mask |= 1UL << (letter - 'a');
+            }
+        }
+        at += nameLength + 1;
+    }
+    return mask;
+}
+
 long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family,
                          long model, unsigned long processors) {
     if (buffer == NULL || bytes == 0) {
