@@ -186,10 +186,9 @@ int main() {
         RedirectImport(dovirir, "KERNEL32.dll", "GetDriveTypeA", reinterpret_cast<void*>(CountGetDriveType)));
     realGetDiskFreeSpaceEx = reinterpret_cast<GetDiskFreeSpaceExProc>(RedirectImport(
         dovirir, "KERNEL32.dll", "GetDiskFreeSpaceExA", reinterpret_cast<void*>(CountGetDiskFreeSpaceEx)));
-    if (!realGetLogicalDrives || !realQueryDosDevice || !realGetDriveType || !realGetDiskFreeSpaceEx) {
-        fprintf(stderr, "bench: DOVIRIR.dll does not import the drive functions by name\n");
-        return 2;
-    }
+    // Another DOVIRIR.dll (the scripted double) may not import them: its
+    // calls are then not counted.
+    const bool counted = realGetLogicalDrives && realQueryDosDevice && realGetDriveType && realGetDiskFreeSpaceEx;
     std::vector<double> survey;
     for (int round = 0; round < WARM_UP + ROUNDS; ++round) {
         if (round == WARM_UP) {
@@ -237,10 +236,12 @@ int main() {
     printf("%-14s %-44s %9.3f ms %9s  %s\n", "survey", "all calls of one survey (median)", surveyMedian,
            driveCount >= 6 ? "< 1 ms" : "", driveCount >= 6 ? (surveyMedian < 1.0 ? "met" : "NOT MET") : "");
     printf("%-14s drives (%d, %d removable or network): %s\n", "", driveCount, removableOrNetwork, drives);
-    printf("%-14s per survey: GetLogicalDrives %.1f, QueryDosDeviceA %.1f, GetDriveTypeA %.1f, "
-           "GetDiskFreeSpaceExA %.1f (fixed disks only)\n",
-           "", calls.logicalDrives / double(ROUNDS), calls.dosDevices / double(ROUNDS),
-           calls.driveType / double(ROUNDS), calls.diskFreeSpace / double(ROUNDS));
+    if (counted) {
+        printf("%-14s per survey: GetLogicalDrives %.1f, QueryDosDeviceA %.1f, GetDriveTypeA %.1f, "
+               "GetDiskFreeSpaceExA %.1f (fixed disks only)\n",
+               "", calls.logicalDrives / double(ROUNDS), calls.dosDevices / double(ROUNDS),
+               calls.driveType / double(ROUNDS), calls.diskFreeSpace / double(ROUNDS));
+    }
     printf("%-14s %-44s %9ld B  %9ld B  %s\n", "size", "TALYFRM2.dll", talyfrm2Bytes, 48L * 1024,
            talyfrm2Bytes <= 48L * 1024 ? "met" : "NOT MET");
     printf("%-14s %-44s %9ld B  %9ld B  %s\n", "", "DOVIRIR.dll", dovirirBytes, 32L * 1024,
