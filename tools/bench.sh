@@ -3,7 +3,11 @@
 # the first screen against a bare dialog, the survey's cost with removable and
 # network drives present, and the modules' sizes, side by side.
 #
-#     tools/bench.sh
+#     tools/bench.sh [folder]
+#
+# With a folder that holds another TALYFRM2.dll and DOVIRIR.dll (an earlier
+# build, say), the benchmark measures those instead, for figures side by
+# side.
 #
 # For the survey, the project's Wine prefix gets four more drives for the
 # run (two removable, two network, each mapped to an empty folder under
@@ -47,5 +51,9 @@ done
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 
-cd "$build/bench"
+folder="${1:-$build/bench}"
+if [ "$folder" != "$build/bench" ]; then
+    cp "$build/bench/tallyform_bench.exe" "$folder/"
+fi
+cd "$folder"
 "$top/scripts/with-wineserver.sh" "$top/tools/wine-run" ./tallyform_bench.exe
