@@ -14,8 +14,8 @@
 
 inline void FillRecord(FuzzedDataProvider* input, RegRecord* record) {
     memset(record, 0, sizeof *record);
-    // Only the text fields and the flag up to the paths are taken from the
-    // input; the trailing handles stay null.
+    // Every text field and the flag are taken from the input; the handles
+    // at the end stay null.
     const size_t textBytes = offsetof(RegRecord, instance);
     std::vector<uint8_t> bytes = input->ConsumeBytes<uint8_t>(textBytes);
     if (!bytes.empty()) {
