@@ -10,11 +10,11 @@
 #   examples/                            the run-time binding example
 #   docs/, LICENSE, CHANGELOG.md
 
-# Separate debug information. When the modules are stripped at build time and
+# Separate debug information: the modules are stripped at build time and
 # their debug information is kept in files of their own (objcopy
-# --only-keep-debug, --add-gnu-debuglink), switch this on and name the files
-# in TALLYFORM_DEBUG_FILES; they are installed beside the modules in bin/.
-option(TALLYFORM_SPLIT_DEBUG "Install the modules' separate debug files beside them" OFF)
+# --only-keep-debug, --add-gnu-debuglink: tallyform_split_debug), named in
+# TALLYFORM_DEBUG_FILES; they are installed beside the modules in bin/.
+option(TALLYFORM_SPLIT_DEBUG "Install the modules' separate debug files beside them" ON)
 if(NOT DEFINED TALLYFORM_DEBUG_FILES)
     # The debug file of each shipped module: <module file>.debug
     set(TALLYFORM_DEBUG_FILES $<TARGET_FILE:TALYFRM2>.debug $<TARGET_FILE:DOVIRIR>.debug)

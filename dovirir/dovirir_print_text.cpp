@@ -2,6 +2,8 @@
 // the printed copies.
 #include "dovirir_text.h"
 
+#include "text/append_text.h"
+
 namespace {
 
 const char kTitle[] = "Registration card";
@@ -57,28 +59,6 @@ int AppendText(char* out, size_t bytes, size_t* used, const char* text) {
     return 1;
 }
 
-// Appends a non-negative number in decimal with at least minDigits digits.
-int AppendDecimal(char* out, size_t bytes, size_t* used, long value, int minDigits) {
-    if (value < 0) {
-        return 0;
-    }
-    char digits[16];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && count < static_cast<int>(sizeof digits));
-    while (count < minDigits && count < static_cast<int>(sizeof digits)) {
-        digits[count++] = '0';
-    }
-    char reversed[sizeof digits + 1];
-    for (int i = 0; i < count; ++i) {
-        reversed[i] = digits[count - 1 - i];
-    }
-    reversed[count] = '\0';
-    return AppendText(out, bytes, used, reversed);
-}
-
 }  // namespace
 
 int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute,
@@ -86,20 +66,24 @@ int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int h
     if (out == NULL || bytes == 0) {
         return 0;
     }
-    out[0] = '\0';
-    size_t used = 0;
-    int ok = AppendText(out, bytes, &used, "card-") &&
-             AppendDecimal(out, bytes, &used, year, 4) &&
-             AppendDecimal(out, bytes, &used, month, 2) &&
-             AppendDecimal(out, bytes, &used, day, 2) && AppendText(out, bytes, &used, "-") &&
-             AppendDecimal(out, bytes, &used, hour, 2) &&
-             AppendDecimal(out, bytes, &used, minute, 2) &&
-             AppendDecimal(out, bytes, &used, second, 2) && AppendText(out, bytes, &used, "-") &&
-             AppendDecimal(out, bytes, &used, n, 1) && AppendText(out, bytes, &used, ".txt");
-    if (!ok) {
+    BoundedText text;
+    TextStart(&text, out, bytes);
+    TextAppend(&text, "card-");
+    TextAppendSigned(&text, year, 4);
+    TextAppendSigned(&text, month, 2);
+    TextAppendSigned(&text, day, 2);
+    TextAppendChar(&text, '-');
+    TextAppendSigned(&text, hour, 2);
+    TextAppendSigned(&text, minute, 2);
+    TextAppendSigned(&text, second, 2);
+    TextAppendChar(&text, '-');
+    TextAppendSigned(&text, n, 0);
+    TextAppend(&text, ".txt");
+    if (!TextIsWhole(&text)) {
         out[0] = '\0';
+        return 0;
     }
-    return ok;
+    return 1;
 }
 
 void StartCardRows(CardRows* rows, const char* text, size_t length) {

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "text/append_text.h"
+
 namespace {
 
 struct StatusLine {
@@ -55,36 +57,17 @@ long ComposeStatusText(char* out, size_t bytes, long code) {
     if (out == NULL || bytes == 0) {
         return 0;
     }
-    size_t used = 0;
-    out[0] = '\0';
+    BoundedText text;
+    TextStart(&text, out, bytes);
     for (const StatusLine& line : kStatusLines) {
         if (line.code == code) {
-            AppendBounded(out, bytes, &used, line.text);
-            return static_cast<long>(used);
+            TextAppend(&text, line.text);
+            return TextStoredLength(&text);
         }
     }
-    // "Status <n>", the number in decimal; unsigned arithmetic keeps the
-    // most negative number whole.
-    char digits[12];
-    size_t n = 0;
-    unsigned long magnitude = code < 0 ? 0ul - static_cast<unsigned long>(code)
-                                       : static_cast<unsigned long>(code);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    char number[14];
-    size_t k = 0;
-    if (code < 0) {
-        number[k++] = '-';
-    }
-    while (n > 0) {
-        number[k++] = digits[--n];
-    }
-    number[k] = '\0';
-    AppendBounded(out, bytes, &used, "Status ");
-    AppendBounded(out, bytes, &used, number);
-    return static_cast<long>(used);
+    TextAppend(&text, "Status ");
+    TextAppendSigned(&text, code, 0);
+    return TextStoredLength(&text);
 }
 
 long ParseSettingNumber(const char* value, long minimum, long maximum, long fallback) {

@@ -1,8 +1,9 @@
 // Reading the library's settings file and joining the paths it names.
 #include "dovirir_text.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include "text/append_text.h"
 
 namespace {
 
@@ -129,7 +130,9 @@ void NormalizeCodePrefix(const char* value, const char* defaultPrefix, char* out
     }
     out[used] = '\0';
     if (used == 0) {
-        snprintf(out, maxChars + 1, "%s", defaultPrefix ? defaultPrefix : "");
+        BoundedText text;
+        TextStart(&text, out, maxChars + 1);
+        TextAppend(&text, defaultPrefix);
     }
 }
 
@@ -151,8 +154,12 @@ int JoinPath(char* out, size_t bytes, const char* folder, const char* name) {
     size_t folderLength = strlen(folder);
     int needsSeparator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]) &&
                          folder[folderLength - 1] != ':';
-    int n = snprintf(out, bytes, "%s%s%s", folder, needsSeparator ? "\\" : "", name);
-    if (n < 0 || static_cast<size_t>(n) >= bytes) {
+    BoundedText text;
+    TextStart(&text, out, bytes);
+    TextAppend(&text, folder);
+    TextAppend(&text, needsSeparator ? "\\" : "");
+    TextAppend(&text, name);
+    if (!TextIsWhole(&text)) {
         out[0] = '\0';
         return 0;
     }

@@ -48,9 +48,20 @@ unsigned long long TotalMemoryKb(void) {
     return legacy.dwTotalPhys / 1024;
 }
 
-// Counts the DOS device names "<prefix><digits>" that the system defines
-// (COM1, LPT1...). The list is asked for in growing buffers.
-long CountDosDevices(const char* prefix) {
+// What one reading of the system's DOS device list tells: the drive letters
+// ("C:"...) and the serial and parallel ports (COM1, LPT1...).
+struct DosDevices {
+    DWORD driveMask;
+    long serialPorts;
+    long parallelPorts;
+};
+
+// Reads the DOS device list, asked for in growing buffers. Returns 0 when
+// it cannot be read.
+int ReadDosDevices(DosDevices* devices) {
+    devices->driveMask = 0;
+    devices->serialPorts = 0;
+    devices->parallelPorts = 0;
     DWORD size = 16384;
     for (int attempt = 0; attempt < 6; ++attempt, size *= 2) {
         char* names = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
@@ -59,13 +70,70 @@ long CountDosDevices(const char* prefix) {
         }
         DWORD length = QueryDosDeviceA(NULL, names, size);
         DWORD error = GetLastError();
-        long count = length ? CountNumberedNames(names, length, prefix) : 0;
+        if (length != 0) {
+            devices->driveMask = DriveMaskFromNames(names, length);
+            devices->serialPorts = CountNumberedNames(names, length, "COM");
+            devices->parallelPorts = CountNumberedNames(names, length, "LPT");
+        }
         HeapFree(GetProcessHeap(), 0, names);
         if (length != 0 || error != ERROR_INSUFFICIENT_BUFFER) {
-            return count;
+            return length != 0;
         }
     }
     return 0;
+}
+
+// One survey walks the drives one by one and then asks for the two port
+// counts. Everything it needs comes from one reading of the DOS device list
+// at the start of the walk (TalyNextDrive(-1)), instead of a reading of the
+// drive mask for every call and of the list for each count:
+// - the walk and the TalyDriveInfo calls inside it use the drive letters of
+//   that reading, until the walk reports its end; calls outside a walk read
+//   the mask afresh (GetLogicalDrives, also when the list cannot be read);
+// - each port count of that reading is taken once, by the first call for it
+//   within a second; any other call reads the list again.
+// The module's callers are the screens of one thread; the saved answers are
+// plain module state.
+struct SurveySnapshot {
+    int walking;
+    DWORD driveMask;
+    int serialSaved;
+    int parallelSaved;
+    DosDevices devices;
+    DWORD readAt;  // GetTickCount of the reading
+};
+
+enum { SAVED_PORT_COUNT_MS = 1000 };
+
+SurveySnapshot snapshot;
+
+void StartWalk(void) {
+    if (ReadDosDevices(&snapshot.devices)) {
+        snapshot.driveMask = snapshot.devices.driveMask;
+        snapshot.serialSaved = 1;
+        snapshot.parallelSaved = 1;
+        snapshot.readAt = GetTickCount();
+    } else {
+        snapshot.driveMask = GetLogicalDrives();
+        snapshot.serialSaved = 0;
+        snapshot.parallelSaved = 0;
+    }
+    snapshot.walking = 1;
+}
+
+DWORD DriveMask(void) { return snapshot.walking ? snapshot.driveMask : GetLogicalDrives(); }
+
+long PortCount(long selector) {
+    int* saved = selector == 2 ? &snapshot.serialSaved : &snapshot.parallelSaved;
+    if (!*saved || GetTickCount() - snapshot.readAt >= SAVED_PORT_COUNT_MS) {
+        DosDevices fresh;
+        if (!ReadDosDevices(&fresh)) {
+            return 0;
+        }
+        return selector == 2 ? fresh.serialPorts : fresh.parallelPorts;
+    }
+    *saved = 0;
+    return selector == 2 ? snapshot.devices.serialPorts : snapshot.devices.parallelPorts;
 }
 
 typedef LONG(WINAPI* RtlGetVersionProc)(OSVERSIONINFOW*);
@@ -147,7 +215,16 @@ LONG WINAPI TalyMouseType(void) {
 
 // The next drive (0 is A:) after previous among the logical drives, -1 for
 // the first; -1 after the last.
-LONG WINAPI TalyNextDrive(LONG previous) { return NextDriveInMask(GetLogicalDrives(), previous); }
+LONG WINAPI TalyNextDrive(LONG previous) {
+    if (previous == -1 || !snapshot.walking) {
+        StartWalk();
+    }
+    const LONG next = NextDriveInMask(snapshot.driveMask, previous);
+    if (next == -1) {
+        snapshot.walking = 0;
+    }
+    return next;
+}
 
 // Type of a drive: 32 for A: or B: when removable (floppy drives, taken as
 // 1.44M), 5 a CD drive, 128 a fixed disk with its total size in megabytes
@@ -158,7 +235,7 @@ LONG WINAPI TalyDriveInfo(LONG drive, LONG* type, LONG* detail) {
     LONG driveType = 0;
     LONG driveDetail = 0;
     LONG result = 1;
-    if (drive >= 0 && drive < DV_DRIVE_COUNT && (GetLogicalDrives() & (1UL << drive))) {
+    if (drive >= 0 && drive < DV_DRIVE_COUNT && (DriveMask() & (1UL << drive))) {
         char root[4] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
         UINT kind = GetDriveTypeA(root);
         driveType = DriveTypeForKind(kind, drive);
@@ -183,11 +260,8 @@ LONG WINAPI TalyDriveInfo(LONG drive, LONG* type, LONG* detail) {
 // Selector 2: the serial (COM) ports the system defines; selector 1: the
 // parallel (LPT) ports. At most 99999; other selectors give 0.
 LONG WINAPI TalyDeviceCount(LONG selector) {
-    if (selector == 2) {
-        return CountDosDevices("COM");
-    }
-    if (selector == 1) {
-        return CountDosDevices("LPT");
+    if (selector == 2 || selector == 1) {
+        return PortCount(selector);
     }
     return 0;
 }

@@ -2,24 +2,13 @@
 // bounded texts of the survey.
 #include "dovirir_text.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include "text/append_text.h"
 
 namespace {
 
 const long kLongMax = 0x7FFFFFFFL;
-
-// Characters that a bounded snprintf really stored.
-long StoredLength(int formatted, size_t bytes) {
-    if (formatted < 0 || bytes == 0) {
-        return 0;
-    }
-    size_t stored = static_cast<size_t>(formatted);
-    if (stored > bytes - 1) {
-        stored = bytes - 1;
-    }
-    return static_cast<long>(stored);
-}
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -109,6 +98,9 @@ long VideoTypeBits(long width, long height, long bitsPerPixel) {
 }
 
 long NextDriveInMask(unsigned long mask, long previous) {
+    if (previous >= DV_DRIVE_COUNT - 1) {
+        return -1;  // no drive after the last one (and no overflow past the largest number)
+    }
     long drive = previous < -1 ? 0 : previous + 1;
     for (; drive < DV_DRIVE_COUNT; ++drive) {
         if (mask & (1UL << drive)) {
@@ -159,20 +151,47 @@ long CountNumberedNames(const char* names, size_t length, const char* prefix) {
     return count;
 }
 
+unsigned long DriveMaskFromNames(const char* names, size_t length) {
+    if (names == NULL) {
+        return 0;
+    }
+    unsigned long mask = 0;
+    size_t at = 0;
+    while (at < length && names[at] != '\0') {
+        const char* name = names + at;
+        const void* end = memchr(name, '\0', length - at);
+        size_t nameLength = end ? static_cast<size_t>(static_cast<const char*>(end) - name) : length - at;
+        if (nameLength == 2 && name[1] == ':') {
+            const char letter = LowerAscii(name[0]);
+            if (letter >= 'a' && letter <= 'z') {
+                mask |= 1UL << (letter - 'a');
+            }
+        }
+        at += nameLength + 1;
+    }
+    return mask;
+}
+
 long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family,
                          long model, unsigned long processors) {
     if (buffer == NULL || bytes == 0) {
         return 0;
     }
     const char* cpus = processors == 1 ? "CPU" : "CPUs";
-    int n;
+    BoundedText text;
+    TextStart(&text, buffer, bytes);
+    TextAppend(&text, architecture);
     if (family > 0) {
-        n = snprintf(buffer, bytes, "%s, family %ld model %ld, %lu %s", architecture, family, model,
-                     processors, cpus);
-    } else {
-        n = snprintf(buffer, bytes, "%s, %lu %s", architecture, processors, cpus);
+        TextAppend(&text, ", family ");
+        TextAppendSigned(&text, family, 0);
+        TextAppend(&text, " model ");
+        TextAppendSigned(&text, model, 0);
     }
-    return StoredLength(n, bytes);
+    TextAppend(&text, ", ");
+    TextAppendUnsigned(&text, processors, 0);
+    TextAppendChar(&text, ' ');
+    TextAppend(&text, cpus);
+    return TextStoredLength(&text);
 }
 
 long ComposeWindowsVersion(char* buffer, size_t bytes, unsigned long major, unsigned long minor,
@@ -180,6 +199,14 @@ long ComposeWindowsVersion(char* buffer, size_t bytes, unsigned long major, unsi
     if (buffer == NULL || bytes == 0) {
         return 0;
     }
-    int n = snprintf(buffer, bytes, "Windows %lu.%lu (build %lu)", major, minor, build);
-    return StoredLength(n, bytes);
+    BoundedText text;
+    TextStart(&text, buffer, bytes);
+    TextAppend(&text, "Windows ");
+    TextAppendUnsigned(&text, major, 0);
+    TextAppendChar(&text, '.');
+    TextAppendUnsigned(&text, minor, 0);
+    TextAppend(&text, " (build ");
+    TextAppendUnsigned(&text, build, 0);
+    TextAppendChar(&text, ')');
+    return TextStoredLength(&text);
 }

@@ -94,6 +94,11 @@ long MegabytesFromBytes(unsigned long long bytes);
 // The count stops at DV_DEVICE_COUNT_MAX.
 long CountNumberedNames(const char* names, size_t length, const char* prefix);
 
+// The drive letters among a list of terminated names like the one above:
+// bit 0 for a name "A:", bit 25 for "Z:" (either case); other names add
+// nothing.
+unsigned long DriveMaskFromNames(const char* names, size_t length);
+
 // "x64, family 6 model 158, 8 CPUs": architecture name, x86 family and
 // model (both left out when the family is 0), processor count.
 long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family,

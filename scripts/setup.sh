@@ -10,13 +10,14 @@ export DEBIAN_FRONTEND=noninteractive
 # python3: the modem simulator of the tests.
 # clang, lld, llvm and Wine's Windows headers (libwine-dev) build and link
 # the MSVC-convention test host against lib/TALYFRM2.lib; llvm-dlltool
-# writes that import library.
+# writes that import library. clang's runtime libraries (libFuzzer, the
+# sanitizers) build the native fuzzers of the text routines.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
           libsqlite3-dev libasio-dev sqlite3 python3
           cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386
-          clang lld llvm libwine-dev:i386)
+          clang lld llvm libwine-dev:i386 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

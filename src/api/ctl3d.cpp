@@ -5,9 +5,8 @@
 // directory too, where a planted CTL3D32.DLL would run inside the host.
 #include "tallyform.h"
 
-#include <stdio.h>
-
 #include "api/module_state.h"
+#include "text/append_text.h"
 
 typedef BOOL(WINAPI* Ctl3dInstanceProc)(HINSTANCE);
 
@@ -23,8 +22,11 @@ static HMODULE LoadSystemCtl3d(void) {
         return NULL;
     }
     char full[MAX_PATH];
-    int written = snprintf(full, sizeof full, "%s\\CTL3D32.DLL", path);
-    if (written < 0 || written >= static_cast<int>(sizeof full)) {
+    BoundedText out;
+    TextStart(&out, full, sizeof full);
+    TextAppend(&out, path);
+    TextAppend(&out, "\\CTL3D32.DLL");
+    if (!TextIsWhole(&out)) {
         return NULL;
     }
     return LoadLibraryExA(full, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);

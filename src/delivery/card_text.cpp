@@ -1,10 +1,10 @@
 #include "delivery/card_text.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "delivery/writer_text.h"
 #include "survey/sound_cards_text.h"
+#include "text/append_text.h"
 
 const char* const PurchasePlaceNames[PURCHASE_PLACE_NAME_COUNT] = {
     "", "Store ", "Mail Order ", "Online ", "Other ",
@@ -24,7 +24,13 @@ void FormatCardDate(unsigned month, unsigned day, unsigned year, char* date, siz
     if (capacity == 0) {
         return;
     }
-    snprintf(date, capacity, "%02u/%02u/%02u", month % 100, day % 100, year % 100);
+    BoundedText out;
+    TextStart(&out, date, capacity);
+    TextAppendUnsigned(&out, month % 100, 2);
+    TextAppendChar(&out, '/');
+    TextAppendUnsigned(&out, day % 100, 2);
+    TextAppendChar(&out, '/');
+    TextAppendUnsigned(&out, year % 100, 2);
 }
 
 void ClearUnsetPurchaseDate(RegRecord* record) {
@@ -120,146 +126,138 @@ static const char* ChoiceText(const char* field, const char* first, const char* 
     return "";
 }
 
-// One value of the card, cleaned into the next slot of values.
-#define CARD_VALUE(field) CleanValue(&values, record->field, sizeof record->field, CARD_LINE_BREAKERS)
-// A hardware value: empty when the description is not included.
-#define HARDWARE_VALUE(field) (record->hardwareIncluded ? CARD_VALUE(field) : "")
+namespace {
+
+// Labels stand right-aligned in a column this wide, followed by ": ".
+enum { LABEL_COLUMN = 25 };
+
+const char LINE_END[] = "\n\r";
+
+// "<label>: <value>" and the line end, the label right-aligned.
+void AppendLabel(BoundedText* out, const char* label) {
+    for (size_t width = strlen(label); width < LABEL_COLUMN; ++width) {
+        TextAppendChar(out, ' ');
+    }
+    TextAppend(out, label);
+    TextAppend(out, ": ");
+}
+
+void AppendTextLine(BoundedText* out, const char* label, const char* value) {
+    AppendLabel(out, label);
+    TextAppend(out, value);
+    TextAppend(out, LINE_END);
+}
+
+// A labelled line with a record value, cleaned of line breaks; hardware
+// values stay empty when the description is not included.
+void AppendValueLine(BoundedText* out, const char* label, const char* field, size_t width) {
+    AppendLabel(out, label);
+    AppendCleanValue(out, field, width, CARD_LINE_BREAKERS);
+    TextAppend(out, LINE_END);
+}
+
+}  // namespace
+
+#define FIELD(field) record->field, sizeof record->field
+#define HARDWARE_FIELD(field) record->field, (record->hardwareIncluded ? sizeof record->field : 0)
 
 int FormatCardBlock(const RegRecord* record, const char* cardCode, const char* dateText, int disclose,
                     int block, char* buffer, size_t capacity) {
     if (capacity == 0) {
         return 0;
     }
-    CleanValues values;
-    values.used = 0;
-    int result = 0;
+    BoundedText out;
+    TextStart(&out, buffer, capacity);
     switch (block) {
-    case 1: {
-        const char* product = CARD_VALUE(productName);
-        const char* date = CleanValue(&values, dateText, CARD_DATE_BYTES, CARD_LINE_BREAKERS);
-        const char* address1 = CARD_VALUE(address1);
-        const char* address2 = CARD_VALUE(address2);
-        const char* fax = CARD_VALUE(faxNumber);
-        result = snprintf(buffer, capacity,
-                          "\n\r"
-                          "    %s\n\r"
-                          "    Registration Information                 Today's date: %s\n\r"
-                          "\n\r"
-                          "Please mail this Registration Information to BRELLWICK:\n\r"
-                          "\n\r"
-                          "From North America mail to...\n\r"
-                          "%s; %s\n\r"
-                          "\n\r"
-                          "    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r"
-                          "    to Brellwick at: %s \n\r"
-                          "\n\r",
-                          product, date, address1, address2, fax);
+    case 1:
+        TextAppend(&out, "\n\r    ");
+        AppendCleanValue(&out, FIELD(productName), CARD_LINE_BREAKERS);
+        TextAppend(&out, "\n\r    Registration Information                 Today's date: ");
+        AppendCleanValue(&out, dateText, CARD_DATE_BYTES, CARD_LINE_BREAKERS);
+        TextAppend(&out,
+                   "\n\r"
+                   "\n\r"
+                   "Please mail this Registration Information to BRELLWICK:\n\r"
+                   "\n\r"
+                   "From North America mail to...\n\r");
+        AppendCleanValue(&out, FIELD(address1), CARD_LINE_BREAKERS);
+        TextAppend(&out, "; ");
+        AppendCleanValue(&out, FIELD(address2), CARD_LINE_BREAKERS);
+        TextAppend(&out,
+                   "\n\r"
+                   "\n\r"
+                   "    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r"
+                   "    to Brellwick at: ");
+        AppendCleanValue(&out, FIELD(faxNumber), CARD_LINE_BREAKERS);
+        TextAppend(&out, " \n\r\n\r");
         break;
-    }
-    case 2: {
-        const char* prefix = CARD_VALUE(codePrefix);
-        const char* id = CARD_VALUE(productId);
-        const char* first = CARD_VALUE(firstName);
-        const char* last = CARD_VALUE(lastName);
-        const char* address = CARD_VALUE(address);
-        const char* city = CARD_VALUE(city);
-        const char* state = CARD_VALUE(state);
-        result = snprintf(buffer, capacity,
-                          "             Product code: %s%s\n\r"
-                          "               First name: %s\n\r"
-                          "                Last name: %s\n\r"
-                          "\n\r"
-                          "                  Address: %s\n\r"
-                          "                     City: %s\n\r"
-                          "                    State: %s\n\r",
-                          prefix, id, first, last, address, city, state);
+    case 2:
+        AppendLabel(&out, "Product code");
+        AppendCleanValue(&out, FIELD(codePrefix), CARD_LINE_BREAKERS);
+        AppendCleanValue(&out, FIELD(productId), CARD_LINE_BREAKERS);
+        TextAppend(&out, LINE_END);
+        AppendValueLine(&out, "First name", FIELD(firstName));
+        AppendValueLine(&out, "Last name", FIELD(lastName));
+        TextAppend(&out, LINE_END);
+        AppendValueLine(&out, "Address", FIELD(address));
+        AppendValueLine(&out, "City", FIELD(city));
+        AppendValueLine(&out, "State", FIELD(state));
         break;
-    }
-    case 3: {
-        const char* zip = CARD_VALUE(zip);
-        const char* country = CARD_VALUE(country);
-        const char* internet = CARD_VALUE(internetAddress);
-        const char* phone = CARD_VALUE(phone);
-        const char* age = CARD_VALUE(age);
-        result = snprintf(buffer, capacity,
-                          "                 Zip Code: %s\n\r"
-                          "                  Country: %s\n\r"
-                          "\n\r"
-                          "         Internet Address: %s\n\r"
-                          "                    Phone: %s\n\r"
-                          "                      Age: %s\n\r",
-                          zip, country, internet, phone, age);
+    case 3:
+        AppendValueLine(&out, "Zip Code", FIELD(zip));
+        AppendValueLine(&out, "Country", FIELD(country));
+        TextAppend(&out, LINE_END);
+        AppendValueLine(&out, "Internet Address", FIELD(internetAddress));
+        AppendValueLine(&out, "Phone", FIELD(phone));
+        AppendValueLine(&out, "Age", FIELD(age));
         break;
-    }
     case 4: {
-        const char* date = CARD_VALUE(purchaseDate);
         char place[PURCHASE_PLACE_TEXT_BYTES];
         PurchasePlaceText(record->purchasePlace, sizeof record->purchasePlace, place, sizeof place);
-        result = snprintf(buffer, capacity,
-                          "            Purchase Date: %s\n\r"
-                          "           Purchased From: %s\n\r",
-                          date, place);
+        AppendValueLine(&out, "Purchase Date", FIELD(purchaseDate));
+        AppendTextLine(&out, "Purchased From", place);
         break;
     }
     case 5:
-        result = snprintf(buffer, capacity, "                      Sex: %s\n\r\n\r",
-                          ChoiceText(record->gender, "Male", "Female"));
+        AppendTextLine(&out, "Sex", ChoiceText(record->gender, "Male", "Female"));
+        TextAppend(&out, LINE_END);
         break;
-    case 6: {
-        const char* online = CARD_VALUE(onlineServices);
-        result = snprintf(buffer, capacity,
-                          "             LAN Services: %s\n\r"
-                          "         On-line Services: %s\n\r"
-                          "             Mailing List: %s\n\r"
-                          "\n\r",
-                          ChoiceText(record->lanServices, "Yes", "No"), online,
-                          ChoiceText(record->mailingList, "Yes", "No"));
+    case 6:
+        AppendTextLine(&out, "LAN Services", ChoiceText(record->lanServices, "Yes", "No"));
+        AppendValueLine(&out, "On-line Services", FIELD(onlineServices));
+        AppendTextLine(&out, "Mailing List", ChoiceText(record->mailingList, "Yes", "No"));
+        TextAppend(&out, LINE_END);
         break;
-    }
-    case 7: {
-        const char* cpu = HARDWARE_VALUE(cpuName);
-        const char* fpu = HARDWARE_VALUE(fpuName);
-        const char* video = HARDWARE_VALUE(videoName);
-        const char* memory = HARDWARE_VALUE(memoryText);
-        result = snprintf(buffer, capacity,
-                          "            Computer type: %s\n\r"
-                          "              Coprocessor: %s\n\r"
-                          "             Monitor type: %s\n\r"
-                          "                   Memory: %s\n\r",
-                          cpu, fpu, video, memory);
+    case 7:
+        AppendValueLine(&out, "Computer type", HARDWARE_FIELD(cpuName));
+        AppendValueLine(&out, "Coprocessor", HARDWARE_FIELD(fpuName));
+        AppendValueLine(&out, "Monitor type", HARDWARE_FIELD(videoName));
+        AppendValueLine(&out, "Memory", HARDWARE_FIELD(memoryText));
         break;
-    }
-    case 8: {
-        const char* disks = HARDWARE_VALUE(hardDiskList);
-        const char* sound = record->hardwareIncluded
-                                ? SoundCardName(record->soundCardCode, sizeof record->soundCardCode)
-                                : "";
-        result = snprintf(buffer, capacity,
-                          "              Hard drives: %s\n\r"
-                          "               Sound Card: %s\n\r",
-                          disks, sound);
+    case 8:
+        AppendValueLine(&out, "Hard drives", HARDWARE_FIELD(hardDiskList));
+        AppendTextLine(&out, "Sound Card",
+                       record->hardwareIncluded ? SoundCardName(record->soundCardCode, sizeof record->soundCardCode)
+                                                : "");
         break;
-    }
-    case 9: {
-        const char* mouse = HARDWARE_VALUE(mouseName);
-        const char* windows = HARDWARE_VALUE(windowsVersion);
-        result = snprintf(buffer, capacity,
-                          "                    Mouse: %s\n\r"
-                          "          Windows version: %s\n\r",
-                          mouse, windows);
+    case 9:
+        AppendValueLine(&out, "Mouse", HARDWARE_FIELD(mouseName));
+        AppendValueLine(&out, "Windows version", HARDWARE_FIELD(windowsVersion));
         break;
-    }
     case 10:
-        result = snprintf(buffer, capacity, "                    Code: %c%c%c%c%c%c%c%c%c%c%c%c\n\r\n\r",
-                          cardCode[0], cardCode[1], cardCode[2], cardCode[3], cardCode[4], cardCode[5],
-                          cardCode[6], cardCode[7], cardCode[8], cardCode[9], cardCode[10], cardCode[11]);
+        // The code's twelve characters one by one, as the card prints them;
+        // its label stands one column left of the others.
+        TextAppend(&out, "                    Code: ");
+        for (int i = 0; i < CONFIG_CODE_CHARS; ++i) {
+            TextAppendChar(&out, cardCode[i]);
+        }
+        TextAppend(&out, "\n\r\n\r");
         break;
     case 11:
-        result = snprintf(buffer, capacity, "Disclose To Third Parties: %s\n\r", disclose ? "Yes" : "No");
+        AppendTextLine(&out, "Disclose To Third Parties", disclose ? "Yes" : "No");
         break;
     default:
-        buffer[0] = '\0';
         break;
     }
-    return FormattedLength(result, capacity);
+    return TextStoredLength(&out);
 }

@@ -1,11 +1,11 @@
 // The problem screen: the support library's error code in words, with
 // Retry, Print and Register Later.
-#include <stdio.h>
 
 #include "delivery/transmission.h"
 #include "delivery/transmission_state.h"
 #include "resources/resource.h"
 #include "screens/screen_common.h"
+#include "text/append_text.h"
 
 char problemMessage[PROBLEM_MESSAGE_BYTES] = {0};
 
@@ -61,6 +61,8 @@ INT_PTR CALLBACK ProblemProc(HWND screen, UINT message, WPARAM wParam, LPARAM lP
 }
 
 int ShowProblem(HWND owner, LONG errorCode, RegRecord* record) {
-    snprintf(problemMessage, sizeof problemMessage, "%s", ProblemTextOf(errorCode));
+    BoundedText out;
+    TextStart(&out, problemMessage, sizeof problemMessage);
+    TextAppend(&out, ProblemTextOf(errorCode));
     return RunScreen(owner, record, DLG_PROBLEM, ProblemProc, reinterpret_cast<LPARAM>(problemMessage));
 }

@@ -77,14 +77,41 @@ static void ReadKey(const RegRecord* record, const char* key, const char* fallba
     field[capacity - 1] = '\0';
 }
 
+namespace {
+
+// The seven keys of the section, the field each fills and its default.
+struct ProductKey {
+    const char* name;
+    size_t fieldOffset;
+    DWORD capacity;
+    const char* ProductDefaults::*fallback;
+};
+
+const ProductKey productKeys[] = {
+    {"Product ID", offsetof(RegRecord, productId), PRODUCT_ID_BYTES, &ProductDefaults::productId},
+    {"Product Name", offsetof(RegRecord, productName), PRODUCT_NAME_BYTES, &ProductDefaults::productName},
+    {"Reg File", offsetof(RegRecord, regFilePath), PATH_BYTES, &ProductDefaults::regFile},
+    {"Fax Num", offsetof(RegRecord, faxNumber), FAX_NUMBER_BYTES, &ProductDefaults::faxNumber},
+    {"Reg Num", offsetof(RegRecord, regNumber), REG_NUMBER_BYTES, &ProductDefaults::regNumber},
+    {"Address1", offsetof(RegRecord, address1), ADDRESS_LINE_BYTES, &ProductDefaults::address1},
+    {"Address2", offsetof(RegRecord, address2), ADDRESS_LINE_BYTES, &ProductDefaults::address2},
+};
+
+}  // namespace
+
 int ReadProductConfig(RegRecord* record) {
-    ReadKey(record, "Product ID", productDefaults.productId, record->productId, PRODUCT_ID_BYTES);
-    ReadKey(record, "Product Name", productDefaults.productName, record->productName,
-            PRODUCT_NAME_BYTES);
-    ReadKey(record, "Reg File", productDefaults.regFile, record->regFilePath, PATH_BYTES);
-    ReadKey(record, "Fax Num", productDefaults.faxNumber, record->faxNumber, FAX_NUMBER_BYTES);
-    ReadKey(record, "Reg Num", productDefaults.regNumber, record->regNumber, REG_NUMBER_BYTES);
-    ReadKey(record, "Address1", productDefaults.address1, record->address1, ADDRESS_LINE_BYTES);
-    ReadKey(record, "Address2", productDefaults.address2, record->address2, ADDRESS_LINE_BYTES);
+    // Without a file there (or without a path) every key has its default:
+    // asked once here rather than by each read, which would look for the
+    // file again.
+    const int present = GetFileAttributesA(record->productIniPath) != INVALID_FILE_ATTRIBUTES;
+    for (const ProductKey& key : productKeys) {
+        char* field = reinterpret_cast<char*>(record) + key.fieldOffset;
+        const char* fallback = productDefaults.*key.fallback;
+        if (present) {
+            ReadKey(record, key.name, fallback, field, key.capacity);
+        } else {
+            CopyText(field, key.capacity, fallback);
+        }
+    }
     return 1;
 }

@@ -1,7 +1,8 @@
 #include "screens/dial_string_text.h"
 
-#include <stdio.h>
 #include <string.h>
+
+#include "text/append_text.h"
 
 enum { PREFIX_SEPARATOR_CHARS = 1, DIAL_ONE_CHARS = 1 };
 
@@ -31,11 +32,11 @@ int ComposeDialString(const char* prefix, int dialOne, const char* regNumber, ch
             prefixLength = prefixRoom;
         }
     }
-    const int written = snprintf(dialString, capacity, "%.*s%s%s%s", static_cast<int>(prefixLength), prefix,
-                                 prefixLength > 0 ? "," : "", one, regNumber);
-    if (written < 0) {
-        dialString[0] = '\0';
-        return 0;
-    }
-    return prefixLength == wanted && static_cast<size_t>(written) <= room ? 1 : 0;
+    BoundedText out;
+    TextStart(&out, dialString, capacity);
+    TextAppendUpTo(&out, prefix, prefixLength);
+    TextAppend(&out, prefixLength > 0 ? "," : "");
+    TextAppend(&out, one);
+    TextAppend(&out, regNumber);
+    return prefixLength == wanted && TextIsWhole(&out) ? 1 : 0;
 }

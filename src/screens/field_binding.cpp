@@ -1,12 +1,12 @@
 #include "screens/field_binding.h"
 
 #include <stddef.h>
-#include <stdio.h>
 
 #include "resources/resource.h"
 #include "screens/field_tables_text.h"
 #include "screens/input_filter.h"
 #include "screens/screen_common.h"
+#include "text/append_text.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ void LoadText(RegRecord* record, HWND control, const FieldDesc* row) {
     // Bounded copy: the field is shown as at most capacity - 1 characters
     // even if it were ever left unterminated.
     char text[256];
-    snprintf(text, sizeof text, "%.*s", static_cast<int>(capacity - 1), field);
+    BoundedText out;
+    TextStart(&out, text, sizeof text);
+    TextAppendUpTo(&out, field, capacity - 1);
     SetWindowTextA(control, text);
 }
 
@@ -137,6 +139,9 @@ void StorePurchaseDate(HWND form, RegRecord* record) {
     GetWindowTextA(day, dayText, sizeof dayText);
     GetWindowTextA(year, yearText, sizeof yearText);
     ComposePurchaseDate(monthText, dayText, yearText, record->purchaseDate, sizeof record->purchaseDate);
+    // The boxes filter typed characters only; a pasted or set text reaches
+    // the date as it is and is blanked like every other stored field.
+    BlankSeparators(record->purchaseDate);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "screens/field_tables_text.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "resources/resource.h"
+#include "text/append_text.h"
 
 #define TARGET(field) static_cast<int32_t>(offsetof(RegRecord, field))
 
@@ -154,9 +154,20 @@ char* FieldTarget(RegRecord* record, const FieldDesc* row, size_t* capacity) {
     return const_cast<char*>(FieldTarget(static_cast<const RegRecord*>(record), row, capacity));
 }
 
+namespace {
+
+// The two-digit text of a choice value (more digits for a larger value).
+void ChoiceText(int choiceValue, char* value, size_t capacity) {
+    BoundedText out;
+    TextStart(&out, value, capacity);
+    TextAppendSigned(&out, choiceValue, 2);
+}
+
+}  // namespace
+
 int ChoiceIsIn(const char* field, int choiceValue) {
     char value[16];
-    snprintf(value, sizeof value, "%02d", choiceValue);
+    ChoiceText(choiceValue, value, sizeof value);
     return strstr(field, value) != NULL ? 1 : 0;
 }
 
@@ -165,14 +176,18 @@ void StoreChoice(char* field, size_t capacity, int kind, int choiceValue) {
         return;
     }
     char value[16];
-    snprintf(value, sizeof value, kind == FIELD_CHOICE ? "%02d" : "%02d ", choiceValue);
+    ChoiceText(choiceValue, value, sizeof value);
+    BoundedText out;
     if (kind == FIELD_CHOICE) {
-        snprintf(field, capacity, "%s", value);
+        TextStart(&out, field, capacity);
+        TextAppend(&out, value);
         return;
     }
     const size_t length = strlen(field);
-    if (length + strlen(value) < capacity) {
-        snprintf(field + length, capacity - length, "%s", value);
+    if (length + strlen(value) + 1 < capacity) {
+        TextStart(&out, field + length, capacity - length);
+        TextAppend(&out, value);
+        TextAppendChar(&out, ' ');
     }
 }
 
@@ -184,7 +199,13 @@ void ComposePurchaseDate(const char* month, const char* day, const char* year, c
     DatePartFromBox(month, monthPart);
     DatePartFromBox(day, dayPart);
     DatePartFromBox(year, yearPart);
-    snprintf(date, capacity, "%s/%s/%s", monthPart, dayPart, yearPart);
+    BoundedText out;
+    TextStart(&out, date, capacity);
+    TextAppend(&out, monthPart);
+    TextAppendChar(&out, '/');
+    TextAppend(&out, dayPart);
+    TextAppendChar(&out, '/');
+    TextAppend(&out, yearPart);
 }
 
 void PurchaseDatePart(const char* date, size_t position, char* part, size_t capacity) {
@@ -201,5 +222,7 @@ void PurchaseDatePart(const char* date, size_t position, char* part, size_t capa
         shown[0] = first;
         shown[1] = second;
     }
-    snprintf(part, capacity, "%s", shown);
+    BoundedText out;
+    TextStart(&out, part, capacity);
+    TextAppend(&out, shown);
 }

@@ -2,12 +2,11 @@
 // the sound card and whether the description may be sent and passed on.
 #include "survey/hardware_screen.h"
 
-#include <stdio.h>
-
 #include "resources/resource.h"
 #include "screens/keyboard_access.h"
 #include "screens/screen_common.h"
 #include "survey/sound_cards_text.h"
+#include "text/append_text.h"
 
 namespace {
 
@@ -73,12 +72,15 @@ void ConfirmHardware(HWND screen) {
         record->hardwareIncluded = 1;
     }
     discloseToThirdParties = IsDlgButtonChecked(screen, IDC_DISCLOSE_NO) == BST_CHECKED ? 0 : 1;
-    snprintf(record->soundCardCode, sizeof record->soundCardCode, "%02d", SOUND_CARD_UNKNOWN);
+    int soundCard = SOUND_CARD_UNKNOWN;
     for (int id = IDC_SOUND_FIRST; id <= IDC_SOUND_LAST; ++id) {
         if (IsDlgButtonChecked(screen, id) == BST_CHECKED) {
-            snprintf(record->soundCardCode, sizeof record->soundCardCode, "%02d", id - IDC_SOUND_FIRST);
+            soundCard = id - IDC_SOUND_FIRST;
         }
     }
+    BoundedText out;
+    TextStart(&out, record->soundCardCode, sizeof record->soundCardCode);
+    TextAppendSigned(&out, soundCard, 2);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "survey/hw_tables_text.h"
 
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
+
+#include "text/append_text.h"
 
 const HwLookupEntry CpuTypeTable[] = {
     {0x02, "Unknown", '0'},
@@ -98,7 +99,9 @@ void AppendDriveEntry(char* list, size_t capacity, size_t limit, const char* ent
         list[length++] = ' ';
         list[length] = '\0';
     }
-    snprintf(list + length, capacity - length, "%s", entry);
+    BoundedText out;
+    TextStart(&out, list + length, capacity - length);
+    TextAppend(&out, entry);
 }
 
 char RaiseCounter(char counter) {
@@ -124,14 +127,19 @@ void SurveyDrive(RegRecord* record, int32_t driveNumber, int32_t type, int32_t d
                  int* hardDiskCount) {
     const char letter = DriveLetter(driveNumber);
     char entry[DRIVE_ENTRY_BYTES] = {0};
+    // Every entry starts with the letter and a space.
+    BoundedText out;
+    TextStart(&out, entry, sizeof entry);
+    TextAppendChar(&out, letter);
+    TextAppendChar(&out, ' ');
     if (IsFloppyType(type)) {
         RaisePosition(record, CONFIG_POS_FLOPPIES);
         const HwLookupEntry* kind = FindHwEntry(FloppyKindTable, static_cast<uint32_t>(type));
-        snprintf(entry, sizeof entry, "%c %s", letter, kind->name);
+        TextAppendUpTo(&out, kind->name, sizeof kind->name);
         AppendDriveEntry(record->floppyList, sizeof record->floppyList, FLOPPY_LIST_LIMIT, entry);
     } else if (type == HW_DRIVE_CD) {
         RaisePosition(record, CONFIG_POS_CD_DRIVES);
-        snprintf(entry, sizeof entry, "%c (CD)", letter);
+        TextAppend(&out, "(CD)");
         AppendDriveEntry(record->otherDriveList, sizeof record->otherDriveList, CD_LIST_LIMIT, entry);
     } else if (type == HW_DRIVE_HARD_DISK) {
         if (*hardDiskCount < INT_MAX) {
@@ -139,13 +147,12 @@ void SurveyDrive(RegRecord* record, int32_t driveNumber, int32_t type, int32_t d
         }
         RaisePosition(record, CONFIG_POS_HARD_DISKS);
         if (*hardDiskCount <= HARD_DISKS_WITH_SIZE) {
-            snprintf(entry, sizeof entry, "%c (%d)", letter, static_cast<int>(detail));
-        } else {
-            snprintf(entry, sizeof entry, "%c ", letter);
+            TextAppendChar(&out, '(');
+            TextAppendSigned(&out, detail, 0);
+            TextAppendChar(&out, ')');
         }
         AppendDriveEntry(record->hardDiskList, sizeof record->hardDiskList, HARD_DISK_LIST_LIMIT, entry);
     } else {
-        snprintf(entry, sizeof entry, "%c ", letter);
         AppendDriveEntry(record->otherDriveList, sizeof record->otherDriveList, OTHER_DRIVE_LIST_LIMIT,
                          entry);
     }
@@ -158,11 +165,16 @@ void FormatMemoryText(char* text, size_t capacity, int32_t kilobytes1, int32_t k
     } else if (sum < INT32_MIN) {
         sum = INT32_MIN;
     }
-    snprintf(text, capacity, "%ld KB", static_cast<long>(sum));
+    BoundedText out;
+    TextStart(&out, text, capacity);
+    TextAppendSigned(&out, static_cast<long>(sum), 0);
+    TextAppend(&out, " KB");
 }
 
 void ApplyHwEntry(RegRecord* record, const HwLookupEntry* entry, char* field, size_t capacity,
                   int codePosition) {
-    snprintf(field, capacity, "%.*s", static_cast<int>(sizeof entry->name), entry->name);
+    BoundedText out;
+    TextStart(&out, field, capacity);
+    TextAppendUpTo(&out, entry->name, sizeof entry->name);
     ConfigCodeAt(record, codePosition) = entry->codeChar;
 }

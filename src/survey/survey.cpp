@@ -3,10 +3,9 @@
 // positions 3 to 12 into the record.
 #include "survey/survey.h"
 
-#include <stdio.h>
-
 #include "supportlib/dovirir.h"
 #include "survey/hw_tables_text.h"
+#include "text/append_text.h"
 
 namespace {
 
@@ -17,7 +16,9 @@ enum { SURVEY_MAX_DRIVES = 32 };
 void FormatDeviceCount(RegRecord* record, LONG selector, char* text, size_t capacity,
                        int codePosition) {
     const LONG count = TalyDeviceCount(selector);
-    snprintf(text, capacity, "%ld", static_cast<long>(count));
+    BoundedText out;
+    TextStart(&out, text, capacity);
+    TextAppendSigned(&out, count, 0);
     ConfigCodeAt(record, codePosition) = CountCodeChar(static_cast<int32_t>(count));
 }
 

@@ -21,6 +21,15 @@ static void Copy(char* destination, size_t capacity, const char* source) {
     snprintf(destination, capacity, "%s", source);
 }
 
+// A text as a broken library leaves it: every one of the bytes given filled
+// from text (repeated), no terminator.
+static void FillUnterminated(char* buffer, size_t bytes, const char* text) {
+    const size_t length = text[0] != '\0' ? strlen(text) : 1;
+    for (size_t i = 0; i < bytes; ++i) {
+        buffer[i] = text[0] != '\0' ? text[i % length] : 'T';
+    }
+}
+
 static FakeDovirirCall* Record(int ordinal) {
     if (callCount >= FAKE_MAX_CALLS) {
         return &calls[FAKE_MAX_CALLS - 1];
@@ -93,6 +102,10 @@ extern "C" void __cdecl FakeDovirir_ClearCalls(void) { callCount = 0; }
 
 extern "C" LONG WINAPI TalyCodePrefix(char* codePrefix) {
     Record(DOVIRIR_ORD_CODE_PREFIX)->args[0] = reinterpret_cast<LONG>(codePrefix);
+    if (script.unterminatedTexts) {
+        FillUnterminated(codePrefix, DOVIRIR_CODE_PREFIX_BYTES, script.codePrefix);
+        return 0;
+    }
     snprintf(codePrefix, DOVIRIR_CODE_PREFIX_BYTES, "%s", script.codePrefix);
     return 0;
 }
@@ -139,6 +152,10 @@ extern "C" LONG WINAPI TalySystemString(char* buffer, LONG maxChars) {
     FakeDovirirCall* call = Record(DOVIRIR_ORD_SYSTEM_STRING);
     call->args[0] = reinterpret_cast<LONG>(buffer);
     call->args[1] = maxChars;
+    if (script.unterminatedTexts) {
+        FillUnterminated(buffer, static_cast<size_t>(maxChars) + 1, script.systemString);
+        return maxChars + 1;
+    }
     snprintf(buffer, static_cast<size_t>(maxChars) + 1, "%s", script.systemString);
     return 0;
 }
@@ -147,8 +164,12 @@ extern "C" LONG WINAPI TalyVersionString(LONG selector, char* buffer, LONG maxCh
     call->args[0] = selector;
     call->args[1] = reinterpret_cast<LONG>(buffer);
     call->args[2] = maxChars;
-    snprintf(buffer, static_cast<size_t>(maxChars) + 1, "%s",
-             selector == 2 ? script.versionString2 : script.versionString1);
+    const char* text = selector == 2 ? script.versionString2 : script.versionString1;
+    if (script.unterminatedTexts) {
+        FillUnterminated(buffer, static_cast<size_t>(maxChars) + 1, text);
+        return maxChars + 1;
+    }
+    snprintf(buffer, static_cast<size_t>(maxChars) + 1, "%s", text);
     return 0;
 }
 extern "C" LONG WINAPI TalyPrepareSend(LONG mode) {
@@ -162,6 +183,10 @@ extern "C" LONG WINAPI TalyCancelSend(void) {
 }
 extern "C" LONG WINAPI TalyStatusText(LONG code, char* buffer) {
     Record(DOVIRIR_ORD_STATUS_TEXT)->args[0] = code;
+    if (script.unterminatedTexts) {
+        FillUnterminated(buffer, DOVIRIR_STATUS_TEXT_BYTES, "Status without end ");
+        return DOVIRIR_STATUS_TEXT_BYTES;
+    }
     snprintf(buffer, DOVIRIR_STATUS_TEXT_BYTES, "Status %ld", static_cast<long>(code));
     return 0;
 }

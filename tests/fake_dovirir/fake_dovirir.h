@@ -59,6 +59,8 @@ struct FakeDovirirScript {
     LONG printResult;               // what TalyPrintFile returns
     int keepReportingAfterCancel;   // nonzero: progress goes on after TalyCancelSend (the
                                     // library hanging up); the result is still cancelledResult
+    int unterminatedTexts;          // nonzero: the code prefix, system, version and status texts
+                                    // fill every byte they are given, with no terminator
 };
 
 struct FakeDovirirCall {

@@ -3,6 +3,7 @@
 // machine checked against it.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -280,6 +281,46 @@ TEST(SurveyTexts, UnknownVersionSelectorGivesAnEmptyText) {
         EXPECT_EQ(TalyVersionString(selector, buffer, DOVIRIR_VERSION_STRING_CHARS), 0);
         EXPECT_EQ(buffer[0], '\0') << "selector " << selector;
     }
+}
+
+// The drive walk reads the mask once per walk: what it names is the
+// machine's drive mask all the same, TalyDriveInfo inside the walk agrees with
+// it, and a walk from the largest previous number ends at once (it once
+// overflowed into a negative drive).
+TEST(Survey, DriveWalkFollowsTheDriveMaskAndEndsAfterTheLastNumber) {
+    const DWORD mask = GetLogicalDrives();
+    DWORD walked = 0;
+    int steps = 0;
+    for (LONG drive = TalyNextDrive(-1); drive != -1 && steps < 40; drive = TalyNextDrive(drive), ++steps) {
+        ASSERT_GE(drive, 0);
+        ASSERT_LT(drive, 26);
+        walked |= 1UL << drive;
+        LONG type = -1;
+        LONG detail = -1;
+        EXPECT_EQ(TalyDriveInfo(drive, &type, &detail), 0) << drive;
+    }
+    EXPECT_EQ(walked, mask & 0x3FFFFFFUL);
+    EXPECT_EQ(TalyNextDrive(LONG_MAX), -1);
+    EXPECT_EQ(TalyNextDrive(25), -1);
+    EXPECT_EQ(TalyNextDrive(LONG_MIN), TalyNextDrive(-1));
+    // Outside a walk every call reads the machine afresh.
+    LONG type = -1;
+    LONG detail = -1;
+    EXPECT_EQ(TalyDriveInfo(26, &type, &detail), 1);
+    EXPECT_EQ(type, 0);
+}
+
+// Both port counts come from one reading of the device list; asked for in
+// either order, alone or twice, they are the same counts.
+TEST(Survey, PortCountsAgreeInEveryOrder) {
+    const LONG serial = TalyDeviceCount(2);
+    const LONG parallel = TalyDeviceCount(1);
+    EXPECT_EQ(TalyDeviceCount(1), parallel);
+    EXPECT_EQ(TalyDeviceCount(2), serial);
+    EXPECT_EQ(TalyDeviceCount(2), serial);
+    EXPECT_EQ(TalyDeviceCount(1), parallel);
+    EXPECT_EQ(TalyDeviceCount(3), 0);
+    EXPECT_EQ(TalyDeviceCount(1), parallel);
 }
 
 }  // namespace

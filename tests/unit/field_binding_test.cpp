@@ -341,6 +341,46 @@ TEST_F(Binding, StoredTextHoldsNoColonCommaOrSemicolon) {
     EXPECT_STREQ(record.country, "No r way");
 }
 
+// Puts text on the clipboard and pastes it into a control, as Ctrl+V does.
+static void PasteInto(HWND dialog, int controlId, const char* text) {
+    ASSERT_TRUE(OpenClipboard(dialog));
+    EmptyClipboard();
+    const size_t bytes = strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    ASSERT_NE(block, (HGLOBAL)NULL);
+    memcpy(GlobalLock(block), text, bytes);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    SendDlgItemMessageA(dialog, controlId, WM_PASTE, 0, 0);
+}
+
+// The purchase date is built from the three boxes, not stored row by row:
+// separators pasted into the boxes are blanked in it like in every other
+// field, so neither the record line nor the card carries them.
+TEST_F(Binding, PastedPurchaseDateHoldsNoColonCommaOrSemicolon) {
+    RunDetails({
+        [](HWND d) {
+            PasteInto(d, IDC_MONTH, "1:");
+            PasteInto(d, IDC_DAY, ",;");
+            PasteInto(d, IDC_YEAR, ";9");
+        },
+        [](HWND d) { Click(d, ID_REGISTER_NOW); },
+        [](HWND d) {
+            EXPECT_EQ(GetItemText(d, IDC_MONTH), "1:");
+            EXPECT_EQ(GetItemText(d, IDC_DAY), ",;");
+        },
+    });
+    EXPECT_STREQ(record.purchaseDate, "1 /  / 9");
+
+    RunDetails({[](HWND d) {
+        SetText(d, IDC_MONTH, ",");
+        SetText(d, IDC_DAY, "2");
+        SetText(d, IDC_YEAR, "9:");
+    }});
+    EXPECT_STREQ(record.purchaseDate, "0 /02/9 ");
+}
+
 TEST_F(Binding, TextIsLimitedWhileTypingAndCutWhenStored) {
     const char* longName = "Maximiliana Anastasia Josephine";  // 31 characters
     RunDetails({[&](HWND d) {

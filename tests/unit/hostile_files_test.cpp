@@ -1,0 +1,281 @@
+// The files a registration reads and writes, at their worst: a product.ini
+// that is missing, empty, binary, with values far over every capacity or
+// full of placeholders; a temporary directory that is missing, a file, read
+// only or too long. The calls end, every field stays within its width and
+// what the writers make keeps its shape, or nothing is written at all.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/module_state.h"
+#include "delivery/card_code_text.h"
+#include "delivery/card_text.h"
+#include "delivery/modem_file.h"
+#include "delivery/modem_line_text.h"
+#include "delivery/print_card.h"
+#include "fake_dovirir.h"
+#include "registration/product_config.h"
+#include "registration/reg_record.h"
+#include "sample_registration.h"
+#include "scratch_dir.h"
+#include "supportlib/dovirir.h"
+
+namespace {
+
+std::string Repeat(size_t count, const std::string& text) {
+    std::string repeated;
+    for (size_t i = 0; i < count; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+std::string ProductIni(const std::string& value) {
+    static const char* const kKeys[] = {"Product ID", "Product Name", "Reg File", "Fax Num",
+                                        "Reg Num",    "Address1",     "Address2"};
+    std::string text = "[Product Info]\r\n";
+    for (const char* key : kKeys) {
+        text += std::string(key) + "=" + value + "\r\n";
+    }
+    return text;
+}
+
+std::string AllBytes() {
+    std::string bytes;
+    for (int round = 0; round < 4; ++round) {
+        for (int c = 0; c < 256; ++c) {
+            bytes += static_cast<char>((c * 37 + round) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+struct IniCase {
+    const char* what;
+    bool exists;
+    std::string content;
+};
+
+std::vector<IniCase> IniCases() {
+    return {
+        {"missing", false, ""},
+        {"empty", true, ""},
+        {"binary", true, AllBytes()},
+        {"section, then binary values", true, "[Product Info]\r\n" + ProductIni(AllBytes())},
+        {"values far over capacity", true, ProductIni(std::string(20000, 'W'))},
+        {"values full of placeholders", true, ProductIni(Repeat(400, "%1"))},
+        {"placeholders and separators", true, ProductIni(Repeat(60, "%1\t;:,\r"))},
+    };
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
+    CloseHandle(file);
+}
+
+// The record's product fields, each within its width.
+#define EXPECT_WITHIN(field) \
+    EXPECT_NE(memchr(record.field, '\0', sizeof record.field), nullptr) << #field " passes its width"
+
+size_t Count(const std::string& text, char c) {
+    size_t n = 0;
+    for (char x : text) {
+        n += x == c;
+    }
+    return n;
+}
+
+std::string WholeLine(const RegRecord& record) {
+    char cardCode[CONFIG_CODE_BYTES];
+    PrepareCardCode(&record, cardCode);
+    std::string line;
+    for (int piece = 1; piece <= MODEM_PIECE_COUNT; ++piece) {
+        char buffer[1024];
+        line.append(buffer, static_cast<size_t>(FormatModemPiece(&record, cardCode, piece, buffer, sizeof buffer)));
+    }
+    return line;
+}
+
+std::string WholeCard(const RegRecord& record) {
+    char cardCode[CONFIG_CODE_BYTES];
+    PrepareCardCode(&record, cardCode);
+    std::string card;
+    for (int block = 1; block <= CARD_BLOCK_COUNT; ++block) {
+        char buffer[1024];
+        card.append(buffer, static_cast<size_t>(
+                                FormatCardBlock(&record, cardCode, "12/24/95", 1, block, buffer, sizeof buffer)));
+    }
+    return card;
+}
+
+TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) {
+    FakeDovirir_Reset();
+    ScratchTempDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    // The shape of the outputs with the defaults, to compare with.
+    RegRecord plain;
+    memset(&plain, 0, sizeof plain);
+    FillSampleRegistration(&plain);
+    const size_t plainCardLines = Count(WholeCard(plain), '\n');
+
+    for (const IniCase& c : IniCases()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = scratch.File("product.ini");
+        DeleteFileA(path.c_str());
+        if (c.exists) {
+            WriteFileBytes(path, c.content);
+        }
+        RegRecord record;
+        memset(&record, 0, sizeof record);
+        FillSampleRegistration(&record);
+        record.instance = moduleInstance;
+        // The flow's order, with product.ini taken from the scratch folder.
+        LoadRecordResources(&record);
+        snprintf(record.productIniPath, sizeof record.productIniPath, "%s", path.c_str());
+        EXPECT_EQ(ReadProductConfig(&record), 1);
+        LoadRecordResources(&record);
+
+        EXPECT_WITHIN(productId);
+        EXPECT_WITHIN(productName);
+        EXPECT_WITHIN(regFilePath);
+        EXPECT_WITHIN(faxNumber);
+        EXPECT_WITHIN(regNumber);
+        EXPECT_WITHIN(address1);
+        EXPECT_WITHIN(address2);
+        EXPECT_WITHIN(codePrefix);
+        EXPECT_WITHIN(modemFilePath);
+        EXPECT_WITHIN(printFilePath);
+        const std::string line = WholeLine(record);
+        EXPECT_EQ(Count(line, '\t'), 35u) << line;
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(Count(WholeCard(record), '\n'), plainCardLines);
+        DeleteFileA(path.c_str());
+    }
+}
+
+// --- The temporary directory -------------------------------------------
+
+std::string UnixPathOf(const std::string& windowsPath) {
+    typedef char*(CDECL * UnixFileName)(const WCHAR*);
+    UnixFileName toUnix = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    WCHAR wide[MAX_PATH * 2];
+    if (toUnix == nullptr || MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2) == 0) {
+        return std::string();
+    }
+    char* unixPath = toUnix(wide);
+    if (unixPath == nullptr) {
+        return std::string();
+    }
+    std::string result(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+}
+
+// Runs a Unix program through Wine (which cannot wait for it) and waits up
+// to ten seconds until done() holds.
+bool RunUnixUntil(const std::string& commandLine, const std::function<bool()>& done) {
+    std::vector<char> command(commandLine.begin(), commandLine.end());
+    command.push_back('\0');
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int i = 0; i < 500 && !done(); ++i) {
+        Sleep(20);
+    }
+    return done();
+}
+
+bool CanCreateIn(const std::string& folder) {
+    const std::string probe = folder + "probe.tmp";
+    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    DeleteFileA(probe.c_str());
+    return true;
+}
+
+// A folder nobody may create files in, not even the superuser the tests may
+// run as: the file system's immutable flag (chattr +i). Taken off again
+// however the test ends.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+        CreateDirectoryA(folder.c_str(), NULL);
+        unix_ = UnixPathOf(folder);
+        if (!unix_.empty()) {
+            ok_ = RunUnixUntil("/usr/bin/chattr +i \"" + unix_ + "\"", [&] { return !CanCreateIn(folder_); });
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (!unix_.empty()) {
+            RunUnixUntil("/usr/bin/chattr -i \"" + unix_ + "\"", [&] { return CanCreateIn(folder_); });
+        }
+        RemoveDirectoryA(folder_.c_str());
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string folder_;
+    std::string unix_;
+    bool ok_ = false;
+};
+
+TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
+    FakeDovirir_Reset();
+    ScratchTempDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string aFile = scratch.File("a-file");
+    WriteFileBytes(aFile, "not a folder");
+    ReadOnlyFolder readOnly(scratch.File("read-only\\"));
+
+    struct Case {
+        const char* what;
+        std::string temp;
+        bool available;
+    };
+    const Case cases[] = {
+        {"missing", scratch.File("missing\\"), true},
+        {"a file", aFile + "\\", true},
+        {"read only", scratch.File("read-only\\"), readOnly.ok()},
+        {"too long", scratch.path() + std::string(300, 'd') + "\\", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.available) {
+            ADD_FAILURE() << "could not make a read-only folder (chattr through Wine)";
+            continue;
+        }
+        scratch.SetTemp(c.temp);
+        RegRecord record;
+        memset(&record, 0, sizeof record);
+        FillSampleRegistration(&record);
+        record.instance = moduleInstance;
+        LoadRecordResources(&record);
+        EXPECT_NE(WriteModemFile(&record), 0);
+        EXPECT_NE(PrintRegistration(&record), 0);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0) << "nothing to print";
+    }
+    // Only what the test made is there.
+    std::vector<std::string> entries = FolderEntries(scratch.path());
+    EXPECT_EQ(entries.size(), 2u);
+}
+
+}  // namespace
