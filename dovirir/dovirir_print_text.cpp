@@ -66,6 +66,11 @@ int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int h
     if (out == NULL || bytes == 0) {
         return 0;
     }
+    out[0] = '\0';
+    // A copy is named after a real time and a count from 1: nothing negative.
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || n < 0) {
+        return 0;
+    }
     BoundedText text;
     TextStart(&text, out, bytes);
     TextAppend(&text, "card-");
