@@ -109,6 +109,9 @@ long VideoTypeBits(long width, long height, long bitsPerPixel) {
 }
 
 long NextDriveInMask(unsigned long mask, long previous) {
+    if (previous >= DV_DRIVE_COUNT - 1) {
+        return -1;  // no drive after the last one (and no overflow past the largest number)
+    }
     long drive = previous < -1 ? 0 : previous + 1;
     for (; drive < DV_DRIVE_COUNT; ++drive) {
         if (mask & (1UL << drive)) {

@@ -9,6 +9,12 @@ int InsertArgument(unsigned short argumentNumber, char* text, const char* argume
         return 0;
     }
     const char digit = static_cast<char>('0' + argumentNumber);
+    if (digit == '\0') {
+        // The number's character is the terminator (argument 208, for one):
+        // no placeholder can stand inside a terminated text, and matching
+        // "%" at its end would move and copy bytes past the terminator.
+        return 1;
+    }
     const size_t argumentLength = strlen(argument);
 
     size_t position = 0;
@@ -33,6 +39,9 @@ int InsertArgument(unsigned short argumentNumber, char* text, const char* argume
 
 int HasPlaceholder(const char* text, unsigned short argumentNumber) {
     const char digit = static_cast<char>('0' + argumentNumber);
+    if (digit == '\0') {
+        return 0;
+    }
     for (const char* p = text; *p != '\0'; ++p) {
         if (p[0] == '%' && p[1] == digit) {
             return 1;

@@ -2,7 +2,6 @@
 
 #include "screens/field_tables_text.h"
 #include "screens/input_filter_text.h"
-#include "screens/screen_common.h"
 
 namespace {
 
@@ -20,25 +19,28 @@ unsigned char UpperCaseOf(unsigned char code) {
 
 // The typed character as the field takes it: capitalised when it starts a
 // word (at the start of the selection, or after one of " -,.").
-unsigned char Capitalised(HWND control, WNDPROC original, unsigned char code) {
+unsigned char Capitalised(HWND control, unsigned char code) {
     char text[FIELD_TEXT_CAPACITY] = {0};
     GetWindowTextA(control, text, sizeof text);
-    const LRESULT selection = CallWindowProcA(original, control, EM_GETSEL, 0, 0);
+    // Asked along the chain, below the filter: the answer is the control's.
+    const LRESULT selection = DefSubclassProc(control, EM_GETSEL, 0, 0);
     const size_t start = LOWORD(static_cast<DWORD>(selection));
     return StartsWord(text, start) ? UpperCaseOf(code) : code;
 }
 
 }  // namespace
 
-LRESULT CALLBACK FieldInputFilter(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    const RegRecord* record = RecordOf(GetParent(control));
-    WNDPROC original = record != NULL ? reinterpret_cast<WNDPROC>(record->originalEditProc) : NULL;
-    if (original == NULL) {
-        // Not under a form's record: nothing to filter for and no procedure
-        // to pass on to.
-        return DefWindowProcA(control, message, wParam, lParam);
+LRESULT CALLBACK FieldInputFilter(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR subclassId, DWORD_PTR recordData) {
+    (void)subclassId;
+    if (message == WM_NCDESTROY) {
+        // The form is closing without a store step (or the field goes on
+        // its own): the filter leaves with the window.
+        RemoveFieldFilter(control);
+        return DefSubclassProc(control, message, wParam, lParam);
     }
-    if (message == WM_CHAR) {
+    const RegRecord* record = reinterpret_cast<const RegRecord*>(recordData);
+    if (message == WM_CHAR && record != NULL) {
         const int controlId = GetDlgCtrlID(control);
         const FieldDesc* row = FindFieldRow(record->fieldTable, controlId);
         const int filterClass = EffectiveFilterClass(controlId, row != NULL ? row->filterClass : FILTER_NONE);
@@ -47,11 +49,15 @@ LRESULT CALLBACK FieldInputFilter(HWND control, UINT message, WPARAM wParam, LPA
             return 0;  // swallowed, without a sound
         }
         if (FilterCapitalises(filterClass)) {
-            code = Capitalised(control, original, code);
+            code = Capitalised(control, code);
             wParam = (wParam & ~static_cast<WPARAM>(0xFF)) | code;
         }
     }
-    return CallWindowProcA(original, control, message, wParam, lParam);
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+void RemoveFieldFilter(HWND control) {
+    RemoveWindowSubclass(control, FieldInputFilter, FIELD_FILTER_SUBCLASS_ID);
 }
 
 void MoveToNextField(HWND form, int backwards) {

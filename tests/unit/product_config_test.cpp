@@ -360,9 +360,10 @@ TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
             EXPECT_EQ(strlen(record->modemFilePath), 259u);
             EXPECT_FALSE(HasPlaceholder(record->modemFilePath, 1));
         } else {
-            EXPECT_TRUE(HasPlaceholder(record->modemFilePath, 1)) << record->modemFilePath;
-            EXPECT_STREQ(record->modemFilePath, "%1talyfrm.mdm");
-            EXPECT_STRNE(record->modemFilePath, "talyfrm.mdm");
+            // Not completed: left empty, so that no file operation can use
+            // it, neither as the template nor as a name relative to the
+            // current directory.
+            EXPECT_STREQ(record->modemFilePath, "");
         }
         // The module's own paths do not depend on it.
         EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
