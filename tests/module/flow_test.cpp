@@ -6,6 +6,7 @@
 
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,115 @@ TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAg
     EXPECT_EQ(fields[24], "X") << "no gender chosen";
     EXPECT_EQ(fields[34], "1");
     EXPECT_EQ(fields[35], std::string(1, fields[35][0]) + "\r\n");
+}
+
+// --- Screens that cannot be shown ---------------------------------------------
+
+// Refuses the creation of one dialog of this thread, counted from 1 in the
+// order the dialogs are created, as a system out of resources would: the
+// window is not created and the screen's DialogBoxParam returns -1.
+class DialogRefusal {
+public:
+    explicit DialogRefusal(int which) {
+        which_ = which;
+        created_ = 0;
+        hook_ = SetWindowsHookExA(WH_CBT, Hook, NULL, GetCurrentThreadId());
+    }
+    ~DialogRefusal() { UnhookWindowsHookEx(hook_); }
+    DialogRefusal(const DialogRefusal&) = delete;
+    DialogRefusal& operator=(const DialogRefusal&) = delete;
+    bool Installed() const { return hook_ != NULL; }
+    static bool Refused() { return created_ >= which_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) {
+            const CBT_CREATEWNDA* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
+            char className[16] = {};
+            GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof className);
+            if (lstrcmpA(className, "#32770") == 0 && (create->lpcs->style & WS_CHILD) == 0 &&
+                ++created_ == which_) {
+                return 1;  // refused
+            }
+        }
+        return CallNextHookEx(NULL, code, wParam, lParam);
+    }
+    static int which_;
+    static int created_;
+    HHOOK hook_ = NULL;
+};
+int DialogRefusal::which_ = 0;
+int DialogRefusal::created_ = 0;
+
+// A screen that cannot be shown ends the registration at once. Before
+// anything was delivered it counts as neither registered nor bypassed (the
+// user decided nothing): nothing is dialled and nothing printed. After a
+// delivery the registration stays delivered.
+TEST_F(RegistrationFlow, AScreenThatCannotBeShownEndsTheRegistration) {
+    struct Case {
+        const char* screen;
+        int dialog;  // the refused dialog, counted from 1
+        std::function<void(Journey*)> before;  // the steps up to it
+        LONG sendResult;
+        int registered;
+        int sends;
+        int prints;
+    };
+    const auto filledDetails = [](Journey* j) {
+        Press(j, "welcome", ID_REGISTER_NOW);
+        On(j, "details", [](HWND d) {
+            FillRequired(d);
+            Click(d, ID_REGISTER_NOW);
+        });
+    };
+    const Case cases[] = {
+        {"welcome", 1, [](Journey*) {}, 0, 0, 0, 0},
+        {"details", 2, [](Journey* j) { Press(j, "welcome", ID_REGISTER_NOW); }, 0, 0, 0, 0},
+        {"required", 3,
+         [](Journey* j) {
+             Press(j, "welcome", ID_REGISTER_NOW);
+             Press(j, "details", ID_REGISTER_NOW);
+         },
+         0, 0, 0, 0},
+        {"hardware", 3, filledDetails, 0, 0, 0, 0},
+        {"method", 4,
+         [&](Journey* j) {
+             filledDetails(j);
+             Press(j, "hardware", IDOK);
+         },
+         0, 0, 0, 0},
+        {"outside line", 5, [](Journey* j) { UpToMethod(j, ID_SEND); }, 0, 0, 0, 0},
+        // The status window is dialog 6.
+        {"problem", 7,
+         [](Journey* j) {
+             UpToMethod(j, ID_SEND);
+             Outside(j, "9");
+         },
+         DOVIRIR_ERR_NO_MODEM, 0, 1, 0},
+        {"success", 7,
+         [](Journey* j) {
+             UpToMethod(j, ID_SEND);
+             Outside(j, "9");
+         },
+         0, 1, 1, 0},
+        {"reminder", 5, [](Journey* j) { UpToMethod(j, ID_PRINT); }, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        FakeDovirir_Reset();
+        FakeDovirir_Script()->sendResult = c.sendResult;
+        Journey j;
+        c.before(&j);
+        const size_t stepsBefore = j.steps.size();
+        DialogRefusal refusal(c.dialog);
+        ASSERT_TRUE(refusal.Installed());
+        Outcome o = Run(&j);
+        EXPECT_TRUE(DialogRefusal::Refused());
+        EXPECT_EQ(o.screens.size(), stepsBefore) << "a screen came after the one refused";
+        ExpectCounters(o, c.registered, 0, 1, c.registered);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), c.sends);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), c.prints);
+    }
 }
 
 }  // namespace
