@@ -547,4 +547,129 @@ TEST_F(RegistrationFlow, AScreenThatCannotBeShownEndsTheRegistration) {
     }
 }
 
+// --- A host that calls in again -------------------------------------------------
+
+// What a nested Tallyform_Register call did.
+struct NestedCall {
+    bool made = false;
+    LONG result = 0;
+    RegCounters counters = {5, 7, 9};
+    LONG registered = 77;
+    int libraryCallsBefore = 0;
+    int libraryCallsAfter = 0;
+    bool hostEnabled = true;
+
+    void Make(HWND host) {
+        made = true;
+        hostEnabled = IsWindowEnabled(host) != FALSE;
+        libraryCallsBefore = FakeDovirir_CallCount();
+        result = Tallyform_Register(host, 0, 1, 0, &counters, &registered);
+        libraryCallsAfter = FakeDovirir_CallCount();
+    }
+    // Refused, and nothing touched: neither its own results nor the support
+    // library (no second survey, no screens).
+    void ExpectRefused() const {
+        ASSERT_TRUE(made);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(counters.timesRegistered, 5);
+        EXPECT_EQ(counters.timesBypassed, 7);
+        EXPECT_EQ(counters.timesRun, 9);
+        EXPECT_EQ(registered, 77);
+        EXPECT_EQ(libraryCallsAfter, libraryCallsBefore);
+    }
+};
+
+NestedCall* timerCall = nullptr;
+HWND timerHost = NULL;
+
+// The host's own timer: it fires inside whatever message loop runs.
+void CALLBACK HostTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    if (timerCall != nullptr && !timerCall->made) {
+        timerCall->Make(timerHost);
+    }
+}
+
+// Waits, dispatching this thread's messages as a modal loop does, until the
+// host's timer has made its call.
+void PumpUntilMade(const NestedCall& call) {
+    for (int i = 0; i < 400 && !call.made; ++i) {
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (!call.made) {
+            Sleep(5);
+        }
+    }
+}
+
+// A timer of the host fires while the welcome screen's modal loop runs and
+// calls Tallyform_Register: the call is refused and touches nothing; the
+// registration that is open goes on as if nothing had happened.
+TEST_F(RegistrationFlow, ANestedCallFromAHostTimerInsideAScreenIsRefused) {
+    NestedCall nested;
+    timerCall = &nested;
+    timerHost = host_;
+    Journey j;
+    On(&j, "welcome", [&](HWND d) {
+        ASSERT_NE(SetTimer(host_, 4711, 1, HostTimer), 0u);
+        PumpUntilMade(nested);
+        Click(d, ID_REGISTER_LATER);
+    });
+    Outcome o = Run(&j);
+    timerCall = nullptr;
+    nested.ExpectRefused();
+    EXPECT_FALSE(nested.hostEnabled) << "the host window is disabled under a modal screen";
+    ExpectCounters(o, 0, 1, 1, 0);
+    EXPECT_EQ(o.screens, Screens({"welcome"}));
+    // Once the registration is over, the next call is accepted again.
+    Journey k;
+    Press(&k, "welcome", ID_REGISTER_LATER);
+    ExpectCounters(Run(&k), 0, 1, 1, 0);
+}
+
+NestedCall* progressCall = nullptr;
+HWND progressHost = NULL;
+
+void CallFromTheSendProgress(int step, LONG, void*) {
+    if (step == 0 && progressCall != nullptr && !progressCall->made) {
+        progressCall->Make(progressHost);
+    }
+}
+
+// While the support library transmits, the modeless status window is up and
+// the host's messages are dispatched: a call from there is refused too, and
+// the host window takes no input meanwhile. Afterwards it is enabled again.
+TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
+    for (LONG sendResult : {0L, static_cast<LONG>(DOVIRIR_ERR_CONNECT)}) {
+        SCOPED_TRACE("send result " + std::to_string(sendResult));
+        FakeDovirir_Reset();
+        NestedCall nested;
+        progressCall = &nested;
+        progressHost = host_;
+        FakeDovirirScript* script = FakeDovirir_Script();
+        script->sendResult = sendResult;
+        script->progressCount = 1;
+        script->progressCode[0] = 5;
+        script->sendHook = CallFromTheSendProgress;
+        Journey j;
+        UpToMethod(&j, ID_SEND);
+        Outside(&j, "9");
+        if (sendResult == 0) {
+            Press(&j, "success", ID_CONTINUE);
+        } else {
+            Press(&j, "problem", ID_REGISTER_LATER);
+        }
+        Outcome o = Run(&j);
+        progressCall = nullptr;
+        nested.ExpectRefused();
+        EXPECT_FALSE(nested.hostEnabled) << "the host window takes input during the transmission";
+        EXPECT_TRUE(IsWindowEnabled(host_));
+        ExpectCounters(o, sendResult == 0 ? 1 : 0, sendResult == 0 ? 0 : 1, 1, sendResult == 0 ? 1 : 0);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    }
+}
+
 }  // namespace
