@@ -269,6 +269,18 @@ TEST_F(ModemFileTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
     }
 }
 
+// A temporary folder whose name holds "%1": the completed path is a path
+// like any other.
+TEST_F(ModemFileTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
+    const std::string folder = scratch_.File("x%1y\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    scratch_.SetTemp(folder);
+    CompleteModemPath();
+    ASSERT_EQ(std::string(record_.modemFilePath), folder + "talyfrm.mdm");
+    ASSERT_EQ(WriteModemFile(&record_), 0);
+    EXPECT_EQ(Written(), kGoldenLine);
+}
+
 // A plain earlier file is removed and the new one created in its place.
 TEST_F(ModemFileTest, AnEarlierFileIsReplacedByANewOne) {
     ASSERT_TRUE(WriteWholeFile(record_.modemFilePath, std::string(600, 'z')));

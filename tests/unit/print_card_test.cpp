@@ -354,6 +354,23 @@ TEST_F(PrintCardTest, PrintingTwiceReusesTheCompletedPath) {
     EXPECT_FALSE(EntryExists(path));
 }
 
+// A temporary folder whose name holds "%1": the first print completes the
+// template, the second takes the completed path as it is rather than
+// completing the "%1" of the folder's name once more.
+TEST_F(PrintCardTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
+    const std::string folder = scratch_.File("x%1y\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    scratch_.SetTemp(folder);
+    for (int print = 1; print <= 2; ++print) {
+        SCOPED_TRACE("print " + std::to_string(print));
+        ASSERT_EQ(Print(), 0);
+        EXPECT_EQ(std::string(record_.printFilePath), folder + "talyfrm.prt");
+        ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), print);
+        EXPECT_TRUE(LastPrint()->fileExisted);
+        EXPECT_FALSE(EntryExists(folder + "talyfrm.prt"));
+    }
+}
+
 TEST_F(PrintCardTest, PrintFailureIsPassedOnAndTheFileStillDeleted) {
     FakeDovirir_Script()->printResult = 5;
     std::string date;
