@@ -30,6 +30,12 @@ static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRu
     if (!IsWindow(hostWindow) || !IsWindowOfThisThread(hostWindow)) {
         return -1;
     }
+    // A dialog's owner is the top-level window above hostWindow: a child
+    // window of this thread under another thread's window is no better.
+    HWND topLevel = GetAncestor(hostWindow, GA_ROOT);
+    if (topLevel != NULL && !IsWindowOfThisThread(topLevel)) {
+        return -1;
+    }
     if (!IsWritableMemory(counters, sizeof(RegCounters))) {
         return -1;
     }

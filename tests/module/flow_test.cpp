@@ -590,12 +590,12 @@ void CALLBACK HostTimer(HWND window, UINT, UINT_PTR id, DWORD) {
     }
 }
 
-// Waits, dispatching this thread's messages as a modal loop does, until the
-// host's timer has made its call.
-void PumpUntilMade(const NestedCall& call) {
+// Waits, dispatching the messages of window (all of this thread's for
+// NULL) as a message loop does, until the host's timer has made its call.
+void PumpUntilMade(const NestedCall& call, HWND window = NULL) {
     for (int i = 0; i < 400 && !call.made; ++i) {
         MSG message;
-        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
@@ -630,30 +630,31 @@ TEST_F(RegistrationFlow, ANestedCallFromAHostTimerInsideAScreenIsRefused) {
     ExpectCounters(Run(&k), 0, 1, 1, 0);
 }
 
-NestedCall* progressCall = nullptr;
-HWND progressHost = NULL;
-
-void CallFromTheSendProgress(int step, LONG, void*) {
-    if (step == 0 && progressCall != nullptr && !progressCall->made) {
-        progressCall->Make(progressHost);
+// Between two progress reports the host's timer fires (the library, or the
+// host's own code it calls back, dispatches the host window's messages).
+void HostTimerDuringTheSend(int step, LONG, void*) {
+    if (step == 0 && timerCall != nullptr && !timerCall->made) {
+        SetTimer(timerHost, 4712, 1, HostTimer);
+        PumpUntilMade(*timerCall, timerHost);
     }
 }
 
 // While the support library transmits, the modeless status window is up and
-// the host's messages are dispatched: a call from there is refused too, and
-// the host window takes no input meanwhile. Afterwards it is enabled again.
+// the host's messages are dispatched: a call from the host's timer then is
+// refused too, and the host window takes no input meanwhile. Afterwards it
+// is enabled again.
 TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
     for (LONG sendResult : {0L, static_cast<LONG>(DOVIRIR_ERR_CONNECT)}) {
         SCOPED_TRACE("send result " + std::to_string(sendResult));
         FakeDovirir_Reset();
         NestedCall nested;
-        progressCall = &nested;
-        progressHost = host_;
+        timerCall = &nested;
+        timerHost = host_;
         FakeDovirirScript* script = FakeDovirir_Script();
         script->sendResult = sendResult;
         script->progressCount = 1;
         script->progressCode[0] = 5;
-        script->sendHook = CallFromTheSendProgress;
+        script->sendHook = HostTimerDuringTheSend;
         Journey j;
         UpToMethod(&j, ID_SEND);
         Outside(&j, "9");
@@ -663,7 +664,7 @@ TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
             Press(&j, "problem", ID_REGISTER_LATER);
         }
         Outcome o = Run(&j);
-        progressCall = nullptr;
+        timerCall = nullptr;
         nested.ExpectRefused();
         EXPECT_FALSE(nested.hostEnabled) << "the host window takes input during the transmission";
         EXPECT_TRUE(IsWindowEnabled(host_));

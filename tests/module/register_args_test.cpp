@@ -325,6 +325,29 @@ DWORD WINAPI HoldWindowWithoutReadingMessages(LPVOID parameter) {
     return 0;
 }
 
+// The caller's own child window under another thread's window: the
+// screens would be owned by that top-level window all the same.
+struct ChildCall {
+    HWND foreignParent;
+    LONG result;
+    bool childMade;
+};
+
+DWORD WINAPI RegisterWithChildOfForeignWindow(LPVOID parameter) {
+    ChildCall* c = static_cast<ChildCall*>(parameter);
+    HWND child = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "STATIC", "child", WS_CHILD, 0, 0, 10, 10,
+                                 c->foreignParent, NULL, GetModuleHandleA(NULL), NULL);
+    c->childMade = child != NULL;
+    RegCounters counters = {5, 7, 9};
+    LONG registered = 77;
+    c->result = Tallyform_Register(child, 0, 1, 0, &counters, &registered);
+    if (counters.timesRun != 9 || registered != 77) {
+        c->result = 999;  // touched
+    }
+    DestroyWindow(child);
+    return 0;
+}
+
 // A window on a thread of this process that does not read its messages (it
 // waits for an event). The screens would be owned by it and disable it,
 // which means sending it messages: the call is refused with -1 instead, at
@@ -346,6 +369,18 @@ TEST_F(RegisterArguments, AHostWindowOfAnotherThreadIsRefusedWithoutWaiting) {
     EXPECT_EQ(counters.timesRun, 9);
     EXPECT_EQ(registered, 77);
     EXPECT_EQ(FakeDovirir_CallCount(), 0);
+    // Nor a child window of the caller's under it.
+    ChildCall* childCall = new ChildCall{busy.window, 12345, false};
+    HANDLE caller = CreateThread(NULL, 0, RegisterWithChildOfForeignWindow, childCall, 0, NULL);
+    ASSERT_NE(caller, (HANDLE)NULL);
+    const bool childCallFinished = WaitForSingleObject(caller, 10000) == WAIT_OBJECT_0;
+    CloseHandle(caller);
+    EXPECT_TRUE(childCallFinished) << "the call with the child window waits for the other thread";
+    if (childCallFinished) {
+        EXPECT_TRUE(childCall->childMade);
+        EXPECT_EQ(childCall->result, -1);
+        delete childCall;
+    }
     // The calling thread's own window is still accepted.
     EXPECT_EQ(RunAccepted(host, 1, 1, 0).result, 0);
 

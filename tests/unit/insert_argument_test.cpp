@@ -91,7 +91,7 @@ TEST(InsertArgument, ANumberWhoseDigitIsTheTerminatorMatchesNothing) {
     }
 }
 
-TEST(HasPlaceholder, TellsCompletedPathsFromTemplates) {
+TEST(HasPlaceholder, FindsThePlaceholderOfTheGivenNumber) {
     EXPECT_TRUE(HasPlaceholder("%1talyfrm.mdm", 1));
     EXPECT_TRUE(HasPlaceholder("C:\\%1", 1));
     EXPECT_FALSE(HasPlaceholder("C:\\TEMP\\talyfrm.mdm", 1));
