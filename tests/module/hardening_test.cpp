@@ -87,6 +87,23 @@ TEST_P(Hardening, ImportsOnlyFromTheSystem) {
     }
 }
 
+// The window subclass functions come from COMCTL32 by their ordinals (410
+// to 413), which every version from 5.8 on exports; version 5.8, what a
+// host without a manifest for version 6 gets, has no names for them, and a
+// module that imported them by name would not load there.
+TEST_P(Hardening, TakesComctl32FunctionsByOrdinal) {
+    for (const ImportedDll& dll : ImportsOf(*pe)) {
+        if (Lower(dll.name) != "comctl32.dll") {
+            continue;
+        }
+        for (DWORD thunk : dll.thunks) {
+            ASSERT_NE(thunk & IMAGE_ORDINAL_FLAG32, 0u) << "imported by name: " << pe->TextAt(thunk + 2);
+            EXPECT_GE(IMAGE_ORDINAL32(thunk), 410u);
+            EXPECT_LE(IMAGE_ORDINAL32(thunk), 413u);
+        }
+    }
+}
+
 // Every mention of CTL3D32 in the file follows a backslash: the name only
 // ever ends a path (the system directory's), it is never there alone for a
 // load by name, which would search the host's folders first.
