@@ -42,7 +42,24 @@ typedef struct RegCounters {
 /* Ordinal 2, cdecl (the caller removes the arguments).
  * Returns -1 when hostWindow is no window, counters or registered are not
  * writable, or no memory; 0 otherwise, whatever the user did. On -1 nothing
- * is shown and the caller's memory is untouched. */
+ * is shown and the caller's memory is untouched.
+ *
+ * Call it on the thread that owns hostWindow: a window of another thread
+ * (of this process or another one) gets -1 at once. The screens are owned
+ * by hostWindow and disable it while they are up, which for another thread's
+ * window means waiting for that thread to answer messages; the call would
+ * hang whenever it does not.
+ *
+ * One registration at a time per process: a call made while one is open
+ * (from the host's window procedures or timers, which run inside the
+ * screens' message loops and during the transmission, or from another
+ * thread) returns -1 and touches nothing. hostWindow is disabled under every
+ * screen and while the support library transmits, and enabled again
+ * afterwards when it was enabled before.
+ *
+ * A screen that cannot be shown ends the registration: before anything was
+ * delivered with timesRegistered and timesBypassed 0 and the flag 0 (only
+ * timesRun counts), after a delivery as delivered. */
 TALLYFORM_API LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassCount,
                                               LONG countRun, LONG reserved,
                                               RegCounters* counters, LONG* registered);

@@ -2,21 +2,44 @@
 // the call and hands everything to the registration flow.
 #include "tallyform.h"
 
+#include "api/caller_memory.h"
 #include "api/module_state.h"
 #include "registration/flow.h"
 #include "registration/reg_record.h"
 
-extern "C" LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassCount,
-                                           LONG countRun, LONG reserved,
-                                           RegCounters* counters, LONG* registered) {
-    (void)reserved;
-    if (!IsWindow(hostWindow)) {
+// Nonzero while a registration runs in this process. Taken with an
+// interlocked exchange, so that neither a call from the host's own window
+// procedures (a timer inside a screen's modal loop, a message while the
+// status window is up) nor one from another thread can start a second
+// registration over the module-wide state of the first.
+static LONG registrationOpen = 0;
+
+// The host window must belong to the calling thread. The screens are owned
+// by it and disable it while they are up: for a window of another thread,
+// or of another process, that means sending it messages (and attaching the
+// two threads' input queues), which waits for ever when that thread does
+// not read its messages.
+static int IsWindowOfThisThread(HWND window) {
+    DWORD processId = 0;
+    const DWORD threadId = GetWindowThreadProcessId(window, &processId);
+    return threadId != 0 && threadId == GetCurrentThreadId() && processId == GetCurrentProcessId();
+}
+
+static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
+                         RegCounters* counters, LONG* registered) {
+    if (!IsWindow(hostWindow) || !IsWindowOfThisThread(hostWindow)) {
         return -1;
     }
-    if (IsBadWritePtr(counters, sizeof(RegCounters))) {
+    // A dialog's owner is the top-level window above hostWindow: a child
+    // window of this thread under another thread's window is no better.
+    HWND topLevel = GetAncestor(hostWindow, GA_ROOT);
+    if (topLevel != NULL && !IsWindowOfThisThread(topLevel)) {
         return -1;
     }
-    if (IsBadWritePtr(registered, sizeof(LONG))) {
+    if (!IsWritableMemory(counters, sizeof(RegCounters))) {
+        return -1;
+    }
+    if (!IsWritableMemory(registered, sizeof(LONG))) {
         return -1;
     }
 
@@ -36,4 +59,16 @@ extern "C" LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassC
     GlobalUnlock(block);
     GlobalFree(block);
     return 0;
+}
+
+extern "C" LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassCount,
+                                           LONG countRun, LONG reserved,
+                                           RegCounters* counters, LONG* registered) {
+    (void)reserved;
+    if (InterlockedCompareExchange(&registrationOpen, 1, 0) != 0) {
+        return -1;  // a registration is open: touch nothing
+    }
+    const LONG result = RegisterOnce(hostWindow, suppressBypassCount, countRun, counters, registered);
+    InterlockedExchange(&registrationOpen, 0);
+    return result;
 }

@@ -6,6 +6,7 @@
 #include "delivery/card_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
+#include "registration/path_text.h"
 #include "registration/product_config.h"
 #include "supportlib/dovirir.h"
 #include "survey/sound_cards_text.h"
@@ -21,12 +22,15 @@ int PrintRegistration(RegRecord* record) {
     FormatCardDate(now.wMonth, now.wDay, now.wYear, date, sizeof date);
 
     // The first print of a registration completes the template with the
-    // temporary directory; a later one finds the path complete. A template
-    // that could not be completed is refused by the create below.
-    char directory[DIRECTORY_BYTES];
-    GetTempDirectory(directory, sizeof directory);
+    // temporary directory; a later one finds the full path it left. A
+    // template that could not be completed stays a template (a later print
+    // tries again) and is refused by the create below.
     record->printFilePath[PATH_BYTES - 1] = '\0';
-    CompletePath(record->printFilePath, directory);
+    if (!IsFullPath(record->printFilePath)) {
+        char directory[DIRECTORY_BYTES];
+        GetTempDirectory(directory, sizeof directory);
+        CompletePath(record->printFilePath, directory);
+    }
 
     HANDLE file = CreateWorkFile(record->printFilePath);
     if (file == INVALID_HANDLE_VALUE) {
@@ -45,6 +49,6 @@ int PrintRegistration(RegRecord* record) {
     CloseHandle(file);
 
     int result = TalyPrintFile(record->printFilePath, 1);
-    DeleteFileA(record->printFilePath);
+    DeleteWorkFile(record->printFilePath);
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "delivery/modem_file.h"
 #include "delivery/transmission_state.h"
+#include "delivery/work_file.h"
 #include "resources/resource.h"
 #include "screens/keyboard_access.h"
 #include "screens/screen_common.h"
@@ -88,8 +89,20 @@ void CALLBACK SendProgress(LONG code) {
 
 LONG TransmitRegistration(HWND owner, RegRecord* record) {
     // The flow has written the file just before; written again here so that
-    // what goes out is the record as it stands now.
-    WriteModemFile(record);
+    // what goes out is the record as it stands now. Should that fail, a
+    // partial or stale record would go out: nothing is sent, and the user
+    // hears of it as the file problem it is. A file whose write failed stays.
+    if (WriteModemFile(record) != 0) {
+        return DOVIRIR_ERR_FILE_IO;
+    }
+
+    // The host window takes no input while the library transmits, as under
+    // the modal screens; it is enabled again afterwards however the
+    // transmission ends, and only if it was enabled before.
+    const BOOL ownerWasEnabled = owner != NULL && IsWindowEnabled(owner);
+    if (ownerWasEnabled) {
+        EnableWindow(owner, FALSE);
+    }
 
     HINSTANCE instance = static_cast<HINSTANCE>(record->instance);
     // Without a status window the transmission runs all the same.
@@ -102,11 +115,16 @@ LONG TransmitRegistration(HWND owner, RegRecord* record) {
                                      record->dialString, record->productId, SEND_ARG_8, SEND_ARG_9,
                                      SEND_ARG_10, SEND_ARG_11, SEND_ARG_12, SEND_ARG_13, SEND_ARG_14);
 
+    // The owner first, so that activation returns to it when the status
+    // window goes, as when a modal screen ends.
+    if (ownerWasEnabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+    }
     if (statusWindow != NULL) {
         DestroyWindow(statusWindow);
     }
     statusWindow = NULL;
     // Deleted after every attempt; a Retry writes it anew.
-    DeleteFileA(record->modemFilePath);
+    DeleteWorkFile(record->modemFilePath);
     return result;
 }

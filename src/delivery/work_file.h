@@ -4,14 +4,20 @@
 
 #include <windows.h>
 
-// Creates the file for writing, truncating one that exists; the path has no
-// length limit below the record's path width. INVALID_HANDLE_VALUE when it
-// cannot be created, and for a path that still holds its placeholder (the
-// directory could not be put in front), which must not become a file
-// relative to the current directory.
+// Creates the file afresh for writing. A plain file at the path is removed
+// first; anything else there (a link, a directory, a device) is left alone
+// and never opened, and the creation fails. The file is created new, which
+// also fails when anything has appeared at the path meanwhile.
+// INVALID_HANDLE_VALUE when the file cannot be created, and for a path that
+// is not a full path (empty, or a template that could not be completed),
+// which must not become a file relative to the current directory.
 HANDLE CreateWorkFile(const char* path);
 
 // Writes length bytes of text; nonzero when all of them were written.
 int WriteWorkText(HANDLE file, const char* text, int length);
+
+// Deletes a delivered work file when a plain file stands at the path; a
+// link found there instead is left, and so is whatever it leads to.
+void DeleteWorkFile(const char* path);
 
 #endif

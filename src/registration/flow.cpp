@@ -13,6 +13,7 @@
 #include "registration/product_config.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
+#include "screens/screen_common.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
 #include "survey/survey.h"
@@ -32,6 +33,9 @@ struct FlowState {
 int RunSendLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
     while (flow->currentResult == ID_SEND) {
         flow->currentResult = ShowOutsideLine(hostWindow, record);
+        if (flow->currentResult == SCREEN_FAILED) {
+            return 1;  // no dial string was confirmed: nothing is dialled
+        }
         if (flow->currentResult == ID_REGISTER_LATER) {
             // Closing the outside-line screen leaves like Register Later:
             // nothing is dialled, neither an empty nor an earlier dial string.
@@ -77,6 +81,45 @@ void RunPrintLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
     }
 }
 
+// The screens up to the choice of delivery, then the delivery loops.
+// Returns as soon as the registration ends.
+//
+// A screen that cannot be shown ends the registration: before any delivery
+// as neither delivered nor bypassed (the user decided nothing, as when the
+// record file cannot be written), after one as delivered. So nothing is
+// dialled or printed that the user has not seen and confirmed. The method,
+// problem, success and reminder screens end the flow that way already: -1
+// is none of the results that lead on.
+void RunScreens(HWND hostWindow, RegRecord* record, FlowState* flow) {
+    const int welcome = ShowWelcome(hostWindow, record);
+    if (welcome == SCREEN_FAILED) {
+        return;
+    }
+    if (welcome == ID_REGISTER_LATER) {
+        flow->isBypassed = 1;
+        return;
+    }
+    if (ShowDetailsForm(hostWindow, record, &flow->missingRequired) == SCREEN_FAILED) {
+        return;
+    }
+    if (flow->missingRequired && ShowRequiredForm(hostWindow, record) == SCREEN_FAILED) {
+        return;
+    }
+    // The hardware screen's answer is not used, but the user must have seen
+    // what is sent before anything is.
+    if (ShowHardware(hostWindow, record) == SCREEN_FAILED) {
+        return;
+    }
+    flow->currentResult = ShowMethod(hostWindow, record);
+    if (flow->currentResult == ID_REGISTER_LATER) {
+        flow->isBypassed = 1;
+        return;
+    }
+    if (RunSendLoop(hostWindow, record, flow) == 0) {
+        RunPrintLoop(hostWindow, record, flow);
+    }
+}
+
 }  // namespace
 
 void RunRegistration(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
@@ -97,21 +140,7 @@ void RunRegistration(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
     record->configCode[CONFIG_CODE_CHARS] = '\0';
     SurveyHardware(record);
 
-    if (ShowWelcome(hostWindow, record) == ID_REGISTER_LATER) {
-        flow.isBypassed = 1;
-    } else {
-        ShowDetailsForm(hostWindow, record, &flow.missingRequired);
-        if (flow.missingRequired) {
-            ShowRequiredForm(hostWindow, record);
-        }
-        ShowHardware(hostWindow, record);
-        flow.currentResult = ShowMethod(hostWindow, record);
-        if (flow.currentResult == ID_REGISTER_LATER) {
-            flow.isBypassed = 1;
-        } else if (RunSendLoop(hostWindow, record, &flow) == 0) {
-            RunPrintLoop(hostWindow, record, &flow);
-        }
-    }
+    RunScreens(hostWindow, record, &flow);
 
     if (flow.isRegistered) {
         IncrementCounter(&counters->timesRegistered);

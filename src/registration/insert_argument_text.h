@@ -13,9 +13,9 @@
 int InsertArgument(unsigned short argumentNumber, char* text, const char* argument,
                    unsigned short capacity);
 
-// Nonzero when text still holds the placeholder of argumentNumber, i.e. a
-// path template that could not be completed and must not be used as a file
-// name.
+// Nonzero when text holds the placeholder of argumentNumber. Says nothing
+// about whether a path was completed: a completed path may hold "%1" from a
+// directory's name.
 int HasPlaceholder(const char* text, unsigned short argumentNumber);
 
 #endif

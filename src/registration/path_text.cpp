@@ -32,3 +32,16 @@ void CopyText(char* destination, size_t capacity, const char* source) {
     memcpy(destination, source, length);
     destination[length] = '\0';
 }
+
+int IsFullPath(const char* path) {
+    if (path == NULL) {
+        return 0;
+    }
+    const int slash0 = path[0] == '\\' || path[0] == '/';
+    if (slash0) {
+        return path[1] == '\\' || path[1] == '/';
+    }
+    const unsigned char drive = static_cast<unsigned char>(path[0]);
+    const int isLetter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+    return isLetter && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}

@@ -10,6 +10,11 @@
 // when it would not fit.
 void DirectoryOfPath(const char* path, char* directory, size_t capacity);
 
+// Nonzero when path names its file from a drive's root ("C:\..." or
+// "C:/...") or from a server or device ("\\..."), so that it does not depend
+// on the current directory or drive.
+int IsFullPath(const char* path);
+
 // Bounded copy: at most capacity - 1 characters and a terminator.
 void CopyText(char* destination, size_t capacity, const char* source);
 

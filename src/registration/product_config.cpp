@@ -33,9 +33,26 @@ void GetTempDirectory(char* directory, unsigned int capacity) {
     DirectoryOfPath(path, directory, capacity);
 }
 
-void CompletePath(char* path, const char* directory) {
-    if (directory[0] != '\0') {
-        InsertArgument(1, path, directory, PATH_BYTES - 1);
+int CompletePath(char* path, const char* directory) {
+    if (directory[0] == '\0') {
+        return 0;
+    }
+    // Completed in a copy, so that a completion that does not fit leaves the
+    // template whole rather than half replaced.
+    char completed[PATH_BYTES];
+    CopyText(completed, sizeof completed, path);
+    if (!InsertArgument(1, completed, directory, PATH_BYTES - 1)) {
+        return 0;
+    }
+    CopyText(path, PATH_BYTES, completed);
+    return 1;
+}
+
+// A path that could not be completed is emptied: no file operation may use
+// it, and an empty path names no file anywhere.
+static void CompleteOrEmpty(char* path, const char* directory) {
+    if (!CompletePath(path, directory)) {
+        path[0] = '\0';
     }
 }
 
@@ -58,18 +75,19 @@ void LoadRecordResources(RegRecord* record) {
     moduleFile[PATH_BYTES - 1] = '\0';
     DirectoryOfPath(moduleFile, moduleDirectory, sizeof moduleDirectory);
 
-    CompletePath(record->productIniPath, moduleDirectory);
-    CompletePath(record->regFilePath, moduleDirectory);
+    CompleteOrEmpty(record->productIniPath, moduleDirectory);
+    CompleteOrEmpty(record->regFilePath, moduleDirectory);
 
     GetTempDirectory(tempDirectory, sizeof tempDirectory);
-    CompletePath(record->modemFilePath, tempDirectory);
+    CompleteOrEmpty(record->modemFilePath, tempDirectory);
 }
 
 static void ReadKey(const RegRecord* record, const char* key, const char* fallback, char* field,
                     DWORD capacity) {
-    if (HasPlaceholder(record->productIniPath, 1)) {
+    if (!IsFullPath(record->productIniPath)) {
         // The module directory could not be put into the path: read nothing
-        // rather than a file of that name elsewhere.
+        // rather than a file of that name elsewhere (a bare name would be
+        // looked for in the Windows directory).
         CopyText(field, capacity, fallback);
         return;
     }

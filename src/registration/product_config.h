@@ -26,18 +26,21 @@ struct ProductDefaults {
 extern const ProductDefaults productDefaults;
 
 // Fills codePrefix, the three path templates, makerName and both directories,
-// and completes productIniPath, regFilePath and modemFilePath.
+// and completes productIniPath, regFilePath and modemFilePath; each of these
+// that cannot be completed is left empty.
 void LoadRecordResources(RegRecord* record);
 
 // Reads the seven keys of section "Product Info" at productIniPath; a missing
 // file, section or key gives the default. Returns 1.
 int ReadProductConfig(RegRecord* record);
 
-// Completes a path template (PATH_BYTES wide) with a directory. An empty
-// directory (one that could not be determined) completes nothing: the
-// template keeps its placeholder, which the writers refuse, rather than
-// becoming a file name relative to the current directory.
-void CompletePath(char* path, const char* directory);
+// Completes a path template (PATH_BYTES wide) with a directory; 1 when it
+// is complete. 0, with the template left as it was, when the directory is
+// empty (it could not be determined: the template must not become a name
+// relative to the current directory) or the completed path would not fit.
+// Whether a path is complete is decided by this result alone, never by what
+// the path holds: a directory may well have "%1" in its name.
+int CompletePath(char* path, const char* directory);
 
 // Reads the Windows temporary path and keeps its drive and directory.
 void GetTempDirectory(char* directory, unsigned int capacity);

@@ -58,10 +58,6 @@ enum {
     DIAL_STRING_BYTES = 50
 };
 
-// An edit control's window procedure, kept untyped here; the screens cast it
-// to WNDPROC.
-typedef void (*RegEditProc)(void);
-
 struct RegRecord {
     char cpuName[CPU_NAME_BYTES];
     char fpuName[FPU_NAME_BYTES];
@@ -111,7 +107,8 @@ struct RegRecord {
     char dialString[DIAL_STRING_BYTES];
     char productIniPath[PATH_BYTES];
     void* instance;                  // HINSTANCE of the module holding the resources
-    RegEditProc originalEditProc;    // the edit controls' own WNDPROC
+    // No edit procedure is kept here: the input filter is a subclass of each
+    // text field of its own (see screens/input_filter.h).
     const FieldDesc* fieldTable;     // field table of the form loaded last
 };
 

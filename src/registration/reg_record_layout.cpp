@@ -108,5 +108,4 @@ FIELD_NEXT(faxNumber, regNumber);
 FIELD_NEXT(regNumber, dialString);
 FIELD_NEXT(dialString, productIniPath);
 FIELD_ORDER(productIniPath, instance);
-FIELD_ORDER(instance, originalEditProc);
-FIELD_ORDER(originalEditProc, fieldTable);
+FIELD_ORDER(instance, fieldTable);

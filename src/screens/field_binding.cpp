@@ -26,19 +26,12 @@ void LimitItem(HWND form, int controlId, size_t limit) {
     }
 }
 
-// Records the edit control's own procedure the first time, then installs
-// the filter. A control already under the filter is left as it is, so that
-// the filter is never recorded as the control's own procedure.
+// Puts the filter on one text field, with the record as the field's own
+// data. A field already under the filter only gets the data again; the
+// procedures of other libraries on the field, below or above, stay in
+// their chain.
 void InstallFilter(RegRecord* record, HWND control) {
-    const LONG_PTR current = GetWindowLongPtrA(control, GWLP_WNDPROC);
-    const LONG_PTR filter = reinterpret_cast<LONG_PTR>(FieldInputFilter);
-    if (current == filter) {
-        return;
-    }
-    if (record->originalEditProc == NULL) {
-        record->originalEditProc = reinterpret_cast<RegEditProc>(current);
-    }
-    SetWindowLongPtrA(control, GWLP_WNDPROC, filter);
+    SetWindowSubclass(control, FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(record));
 }
 
 void LoadText(RegRecord* record, HWND control, const FieldDesc* row) {
@@ -100,9 +93,7 @@ void ClearChoiceField(HWND form, RegRecord* record, const FieldDesc* table, int3
 }
 
 void StoreText(RegRecord* record, HWND control, const FieldDesc* row) {
-    if (record->originalEditProc != NULL) {
-        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->originalEditProc));
-    }
+    RemoveFieldFilter(control);
     size_t capacity = 0;
     char* field = FieldTarget(record, row, &capacity);
     if (field == NULL) {

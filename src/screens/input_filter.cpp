@@ -2,7 +2,6 @@
 
 #include "screens/field_tables_text.h"
 #include "screens/input_filter_text.h"
-#include "screens/screen_common.h"
 
 namespace {
 
@@ -20,38 +19,79 @@ unsigned char UpperCaseOf(unsigned char code) {
 
 // The typed character as the field takes it: capitalised when it starts a
 // word (at the start of the selection, or after one of " -,.").
-unsigned char Capitalised(HWND control, WNDPROC original, unsigned char code) {
+unsigned char Capitalised(HWND control, unsigned char code) {
     char text[FIELD_TEXT_CAPACITY] = {0};
     GetWindowTextA(control, text, sizeof text);
-    const LRESULT selection = CallWindowProcA(original, control, EM_GETSEL, 0, 0);
+    // Asked along the chain, below the filter: the answer is the control's.
+    const LRESULT selection = DefSubclassProc(control, EM_GETSEL, 0, 0);
     const size_t start = LOWORD(static_cast<DWORD>(selection));
     return StartsWord(text, start) ? UpperCaseOf(code) : code;
 }
 
+// The typed character as one byte of the ANSI code page, the text the
+// filter's rules are about. The subclass chain's window procedure may be a
+// Unicode one (comctl32 installs it so), and then the character arrives in
+// UTF-16 rather than as the byte. 0 when it is no single byte of the code
+// page: such a character is passed on as it is.
+int AnsiCodeOf(HWND control, WPARAM wParam, unsigned char* code) {
+    if (!IsWindowUnicode(control)) {
+        *code = static_cast<unsigned char>(wParam & 0xFF);
+        return 1;
+    }
+    const WCHAR wide = static_cast<WCHAR>(wParam & 0xFFFF);
+    char bytes[2] = {0, 0};
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, 0, &wide, 1, bytes, sizeof bytes, NULL, &usedDefault);
+    if (length != 1 || usedDefault) {
+        return 0;
+    }
+    *code = static_cast<unsigned char>(bytes[0]);
+    return 1;
+}
+
+// The character message's parameter for an ANSI code, in the form the
+// chain expects it.
+WPARAM CharParameterOf(HWND control, WPARAM original, unsigned char code) {
+    if (!IsWindowUnicode(control)) {
+        return (original & ~static_cast<WPARAM>(0xFF)) | code;
+    }
+    const char byte = static_cast<char>(code);
+    WCHAR wide = 0;
+    if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide, 1) != 1) {
+        return original;
+    }
+    return (original & ~static_cast<WPARAM>(0xFFFF)) | wide;
+}
+
 }  // namespace
 
-LRESULT CALLBACK FieldInputFilter(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-    const RegRecord* record = RecordOf(GetParent(control));
-    WNDPROC original = record != NULL ? reinterpret_cast<WNDPROC>(record->originalEditProc) : NULL;
-    if (original == NULL) {
-        // Not under a form's record: nothing to filter for and no procedure
-        // to pass on to.
-        return DefWindowProcA(control, message, wParam, lParam);
+LRESULT CALLBACK FieldInputFilter(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR subclassId, DWORD_PTR recordData) {
+    (void)subclassId;
+    if (message == WM_NCDESTROY) {
+        // The form is closing without a store step (or the field goes on
+        // its own): the filter leaves with the window.
+        RemoveFieldFilter(control);
+        return DefSubclassProc(control, message, wParam, lParam);
     }
-    if (message == WM_CHAR) {
+    const RegRecord* record = reinterpret_cast<const RegRecord*>(recordData);
+    unsigned char code = 0;
+    if (message == WM_CHAR && record != NULL && AnsiCodeOf(control, wParam, &code)) {
         const int controlId = GetDlgCtrlID(control);
         const FieldDesc* row = FindFieldRow(record->fieldTable, controlId);
         const int filterClass = EffectiveFilterClass(controlId, row != NULL ? row->filterClass : FILTER_NONE);
-        unsigned char code = static_cast<unsigned char>(wParam & 0xFF);
         if (!FilterAccepts(filterClass, code)) {
             return 0;  // swallowed, without a sound
         }
         if (FilterCapitalises(filterClass)) {
-            code = Capitalised(control, original, code);
-            wParam = (wParam & ~static_cast<WPARAM>(0xFF)) | code;
+            wParam = CharParameterOf(control, wParam, Capitalised(control, code));
         }
     }
-    return CallWindowProcA(original, control, message, wParam, lParam);
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+void RemoveFieldFilter(HWND control) {
+    RemoveWindowSubclass(control, FieldInputFilter, FIELD_FILTER_SUBCLASS_ID);
 }
 
 void MoveToNextField(HWND form, int backwards) {

@@ -21,9 +21,13 @@ void CompleteProductText(HWND screen, int controlId, const RegRecord* record);
 void KeepRecord(HWND screen, LPARAM creationParameter);
 RegRecord* RecordOf(HWND screen);
 
+// What a screen returns when it cannot be shown (its dialog cannot be
+// created): no result identifier is -1.
+enum { SCREEN_FAILED = -1 };
+
 // Runs a screen modally from the template in the record's module, owned by
 // owner, with the record as creation parameter; returns the screen's result,
-// or -1 when the dialog cannot be created.
+// or SCREEN_FAILED when the dialog cannot be created.
 int RunScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
               LPARAM creationParameter);
 

@@ -20,6 +20,10 @@ TEST(Ctl3dMissing, Show3DReturnsZeroAndTheRegistrationStillRuns) {
     GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
     ASSERT_NE(std::string(overrides).find("ctl3d32=d"), std::string::npos)
         << "run through ctest, which disables the library (WINEDLLOVERRIDES=" << overrides << ")";
+    // The loader still opens the system directory's file: hold it so that
+    // no other program replaces it meanwhile.
+    SystemCtl3dSlot slot;
+    ASSERT_TRUE(slot.Held()) << "the system directory's CTL3D32.DLL is busy";
     ClearStandinLog();
 
     EXPECT_EQ(Tallyform_Show3D(), 0);

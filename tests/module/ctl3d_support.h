@@ -98,7 +98,13 @@ inline bool FileExists(const std::string& path) {
 //
 // The file that was there first is kept in memory and, in case a run is
 // interrupted before it gives the file back, in a copy in the temporary
-// directory; a stand-in found in the slot is replaced by that copy.
+// directory; a stand-in found in the slot is replaced by that copy. The copy
+// is deleted when the slot is given back with the file in place.
+//
+// Wine's loader opens the system directory's CTL3D32.DLL without write
+// sharing even when a DLL override disables the library, so every program
+// that calls Tallyform_Show3D takes the slot, whatever it expects to find.
+// ctest runs these programs under one resource lock as well.
 class SystemCtl3dSlot {
 public:
     SystemCtl3dSlot() {
@@ -141,6 +147,11 @@ public:
     ~SystemCtl3dSlot() {
         if (held_) {
             Restore();
+            // The copy only guards against an interrupted run; once the
+            // file is back (or was never changed) it has served.
+            if (!backupPath_.empty() && (!hadOriginal_ || ReadWholeFile(path_) == original_)) {
+                DeleteFileA(backupPath_.c_str());
+            }
             ReleaseMutex(lock_);
         }
         if (lock_ != NULL) {

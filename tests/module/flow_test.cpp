@@ -6,6 +6,7 @@
 
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,241 @@ TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAg
     EXPECT_EQ(fields[24], "X") << "no gender chosen";
     EXPECT_EQ(fields[34], "1");
     EXPECT_EQ(fields[35], std::string(1, fields[35][0]) + "\r\n");
+}
+
+// --- Screens that cannot be shown ---------------------------------------------
+
+// Refuses the creation of one dialog of this thread, counted from 1 in the
+// order the dialogs are created, as a system out of resources would: the
+// window is not created and the screen's DialogBoxParam returns -1.
+class DialogRefusal {
+public:
+    explicit DialogRefusal(int which) {
+        which_ = which;
+        created_ = 0;
+        hook_ = SetWindowsHookExA(WH_CBT, Hook, NULL, GetCurrentThreadId());
+    }
+    ~DialogRefusal() { UnhookWindowsHookEx(hook_); }
+    DialogRefusal(const DialogRefusal&) = delete;
+    DialogRefusal& operator=(const DialogRefusal&) = delete;
+    bool Installed() const { return hook_ != NULL; }
+    static bool Refused() { return created_ >= which_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) {
+            const CBT_CREATEWNDA* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
+            char className[16] = {};
+            GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof className);
+            if (lstrcmpA(className, "#32770") == 0 && (create->lpcs->style & WS_CHILD) == 0 &&
+                ++created_ == which_) {
+                return 1;  // refused
+            }
+        }
+        return CallNextHookEx(NULL, code, wParam, lParam);
+    }
+    static int which_;
+    static int created_;
+    HHOOK hook_ = NULL;
+};
+int DialogRefusal::which_ = 0;
+int DialogRefusal::created_ = 0;
+
+// A screen that cannot be shown ends the registration at once. Before
+// anything was delivered it counts as neither registered nor bypassed (the
+// user decided nothing): nothing is dialled and nothing printed. After a
+// delivery the registration stays delivered.
+TEST_F(RegistrationFlow, AScreenThatCannotBeShownEndsTheRegistration) {
+    struct Case {
+        const char* screen;
+        int dialog;  // the refused dialog, counted from 1
+        std::function<void(Journey*)> before;  // the steps up to it
+        LONG sendResult;
+        int registered;
+        int sends;
+        int prints;
+    };
+    const auto filledDetails = [](Journey* j) {
+        Press(j, "welcome", ID_REGISTER_NOW);
+        On(j, "details", [](HWND d) {
+            FillRequired(d);
+            Click(d, ID_REGISTER_NOW);
+        });
+    };
+    const Case cases[] = {
+        {"welcome", 1, [](Journey*) {}, 0, 0, 0, 0},
+        {"details", 2, [](Journey* j) { Press(j, "welcome", ID_REGISTER_NOW); }, 0, 0, 0, 0},
+        {"required", 3,
+         [](Journey* j) {
+             Press(j, "welcome", ID_REGISTER_NOW);
+             Press(j, "details", ID_REGISTER_NOW);
+         },
+         0, 0, 0, 0},
+        {"hardware", 3, filledDetails, 0, 0, 0, 0},
+        {"method", 4,
+         [&](Journey* j) {
+             filledDetails(j);
+             Press(j, "hardware", IDOK);
+         },
+         0, 0, 0, 0},
+        {"outside line", 5, [](Journey* j) { UpToMethod(j, ID_SEND); }, 0, 0, 0, 0},
+        // The status window is dialog 6.
+        {"problem", 7,
+         [](Journey* j) {
+             UpToMethod(j, ID_SEND);
+             Outside(j, "9");
+         },
+         DOVIRIR_ERR_NO_MODEM, 0, 1, 0},
+        {"success", 7,
+         [](Journey* j) {
+             UpToMethod(j, ID_SEND);
+             Outside(j, "9");
+         },
+         0, 1, 1, 0},
+        {"reminder", 5, [](Journey* j) { UpToMethod(j, ID_PRINT); }, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        FakeDovirir_Reset();
+        FakeDovirir_Script()->sendResult = c.sendResult;
+        Journey j;
+        c.before(&j);
+        const size_t stepsBefore = j.steps.size();
+        DialogRefusal refusal(c.dialog);
+        ASSERT_TRUE(refusal.Installed());
+        Outcome o = Run(&j);
+        EXPECT_TRUE(DialogRefusal::Refused());
+        EXPECT_EQ(o.screens.size(), stepsBefore) << "a screen came after the one refused";
+        ExpectCounters(o, c.registered, 0, 1, c.registered);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), c.sends);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), c.prints);
+    }
+}
+
+// --- A host that calls in again -------------------------------------------------
+
+// What a nested Tallyform_Register call did.
+struct NestedCall {
+    bool made = false;
+    LONG result = 0;
+    RegCounters counters = {5, 7, 9};
+    LONG registered = 77;
+    int libraryCallsBefore = 0;
+    int libraryCallsAfter = 0;
+    bool hostEnabled = true;
+
+    void Make(HWND host) {
+        made = true;
+        hostEnabled = IsWindowEnabled(host) != FALSE;
+        libraryCallsBefore = FakeDovirir_CallCount();
+        result = Tallyform_Register(host, 0, 1, 0, &counters, &registered);
+        libraryCallsAfter = FakeDovirir_CallCount();
+    }
+    // Refused, and nothing touched: neither its own results nor the support
+    // library (no second survey, no screens).
+    void ExpectRefused() const {
+        ASSERT_TRUE(made);
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(counters.timesRegistered, 5);
+        EXPECT_EQ(counters.timesBypassed, 7);
+        EXPECT_EQ(counters.timesRun, 9);
+        EXPECT_EQ(registered, 77);
+        EXPECT_EQ(libraryCallsAfter, libraryCallsBefore);
+    }
+};
+
+NestedCall* timerCall = nullptr;
+HWND timerHost = NULL;
+
+// The host's own timer: it fires inside whatever message loop runs.
+void CALLBACK HostTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    if (timerCall != nullptr && !timerCall->made) {
+        timerCall->Make(timerHost);
+    }
+}
+
+// Waits, dispatching the messages of window (all of this thread's for
+// NULL) as a message loop does, until the host's timer has made its call.
+void PumpUntilMade(const NestedCall& call, HWND window = NULL) {
+    for (int i = 0; i < 400 && !call.made; ++i) {
+        MSG message;
+        while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (!call.made) {
+            Sleep(5);
+        }
+    }
+}
+
+// A timer of the host fires while the welcome screen's modal loop runs and
+// calls Tallyform_Register: the call is refused and touches nothing; the
+// registration that is open goes on as if nothing had happened.
+TEST_F(RegistrationFlow, ANestedCallFromAHostTimerInsideAScreenIsRefused) {
+    NestedCall nested;
+    timerCall = &nested;
+    timerHost = host_;
+    Journey j;
+    On(&j, "welcome", [&](HWND d) {
+        ASSERT_NE(SetTimer(host_, 4711, 1, HostTimer), 0u);
+        PumpUntilMade(nested);
+        Click(d, ID_REGISTER_LATER);
+    });
+    Outcome o = Run(&j);
+    timerCall = nullptr;
+    nested.ExpectRefused();
+    EXPECT_FALSE(nested.hostEnabled) << "the host window is disabled under a modal screen";
+    ExpectCounters(o, 0, 1, 1, 0);
+    EXPECT_EQ(o.screens, Screens({"welcome"}));
+    // Once the registration is over, the next call is accepted again.
+    Journey k;
+    Press(&k, "welcome", ID_REGISTER_LATER);
+    ExpectCounters(Run(&k), 0, 1, 1, 0);
+}
+
+// Between two progress reports the host's timer fires (the library, or the
+// host's own code it calls back, dispatches the host window's messages).
+void HostTimerDuringTheSend(int step, LONG, void*) {
+    if (step == 0 && timerCall != nullptr && !timerCall->made) {
+        SetTimer(timerHost, 4712, 1, HostTimer);
+        PumpUntilMade(*timerCall, timerHost);
+    }
+}
+
+// While the support library transmits, the modeless status window is up and
+// the host's messages are dispatched: a call from the host's timer then is
+// refused too, and the host window takes no input meanwhile. Afterwards it
+// is enabled again.
+TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
+    for (LONG sendResult : {0L, static_cast<LONG>(DOVIRIR_ERR_CONNECT)}) {
+        SCOPED_TRACE("send result " + std::to_string(sendResult));
+        FakeDovirir_Reset();
+        NestedCall nested;
+        timerCall = &nested;
+        timerHost = host_;
+        FakeDovirirScript* script = FakeDovirir_Script();
+        script->sendResult = sendResult;
+        script->progressCount = 1;
+        script->progressCode[0] = 5;
+        script->sendHook = HostTimerDuringTheSend;
+        Journey j;
+        UpToMethod(&j, ID_SEND);
+        Outside(&j, "9");
+        if (sendResult == 0) {
+            Press(&j, "success", ID_CONTINUE);
+        } else {
+            Press(&j, "problem", ID_REGISTER_LATER);
+        }
+        Outcome o = Run(&j);
+        timerCall = nullptr;
+        nested.ExpectRefused();
+        EXPECT_FALSE(nested.hostEnabled) << "the host window takes input during the transmission";
+        EXPECT_TRUE(IsWindowEnabled(host_));
+        ExpectCounters(o, sendResult == 0 ? 1 : 0, sendResult == 0 ? 0 : 1, 1, sendResult == 0 ? 1 : 0);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    }
 }
 
 }  // namespace

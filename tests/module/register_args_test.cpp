@@ -229,4 +229,254 @@ TEST_F(RegisterArguments, ResultsThatEndExactlyAtAnInaccessiblePageAreAccepted) 
     EXPECT_EQ(*registered, 0);
 }
 
+// Counters or flag on a guard page (the kind that grows a stack), or in
+// memory that is only reserved: refused with -1, without touching the page.
+// A check that touches it would trip the guard, an exception that the call
+// does not survive, and would leave the page unguarded.
+TEST_F(RegisterArguments, GuardPagesAndReservedMemoryAreRefusedUntouched) {
+    const struct {
+        const char* name;
+        long countersAt;
+        long flagAt;
+    } cases[] = {
+        {"counters on a guard page", 0, kFirstPage},
+        {"counters whose last counter is on a guard page", -4, kFirstPage},
+        {"flag on a guard page", kFirstPage, 0},
+        {"flag whose last byte is on a guard page", kFirstPage, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallerPages pages;
+        ASSERT_TRUE(pages.Ok());
+        ASSERT_TRUE(pages.Protect(1, PAGE_READWRITE | PAGE_GUARD));
+        RegCounters* counters = static_cast<RegCounters*>(Place(pages, c.countersAt));
+        LONG* registered = static_cast<LONG*>(Place(pages, c.flagAt));
+        DialogRun run = RunDialogs(
+            [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, counters, registered)); }, {});
+        EXPECT_EQ(run.result, -1);
+        EXPECT_TRUE(run.screens.empty());
+        MEMORY_BASIC_INFORMATION region = {};
+        ASSERT_EQ(VirtualQuery(pages.At(pages.PageSize()), &region, sizeof region), sizeof region);
+        EXPECT_NE(region.Protect & PAGE_GUARD, 0u) << "the guard page was touched";
+        EXPECT_TRUE(pages.Untouched());
+    }
+
+    // Reserved, never committed.
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    BYTE* reserved = static_cast<BYTE*>(VirtualAlloc(NULL, info.dwPageSize, MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(reserved, nullptr);
+    RegCounters counters = {5, 7, 9};
+    LONG registered = 77;
+    EXPECT_EQ(Tallyform_Register(host, 0, 1, 0, reinterpret_cast<RegCounters*>(reserved), &registered), -1);
+    EXPECT_EQ(Tallyform_Register(host, 0, 1, 0, &counters, reinterpret_cast<LONG*>(reserved)), -1);
+    EXPECT_EQ(registered, 77);
+    EXPECT_EQ(counters.timesRegistered, 5);
+    VirtualFree(reserved, 0, MEM_RELEASE);
+}
+
+// --- Host windows of other threads and processes ------------------------------------
+
+// Calls Tallyform_Register on a thread of its own and waits at most ten
+// seconds for it, so that a call that hangs fails the test instead of
+// holding it. *finished tells whether it returned.
+struct RegisterCall {
+    HWND window;
+    RegCounters* counters;
+    LONG* registered;
+    LONG result;
+};
+
+DWORD WINAPI RegisterOnThread(LPVOID parameter) {
+    RegisterCall* c = static_cast<RegisterCall*>(parameter);
+    c->result = Tallyform_Register(c->window, 0, 1, 0, c->counters, c->registered);
+    return 0;
+}
+
+LONG CallRegisterWithin10s(HWND window, RegCounters* counters, LONG* registered, bool* finished) {
+    RegisterCall* call = new RegisterCall{window, counters, registered, 12345};
+    HANDLE thread = CreateThread(NULL, 0, RegisterOnThread, call, 0, NULL);
+    if (thread == NULL) {
+        *finished = false;
+        delete call;
+        return 0;
+    }
+    *finished = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    const LONG result = call->result;
+    if (*finished) {
+        delete call;  // a hanging call keeps it
+    }
+    return result;
+}
+
+struct BusyThread {
+    HANDLE ready;
+    HANDLE release;
+    HWND window;
+};
+
+DWORD WINAPI HoldWindowWithoutReadingMessages(LPVOID parameter) {
+    BusyThread* b = static_cast<BusyThread*>(parameter);
+    b->window = CreateHostWindow();
+    SetEvent(b->ready);
+    WaitForSingleObject(b->release, 60000);  // no message loop meanwhile
+    DestroyWindow(b->window);
+    return 0;
+}
+
+// The caller's own child window under another thread's window: the
+// screens would be owned by that top-level window all the same.
+struct ChildCall {
+    HWND foreignParent;
+    LONG result;
+    bool childMade;
+};
+
+DWORD WINAPI RegisterWithChildOfForeignWindow(LPVOID parameter) {
+    ChildCall* c = static_cast<ChildCall*>(parameter);
+    HWND child = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "STATIC", "child", WS_CHILD, 0, 0, 10, 10,
+                                 c->foreignParent, NULL, GetModuleHandleA(NULL), NULL);
+    c->childMade = child != NULL;
+    RegCounters counters = {5, 7, 9};
+    LONG registered = 77;
+    c->result = Tallyform_Register(child, 0, 1, 0, &counters, &registered);
+    if (counters.timesRun != 9 || registered != 77) {
+        c->result = 999;  // touched
+    }
+    DestroyWindow(child);
+    return 0;
+}
+
+// A window on a thread of this process that does not read its messages (it
+// waits for an event). The screens would be owned by it and disable it,
+// which means sending it messages: the call is refused with -1 instead, at
+// once, and touches nothing.
+TEST_F(RegisterArguments, AHostWindowOfAnotherThreadIsRefusedWithoutWaiting) {
+    BusyThread busy = {CreateEventA(NULL, TRUE, FALSE, NULL), CreateEventA(NULL, TRUE, FALSE, NULL), NULL};
+    HANDLE thread = CreateThread(NULL, 0, HoldWindowWithoutReadingMessages, &busy, 0, NULL);
+    ASSERT_NE(thread, (HANDLE)NULL);
+    ASSERT_EQ(WaitForSingleObject(busy.ready, 10000), WAIT_OBJECT_0);
+    ASSERT_NE(busy.window, (HWND)NULL);
+
+    RegCounters counters = {5, 7, 9};
+    LONG registered = 77;
+    bool finished = false;
+    EXPECT_EQ(CallRegisterWithin10s(busy.window, &counters, &registered, &finished), -1);
+    EXPECT_TRUE(finished) << "the call waits for the other thread";
+    EXPECT_EQ(counters.timesRegistered, 5);
+    EXPECT_EQ(counters.timesBypassed, 7);
+    EXPECT_EQ(counters.timesRun, 9);
+    EXPECT_EQ(registered, 77);
+    EXPECT_EQ(FakeDovirir_CallCount(), 0);
+    // Nor a child window of the caller's under it.
+    ChildCall* childCall = new ChildCall{busy.window, 12345, false};
+    HANDLE caller = CreateThread(NULL, 0, RegisterWithChildOfForeignWindow, childCall, 0, NULL);
+    ASSERT_NE(caller, (HANDLE)NULL);
+    const bool childCallFinished = WaitForSingleObject(caller, 10000) == WAIT_OBJECT_0;
+    CloseHandle(caller);
+    EXPECT_TRUE(childCallFinished) << "the call with the child window waits for the other thread";
+    if (childCallFinished) {
+        EXPECT_TRUE(childCall->childMade);
+        EXPECT_EQ(childCall->result, -1);
+        delete childCall;
+    }
+    // The calling thread's own window is still accepted.
+    EXPECT_EQ(RunAccepted(host, 1, 1, 0).result, 0);
+
+    SetEvent(busy.release);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(busy.ready);
+    CloseHandle(busy.release);
+}
+
+const char kForeignHostVariable[] = "TALLYFORM_FOREIGN_HOST";
+
+// Runs only in the copy of this program that AHostWindowOfAnotherProcess...
+// starts: creates a window, tells its handle through the file named by the
+// variable, and then reads no messages until the parent's event is set.
+TEST(ForeignHostChild, HoldsAWindowWithoutReadingMessages) {
+    char setting[MAX_PATH * 2] = {};
+    DWORD length = GetEnvironmentVariableA(kForeignHostVariable, setting, sizeof setting);
+    if (length == 0 || length >= sizeof setting) {
+        GTEST_SKIP() << "runs only as the copy started by AHostWindowOfAnotherProcessIsRefused";
+    }
+    // "<file>|<event name>"
+    std::string value(setting, length);
+    size_t bar = value.find('|');
+    ASSERT_NE(bar, std::string::npos);
+    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, value.substr(bar + 1).c_str());
+    ASSERT_NE(release, (HANDLE)NULL);
+    HWND window = CreateHostWindow();
+    ASSERT_NE(window, (HWND)NULL);
+    FILE* out = fopen(value.substr(0, bar).c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fprintf(out, "%lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)));
+    fclose(out);
+    WaitForSingleObject(release, 60000);
+    DestroyWindow(window);
+    CloseHandle(release);
+}
+
+TEST_F(RegisterArguments, AHostWindowOfAnotherProcessIsRefused) {
+    char temp[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string handleFile =
+        std::string(temp) + "tf-foreign-host-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    const std::string eventName = "Tallyform.Tests.ForeignHost." + std::to_string(GetCurrentProcessId());
+    HANDLE release = CreateEventA(NULL, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(release, (HANDLE)NULL);
+    DeleteFileA(handleFile.c_str());
+
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(NULL, program, MAX_PATH);
+    std::string commandLine = std::string("\"") + program + "\" --gtest_filter=ForeignHostChild.*";
+    std::vector<char> command(commandLine.begin(), commandLine.end());
+    command.push_back('\0');
+    SetEnvironmentVariableA(kForeignHostVariable, (handleFile + "|" + eventName).c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    BOOL started = CreateProcessA(program, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child);
+    SetEnvironmentVariableA(kForeignHostVariable, NULL);
+    ASSERT_TRUE(started);
+
+    HWND window = NULL;
+    for (int i = 0; i < 500 && window == NULL; ++i) {
+        FILE* in = fopen(handleFile.c_str(), "r");
+        unsigned long value = 0;
+        if (in != nullptr) {
+            if (fscanf(in, "%lu", &value) == 1) {
+                window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(value));
+            }
+            fclose(in);
+        }
+        if (window == NULL) {
+            Sleep(20);
+        }
+    }
+    EXPECT_NE(window, (HWND)NULL) << "the copy told no window";
+    if (window != NULL) {
+        EXPECT_TRUE(IsWindow(window));
+        RegCounters counters = {5, 7, 9};
+        LONG registered = 77;
+        bool finished = false;
+        EXPECT_EQ(CallRegisterWithin10s(window, &counters, &registered, &finished), -1);
+        EXPECT_TRUE(finished) << "the call waits for the other process";
+        EXPECT_EQ(counters.timesRun, 9);
+        EXPECT_EQ(registered, 77);
+        EXPECT_EQ(FakeDovirir_CallCount(), 0);
+    }
+    SetEvent(release);
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    CloseHandle(release);
+    DeleteFileA(handleFile.c_str());
+}
+
 }  // namespace

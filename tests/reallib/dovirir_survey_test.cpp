@@ -119,6 +119,9 @@ TEST(Survey, DriveEnumerationVisitsExactlyTheLogicalDrivesInOrder) {
     }
     EXPECT_EQ(TalyNextDrive(25), -1);
     EXPECT_EQ(TalyNextDrive(100), -1);
+    // The largest numbers: no overflow into negative drives.
+    EXPECT_EQ(TalyNextDrive(2147483647), -1);
+    EXPECT_EQ(TalyNextDrive(2147483646), -1);
     EXPECT_EQ(TalyNextDrive(-7), TalyNextDrive(-1)) << "anything below -1 starts over";
 }
 

@@ -19,9 +19,21 @@ inline const FieldDesc*& HarnessTable() {
     return table;
 }
 
+// Called on initialisation before the fields are loaded (may be null): for
+// tests that put procedures of their own on the controls first, as other
+// libraries in the host's process may.
+typedef void (*HarnessFormStep)(HWND form);
+inline HarnessFormStep& HarnessBeforeLoad() {
+    static HarnessFormStep step = nullptr;
+    return step;
+}
+
 inline INT_PTR CALLBACK HarnessFormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         KeepRecord(form, lParam);
+        if (HarnessBeforeLoad() != nullptr) {
+            HarnessBeforeLoad()(form);
+        }
         LoadFormFields(form, HarnessTable());
         return TRUE;
     }

@@ -110,8 +110,13 @@ ScratchTempDir::~ScratchTempDir() {
     if (!ok_) {
         return;
     }
-    // Wine does not delete a link that leads to a device, so the links go
-    // the way they came.
+    RemoveUnixLinks();
+    RemoveTree(path_);
+}
+
+// Wine does not delete a link that leads to a device, and deletes the file
+// that a link to a file leads to, so the links go the way they came.
+void ScratchTempDir::RemoveUnixLinks() {
     for (size_t i = 0; i < unixLinks_.size(); ++i) {
         std::string windowsPath = path_ + unixLinks_[i];
         std::string unixPath = UnixPathOf(windowsPath);
@@ -119,7 +124,7 @@ ScratchTempDir::~ScratchTempDir() {
             RunUnixUntil("/bin/rm -f \"" + unixPath + "\"", [&] { return !EntryExists(windowsPath); });
         }
     }
-    RemoveTree(path_);
+    unixLinks_.clear();
 }
 
 void ScratchTempDir::SetTemp(const std::string& value) const {
@@ -146,6 +151,32 @@ bool ScratchTempDir::LinkToUnixFile(const std::string& name, const char* unixTar
     }
     unixLinks_.push_back(name);
     return true;
+}
+
+bool ScratchTempDir::LinkToFile(const std::string& name, const std::string& target, std::string* why) {
+    std::string unixTarget = UnixPathOf(target);
+    if (unixTarget.empty()) {
+        *why = "not running under Wine (no wine_get_unix_file_name)";
+        return false;
+    }
+    return LinkToUnixFile(name, unixTarget.c_str(), why);
+}
+
+bool UnderFileSizeLimit() {
+    char value[16] = {};
+    DWORD length = GetEnvironmentVariableA("TALLYFORM_FILE_SIZE_LIMIT", value, sizeof value);
+    return length > 0 && length < sizeof value && lstrcmpA(value, "0") == 0;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
 }
 
 std::string ReadWholeFile(const std::string& path, bool* exists) {

@@ -32,6 +32,14 @@ public:
     // *why) when that is not possible here.
     bool LinkToUnixFile(const std::string& name, const char* unixTarget, std::string* why);
 
+    // Makes name in the folder a symbolic link to the file at the Windows
+    // path target, the same way.
+    bool LinkToFile(const std::string& name, const std::string& target, std::string* why);
+
+    // Removes the links made so far, the way they came (Wine's file
+    // functions would follow them).
+    void RemoveUnixLinks();
+
 private:
     bool ok_ = false;
     std::string path_;
@@ -40,6 +48,15 @@ private:
     std::string savedCurrentDirectory_;
     std::vector<std::string> unixLinks_;
 };
+
+// Whether this program runs under a file size limit of 0 (the ctest entries
+// named *_write_failure start it so, through /bin/sh's ulimit with the
+// signal ignored): every write to a file then fails as on a full disk,
+// while files can still be created, read and deleted.
+bool UnderFileSizeLimit();
+
+// Writes bytes into a new or truncated file; false when that fails.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // The file's bytes; *exists tells whether it could be opened.
 std::string ReadWholeFile(const std::string& path, bool* exists = nullptr);

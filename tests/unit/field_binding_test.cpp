@@ -512,25 +512,33 @@ TEST_F(Binding, StoringTheRequiredFormLeavesDateAndChoicesAlone) {
     EXPECT_EQ(record.fieldTable, RequiredFieldTable);
 }
 
-// Between load and store every text field runs under the filter; the store
-// gives each its own procedure back. Buttons are never sub-classed.
+// Between load and store every text field runs under the filter, a
+// subclass of its own with the record as its data; the store takes it off
+// and the field is a plain edit control again. Buttons are never
+// sub-classed.
 TEST_F(Binding, TheFilterIsOnTextFieldsOnlyUntilTheStore) {
-    const LONG_PTR filter = reinterpret_cast<LONG_PTR>(FieldInputFilter);
-    LONG_PTR buttonProc = 0;
+    HWND plainEdit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, owner, NULL, NULL, NULL);
+    ASSERT_NE(plainEdit, (HWND)NULL);
+    const LONG_PTR editProc = GetWindowLongPtrA(plainEdit, GWLP_WNDPROC);
+    DestroyWindow(plainEdit);
     RunDetails({
         [&](HWND d) {
-            ASSERT_NE(record.originalEditProc, nullptr);
             for (int id : kTextControls) {
-                EXPECT_EQ(GetWindowLongPtrA(GetDlgItem(d, id), GWLP_WNDPROC), filter) << "control " << id;
+                DWORD_PTR data = 0;
+                EXPECT_TRUE(GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))
+                    << "control " << id;
+                EXPECT_EQ(data, reinterpret_cast<DWORD_PTR>(&record)) << "control " << id;
             }
-            buttonProc = GetWindowLongPtrA(GetDlgItem(d, IDC_MALE), GWLP_WNDPROC);
-            EXPECT_NE(buttonProc, filter);
+            DWORD_PTR data = 0;
+            EXPECT_FALSE(GetWindowSubclass(GetDlgItem(d, IDC_MALE), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data));
         },
         [](HWND d) { Click(d, ID_REGISTER_NOW); },
         [&](HWND d) {
-            const LONG_PTR original = reinterpret_cast<LONG_PTR>(record.originalEditProc);
             for (int id : kTextControls) {
-                EXPECT_EQ(GetWindowLongPtrA(GetDlgItem(d, id), GWLP_WNDPROC), original) << "control " << id;
+                DWORD_PTR data = 0;
+                EXPECT_FALSE(GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))
+                    << "control " << id;
+                EXPECT_EQ(GetWindowLongPtrA(GetDlgItem(d, id), GWLP_WNDPROC), editProc) << "control " << id;
             }
             // Without the filter, the name field takes digits again.
             TypeChars(GetDlgItem(d, IDC_FIRST_NAME), "7");

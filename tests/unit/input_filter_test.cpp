@@ -43,6 +43,9 @@ const CharCase kCharCases[] = {
     {'.', "11000111"},  {',', "11000101"},  {'(', "11000110"},  {')', "11000110"},
     {'/', "11000110"},  {'#', "11000100"},  {'\'', "11000100"}, {':', "11000100"},
     {'~', "11000100"},  {'!', "11000100"},  {0x80, "11111111"}, {0xE9, "11111111"},
+    // In code page 1252, s caron and S caron: their UTF-16 codes (U+0161,
+    // U+0160) end in the bytes of 'a' and '`', which must not be taken for them.
+    {0x9A, "11111111"}, {0x8A, "11111111"},
     {0xFF, "11111111"}, {'\b', "11111111"}, {'\t', "11110111"}, {'\r', "11110111"},
     {127, "11111111"},  {0x1B, "11111111"},
 };
@@ -294,11 +297,14 @@ TEST_F(FilterForm, CharactersFrom128UpAreCapitalisedByTheCodePage) {
             TypeChars(GetDlgItem(d, IDC_FIRST_NAME), "\xE9l\xE9onore");
             TypeChars(GetDlgItem(d, IDC_ADDRESS), "rue \xE9tienne");
             TypeChars(GetDlgItem(d, IDC_INTERNET), "\xE9");
+            // s caron becomes S caron (0x8A), in the middle of a name too.
+            TypeChars(GetDlgItem(d, IDC_CITY), "\x9Aibenik \x9A" "a");
         },
         [](HWND d) {
             EXPECT_EQ(GetItemText(d, IDC_FIRST_NAME), "\xC9l\xE9onore");
             EXPECT_EQ(GetItemText(d, IDC_ADDRESS), "Rue \xC9tienne");
             EXPECT_EQ(GetItemText(d, IDC_INTERNET), "\xE9");
+            EXPECT_EQ(GetItemText(d, IDC_CITY), "\x8Aibenik \x8A" "a");
             Click(d, ID_REGISTER_NOW);
         },
     });

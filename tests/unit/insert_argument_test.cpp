@@ -76,7 +76,22 @@ TEST(InsertArgument, WritesNothingPastCapacityPlusTerminator) {
     }
 }
 
-TEST(HasPlaceholder, TellsCompletedPathsFromTemplates) {
+// The character of argument 208 (and 464, ...) is the terminator: no
+// placeholder can stand in a terminated text, so a "%" at its end is not
+// one, and nothing past the terminator is read or written.
+TEST(InsertArgument, ANumberWhoseDigitIsTheTerminatorMatchesNothing) {
+    for (unsigned short number : {208, 464, 720}) {
+        char buffer[16];
+        memset(buffer, '#', sizeof buffer);
+        memcpy(buffer, "ab%", 4);
+        buffer[5] = 'q';  // what a match would move over the text
+        EXPECT_EQ(InsertArgument(number, buffer, "LONG ARGUMENT", 12), 1) << number;
+        EXPECT_EQ(memcmp(buffer, "ab%\0#q##########", sizeof buffer), 0) << number;
+        EXPECT_FALSE(HasPlaceholder(buffer, number)) << number;
+    }
+}
+
+TEST(HasPlaceholder, FindsThePlaceholderOfTheGivenNumber) {
     EXPECT_TRUE(HasPlaceholder("%1talyfrm.mdm", 1));
     EXPECT_TRUE(HasPlaceholder("C:\\%1", 1));
     EXPECT_FALSE(HasPlaceholder("C:\\TEMP\\talyfrm.mdm", 1));

@@ -242,21 +242,63 @@ TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
     }
 }
 
-// A full disk. The test makes the record file a link to /dev/full (through
-// Wine, which runs ln on the Unix side): CREATE_ALWAYS opens the device and
-// every write to it fails with ERROR_DISK_FULL. The device keeps nothing,
-// so "left as far as written" shows here only as the file still in place
-// after a first write that kept nothing. Not observable this way: whether
-// the writer stops after the failing piece, and whether it closed its
-// handle (Wine does not enforce sharing on a device; the successful write
-// checks the close instead).
-TEST_F(ModemFileTest, FullDiskGivesTwoAndLeavesTheFile) {
-    std::string why;
-    if (!scratch_.LinkToUnixFile("talyfrm.mdm", "/dev/full", &why)) {
-        GTEST_SKIP() << why;
+// A link planted at the record file's path: the writer never opens it, so
+// nothing is written through it, and never removes it, which under Wine
+// would remove the file it leads to. The file cannot be created. Were the
+// link followed, writing into the user's file or into /dev/null would
+// succeed.
+TEST_F(ModemFileTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
+    const std::string target = scratch_.File("the-users-own.txt");
+    ASSERT_TRUE(WriteWholeFile(target, "precious"));
+    const struct {
+        const char* what;
+        std::string unixTarget;  // empty: the user's file
+    } cases[] = {{"link to a file of the user's", ""}, {"link to a device", "/dev/null"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        const bool linked = c.unixTarget.empty() ? scratch_.LinkToFile("talyfrm.mdm", target, &why)
+                                                 : scratch_.LinkToUnixFile("talyfrm.mdm", c.unixTarget.c_str(), &why);
+        if (!linked) {
+            GTEST_SKIP() << why;
+        }
+        EXPECT_EQ(WriteModemFile(&record_), 1);
+        EXPECT_EQ(ReadWholeFile(target), "precious");
+        EXPECT_TRUE(EntryExists(record_.modemFilePath)) << "the link was removed";
+        scratch_.RemoveUnixLinks();
+    }
+}
+
+// A temporary folder whose name holds "%1": the completed path is a path
+// like any other.
+TEST_F(ModemFileTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
+    const std::string folder = scratch_.File("x%1y\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    scratch_.SetTemp(folder);
+    CompleteModemPath();
+    ASSERT_EQ(std::string(record_.modemFilePath), folder + "talyfrm.mdm");
+    ASSERT_EQ(WriteModemFile(&record_), 0);
+    EXPECT_EQ(Written(), kGoldenLine);
+}
+
+// A plain earlier file is removed and the new one created in its place.
+TEST_F(ModemFileTest, AnEarlierFileIsReplacedByANewOne) {
+    ASSERT_TRUE(WriteWholeFile(record_.modemFilePath, std::string(600, 'z')));
+    ASSERT_EQ(WriteModemFile(&record_), 0);
+    EXPECT_EQ(Written(), kGoldenLine);
+}
+
+// A full disk: every write fails (the program runs under a file size limit
+// of 0, see UnderFileSizeLimit). The file stays as far as it was written:
+// created, empty.
+TEST_F(ModemFileTest, WriteFailureGivesTwoAndLeavesTheFile) {
+    if (!UnderFileSizeLimit()) {
+        GTEST_SKIP() << "runs as modem_file_test_write_failure, under a file size limit";
     }
     EXPECT_EQ(WriteModemFile(&record_), 2);
-    EXPECT_TRUE(EntryExists(record_.modemFilePath));
+    bool exists = false;
+    EXPECT_EQ(Written(&exists), "");
+    EXPECT_TRUE(exists);
 }
 
 }  // namespace

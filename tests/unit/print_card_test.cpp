@@ -354,6 +354,23 @@ TEST_F(PrintCardTest, PrintingTwiceReusesTheCompletedPath) {
     EXPECT_FALSE(EntryExists(path));
 }
 
+// A temporary folder whose name holds "%1": the first print completes the
+// template, the second takes the completed path as it is rather than
+// completing the "%1" of the folder's name once more.
+TEST_F(PrintCardTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
+    const std::string folder = scratch_.File("x%1y\\");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    scratch_.SetTemp(folder);
+    for (int print = 1; print <= 2; ++print) {
+        SCOPED_TRACE("print " + std::to_string(print));
+        ASSERT_EQ(Print(), 0);
+        EXPECT_EQ(std::string(record_.printFilePath), folder + "talyfrm.prt");
+        ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), print);
+        EXPECT_TRUE(LastPrint()->fileExisted);
+        EXPECT_FALSE(EntryExists(folder + "talyfrm.prt"));
+    }
+}
+
 TEST_F(PrintCardTest, PrintFailureIsPassedOnAndTheFileStillDeleted) {
     FakeDovirir_Script()->printResult = 5;
     std::string date;
@@ -363,21 +380,45 @@ TEST_F(PrintCardTest, PrintFailureIsPassedOnAndTheFileStillDeleted) {
     EXPECT_FALSE(EntryExists(record_.printFilePath));
 }
 
-// A full disk. The test makes the print file a link to /dev/full (through
-// Wine, which runs ln on the Unix side): CREATE_ALWAYS opens the device and
-// every write to it fails with ERROR_DISK_FULL. The device keeps nothing, so
-// the file stays as the empty start of the card; nothing is printed. Wine
-// refuses to delete a link to a device, so that the file is kept shows here
-// only together with the missing print call.
+// A full disk: every write fails (the program runs under a file size limit
+// of 0, see UnderFileSizeLimit). The file stays as the empty start of the
+// card; nothing is printed.
 TEST_F(PrintCardTest, WriteFailureGivesTwoPrintsNothingAndKeepsTheFile) {
-    std::string why;
-    if (!scratch_.LinkToUnixFile("talyfrm.prt", "/dev/full", &why)) {
-        GTEST_SKIP() << why;
+    if (!UnderFileSizeLimit()) {
+        GTEST_SKIP() << "runs as print_card_test_write_failure, under a file size limit";
     }
     EXPECT_EQ(Print(), 2);
     EXPECT_EQ(std::string(record_.printFilePath), scratch_.File("talyfrm.prt"));
     EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
     EXPECT_TRUE(EntryExists(record_.printFilePath));
+}
+
+// A link planted at the print file's path: never opened, so nothing is
+// written through it or printed, and never removed, which under Wine would
+// remove the file it leads to.
+TEST_F(PrintCardTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
+    const std::string target = scratch_.File("the-users-own.txt");
+    ASSERT_TRUE(WriteWholeFile(target, "precious"));
+    const struct {
+        const char* what;
+        std::string unixTarget;  // empty: the user's file
+    } cases[] = {{"link to a file of the user's", ""}, {"link to a device", "/dev/null"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRegistration();
+        FakeDovirir_ClearCalls();
+        std::string why;
+        const bool linked = c.unixTarget.empty() ? scratch_.LinkToFile("talyfrm.prt", target, &why)
+                                                 : scratch_.LinkToUnixFile("talyfrm.prt", c.unixTarget.c_str(), &why);
+        if (!linked) {
+            GTEST_SKIP() << why;
+        }
+        EXPECT_EQ(Print(), 1);
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+        EXPECT_EQ(ReadWholeFile(target), "precious");
+        EXPECT_TRUE(EntryExists(scratch_.File("talyfrm.prt"))) << "the link was removed";
+        scratch_.RemoveUnixLinks();
+    }
 }
 
 // The print file cannot be created: 1, the support library is not called,

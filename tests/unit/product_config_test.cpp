@@ -360,13 +360,57 @@ TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
             EXPECT_EQ(strlen(record->modemFilePath), 259u);
             EXPECT_FALSE(HasPlaceholder(record->modemFilePath, 1));
         } else {
-            EXPECT_TRUE(HasPlaceholder(record->modemFilePath, 1)) << record->modemFilePath;
-            EXPECT_STREQ(record->modemFilePath, "%1talyfrm.mdm");
-            EXPECT_STRNE(record->modemFilePath, "talyfrm.mdm");
+            // Not completed: left empty, so that no file operation can use
+            // it, neither as the template nor as a name relative to the
+            // current directory.
+            EXPECT_STREQ(record->modemFilePath, "");
         }
         // The module's own paths do not depend on it.
         EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
     }
+}
+
+// A folder whose name holds "%1" is a folder like any other: a path is
+// complete when its completion succeeded, whatever the result holds. So
+// product.ini in a module folder of that name is read, and the record
+// file's path in a temporary folder of that name is kept.
+TEST(ProductConfigPlaceholderFolder, AFolderNamedWithThePlaceholderIsAFolderLikeAnyOther) {
+    FakeDovirir_Reset();
+    TempFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string directory = folder.File("x%1y\\");
+    ASSERT_TRUE(CreateDirectoryA(directory.c_str(), NULL));
+    const std::string ini = folder.Write("x%1y\\product.ini", ProductIni({{"Product Name", "Testbed Racer"}}));
+
+    std::unique_ptr<RegRecord> record = FreshRecord();
+    Put(record->productIniPath, "%1product.ini");
+    ASSERT_EQ(CompletePath(record->productIniPath, directory.c_str()), 1);
+    EXPECT_EQ(record->productIniPath, ini);
+    ASSERT_EQ(ReadProductConfig(record.get()), 1);
+    EXPECT_STREQ(record->productName, "Testbed Racer");
+
+    {
+        TempVariables variables;
+        variables.Set(directory);
+        std::unique_ptr<RegRecord> prepared = FreshRecord();
+        LoadRecordResources(prepared.get());
+        EXPECT_EQ(prepared->modemFilePath, directory + "talyfrm.mdm");
+    }
+    DeleteFileA(ini.c_str());
+    RemoveDirectoryA(directory.c_str());
+}
+
+// A completion that does not fit, or has no directory, leaves the template
+// as it was and says so.
+TEST(ProductConfigPlaceholderFolder, CompletePathTellsWhetherItCompleted) {
+    char path[PATH_BYTES] = "%1talyfrm.mdm";
+    EXPECT_EQ(CompletePath(path, ""), 0);
+    EXPECT_STREQ(path, "%1talyfrm.mdm");
+    const std::string tooLong = "C:\\" + std::string(250, 'd') + "\\";
+    EXPECT_EQ(CompletePath(path, tooLong.c_str()), 0);
+    EXPECT_STREQ(path, "%1talyfrm.mdm");
+    EXPECT_EQ(CompletePath(path, "C:\\T%1\\"), 1);
+    EXPECT_STREQ(path, "C:\\T%1\\talyfrm.mdm");
 }
 
 TEST(Counters, NamesStandInTheOrderOfTheBlock) {

@@ -23,6 +23,7 @@
 #include "fake_dovirir.h"
 #include "registration/reg_record.h"
 #include "resources/resource.h"
+#include "scratch_dir.h"
 #include "supportlib/dovirir.h"
 
 namespace {
@@ -523,6 +524,102 @@ TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
     ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
     EXPECT_TRUE(FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
     EXPECT_FALSE(FileExists(record_.modemFilePath));
+}
+
+// --- The record file written again, and the host window -----------------------------
+
+// The transmission writes the record file once more before it sends; when
+// that fails, nothing goes out (a partial record would), and the result is
+// the file problem, 101. A file whose write failed stays.
+TEST_F(Transmission, RecordFileThatCannotBeCreatedAgainIsNotSent) {
+    Put(record_.modemFilePath, (folder_ + "missing\\talyfrm.mdm").c_str());
+    EXPECT_EQ(Transmit(), DOVIRIR_ERR_FILE_IO);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
+    EXPECT_EQ(FindStatusWindow(), (HWND)NULL);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+// A write that fails on the way (the program runs under a file size limit,
+// see UnderFileSizeLimit): nothing is sent, and the file stays.
+TEST_F(Transmission, SecondWriteFailureSendsNothing) {
+    if (!UnderFileSizeLimit()) {
+        GTEST_SKIP() << "runs as transmission_test_write_failure, under a file size limit";
+    }
+    EXPECT_EQ(Transmit(), DOVIRIR_ERR_FILE_IO);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
+    EXPECT_TRUE(FileExists(record_.modemFilePath));
+}
+
+// The host window takes no input while the library transmits, as under the
+// modal screens, and is enabled again however the transmission ends; a
+// window that was disabled before stays disabled.
+TEST_F(Transmission, TheHostWindowIsDisabledWhileTheLibraryTransmits) {
+    struct Case {
+        const char* what;
+        bool enabledBefore;
+        LONG sendResult;
+        bool cancel;
+        bool closeStatusWindow;
+    };
+    const Case cases[] = {
+        {"success", true, 0, false, false},
+        {"failure", true, DOVIRIR_ERR_CONNECT, false, false},
+        {"cancelled", true, 0, true, false},
+        {"status window closed", true, 0, false, true},
+        {"host disabled before", false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDovirir_Reset();
+        FakeDovirir_Script()->sendResult = c.sendResult;
+        EnableWindow(owner_, c.enabledBefore ? TRUE : FALSE);
+        std::vector<bool> enabledDuring;
+        Script({5, 6, 7}, [&](int step, LONG) {
+            enabledDuring.push_back(IsWindowEnabled(owner_) != FALSE);
+            HWND status = FindStatusWindow();
+            if (step == 0 && status != NULL && c.cancel) {
+                Click(status, IDCANCEL);
+            }
+            if (step == 0 && status != NULL && c.closeStatusWindow) {
+                SendMessageA(status, WM_CLOSE, 0, 0);
+            }
+        });
+        const LONG result = Transmit();
+        EXPECT_EQ(result, c.cancel ? FakeDovirir_Script()->cancelledResult : c.sendResult);
+        ASSERT_FALSE(enabledDuring.empty());
+        for (bool enabled : enabledDuring) {
+            EXPECT_FALSE(enabled);
+        }
+        EXPECT_EQ(IsWindowEnabled(owner_) != FALSE, c.enabledBefore);
+    }
+    EnableWindow(owner_, TRUE);
+}
+
+// The record file is deleted after the transmission by its path, and only
+// when a plain file stands there: a link put in its place meanwhile stays,
+// and so does the file it leads to (which Wine's DeleteFileA would remove).
+TEST_F(Transmission, TheDeleteAfterSendingLeavesALinkAndItsTarget) {
+    ScratchTempDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string target = scratch.File("the-users-own.txt");
+    ASSERT_TRUE(WriteWholeFile(target, "precious"));
+    Put(record_.modemFilePath, scratch.File("talyfrm.mdm").c_str());
+    std::string why;
+    bool linked = false;
+    Script({5}, [&](int step, LONG) {
+        if (step == 0) {
+            DeleteFileA(record_.modemFilePath);
+            linked = scratch.LinkToFile("talyfrm.mdm", target, &why);
+        }
+    });
+    EXPECT_EQ(Transmit(), 0);
+    if (!linked) {
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(ReadWholeFile(target), "precious");
+    EXPECT_TRUE(EntryExists(record_.modemFilePath));
 }
 
 // --- The problem screen -------------------------------------------------------------
