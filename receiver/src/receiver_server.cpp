@@ -159,13 +159,14 @@ private:
             return;
         }
         if (ec) {
+            // The peer has closed or shut its side: answers still due are
+            // written (a half-closed peer reads them), then the line closes.
+            peerGone_ = true;
             if (phase_ == SERVING) {
                 machine_.ConnectionLost(ec == asio::error::eof ? "closed by peer" : "line lost");
+                Finish();
+            } else if (!writing_) {
                 Close();
-            } else if (phase_ == LINGERING || !writing_) {
-                Close();
-            } else {
-                peerGone_ = true;   // close once the last answer is written
             }
             return;
         }
@@ -186,7 +187,9 @@ private:
 
     void Write() {
         if (out_.empty()) {
-            if (phase_ == FINISHING) {
+            if (phase_ == FINISHING && peerGone_) {
+                Close();
+            } else if (phase_ == FINISHING) {
                 Linger();
             }
             return;
@@ -210,12 +213,10 @@ private:
             Close();
             return;
         }
-        if (peerGone_ && out_.empty()) {
-            Close();
-            return;
-        }
         Write();
-        Read();
+        if (!peerGone_) {
+            Read();
+        }
     }
 
     void Linger() {

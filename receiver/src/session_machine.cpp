@@ -28,9 +28,10 @@ void SessionMachine::Answer(size_t length, std::string* out) {
     out->append(answer_, length);
 }
 
-void SessionMachine::Refuse(int code, const std::string& text, std::string* out) {
+void SessionMachine::Refuse(int code, const std::string& text, std::string* out,
+                            const std::string& logged) {
     Answer(TfrpComposeError(answer_, sizeof answer_, code, text.c_str()), out);
-    Log("refused ERR " + std::to_string(code) + " " + text);
+    Log("refused ERR " + std::to_string(code) + " " + text + logged);
     if (code != TFRP_ERR_CHECKSUM) {
         state_ = CLOSED;
     }
@@ -67,6 +68,16 @@ size_t SessionMachine::Feed(const char* data, size_t length, std::string* out) {
         }
     }
     return i;
+}
+
+std::string Excerpt(const char* bytes, size_t length) {
+    const size_t kMax = 40;
+    std::string text = "\"";
+    for (size_t i = 0; i < length && i < kMax; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        text += c >= 32 && c <= 126 && c != '"' ? static_cast<char>(c) : '?';
+    }
+    return text + (length > kMax ? "\"..." : "\"");
 }
 
 bool IsRecordLengthOutOfRange(const char* line, size_t length) {
@@ -148,7 +159,7 @@ void SessionMachine::HandleLine(std::string* out) {
         if (state_ == COMMAND && IsRecordLengthOutOfRange(reader_.line, reader_.used)) {
             Refuse(TFRP_ERR_LENGTH, "record length must be 1 to 4096", out);
         } else {
-            Refuse(TFRP_ERR_SYNTAX, "cannot read the line", out);
+            Refuse(TFRP_ERR_SYNTAX, "cannot read the line", out, ": " + Excerpt(reader_.line, reader_.used));
         }
         return;
     }

@@ -52,7 +52,8 @@ private:
 
     void HandleLine(std::string* out);
     void HandleRecord(std::string* out);
-    void Refuse(int code, const std::string& text, std::string* out);
+    // Answers ERR code text and logs it, with logged added to the log line.
+    void Refuse(int code, const std::string& text, std::string* out, const std::string& logged = "");
     void Answer(size_t length, std::string* out);
     void Log(const std::string& text);
 
@@ -71,6 +72,10 @@ private:
     uint32_t recordCrc_ = 0;
     uint32_t recordUsed_ = 0;
 };
+
+// The first 40 bytes of a line for the log, in quotes, each byte outside
+// printable ASCII (and the quote) as '?'.
+std::string Excerpt(const char* bytes, size_t length);
 
 // Whether a line that did not parse is a RECORD whose length is a number
 // out of range (ERR 410 rather than 400).

@@ -44,7 +44,7 @@ std::string InsertSql() {
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ?";
     }
-    return s + ") ON CONFLICT (record) DO NOTHING RETURNING receipt";
+    return s + ") RETURNING receipt";
 }
 
 std::string ListSql() {
@@ -119,7 +119,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (!store->PrepareSchema(error)) {
+    if (!store->PrepareSchema(create, error)) {
         *error = "database " + path + ": " + *error;
         return nullptr;
     }
@@ -136,7 +136,21 @@ bool SqliteStore::Exec(const char* sql, std::string* error) {
     return true;
 }
 
-bool SqliteStore::PrepareSchema(std::string* error) {
+bool SqliteStore::PrepareSchema(bool create, std::string* error) {
+    if (!create) {
+        // Another program's database is left as it is, not even its journal mode changed.
+        Statement probe;
+        if (sqlite3_prepare_v2(db_,
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", -1,
+                &probe.stmt, nullptr) != SQLITE_OK) {
+            *error = sqlite3_errmsg(db_);
+            return false;
+        }
+        if (sqlite3_step(probe.stmt) != SQLITE_ROW) {
+            *error = "not a registration database (no schema_version table)";
+            return false;
+        }
+    }
     // An acknowledged record must survive a crash: full sync at each commit.
     if (!Exec("PRAGMA journal_mode=WAL", error) || !Exec("PRAGMA synchronous=FULL", error) ||
         !Exec("BEGIN IMMEDIATE", error)) {
@@ -162,11 +176,17 @@ bool SqliteStore::PrepareSchema(std::string* error) {
         Exec("ROLLBACK", error);
         return false;
     }
+    if (!exists && !create) {
+        *error = "not a registration database (no schema_version table)";
+        std::string ignored;
+        Exec("ROLLBACK", &ignored);
+        return false;
+    }
     if (!exists) {
         // A new database starts at the first version and takes every step.
-        std::string create = CreateTableSql();
+        std::string createTable = CreateTableSql();
         if (!Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)", error) ||
-            !Exec(create.c_str(), error) ||
+            !Exec(createTable.c_str(), error) ||
             !Exec("INSERT INTO schema_version (version) VALUES (1)", error)) {
             std::string ignored;
             Exec("ROLLBACK", &ignored);
@@ -192,24 +212,44 @@ bool SqliteStore::PrepareSchema(std::string* error) {
     return Exec("COMMIT", error);
 }
 
-StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
-    StoreOutcome outcome;
+// The receipt of a record already held: 1 and *receipt, 0 when none, -1 on
+// an error.
+int SqliteStore::Find(const IncomingRecord& record, long long* receipt, std::string* error) {
+    Statement find;
+    if (sqlite3_prepare_v2(db_, "SELECT receipt FROM registrations WHERE record = ?", -1, &find.stmt,
+                           nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        return -1;
+    }
+    sqlite3_bind_blob(find.stmt, 1, record.bytes, static_cast<int>(record.length), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(find.stmt);
+    if (rc == SQLITE_ROW) {
+        *receipt = sqlite3_column_int64(find.stmt, 0);
+        return 1;
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db_);
+        return -1;
+    }
+    return 0;
+}
+
+// Adds a record not held yet; its new receipt in *receipt.
+bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::string* error) {
     RecordFieldSpan spans[RECORD_FIELD_COUNT];
     if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
-        outcome.error = "the record does not have 36 fields";
-        return outcome;
+        *error = "the record does not have 36 fields";
+        return false;
     }
     std::string fields[RECORD_FIELD_COUNT];
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         fields[i] = Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length);
     }
-
-    std::lock_guard<std::mutex> lock(mutex_);
     Statement insert;
     std::string sql = InsertSql();
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK) {
-        outcome.error = sqlite3_errmsg(db_);
-        return outcome;
+        *error = sqlite3_errmsg(db_);
+        return false;
     }
     sqlite3_bind_text(insert.stmt, 1, record.received.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert.stmt, 2, record.product.c_str(), -1, SQLITE_TRANSIENT);
@@ -219,38 +259,41 @@ StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
         sqlite3_bind_text(insert.stmt, 5 + i, fields[i].c_str(), static_cast<int>(fields[i].size()),
                           SQLITE_TRANSIENT);
     }
-    int rc = sqlite3_step(insert.stmt);
-    sqlite3_int64 receipt = 0;
-    if (rc == SQLITE_ROW) {
-        receipt = sqlite3_column_int64(insert.stmt, 0);
-        rc = sqlite3_step(insert.stmt);
-        outcome.result = STORE_NEW;
+    if (sqlite3_step(insert.stmt) != SQLITE_ROW) {
+        *error = sqlite3_errmsg(db_);
+        return false;
     }
-    if (rc != SQLITE_DONE) {
-        outcome.result = STORE_FAILED;
-        outcome.error = sqlite3_errmsg(db_);
+    *receipt = sqlite3_column_int64(insert.stmt, 0);
+    if (sqlite3_step(insert.stmt) != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
+    StoreOutcome outcome;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Looked up first and added only when new, in one write transaction, so
+    // that neither a second receiver on the file nor a repeat uses up a
+    // receipt number.
+    if (!Exec("BEGIN IMMEDIATE", &outcome.error)) {
         return outcome;
     }
-    if (outcome.result != STORE_NEW) {
-        Statement find;
-        if (sqlite3_prepare_v2(db_, "SELECT receipt FROM registrations WHERE record = ?", -1,
-                               &find.stmt, nullptr) != SQLITE_OK) {
-            outcome.error = sqlite3_errmsg(db_);
-            return outcome;
-        }
-        sqlite3_bind_blob(find.stmt, 1, record.bytes, static_cast<int>(record.length), SQLITE_TRANSIENT);
-        if (sqlite3_step(find.stmt) != SQLITE_ROW) {
-            outcome.error = "the record was neither stored nor found";
-            return outcome;
-        }
-        receipt = sqlite3_column_int64(find.stmt, 0);
-        outcome.result = STORE_DUPLICATE;
+    sqlite3_int64 receipt = 0;
+    int found = Find(record, &receipt, &outcome.error);
+    bool ok = found >= 0 && (found == 1 || Insert(record, &receipt, &outcome.error)) &&
+              Exec("COMMIT", &outcome.error);
+    if (!ok) {
+        std::string ignored;
+        Exec("ROLLBACK", &ignored);
+        return outcome;
     }
     if (receipt < 1 || receipt > 0xFFFFFFFFll) {
-        outcome.result = STORE_FAILED;
         outcome.error = "receipt numbers are used up";
         return outcome;
     }
+    outcome.result = found == 1 ? STORE_DUPLICATE : STORE_NEW;
     outcome.receipt = static_cast<uint32_t>(receipt);
     return outcome;
 }

@@ -31,7 +31,9 @@ public:
 private:
     explicit SqliteStore(sqlite3* db) : db_(db) {}
     bool Exec(const char* sql, std::string* error);
-    bool PrepareSchema(std::string* error);
+    bool PrepareSchema(bool create, std::string* error);
+    int Find(const IncomingRecord& record, long long* receipt, std::string* error);
+    bool Insert(const IncomingRecord& record, long long* receipt, std::string* error);
 
     sqlite3* db_;
     std::mutex mutex_;

@@ -1,0 +1,255 @@
+// The tallyform-receiver program itself: serve (stopped by SIGTERM or
+// SIGINT), its settings file, list, and the CSV export.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+
+#include <string>
+#include <vector>
+
+#include "protocol/record_fields_text.h"
+#include "receiver_process.h"
+#include "sample_record.h"
+#include "scratch.h"
+#include "tfrp_client.h"
+
+namespace {
+
+// Reads CSV as RFC 4180 defines it, strictly: CR LF ends a row, a quoted
+// field may hold anything with its quotes doubled. False on anything else.
+bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>* rows) {
+    rows->clear();
+    std::vector<std::string> row;
+    std::string field;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= text.size()) {
+                    return false;
+                }
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i++];
+            }
+        } else {
+            while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+                if (text[i] == '"') {
+                    return false;
+                }
+                field += text[i++];
+            }
+        }
+        if (i < text.size() && text[i] == ',') {
+            row.push_back(field);
+            field.clear();
+            ++i;
+        } else if (text.compare(i, 2, "\r\n") == 0) {
+            row.push_back(field);
+            field.clear();
+            rows->push_back(row);
+            row.clear();
+            i += 2;
+        } else {
+            return false;   // a bare CR or LF, or text after a closing quote
+        }
+    }
+    return row.empty() && field.empty();
+}
+
+class ReceiverProgram : public ::testing::Test {
+protected:
+    std::vector<std::string> ServeArgs() {
+        return {"--listen", "127.0.0.1:0", "--db", db, "--log", log, "--timeout", "2"};
+    }
+
+    Scratch scratch;
+    std::string db = scratch.Path("registrations.db");
+    std::string log = scratch.Path("receiver.log");
+};
+
+TEST_F(ReceiverProgram, ServesUntilSigtermAndKeepsTheDataForTheNextStart) {
+    ReceiverProcess process;
+    ASSERT_TRUE(process.Start(ServeArgs()));
+    EXPECT_EQ("listening on 127.0.0.1:" + std::to_string(process.Port()), process.ListeningLine());
+    EXPECT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", SampleRecord("-a")));
+    TfrpClient open;   // a session still open when the receiver is stopped
+    ASSERT_TRUE(open.Connect(process.Port()));
+    ASSERT_EQ("OK 1 tallyform-receiver", open.LogOn("DMO"));
+    EXPECT_EQ(0, process.Stop(SIGTERM));
+    EXPECT_TRUE(open.WaitClosed(1000));
+    std::string text = ReadWholeFile(log);
+    EXPECT_NE(std::string::npos, text.find("DMO stored receipt 1\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("DMO receiver stopping without a record\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("stopping on SIGTERM\n")) << text;
+    EXPECT_NE(std::string::npos, text.find(" stopped\n")) << text;
+
+    ReceiverProcess again;
+    ASSERT_TRUE(again.Start(ServeArgs()));
+    EXPECT_EQ("ACK 1", DeliverRecord(again.Port(), "DMO", SampleRecord("-a")));
+    EXPECT_EQ("ACK 2", DeliverRecord(again.Port(), "DMO", SampleRecord("-b")));
+    EXPECT_EQ(0, again.Stop(SIGINT));
+    EXPECT_NE(std::string::npos, ReadWholeFile(log).find("stopping on SIGINT\n"));
+
+    CommandResult list = RunReceiverProgram({"list", "--db", db});
+    EXPECT_EQ(0, list.status) << list.err;
+    EXPECT_NE(std::string::npos, list.out.find("Lindqvist-a")) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("Lindqvist-b")) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("2 registrations\n")) << list.out;
+}
+
+TEST_F(ReceiverProgram, ListsWhatItHoldsAsATable) {
+    ReceiverProcess process;
+    ASSERT_TRUE(process.Start(ServeArgs()));
+    std::vector<std::string> fields = SampleFields();
+    fields[1] = "Bartholomew-Alexander-Jr";   // longer than a cell
+    fields[2] = "M\xFCller";
+    ASSERT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", JoinRecord(fields)));
+    ASSERT_EQ("ACK 2", DeliverRecord(process.Port(), "DMO", SampleRecord()));
+    EXPECT_EQ(0, process.Stop(SIGTERM));
+
+    CommandResult list = RunReceiverProgram({"list", "--db", db});
+    ASSERT_EQ(0, list.status) << list.err;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = list.out.find('\n', start)) != std::string::npos; start = nl + 1) {
+        lines.push_back(list.out.substr(start, nl - start));
+    }
+    ASSERT_EQ(4u, lines.size()) << list.out;
+    EXPECT_EQ(0u, lines[0].find("receipt  received"));
+    EXPECT_NE(std::string::npos, lines[0].find("product code"));
+    EXPECT_NE(std::string::npos, lines[0].find("last name"));
+    EXPECT_EQ(0u, lines[1].find("1  "));
+    EXPECT_EQ(0u, lines[2].find("2  "));
+    EXPECT_NE(std::string::npos, lines[1].find("M\xC3\xBCller"));
+    // Columns line up: the product column starts at the same place in each.
+    EXPECT_EQ(lines[0].find("product "), lines[1].find("DMO"));
+    EXPECT_EQ(lines[0].find("product "), lines[2].find("DMO"));
+    EXPECT_EQ("2 registrations", lines[3]);
+
+    CommandResult missing = RunReceiverProgram({"list", "--db", scratch.Path("none.db")});
+    EXPECT_EQ(1, missing.status);
+    EXPECT_NE(std::string::npos, missing.err.find("cannot open the database"));
+    EXPECT_FALSE(std::ifstream(scratch.Path("none.db")).good());
+    // Another program's SQLite file is read, not changed.
+    std::string other = scratch.Path("other.db");
+    WriteWholeFile(other, "");   // an empty file is a valid, empty SQLite database
+    CommandResult notOurs = RunReceiverProgram({"export", "--db", other});
+    EXPECT_EQ(1, notOurs.status);
+    EXPECT_NE(std::string::npos, notOurs.err.find("not a registration database")) << notOurs.err;
+    EXPECT_EQ("", ReadWholeFile(other));
+}
+
+TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
+    ReceiverProcess process;
+    ASSERT_TRUE(process.Start(ServeArgs()));
+    std::vector<std::vector<std::string>> sent;
+    std::vector<std::string> a = SampleFields();
+    a[3] = "12 Harbour Road, Flat 4";        // comma
+    a[2] = "O'Neil \"Ned\"";                  // quotes
+    sent.push_back(a);
+    std::vector<std::string> b = SampleFields("-b");
+    b[1] = "\"";                              // a lone quote
+    b[11] = ",";                              // a lone comma
+    b[4] = "Malm\xF6";                        // Windows-1252
+    sent.push_back(b);
+    sent.push_back(SampleFields("-c"));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        ASSERT_EQ("ACK " + std::to_string(i + 1), DeliverRecord(process.Port(), "DMO", JoinRecord(sent[i])));
+    }
+    EXPECT_EQ(0, process.Stop(SIGTERM));
+
+    CommandResult out = RunReceiverProgram({"export", "--db", db});
+    ASSERT_EQ(0, out.status) << out.err;
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(ParseCsv(out.out, &rows)) << out.out;
+    ASSERT_EQ(4u, rows.size());
+    ASSERT_EQ(40u, rows[0].size());
+    EXPECT_EQ("receipt", rows[0][0]);
+    EXPECT_EQ("received", rows[0][1]);
+    EXPECT_EQ("product", rows[0][2]);
+    EXPECT_EQ("peer", rows[0][3]);
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        EXPECT_EQ(kRecordFields[i].name, rows[0][4 + i]);
+    }
+    b[4] = "Malm\xC3\xB6";
+    sent[1] = b;
+    for (size_t r = 0; r < sent.size(); ++r) {
+        ASSERT_EQ(40u, rows[r + 1].size());
+        EXPECT_EQ(std::to_string(r + 1), rows[r + 1][0]);
+        EXPECT_EQ("DMO", rows[r + 1][2]);
+        EXPECT_EQ(0u, rows[r + 1][3].find("127.0.0.1:"));
+        EXPECT_EQ(sent[r], std::vector<std::string>(rows[r + 1].begin() + 4, rows[r + 1].end()));
+    }
+    EXPECT_NE(std::string::npos, out.out.find(",\"O'Neil \"\"Ned\"\"\",\"12 Harbour Road, Flat 4\","));
+    EXPECT_NE(std::string::npos, out.out.find(",\"\"\"\","));
+
+    CommandResult toFile = RunReceiverProgram({"export", "--db", db, "--out", scratch.Path("out.csv")});
+    ASSERT_EQ(0, toFile.status) << toFile.err;
+    EXPECT_EQ("", toFile.out);
+    EXPECT_EQ(out.out, ReadWholeFile(scratch.Path("out.csv")));
+}
+
+TEST_F(ReceiverProgram, TakesItsSettingsFromAFileAndTheCommandLineOverIt) {
+    std::string ini = scratch.Path("receiver.ini");
+    WriteWholeFile(ini, "[receiver]\nlisten = 127.0.0.1:0\ndatabase = " + db + "\nlog = " + log +
+                            "\nproducts = ABC\ntimeout = 1\nport-file = " + scratch.Path("port") + "\n");
+    ReceiverProcess fromFile;
+    ASSERT_TRUE(fromFile.Start({"--config", ini}));
+    EXPECT_EQ(std::to_string(fromFile.Port()) + "\n", ReadWholeFile(scratch.Path("port")));
+    EXPECT_TRUE(DeliverRecord(fromFile.Port(), "DMO", SampleRecord()).compare(0, 7, "ERR 401") == 0);
+    EXPECT_EQ(0, fromFile.Stop(SIGTERM));
+
+    ReceiverProcess overridden;
+    ASSERT_TRUE(overridden.Start({"--products", "DMO", "--config", ini}));
+    EXPECT_EQ("ACK 1", DeliverRecord(overridden.Port(), "DMO", SampleRecord()));
+    EXPECT_EQ(0, overridden.Stop(SIGTERM));
+    EXPECT_NE(std::string::npos, ReadWholeFile(log).find("products ABC\n"));
+    EXPECT_NE(std::string::npos, ReadWholeFile(log).find("products DMO\n"));
+}
+
+TEST_F(ReceiverProgram, RefusesBadUsageAndAnAddressItCannotUse) {
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{}, 2, "usage:"},
+        {{"fly"}, 2, "unknown command fly"},
+        {{"serve", "--colour", "blue"}, 2, "unknown option --colour"},
+        {{"serve", "--timeout"}, 2, "--timeout needs a value"},
+        {{"serve", "--listen", "localhost"}, 2, "--listen: listen address must be HOST:PORT"},
+        {{"serve", "--products", "A B"}, 2, "not a product identifier"},
+        {{"serve", "--config", "/nonexistent/receiver.ini"}, 2, "cannot read the settings file"},
+        {{"list", "--out", "x.csv"}, 2, "unknown option --out"},
+    };
+    for (auto& c : cases) {
+        CommandResult r = RunReceiverProgram(c.args);
+        EXPECT_EQ(c.status, r.status) << c.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    }
+    // A port already taken on loopback.
+    ReceiverProcess first;
+    ASSERT_TRUE(first.Start(ServeArgs()));
+    std::string taken = "127.0.0.1:" + std::to_string(first.Port());
+    CommandResult second = RunReceiverProgram({"serve", "--listen", taken, "--db", db, "--log", log});
+    EXPECT_EQ(1, second.status);
+    EXPECT_NE(std::string::npos, second.err.find("cannot listen on " + taken)) << second.err;
+    EXPECT_EQ(0, first.Stop(SIGTERM));
+
+    CommandResult help = RunReceiverProgram({"--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_NE(std::string::npos, help.out.find("tallyform-receiver serve"));
+}
+
+}  // namespace

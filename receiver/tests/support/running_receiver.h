@@ -1,0 +1,45 @@
+// The receiver started inside the test program on 127.0.0.1 with a port of
+// its own choosing, a temporary database and a log file.
+#ifndef TALLYFORM_RECEIVER_TESTS_RUNNING_RECEIVER_H
+#define TALLYFORM_RECEIVER_TESTS_RUNNING_RECEIVER_H
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "event_log.h"
+#include "receiver_server.h"
+#include "registration_store.h"
+#include "scratch.h"
+
+// Options the tests start from: loopback, any port, one-second timeout.
+ServerOptions TestServerOptions();
+
+class RunningReceiver {
+public:
+    explicit RunningReceiver(const Scratch& scratch) : scratch_(scratch) {}
+    ~RunningReceiver() { Stop(); }
+
+    // Opens the database (kept across Stop and Start) and serves on it;
+    // store replaces the SQLite database when given.
+    bool Start(const ServerOptions& options = TestServerOptions(), RegistrationStore* store = nullptr);
+    void Stop();
+    unsigned short Port() const { return port_; }
+
+    // Every stored registration, read through a store of its own.
+    std::vector<StoredRegistration> Rows() const;
+    std::string LogText() const { return ReadWholeFile(LogPath()); }
+    std::string DatabasePath() const { return scratch_.Path("registrations.db"); }
+    std::string LogPath() const { return scratch_.Path("receiver.log"); }
+
+private:
+    const Scratch& scratch_;
+    std::unique_ptr<RegistrationStore> ownStore_;
+    std::FILE* logFile_ = nullptr;
+    std::unique_ptr<EventLog> log_;
+    std::unique_ptr<ReceiverServer> server_;
+    unsigned short port_ = 0;
+};
+
+#endif

@@ -1,0 +1,187 @@
+// Blocking POSIX socket client with poll timeouts.
+#include "tfrp_client.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "protocol/tfrp_text.h"
+
+namespace {
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+TfrpClient::~TfrpClient() {
+    Close();
+}
+
+void TfrpClient::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    pending_.clear();
+}
+
+void TfrpClient::ShutdownSend() {
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_WR);
+    }
+}
+
+bool TfrpClient::Connect(unsigned short port) {
+    Close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0) {
+        return false;
+    }
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool TfrpClient::Send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string TfrpClient::ReadLine(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        size_t at = pending_.find("\r\n");
+        if (at != std::string::npos) {
+            std::string line = pending_.substr(0, at);
+            pending_.erase(0, at + 2);
+            return line;
+        }
+        if (fd_ < 0) {
+            return "<closed>";
+        }
+        pollfd p = {fd_, POLLIN, 0};
+        int ready = ::poll(&p, 1, MillisecondsLeft(end));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return "<timeout>";
+        }
+        char buffer[1024];
+        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return "<closed>";
+        }
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool TfrpClient::WaitClosed(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (fd_ >= 0) {
+        pollfd p = {fd_, POLLIN, 0};
+        int ready = ::poll(&p, 1, MillisecondsLeft(end));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char buffer[1024];
+        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return true;
+        }
+    }
+    return true;
+}
+
+std::string TfrpClient::LogOn(const std::string& product, long version) {
+    if (!Send("TFRP " + std::to_string(version) + " " + product + "\r\n")) {
+        return "<send failed>";
+    }
+    return ReadLine();
+}
+
+std::string TfrpClient::SendRecordWithCrc(const std::string& record, uint32_t crc) {
+    char line[TFRP_LINE_MAX + 1];
+    size_t n = TfrpComposeRecord(line, sizeof line, static_cast<uint32_t>(record.size()), crc);
+    if (n == 0 || !Send(std::string(line, n) + record)) {
+        return "<send failed>";
+    }
+    return ReadLine();
+}
+
+std::string TfrpClient::SendRecord(const std::string& record) {
+    return SendRecordWithCrc(record, RecordCrc(record));
+}
+
+std::string TfrpClient::Bye() {
+    if (!Send("BYE\r\n")) {
+        return "<send failed>";
+    }
+    return ReadLine();
+}
+
+uint32_t RecordCrc(const std::string& record) {
+    return TfrpCrc32(0, record.data(), record.size());
+}
+
+std::string DeliverRecord(unsigned short port, const std::string& product, const std::string& record) {
+    TfrpClient client;
+    if (!client.Connect(port)) {
+        return "<connect failed>";
+    }
+    std::string logOn = client.LogOn(product);
+    if (logOn.compare(0, 3, "OK ") != 0) {
+        return logOn;
+    }
+    std::string answer = client.SendRecord(record);
+    if (answer.compare(0, 4, "ACK ") == 0) {
+        client.Bye();
+    }
+    return answer;
+}
+
+uint32_t ReceiptOf(const std::string& answer) {
+    if (answer.compare(0, 4, "ACK ") != 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(std::strtoul(answer.c_str() + 4, nullptr, 10));
+}
