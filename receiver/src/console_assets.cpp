@@ -93,8 +93,8 @@ const char kConsoleScript[] = R"JS('use strict';
       type: kind,
       data: {labels: counts.labels, datasets: [{label: label, data: counts.counts,
         backgroundColor: ['#2f6690', '#3a7ca5', '#81c3d7', '#d9dcd6', '#16425b', '#f4a259', '#bc4b51', '#5b8e7d']}]},
-      options: {animation: false, responsive: true, maintainAspectRatio: true,
-        plugins: {legend: {display: kind === 'doughnut', position: 'right'}},
+      options: {animation: false, responsive: true, maintainAspectRatio: true, aspectRatio: 1.5,
+        plugins: {legend: {display: kind === 'doughnut', position: 'bottom'}},
         scales: kind === 'doughnut' ? {} : {y: {beginAtZero: true, ticks: {precision: 0}}}}
     });
   }
@@ -140,7 +140,7 @@ td.consent-yes { color: #2d6a4f; }
 .note { color: #555; font-size: 0.85em; max-width: 60em; }
 .filter label { margin-right: 0.6em; }
 .exports a { margin-right: 1.5em; }
-.charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr)); gap: 1em; }
+.charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(240px, 1fr)); gap: 0.8em; }
 .charts section { background: #fff; border: 1px solid #ccd; padding: 0.5em; }
 table.record th { background: #f0f3f5; }
 form.login { margin-top: 1em; }

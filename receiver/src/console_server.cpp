@@ -194,7 +194,9 @@ struct ConsoleServer::Impl {
         res.set_header("Content-Security-Policy", kSecurityPolicy);
         res.set_header("X-Content-Type-Options", "nosniff");
         res.set_header("X-Frame-Options", "DENY");
-        res.set_header("Referrer-Policy", "no-referrer");
+        // same-origin, not no-referrer: under no-referrer a browser sends "Origin:
+        // null" with the login form, which the origin check must refuse.
+        res.set_header("Referrer-Policy", "same-origin");
         res.set_header("Cache-Control", "no-store");
     }
 
