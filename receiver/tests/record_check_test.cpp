@@ -2,6 +2,7 @@
 // fault found, and found first in the order the line is read.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,24 @@ TEST(RecordCheck, TakesASoundLine) {
     std::string line = JoinRecord(full);
     EXPECT_EQ(RecordLineMaxBytes(), line.size());
     EXPECT_EQ(RECORD_OK, Check(line).fault) << Check(line).text;
+}
+
+TEST(RecordCheck, TakesTheLinesTheCardWritesWithAndWithoutTheHardware) {
+    const char* lines[] = {
+        "TFBRW\tAda\tQuill\t12 Harbour Road\tPort Ellen\tOR\t97555-0101\tUSA\tada@quill.example\t"
+        "5035550188\t34\tWeekends\t03/15/95\t02\t01\tCompuServe\t02\t"
+        "1024 KB\tDOS 6.22\tC (540)\tD (CD)\t04\t5.00\t3.11\t"
+        "2\t3\t3\t1\t6\t1\t1\t2\t0\t6\t1\t1\r\n",
+        "TFBRW\tAda\tQuill\t12 Harbour Road\tPort Ellen\tOR\t97555-0101\tUSA\tada@quill.example\t"
+        "5035550188\t34\tWeekends\t03/15/95\t02\t01\tCompuServe\t02\t"
+        "\t\t\t\t\t\t\t"
+        "2\t3\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\r\n",
+    };
+    for (const char* line : lines) {
+        RecordCheck check = Check(line);
+        EXPECT_EQ(RECORD_OK, check.fault) << check.text;
+        EXPECT_EQ(1, RecordProductCodeEndsWith(line, strlen(line), "BRW"));
+    }
 }
 
 TEST(RecordCheck, RefusesEveryFieldOneByteOverItsWidth) {
