@@ -32,8 +32,9 @@ struct SendState {
 };
 SendState sendState = {0, 0};
 
-// Reads the whole record file into buffer: 1 to maxBytes bytes. Returns the
-// count, or 0 when the file is missing, unreadable, empty or larger.
+// Reads the whole record file into buffer, which holds maxBytes + 1 bytes:
+// 1 to maxBytes bytes. Returns the count, or 0 when the file is missing,
+// unreadable, empty or larger.
 size_t ReadRecordFile(const char* path, char* buffer, size_t maxBytes) {
     if (path == NULL || path[0] == '\0') {
         return 0;
@@ -106,11 +107,12 @@ long Transmit(TalyProgressProc progress, const SendArguments* arguments,
     context.lastPump = GetTickCount();
 
     // The record: a few hundred bytes, never more than argument 13 or what
-    // the protocol carries, in a buffer of fixed size.
-    char record[TFRP_RECORD_MAX];
+    // the protocol carries, in a buffer of fixed size (with the one byte
+    // more that tells a file too large).
+    char record[TFRP_RECORD_MAX + 1];
     size_t limit = arguments->maxRecordBytes < 1 ? 0 : static_cast<size_t>(arguments->maxRecordBytes);
-    if (limit > sizeof record) {
-        limit = sizeof record;
+    if (limit > TFRP_RECORD_MAX) {
+        limit = TFRP_RECORD_MAX;
     }
     size_t recordBytes = limit == 0 ? 0 : ReadRecordFile(recordFilePath, record, limit);
     if (recordBytes == 0) {
@@ -133,7 +135,6 @@ long Transmit(TalyProgressProc progress, const SendArguments* arguments,
     long result = ConnectWithRetries(&context, arguments, &settings, &link);
     if (result == 0) {
         result = RunSendSession(&context, arguments, &settings, &link, record, recordBytes);
-        SendPump(&context, DV_STATUS_HANGING_UP);
         long ended = Disconnect(&context, &settings, &link);
         // An acknowledged record stays acknowledged; a line that stays open
         // is reported over it. Any other failure keeps its own code.

@@ -66,12 +66,15 @@ void CopyDefault(char* out, size_t bytes, const char* text) {
 void ReadSendSettings(SendSettings* settings) {
     memset(settings, 0, sizeof *settings);
 
-    char value[256];
+    char value[16];
     int named = DV_TRANSPORT_UNNAMED;
     if (ReadFitting(kKeyTransport, value, sizeof value) == 1) {
         named = ParseTransportName(value);
     }
-    int comPortGiven = ReadFitting(kKeyComPort, value, sizeof value) != 0;
+    char comPort[32];
+    int comPortRead = ReadFitting(kKeyComPort, comPort, sizeof comPort);
+    // An empty value names no port; one that does not fit still means a modem.
+    int comPortGiven = comPortRead == -1 || (comPortRead == 1 && comPort[0] != '\0');
     if (named == DV_TRANSPORT_NAMED_MODEM) {
         settings->transport = SEND_TRANSPORT_MODEM;
     } else if (named == DV_TRANSPORT_NAMED_TCP) {
@@ -91,10 +94,10 @@ void ReadSendSettings(SendSettings* settings) {
 
     // A COM Port value that names no port leaves the name empty: the modem
     // transport then reports that it finds no COM port.
-    if (ReadFitting(kKeyComPort, value, sizeof value) == 0 || value[0] == '\0') {
-        CopyDefault(value, sizeof value, DV_DEFAULT_COM_PORT);
+    if (comPortRead == 0 || (comPortRead == 1 && comPort[0] == '\0')) {
+        CopyDefault(comPort, sizeof comPort, DV_DEFAULT_COM_PORT);
     }
-    NormalizeComPort(value, settings->comPort, sizeof settings->comPort);
+    NormalizeComPort(comPort, settings->comPort, sizeof settings->comPort);
     settings->lineSpeed = ReadNumber(kKeyLineSpeed, 300, 115200, 0);
     // An init string longer than its buffer or holding control bytes is not
     // cut or cleaned into another command: the default goes instead.

@@ -11,6 +11,12 @@
 // cancelled while connecting (the line is then already closed).
 // Disconnect results: 0, or DOVIRIR_ERR_HANG_UP (109) when the modem did not
 // confirm the hang-up (the port is closed all the same).
+//
+// TalySendFile calls Disconnect once after every Connect that returned 0 and
+// never after one that failed: a failing Connect has already closed and freed
+// everything it took. A Connect that fails with 106 may be called again for
+// the next attempt. Each transport reports its own stages to the progress
+// callback, the hang-up (DV_STATUS_HANGING_UP) included.
 #ifndef TALLYFORM_DOVIRIR_SEND_TRANSPORT_H
 #define TALLYFORM_DOVIRIR_SEND_TRANSPORT_H
 

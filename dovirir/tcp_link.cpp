@@ -8,6 +8,7 @@
 #include "send_transport.h"
 
 #include "send_status.h"
+#include "tcp_resolve.h"
 #include "supportlib/dovirir.h"
 
 namespace {
@@ -114,8 +115,8 @@ int TcpRead(SendLink* link, SendContext* context, void* data, size_t bytes, DWOR
     }
 }
 
-// Whether a host setting could be a name or an address at all; anything
-// else is not handed to the resolver.
+// Whether a host setting could be a name or an address (IPv6 without
+// brackets) at all; anything else is not handed to the resolver.
 int IsHostText(const char* host) {
     if (host[0] == '\0') {
         return 0;
@@ -123,7 +124,7 @@ int IsHostText(const char* host) {
     for (const char* p = host; *p != '\0'; ++p) {
         char c = *p;
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '-' || c == ':' || c == '_' || c == '[' || c == ']')) {
+              c == '.' || c == '-' || c == ':' || c == '_')) {
             return 0;
         }
     }
@@ -206,20 +207,16 @@ long TcpConnect(SendContext* context, const SendArguments* arguments,
     }
     service[n] = '\0';
 
-    addrinfo hints;
-    ZeroMemory(&hints, sizeof hints);
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
+    // Finding the host and connecting to it share the connect time.
+    DWORD start = GetTickCount();
+    DWORD totalMs =
+        static_cast<DWORD>(arguments->connectSeconds < 1 ? 1L : arguments->connectSeconds) * 1000u;
     addrinfo* addresses = NULL;
     long result = DOVIRIR_ERR_CONNECT;
-    // The resolver of the system may take a while for a name; an address
-    // (the default) is taken at once.
-    if (getaddrinfo(settings->host, service, &hints, &addresses) == 0 && addresses != NULL) {
-        DWORD start = GetTickCount();
-        DWORD totalMs = static_cast<DWORD>(arguments->connectSeconds < 1 ? 1
-                                                                         : arguments->connectSeconds) *
-                        1000u;
+    int resolved = ResolveHost(context, settings->host, service, totalMs, &addresses);
+    if (resolved == LINK_CANCELLED) {
+        result = DOVIRIR_ERR_USER_ABORT;
+    } else if (resolved == 0) {
         // Each address in turn within the one connect time.
         for (const addrinfo* a = addresses; a != NULL; a = a->ai_next) {
             SOCKET s = INVALID_SOCKET;
@@ -251,11 +248,13 @@ long TcpConnect(SendContext* context, const SendArguments* arguments,
     return result;
 }
 
-long TcpDisconnect(SendContext*, const SendSettings*, SendLink* link) {
+long TcpDisconnect(SendContext* context, const SendSettings*, SendLink* link) {
     TcpState* state = static_cast<TcpState*>(link->state);
     if (state == NULL) {
         return 0;
     }
+    // Reported whatever the state; a cancel changes nothing here.
+    SendPump(context, DV_STATUS_HANGING_UP);
     // An orderly close: the receiver sees the end of the stream.
     shutdown(state->socket, SD_SEND);
     closesocket(state->socket);

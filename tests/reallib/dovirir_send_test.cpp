@@ -245,6 +245,39 @@ private:
         return false;
     }
 
+    // Reads up to count bytes in chunks (a record is not read byte by byte,
+    // which a busy machine makes slow); returns how many arrived before the
+    // sender closed or 10 s passed.
+    unsigned ReadBytes(SOCKET peer, unsigned count) {
+        unsigned got = 0;
+        for (int waited = 0; got < count && waited < 500 && !stop_;) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(peer, &readable);
+            timeval tv = {0, 20000};
+            int n = select(0, &readable, NULL, NULL, &tv);
+            if (n < 0) {
+                sawClose_ = true;
+                break;
+            }
+            if (n == 0) {
+                ++waited;
+                continue;
+            }
+            char chunk[4096];
+            unsigned want = count - got < sizeof chunk ? count - got : sizeof chunk;
+            int r = recv(peer, chunk, static_cast<int>(want), 0);
+            if (r <= 0) {
+                sawClose_ = true;
+                break;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            wire_.append(chunk, static_cast<size_t>(r));
+            got += static_cast<unsigned>(r);
+        }
+        return got;
+    }
+
     bool ReadLine(SOCKET peer, std::string* line) {
         line->clear();
         char byte;
@@ -276,11 +309,7 @@ private:
             unsigned crc = 0;
             if (sscanf(line.c_str(), "RECORD %u %x", &length, &crc) == 2) {
                 unsigned take = reply == kCloseMidRecord ? length / 2 : length;
-                char byte;
-                unsigned got = 0;
-                while (got < take && ReadByte(peer, &byte)) {
-                    ++got;
-                }
+                unsigned got = ReadBytes(peer, take);
                 if (reply == kCloseMidRecord || got < length) {
                     return;
                 }
@@ -426,14 +455,16 @@ protected:
         caller = nullptr;
     }
 
-    void PointAt(int port, int replySeconds = 1, const std::string& extra = "") {
+    void PointAt(int port, int replySeconds = 5, const std::string& extra = "") {
         ASSERT_TRUE(WriteFileBytes(SettingsPath(),
                                    "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\nPort = " +
                                        std::to_string(port) + "\r\nReply Timeout = " +
                                        std::to_string(replySeconds) + "\r\n" + extra));
     }
 
-    int Serve(const Script& script, int replySeconds = 1) {
+    // The reply timeout is short where a test waits for it to pass, and
+    // generous elsewhere, so a busy machine does not make it pass.
+    int Serve(const Script& script, int replySeconds = 5) {
         int port = receiver.Start(script);
         EXPECT_NE(port, 0);
         PointAt(port, replySeconds);
@@ -494,7 +525,7 @@ TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileErro
     std::string record(2046, 'A');
     record += "\r\n";
     ASSERT_TRUE(WriteFileBytes(recordFile, record));
-    Serve({{"OK 1 fake\r\n", "ACK 2\r\n", "BYE\r\n"}});
+    Serve({{"OK 1 fake\r\n", "ACK 2\r\n", "BYE\r\n"}}, 10);
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(receiver.Wire(), Hello() + RecordLine(record) + record + "BYE\r\n");
 
@@ -505,6 +536,20 @@ TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileErro
     ASSERT_TRUE(WriteFileBytes(recordFile, kRecord));
     EXPECT_EQ(Send(small), DOVIRIR_ERR_FILE_IO);
     EXPECT_EQ(receiver.connections(), 1) << "nothing is sent for a file that is too large";
+
+    // Argument 13 beyond what the protocol carries counts as its maximum.
+    Arguments large;
+    large.maxBytes = 100000;
+    std::string largest(4094, 'B');
+    largest += "\r\n";
+    ASSERT_TRUE(WriteFileBytes(recordFile, largest));
+    EXPECT_EQ(Send(large), 0);
+    EXPECT_EQ(receiver.recordsComplete(), 2);
+    for (size_t size : {4097u, 4100u, 70000u}) {
+        ASSERT_TRUE(WriteFileBytes(recordFile, std::string(size, 'C')));
+        EXPECT_EQ(Send(large), DOVIRIR_ERR_FILE_IO) << size;
+    }
+    EXPECT_EQ(receiver.connections(), 2);
 }
 
 TEST_F(Transmission, AMissingEmptyOrUnreadableRecordFileIsAFileError) {
@@ -592,7 +637,7 @@ const AnswerCase kAnswerCases[] = {
 TEST_F(Transmission, EachAnswerOfTheReceiverEndsWithItsResult) {
     for (const AnswerCase& c : kAnswerCases) {
         SCOPED_TRACE(c.what);
-        Serve({c.replies});
+        Serve({c.replies}, 2);
         EXPECT_EQ(Send(), c.expected);
         std::string wire = receiver.Wire();
         int recordLines = 0;
@@ -609,7 +654,7 @@ TEST_F(Transmission, EachAnswerOfTheReceiverEndsWithItsResult) {
         if (!receiverCloses) {
             EXPECT_TRUE(receiver.sawClose()) << "the library closes the connection";
         }
-        EXPECT_LT(elapsedMs, 8000u) << "a one-second reply timeout";
+        EXPECT_LT(elapsedMs, 10000u) << "a two-second reply timeout";
         std::vector<LONG> codes = NonZero(callerState.codes);
         ASSERT_FALSE(codes.empty());
         EXPECT_EQ(codes.back(), ST_HANGING_UP);
@@ -679,6 +724,15 @@ TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
     EXPECT_EQ(receiver.acks(), 1);
 }
 
+TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
+    int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
+    // localhost may stand for ::1 first, where nothing listens.
+    ASSERT_TRUE(WriteFileBytes(SettingsPath(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
+                                               "Port = " + std::to_string(port) + "\r\n"));
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(receiver.acks(), 1);
+}
+
 TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
     Arguments quick;
     quick.attempts = 1;
@@ -699,6 +753,13 @@ TEST_F(Transmission, TheSettingsChooseTheTransport) {
     ASSERT_TRUE(WriteFileBytes(SettingsPath(), "[Library]\r\nTransport = TCP\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0) << "Transport in capitals";
+    // Without a Transport, and with one the library does not know, an empty
+    // COM Port leaves the choice at TCP.
+    for (const char* settings : {"[Library]\r\nCOM Port =\r\nPort = ",
+                                 "[Library]\r\nTransport = serial\r\nPort = "}) {
+        ASSERT_TRUE(WriteFileBytes(SettingsPath(), settings + std::to_string(port) + "\r\n"));
+        EXPECT_EQ(Send(), 0) << settings;
+    }
     Arguments quick;
     quick.attempts = 1;
     // A COM Port setting without a Transport chooses the modem; this one names
@@ -707,7 +768,7 @@ TEST_F(Transmission, TheSettingsChooseTheTransport) {
                                                    std::to_string(port) + "\r\n"));
     LONG modem = Send(quick);
     EXPECT_TRUE(modem == DOVIRIR_ERR_NO_COM_PORTS || modem == DOVIRIR_ERR_NO_MODEM) << modem;
-    EXPECT_EQ(receiver.connections(), 1);
+    EXPECT_EQ(receiver.connections(), 3);
 }
 
 // --- Cancel ---------------------------------------------------------------------------
