@@ -184,6 +184,7 @@ struct ConsoleServer::Impl {
     unsigned short port = 0;
     std::string chartScript;
     LoginLimiter limiter;
+    std::mutex loginMutex;
     SessionTable sessions;
     std::vector<std::string> allowedHosts;   // Host header values answered; empty: any
 
@@ -278,6 +279,9 @@ void ConsoleServer::Impl::Routes() {
             Html(res, 403, LoginPage("This login came from another site and was refused."));
             return;
         }
+        // One login at a time: attempts sent together from one address
+        // each see the lock the one before them earned.
+        std::lock_guard<std::mutex> serial(loginMutex);
         if (!limiter.MayTry(address, NowMs(), &waitMs)) {
             long seconds = static_cast<long>((waitMs + 999) / 1000);
             res.set_header("Retry-After", std::to_string(seconds));

@@ -6,8 +6,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "console_server.h"
 #include "event_log.h"
@@ -154,6 +156,25 @@ TEST_F(Console, LocksOutAnAddressAfterRepeatedWrongPasswordsEvenForTheRightOne) 
     auto later = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
     ASSERT_TRUE(later);
     EXPECT_EQ(later->status, 303);
+}
+
+TEST_F(Console, WrongPasswordsSentAllAtOnceStillMeetTheLock) {
+    // Two are free and the third locks: of eight sent together, the other
+    // five find the lock, however the server's threads interleave them.
+    std::vector<std::thread> senders;
+    std::vector<int> status(8, 0);
+    for (size_t i = 0; i < status.size(); ++i) {
+        senders.emplace_back([this, i, &status] {
+            httplib::Client c = Client();
+            auto res = c.Post("/login", "password=guess", "application/x-www-form-urlencoded");
+            status[i] = res ? res->status : -1;
+        });
+    }
+    for (std::thread& t : senders) {
+        t.join();
+    }
+    EXPECT_EQ(std::count(status.begin(), status.end(), 401), 3);
+    EXPECT_EQ(std::count(status.begin(), status.end(), 429), 5);
 }
 
 TEST_F(Console, WritesEveryReceivedFieldAsTextOnTheRecordPage) {
