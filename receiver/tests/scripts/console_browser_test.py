@@ -95,10 +95,21 @@ class ConsoleInBrowser(unittest.TestCase):
                     "Reply Timeout = 10\r\n" % cls.receiver.port)
         env = dict(os.environ)
         env.pop("DISPLAY", None)
-        run = subprocess.run(["timeout", "240", os.path.join(TOP, "tools", "wine-run"),
-                              "samplehost.exe", "--scripted", "--send"], cwd=host, env=env,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             stdin=subprocess.DEVNULL, timeout=300)
+        env["WINEPREFIX"] = os.environ.get("TALLYFORM_WINEPREFIX", os.path.join(TOP, ".wine"))
+        # A wineserver this test starts is ended again before the test goes
+        # on, so that it is not left to the Wine tests that may follow.
+        ours = subprocess.run(["wineserver", "-k0"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode != 0
+        try:
+            run = subprocess.run(["timeout", "240", os.path.join(TOP, "tools", "wine-run"),
+                                  "samplehost.exe", "--scripted", "--send"], cwd=host, env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                 stdin=subprocess.DEVNULL, timeout=300)
+        finally:
+            if ours:
+                subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                subprocess.run(["wineserver", "-w"], env=env, timeout=60)
         out = run.stdout.decode(errors="replace")
         if "registered=1" not in out:
             raise AssertionError("the sample host did not register:\n" + out + cls.receiver.output())

@@ -96,6 +96,78 @@ class SharedPostgres(unittest.TestCase):
         with open(os.path.join(self.folder, "a.log")) as f:
             self.assertIn("database postgresql://", f.read())
 
+    def test_the_console_answers_alike_on_postgresql_and_sqlite(self):
+        """The console's filters, pages, record, exports and overview run as
+        bound-parameter SQL on each engine; fed the same records, both answer
+        the same."""
+        self.pg.sql("CREATE DATABASE consoledb", database="postgres")
+        password_file = os.path.join(self.folder, "console.password")
+        subprocess.run([RECEIVER, "set-password", "--console-password-file", password_file],
+                       input=b"console password\n", check=True, timeout=60,
+                       stdout=subprocess.DEVNULL)
+        console = ["--console", "127.0.0.1:0", "--console-password-file", password_file]
+        databases = {"pg": self.pg.uri("consoledb"), "sqlite": os.path.join(self.folder, "c.db")}
+        people = [("Anna", "Lindqvist", "TF1DMO"), ("Bob", "100%_sure", "TF1GLX"),
+                  ("dave", "O'Hara", "TF1GLX"), ("Ève", "Ünal", "TF1DMO"),
+                  ("Carl", "x');DROP TABLE r;--", "TF1DMO")]
+        answers = {}
+        for name, database in databases.items():
+            r = tfrp.Receiver(RECEIVER, self.folder, database, "console-" + name, console)
+            self.receivers.append(r)
+            r.start()
+            for i, (first, last, code) in enumerate(people):
+                fields = tfrp.sample_fields(first=first, product_code=code)
+                fields[2] = last
+                if i == 1:
+                    fields[34] = "0"   # hardware not included
+                self.assertTrue(tfrp.deliver(r.port, code[3:], tfrp.join_record(fields)).startswith("ACK "))
+            for receipt, answer in ((1, "yes"), (3, "yes"), (2, "no")):
+                subprocess.run([RECEIVER, "set-disclosure", "--db", database, "--receipt", str(receipt),
+                                "--answer", answer], check=True, timeout=60, stdout=subprocess.DEVNULL)
+            answers[name] = self.console_answers(r.console_port)
+        self.assertEqual(answers["pg"], answers["sqlite"])
+        got = answers["pg"]
+        self.assertEqual(got["name=o'h"], [3])
+        self.assertEqual(got["name=100%"], [2])
+        self.assertEqual(got["name=0_s"], [])
+        self.assertEqual(got["name=drop table"], [5])
+        self.assertEqual(got["product=GLX"], [3, 2])
+        self.assertEqual(got["per-page=2&page=2"], [3, 2])
+        self.assertEqual(got["to=2000-01-01"], [])
+        self.assertEqual(got["third-party"], ["3", "1"])
+        self.assertEqual(got["full"], ["5", "4", "3", "2", "1"])
+        self.assertEqual(got["record 4"][1:3], ["Ève", "Ünal"])
+        self.assertEqual(got["overview"]["with_hardware"], 4)
+        self.assertEqual(self.pg.sql("SELECT count(*) FROM registrations", database="consoledb"), "5")
+
+    def console_answers(self, port):
+        import http.cookiejar
+        import json
+        import urllib.parse
+        import urllib.request
+        base = "http://127.0.0.1:%d" % port
+        opener = urllib.request.build_opener(
+            urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
+        opener.open(base + "/login", data=b"password=console+password", timeout=30)
+
+        def get(path):
+            with opener.open(base + path, timeout=30) as res:
+                return res.read().decode("utf-8")
+
+        out = {}
+        for query in ["name=o'h", "name=100%", "name=0_s", "name=drop table", "product=GLX",
+                      "per-page=2&page=2", "to=2000-01-01", ""]:
+            params = urllib.parse.urlencode(urllib.parse.parse_qsl(query))
+            data = json.loads(get("/api/registrations?" + params))
+            out[query] = [row["receipt"] for row in data["rows"]]
+        for kind in ["full", "third-party"]:
+            lines = get("/export.csv?kind=" + kind).split("\r\n")[1:-1]
+            out[kind] = [line.split(",")[0] for line in lines]
+        record = json.loads(get("/api/registrations/4"))
+        out["record 4"] = [f["value"] for f in record["fields"]]
+        out["overview"] = {k: v for k, v in json.loads(get("/api/overview")).items() if k != "per_day"}
+        return out
+
     def test_a_first_version_database_is_migrated_at_start(self):
         self.pg.sql("CREATE DATABASE oldschema", database="postgres")
         columns = ", ".join("%s TEXT NOT NULL" % c for c in [
