@@ -10,9 +10,11 @@
 
 #include "console_reports.h"
 #include "csv_text.h"
+#include "postgres_store.h"
 #include "registration_query.h"
 #include "sample_record.h"
 #include "scratch.h"
+#include "settings.h"
 #include "sqlite_store.h"
 
 namespace {
@@ -368,6 +370,43 @@ TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnAndKeepsItsRows
     int rows = 0;
     ASSERT_TRUE(store->List(0, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
     EXPECT_EQ(rows, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DatabaseSetting, ChoosesTheEngineAndKeepsPasswordsOutOfTheLog) {
+    EXPECT_TRUE(IsPostgresDatabase("postgresql://maker@127.0.0.1:5432/registrations"));
+    EXPECT_TRUE(IsPostgresDatabase("postgres://db.example/registrations"));
+    EXPECT_FALSE(IsPostgresDatabase("registrations.db"));
+    EXPECT_FALSE(IsPostgresDatabase("./postgresql://x"));
+    EXPECT_EQ(RedactedDatabase("postgresql://maker:s3cret@127.0.0.1:5432/registrations"),
+              "postgresql://maker:***@127.0.0.1:5432/registrations");
+    EXPECT_EQ(RedactedDatabase("postgresql://127.0.0.1/registrations?user=maker&password=s3cret&sslmode=require"),
+              "postgresql://127.0.0.1/registrations?user=maker&password=***&sslmode=require");
+    EXPECT_EQ(RedactedDatabase("postgresql://maker@127.0.0.1:5432/registrations"),
+              "postgresql://maker@127.0.0.1:5432/registrations");
+    EXPECT_EQ(RedactedDatabase("pass:word@file.db"), "pass:word@file.db");   // a SQLite file name
+}
+
+TEST(ConsoleSettings, AreOffUntilAnAddressIsGiven) {
+    ReceiverSettings s;
+    std::string error;
+    EXPECT_FALSE(s.consoleEnabled);
+    ASSERT_TRUE(ApplySetting(&s, "console", "127.0.0.1:7532", &error)) << error;
+    EXPECT_TRUE(s.consoleEnabled);
+    EXPECT_EQ(s.consoleHost, "127.0.0.1");
+    EXPECT_EQ(s.consolePort, 7532);
+    ASSERT_TRUE(ApplySetting(&s, "console", "[::1]:0", &error)) << error;
+    EXPECT_EQ(s.consoleHost, "::1");
+    ASSERT_TRUE(ApplySetting(&s, "console", "off", &error));
+    EXPECT_FALSE(s.consoleEnabled);
+    EXPECT_FALSE(ApplySetting(&s, "console", "7532", &error));
+    EXPECT_NE(error.find("console"), std::string::npos) << error;
+    EXPECT_FALSE(ApplySetting(&s, "console-password-file", "", &error));
+    ASSERT_TRUE(ApplySetting(&s, "console-password-file", "/etc/tallyform/console.password", &error));
+    EXPECT_EQ(s.consolePasswordFile, "/etc/tallyform/console.password");
 }
 
 }  // namespace
