@@ -11,6 +11,11 @@
 //                              and chooses Print (for machines without a
 //                              display); it acts on the screens with ordinary
 //                              window messages from a timer, as a user would
+//   samplehost.exe --scripted --send
+//                              the same, but the autopilot chooses Send, so
+//                              the support library transmits the registration
+//                              as its dovirir.ini says; a problem screen is
+//                              left with Register Later (no retry loop)
 //   samplehost.exe --scripted --pause-ms N
 //                              the autopilot fills each screen, prints its
 //                              "screen:" line and leaves it shown for N ms
@@ -28,9 +33,12 @@ namespace {
 // Control identifiers of the screens the autopilot fills in.
 enum {
     BUTTON_OK = 1,
+    BUTTON_SEND = 123,
     BUTTON_PRINT = 124,
     BUTTON_CONTINUE = 145,
     BUTTON_REGISTER_NOW = 161,
+    BUTTON_REGISTER_LATER = 162,
+    PROBLEM_MESSAGE = 141,
     FIELD_INTERNET = 101,
     FIELD_FIRST_NAME = 102,
     FIELD_LAST_NAME = 103,
@@ -105,6 +113,7 @@ BOOL CALLBACK FindInputDialog(HWND window, LPARAM found) {
 
 HWND lastHandled = NULL;
 DWORD pauseMs = 0;
+bool sendChosen = false;   // Send instead of Print on the method screen
 HWND shown = NULL;  // a filled-in screen left on view until pauseMs have passed
 const char* shownName = "";
 DWORD shownAt = 0;
@@ -114,6 +123,8 @@ DWORD shownAt = 0;
 const char* Fill(HWND dialog, const char* caption) {
     if (strstr(caption, "NORTH AMERICAN USERS ONLY") != NULL) {
         return "welcome";
+    } else if (strcmp(caption, "Modem Transmission Status") == 0) {
+        return "status";   // shows the transmission's progress: left alone
     } else if (GetDlgItem(dialog, METHOD_TEXT) != NULL) {
         return "method";
     } else if (GetDlgItem(dialog, FIELD_INTERNET) != NULL) {
@@ -128,14 +139,20 @@ const char* Fill(HWND dialog, const char* caption) {
     } else if (GetDlgItem(dialog, BUTTON_SOUND_BLASTER) != NULL) {
         Press(dialog, BUTTON_SOUND_BLASTER);
         return "hardware";
+    } else if (GetDlgItem(dialog, PROBLEM_MESSAGE) != NULL && GetDlgItem(dialog, BUTTON_REGISTER_LATER) != NULL) {
+        return "problem";
     }
     return "other";
 }
 
 // Leaves the screen with the button the autopilot chooses on it.
 void Leave(HWND dialog, const char* name) {
-    if (strcmp(name, "method") == 0) {
-        Press(dialog, BUTTON_PRINT);
+    if (strcmp(name, "status") == 0) {
+        return;
+    } else if (strcmp(name, "method") == 0) {
+        Press(dialog, sendChosen ? BUTTON_SEND : BUTTON_PRINT);
+    } else if (strcmp(name, "problem") == 0) {
+        Press(dialog, BUTTON_REGISTER_LATER);
     } else if (strcmp(name, "welcome") == 0 || strcmp(name, "details") == 0 || strcmp(name, "required") == 0) {
         Press(dialog, BUTTON_REGISTER_NOW);
     } else if (GetDlgItem(dialog, BUTTON_CONTINUE) != NULL) {
@@ -329,6 +346,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     if (pause != NULL) {
         pauseMs = strtoul(pause + strlen("--pause-ms"), NULL, 10);
     }
+    sendChosen = commandLine != NULL && strstr(commandLine, "--send") != NULL;
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = GameWindowProc;

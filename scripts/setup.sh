@@ -17,7 +17,9 @@ packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           wine wine32:i386 fonts-wine xvfb
           libsqlite3-dev libasio-dev sqlite3 python3
           cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386
-          clang lld llvm libwine-dev:i386 libclang-rt-14-dev)
+          clang lld llvm libwine-dev:i386 libclang-rt-14-dev
+          libcpp-httplib-dev nlohmann-json3-dev libjs-chart.js libsodium-dev libpqxx-dev postgresql
+          chromium chromium-driver python3-selenium)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -33,8 +35,19 @@ if [ ${#missing[@]} -gt 0 ]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         $sudo dpkg --add-architecture i386
     fi
-    $sudo apt-get update -q
-    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Other installs may hold the package lock: wait for it, and retry a
+    # run that still lost the race.
+    apt_get() {
+        local attempt
+        for attempt in 1 2 3 4 5; do
+            $sudo apt-get -o DPkg::Lock::Timeout=300 "$@" && return 0
+            echo "setup: apt-get $1 failed (attempt $attempt), retrying" >&2
+            sleep 10
+        done
+        return 1
+    }
+    apt_get update -q
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # The private prefix: 32-bit, no Mono/Gecko prompts, null graphics driver so

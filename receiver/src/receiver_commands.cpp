@@ -8,10 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include <termios.h>
+#include <unistd.h>
+
+#include "console_auth.h"
+#include "console_server.h"
 #include "event_log.h"
+#include "postgres_store.h"
 #include "receiver_server.h"
 #include "settings.h"
-#include "sqlite_store.h"
+#include "store_open.h"
 #include "store_reports.h"
 
 namespace {
@@ -21,8 +27,13 @@ const char kUsage[] =
     "  tallyform-receiver serve [--listen ADDR:PORT] [--db FILE] [--products ID,ID]\n"
     "                           [--timeout SEC] [--session-limit SEC] [--max-sessions N]\n"
     "                           [--threads N] [--log FILE] [--port-file FILE] [--config FILE]\n"
+    "                           [--console ADDR:PORT] [--console-password-file FILE]\n"
     "  tallyform-receiver list [--db FILE] [--config FILE]\n"
-    "  tallyform-receiver export [--db FILE] [--out FILE] [--config FILE]\n";
+    "  tallyform-receiver export [--db FILE] [--out FILE] [--config FILE]\n"
+    "  tallyform-receiver set-password [--console-password-file FILE] [--config FILE]\n"
+    "                           (reads the new console password from standard input)\n"
+    "  tallyform-receiver set-disclosure --receipt N --answer yes|no|unknown [--db FILE] [--config FILE]\n"
+    "  FILE of --db: a SQLite file, or postgresql://USER@HOST:PORT/DATABASE\n";
 
 int Usage(const std::string& message) {
     if (!message.empty()) {
@@ -37,6 +48,8 @@ int Usage(const std::string& message) {
 struct Command {
     ReceiverSettings settings;
     std::string out;   // export: the CSV file; empty: standard output
+    std::string receipt;   // set-disclosure
+    std::string answer;    // set-disclosure
 };
 
 bool ParseOptions(int argc, char** argv, const std::vector<std::string>& allowed, Command* command,
@@ -63,6 +76,10 @@ bool ParseOptions(int argc, char** argv, const std::vector<std::string>& allowed
             config = value;
         } else if (name == "out") {
             command->out = value;
+        } else if (name == "receipt") {
+            command->receipt = value;
+        } else if (name == "answer") {
+            command->answer = value;
         } else {
             given.emplace_back(name == "db" ? "database" : name, value);
         }
@@ -110,7 +127,8 @@ int Serve(const Command& command) {
     {
         EventLog log(logFile);
         std::string error;
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(s.database, true, &error);
+        std::unique_ptr<RegistrationStore> store =
+            OpenRegistrationStore(s.database, true, s.threads + 4, &error);
         if (!store) {
             log.Write("cannot start: " + error);
             std::cerr << "tallyform-receiver: " << error << "\n";
@@ -125,9 +143,15 @@ int Serve(const Command& command) {
             options.stopOnSignals = true;
             options.policy.products = s.products;
             ReceiverServer server(options, *store, log);
-            if (!server.Start(&error)) {
+            ConsoleOptions consoleOptions;
+            consoleOptions.host = s.consoleHost;
+            consoleOptions.port = s.consolePort;
+            consoleOptions.passwordFile = s.consolePasswordFile;
+            ConsoleServer console(consoleOptions, *store, log);
+            if (!server.Start(&error) || (s.consoleEnabled && !console.Start(&error))) {
                 log.Write("cannot start: " + error);
                 std::cerr << "tallyform-receiver: " << error << "\n";
+                server.Shutdown();
             } else {
                 std::string where = HostText(s.listenHost) + ":" + std::to_string(server.Port());
                 if (!s.portFile.empty() && !WritePortFile(s.portFile, server.Port())) {
@@ -137,10 +161,19 @@ int Serve(const Command& command) {
                 for (const std::string& p : s.products) {
                     products += (products.empty() ? "" : ",") + p;
                 }
-                log.Write("listening on " + where + ", database " + s.database + ", products " +
-                          (products.empty() ? std::string("any") : products));
+                log.Write("listening on " + where + ", database " + RedactedDatabase(s.database) +
+                          ", products " + (products.empty() ? std::string("any") : products));
                 std::cout << "listening on " << where << std::endl;
+                if (s.consoleEnabled) {
+                    std::string at = "http://" + HostText(s.consoleHost) + ":" + std::to_string(console.Port()) + "/";
+                    log.Write("console on " + at);
+                    std::cout << "console on " << at << std::endl;
+                    if (!s.portFile.empty() && !WritePortFile(s.portFile + ".console", console.Port())) {
+                        log.Write("cannot write the port file " + s.portFile + ".console");
+                    }
+                }
                 server.Wait();
+                console.Stop();
                 log.Write("stopped");
                 status = 0;
             }
@@ -154,7 +187,7 @@ int Serve(const Command& command) {
 
 int Report(const Command& command, bool csv) {
     std::string error;
-    std::unique_ptr<SqliteStore> store = SqliteStore::Open(command.settings.database, false, &error);
+    std::unique_ptr<RegistrationStore> store = OpenRegistrationStore(command.settings.database, false, 2, &error);
     if (!store) {
         std::cerr << "tallyform-receiver: " << error << "\n";
         return 1;
@@ -185,6 +218,82 @@ int Report(const Command& command, bool csv) {
     return 0;
 }
 
+// Reads one line from standard input, without echo when it is a terminal.
+bool ReadSecretLine(std::string* line) {
+    bool terminal = ::isatty(STDIN_FILENO) != 0;
+    termios saved;
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        std::cerr << "New console password: " << std::flush;
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        bool ok = static_cast<bool>(std::getline(std::cin, *line));
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+        return ok;
+    }
+    return static_cast<bool>(std::getline(std::cin, *line));
+}
+
+int SetPassword(const Command& command) {
+    std::string password;
+    if (!ReadSecretLine(&password)) {
+        std::cerr << "tallyform-receiver: no password on standard input\n";
+        return 1;
+    }
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    if (password.size() < CONSOLE_PASSWORD_MIN || password.size() > CONSOLE_PASSWORD_MAX) {
+        std::cerr << "tallyform-receiver: the password must have " << CONSOLE_PASSWORD_MIN << " to "
+                  << CONSOLE_PASSWORD_MAX << " characters\n";
+        return 1;
+    }
+    std::string hash = HashConsolePassword(password);
+    std::string error;
+    if (hash.empty()) {
+        std::cerr << "tallyform-receiver: the password could not be hashed\n";
+        return 1;
+    }
+    if (!WritePasswordFile(command.settings.consolePasswordFile, hash, &error)) {
+        std::cerr << "tallyform-receiver: " << error << "\n";
+        return 1;
+    }
+    std::cout << "console password set in " << command.settings.consolePasswordFile << "\n";
+    return 0;
+}
+
+int SetDisclosureAnswer(const Command& command) {
+    int answer;
+    if (command.answer == "yes") {
+        answer = DISCLOSURE_YES;
+    } else if (command.answer == "no") {
+        answer = DISCLOSURE_NO;
+    } else if (command.answer == "unknown") {
+        answer = DISCLOSURE_UNKNOWN;
+    } else {
+        return Usage("--answer must be yes, no or unknown");
+    }
+    const std::string& r = command.receipt;
+    if (r.empty() || r.size() > 10 || r.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoull(r) < 1 || std::stoull(r) > 0xFFFFFFFFull) {
+        return Usage("--receipt must be a receipt number");
+    }
+    std::string error;
+    std::unique_ptr<RegistrationStore> store = OpenRegistrationStore(command.settings.database, false, 1, &error);
+    bool found = false;
+    if (!store || !store->SetDisclosure(static_cast<uint32_t>(std::stoull(r)), answer, &found, &error)) {
+        std::cerr << "tallyform-receiver: " << error << "\n";
+        return 1;
+    }
+    if (!found) {
+        std::cerr << "tallyform-receiver: no registration has the receipt " << r << "\n";
+        return 1;
+    }
+    std::cout << "registration " << r << ": disclose to third parties " << command.answer << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int RunReceiverCommand(int argc, char** argv) {
@@ -201,7 +310,7 @@ int RunReceiverCommand(int argc, char** argv) {
     if (verb == "serve") {
         if (!ParseOptions(argc, argv,
                           {"listen", "db", "products", "timeout", "session-limit", "max-sessions",
-                           "threads", "log", "port-file", "config"},
+                           "threads", "log", "port-file", "config", "console", "console-password-file"},
                           &command, &error)) {
             return Usage(error);
         }
@@ -216,6 +325,18 @@ int RunReceiverCommand(int argc, char** argv) {
             return Usage(error);
         }
         return Report(command, verb == "export");
+    }
+    if (verb == "set-password") {
+        if (!ParseOptions(argc, argv, {"console-password-file", "config"}, &command, &error)) {
+            return Usage(error);
+        }
+        return SetPassword(command);
+    }
+    if (verb == "set-disclosure") {
+        if (!ParseOptions(argc, argv, {"db", "config", "receipt", "answer"}, &command, &error)) {
+            return Usage(error);
+        }
+        return SetDisclosureAnswer(command);
     }
     return Usage("unknown command " + verb);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "registration_query.h"
+
 // A record that passed its check, as it came in.
 struct IncomingRecord {
     const char* bytes;      // the whole record line, CR LF included
@@ -38,6 +40,7 @@ struct StoredRegistration {
     std::string peer;
     std::string record;
     std::vector<std::string> fields;   // the 36 fields, field 1 first
+    int disclosure = DISCLOSURE_UNKNOWN;   // may it go to third parties (Disclosure)
 };
 
 class RegistrationStore {
@@ -49,6 +52,18 @@ public:
     // on, until it returns false. False with error when the reading failed.
     virtual bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
                       std::string* error) = 0;
+
+    // The registrations a filter selects, newest first, its page only; total
+    // (when not null) gets how many the filter selects on all pages. The
+    // engines answer with one query; this default filters List's rows.
+    virtual bool Find(const RegistrationFilter& filter,
+                      const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
+                      std::string* error);
+    // One registration by its receipt; found false when there is none.
+    virtual bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error);
+    // Records the answer to the disclosure question for one registration
+    // (from its printed card: the record line does not carry it).
+    virtual bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error);
 };
 
 #endif

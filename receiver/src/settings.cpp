@@ -150,6 +150,26 @@ bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std
         settings->portFile = value;
         return true;
     }
+    if (name == "console") {
+        if (value == "off" || value.empty()) {
+            settings->consoleEnabled = false;
+            return true;
+        }
+        if (!ParseListenAddress(value, &settings->consoleHost, &settings->consolePort, error)) {
+            *error = "console: " + *error;
+            return false;
+        }
+        settings->consoleEnabled = true;
+        return true;
+    }
+    if (name == "console-password-file") {
+        if (value.empty()) {
+            *error = "the console password file needs a name";
+            return false;
+        }
+        settings->consolePasswordFile = value;
+        return true;
+    }
     *error = "unknown setting: " + name;
     return false;
 }

@@ -16,6 +16,11 @@ struct ReceiverSettings {
     int threads = 2;                        // threads serving the sessions
     std::string logFile;                    // empty: standard error
     std::string portFile;                   // written with the port once listening
+    // The web console: off unless an address is given.
+    bool consoleEnabled = false;
+    std::string consoleHost = "127.0.0.1";
+    unsigned short consolePort = 7532;
+    std::string consolePasswordFile = "console.password";
 };
 
 // Parses "HOST:PORT" (an IPv4 address, or an IPv6 address in brackets).
@@ -24,7 +29,9 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 
 // Applies one setting by its name (as in the settings file: listen,
 // database, products, timeout, session-limit, max-sessions, threads, log,
-// port-file). False with a reason for an unknown name or a bad value.
+// port-file, console, console-password-file). A database setting of
+// postgresql://... or postgres://... chooses PostgreSQL, anything else is a
+// SQLite file. False with a reason for an unknown name or a bad value.
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
                   std::string* error);
 

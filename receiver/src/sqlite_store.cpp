@@ -48,9 +48,20 @@ std::string InsertSql() {
 }
 
 std::string ListSql() {
-    return "SELECT receipt, received, product, peer, record" + FieldColumns() +
-           " FROM registrations WHERE receipt >= ? ORDER BY receipt";
+    return "SELECT " + RegistrationColumns() + " FROM registrations WHERE receipt >= ? ORDER BY receipt";
 }
+
+// Each step of the schema from one version to the next, in order: the
+// step at index i takes version i + 1 to version i + 2.
+const char* const kMigrations[] = {
+    // 2: the answer to the disclosure question (unknown until the maker
+    // records it), and the time received indexed for the console's ranges.
+    "ALTER TABLE registrations ADD COLUMN disclose INTEGER NOT NULL DEFAULT 0; "
+    "CREATE INDEX registrations_received ON registrations (received); "
+    "UPDATE schema_version SET version = 2",
+};
+static_assert(sizeof kMigrations / sizeof kMigrations[0] == SQLITE_STORE_SCHEMA_VERSION - 1,
+              "one migration step for each version after the first");
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -61,6 +72,33 @@ std::string Column(sqlite3_stmt* stmt, int index) {
     const void* p = sqlite3_column_blob(stmt, index);
     int n = sqlite3_column_bytes(stmt, index);
     return p == nullptr ? std::string() : std::string(static_cast<const char*>(p), static_cast<size_t>(n));
+}
+
+// One row read with RegistrationColumns().
+StoredRegistration ReadRow(sqlite3_stmt* stmt) {
+    StoredRegistration row;
+    row.receipt = static_cast<uint32_t>(sqlite3_column_int64(stmt, 0));
+    row.received = Column(stmt, 1);
+    row.product = Column(stmt, 2);
+    row.peer = Column(stmt, 3);
+    row.record = Column(stmt, 4);
+    row.disclosure = sqlite3_column_int(stmt, 5);
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        row.fields.push_back(Column(stmt, 6 + i));
+    }
+    return row;
+}
+
+void Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        int index = static_cast<int>(i + 1);
+        if (params[i].isInteger) {
+            sqlite3_bind_int64(stmt, index, params[i].integer);
+        } else {
+            sqlite3_bind_text(stmt, index, params[i].text.c_str(), static_cast<int>(params[i].text.size()),
+                              SQLITE_TRANSIENT);
+        }
+    }
 }
 
 }  // namespace
@@ -145,16 +183,26 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
         return false;
     }
     if (!exists) {
+        // A new database starts at the first version and takes every step.
         std::string createTable = CreateTableSql();
-        std::string setVersion = "INSERT INTO schema_version (version) VALUES (" +
-                                 std::to_string(SQLITE_STORE_SCHEMA_VERSION) + ")";
         if (!Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)", error) ||
-            !Exec(createTable.c_str(), error) || !Exec(setVersion.c_str(), error)) {
+            !Exec(createTable.c_str(), error) ||
+            !Exec("INSERT INTO schema_version (version) VALUES (1)", error)) {
             std::string ignored;
             Exec("ROLLBACK", &ignored);
             return false;
         }
-    } else if (version != SQLITE_STORE_SCHEMA_VERSION) {
+        version = 1;
+    }
+    for (; version >= 1 && version < SQLITE_STORE_SCHEMA_VERSION; ++version) {
+        if (!Exec(kMigrations[version - 1], error)) {
+            *error = "migrating the schema to version " + std::to_string(version + 1) + ": " + *error;
+            std::string ignored;
+            Exec("ROLLBACK", &ignored);
+            return false;
+        }
+    }
+    if (version != SQLITE_STORE_SCHEMA_VERSION) {
         *error = "schema version " + std::to_string(version) + ", this receiver knows version " +
                  std::to_string(SQLITE_STORE_SCHEMA_VERSION);
         std::string ignored;
@@ -263,15 +311,7 @@ bool SqliteStore::List(uint32_t fromReceipt,
     sqlite3_bind_int64(list.stmt, 1, fromReceipt);
     int rc;
     while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
-        StoredRegistration row;
-        row.receipt = static_cast<uint32_t>(sqlite3_column_int64(list.stmt, 0));
-        row.received = Column(list.stmt, 1);
-        row.product = Column(list.stmt, 2);
-        row.peer = Column(list.stmt, 3);
-        row.record = Column(list.stmt, 4);
-        for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-            row.fields.push_back(Column(list.stmt, 5 + i));
-        }
+        StoredRegistration row = ReadRow(list.stmt);
         if (!each(row)) {
             return true;
         }
@@ -280,5 +320,88 @@ bool SqliteStore::List(uint32_t fromReceipt,
         *error = sqlite3_errmsg(db_);
         return false;
     }
+    return true;
+}
+
+bool SqliteStore::Find(const RegistrationFilter& filter,
+                       const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
+                       std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // One read transaction, so that the count and the page agree.
+    if (!Exec("BEGIN", error)) {
+        return false;
+    }
+    bool ok = true;
+    if (total != nullptr) {
+        SqlQuery count = BuildCountQuery(filter, SQL_SQLITE);
+        Statement c;
+        ok = sqlite3_prepare_v2(db_, count.text.c_str(), -1, &c.stmt, nullptr) == SQLITE_OK;
+        if (ok) {
+            Bind(c.stmt, count.params);
+            ok = sqlite3_step(c.stmt) == SQLITE_ROW;
+        }
+        if (ok) {
+            *total = static_cast<uint64_t>(sqlite3_column_int64(c.stmt, 0));
+        }
+    }
+    if (ok) {
+        SqlQuery find = BuildFindQuery(filter, SQL_SQLITE);
+        Statement f;
+        ok = sqlite3_prepare_v2(db_, find.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
+        if (ok) {
+            Bind(f.stmt, find.params);
+            int rc;
+            while ((rc = sqlite3_step(f.stmt)) == SQLITE_ROW && each(ReadRow(f.stmt))) {
+            }
+            ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        }
+    }
+    if (!ok) {
+        *error = sqlite3_errmsg(db_);
+    }
+    std::string ignored;
+    Exec("COMMIT", &ignored);
+    return ok;
+}
+
+bool SqliteStore::Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *found = false;
+    Statement get;
+    std::string sql = "SELECT " + RegistrationColumns() + " FROM registrations WHERE receipt = ?";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &get.stmt, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    sqlite3_bind_int64(get.stmt, 1, receipt);
+    int rc = sqlite3_step(get.stmt);
+    if (rc == SQLITE_ROW) {
+        *out = ReadRow(get.stmt);
+        *found = true;
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *found = false;
+    Statement set;
+    if (sqlite3_prepare_v2(db_, "UPDATE registrations SET disclose = ? WHERE receipt = ?", -1,
+                           &set.stmt, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    sqlite3_bind_int(set.stmt, 1, disclosure);
+    sqlite3_bind_int64(set.stmt, 2, receipt);
+    if (sqlite3_step(set.stmt) != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    *found = sqlite3_changes(db_) > 0;
     return true;
 }

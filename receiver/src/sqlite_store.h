@@ -10,7 +10,7 @@
 
 struct sqlite3;
 
-enum { SQLITE_STORE_SCHEMA_VERSION = 1 };
+enum { SQLITE_STORE_SCHEMA_VERSION = 2 };
 
 class SqliteStore : public RegistrationStore {
 public:
@@ -22,6 +22,11 @@ public:
     StoreOutcome Store(const IncomingRecord& record) override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
+    bool Find(const RegistrationFilter& filter,
+              const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
+              std::string* error) override;
+    bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
+    bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
 
 private:
     explicit SqliteStore(sqlite3* db) : db_(db) {}

@@ -1,0 +1,41 @@
+// The maker's web console: the registrations list, one record, the overview
+// and the CSV exports, behind a password, on an address of its own.
+#ifndef TALLYFORM_RECEIVER_CONSOLE_SERVER_H
+#define TALLYFORM_RECEIVER_CONSOLE_SERVER_H
+
+#include <memory>
+#include <string>
+
+#include "console_auth.h"
+#include "login_limiter.h"
+
+class EventLog;
+class RegistrationStore;
+
+struct ConsoleOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 7532;     // 0: any free port
+    std::string passwordFile;       // the hash set-password wrote
+    std::string chartJs = "/usr/share/javascript/chart.js/chart.min.js";
+    LoginLimits loginLimits;
+    SessionLimits sessionLimits;
+};
+
+class ConsoleServer {
+public:
+    ConsoleServer(const ConsoleOptions& options, RegistrationStore& store, EventLog& log);
+    ~ConsoleServer();   // stops and waits
+
+    // Reads the password file and the chart script, binds and serves on a
+    // thread of its own. False with a reason.
+    bool Start(std::string* error);
+    unsigned short Port() const;
+    void Stop();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+#endif

@@ -1,0 +1,45 @@
+// Failed logins counted per client address: a few are free, then each
+// further failure locks that address out for twice as long as the one before
+// (up to a ceiling), and a success forgets its failures. The caller passes
+// the time, so the rule is the same under test as in service.
+#ifndef TALLYFORM_RECEIVER_LOGIN_LIMITER_H
+#define TALLYFORM_RECEIVER_LOGIN_LIMITER_H
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+struct LoginLimits {
+    int freeFailures = 3;             // failures before the first lock
+    int64_t firstLockMs = 2000;       // the first lock; each next one doubles
+    int64_t longestLockMs = 15 * 60 * 1000;
+    int64_t forgetAfterMs = 60 * 60 * 1000;   // failures this old are forgotten
+    size_t maxAddresses = 4096;       // addresses tracked; the stalest make room
+};
+
+class LoginLimiter {
+public:
+    explicit LoginLimiter(const LoginLimits& limits = LoginLimits()) : limits_(limits) {}
+
+    // Whether address may try a password now; when not, waitMs (if not
+    // null) gets how long until it may.
+    bool MayTry(const std::string& address, int64_t nowMs, int64_t* waitMs);
+    // A wrong password from address.
+    void Failed(const std::string& address, int64_t nowMs);
+    // A right password: the address's failures are forgotten.
+    void Succeeded(const std::string& address);
+
+private:
+    struct Entry {
+        int failures = 0;
+        int64_t lastFailureMs = 0;
+        int64_t lockedUntilMs = 0;
+    };
+
+    LoginLimits limits_;
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+#endif

@@ -1,0 +1,77 @@
+// What the console asks of a store: a filter over the registrations (name,
+// product, date range, consent, page), read from a request's parameters and
+// turned into SQL whose every value is a bound parameter.
+#ifndef TALLYFORM_RECEIVER_REGISTRATION_QUERY_H
+#define TALLYFORM_RECEIVER_REGISTRATION_QUERY_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The answer to "may the maker pass the information on to third parties?".
+// The record line does not carry it, so a received registration starts as
+// unknown; the maker records the answer from the printed card.
+enum Disclosure {
+    DISCLOSURE_UNKNOWN = 0,
+    DISCLOSURE_YES = 1,
+    DISCLOSURE_NO = 2
+};
+
+enum {
+    FILTER_PAGE_SIZE_DEFAULT = 50,
+    FILTER_PAGE_SIZE_MAX = 500,
+    FILTER_TEXT_MAX = 64   // characters of a name or product searched for
+};
+
+struct RegistrationFilter {
+    std::string name;      // part of the first or last name, any case; empty: any
+    std::string product;   // the sender's product identifier, exactly; empty: any
+    std::string fromDate;  // YYYY-MM-DD, received on or after; empty: no limit
+    std::string toDate;    // YYYY-MM-DD, received on or before; empty: no limit
+    bool thirdPartyOnly = false;   // only those whose answer was Yes
+    uint64_t offset = 0;   // rows skipped (the page's start)
+    uint64_t limit = 0;    // rows of the page; 0: all
+};
+
+// Reads a filter from request parameters: name, product, from, to, page (from
+// 1), per-page. False with a reason for a value out of form; paged false
+// reads no page (every row: exports).
+bool ParseRegistrationFilter(const std::multimap<std::string, std::string>& params, bool paged,
+                             RegistrationFilter* filter, std::string* error);
+
+// Whether text is a date YYYY-MM-DD of the Gregorian calendar.
+bool IsIsoDate(const std::string& text);
+
+// A bound value: text or a whole number.
+struct SqlValue {
+    bool isInteger = false;
+    std::string text;
+    int64_t integer = 0;
+};
+
+struct SqlQuery {
+    std::string text;
+    std::vector<SqlValue> params;   // in placeholder order
+};
+
+enum SqlDialect {
+    SQL_SQLITE = 0,     // placeholders ?1, ?2, ...
+    SQL_POSTGRES = 1    // placeholders $1, $2, ...
+};
+
+// SELECT of the columns registration rows are read with (receipt, received,
+// product, peer, record, disclose, then the 36 fields), newest first, one page.
+SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect);
+// SELECT COUNT(*) of the rows the filter selects, on all pages.
+SqlQuery BuildCountQuery(const RegistrationFilter& filter, SqlDialect dialect);
+// The column list rows are read with, as BuildFindQuery selects them.
+std::string RegistrationColumns();
+
+// The filter applied in memory to one registration's values (the same rule
+// as the SQL; for stores without a query engine).
+bool FilterMatches(const RegistrationFilter& filter, const std::string& received,
+                   const std::string& product, const std::string& firstName,
+                   const std::string& lastName, int disclosure);
+
+#endif

@@ -1,0 +1,49 @@
+// The store's console queries for stores that only list: filtered in memory.
+#include "registration_store.h"
+
+#include <algorithm>
+
+bool RegistrationStore::Find(const RegistrationFilter& filter,
+                             const std::function<bool(const StoredRegistration&)>& each,
+                             uint64_t* total, std::string* error) {
+    std::vector<StoredRegistration> rows;
+    bool ok = List(0, [&](const StoredRegistration& r) {
+        if (FilterMatches(filter, r.received, r.product, r.fields.size() > 1 ? r.fields[1] : "",
+                          r.fields.size() > 2 ? r.fields[2] : "", r.disclosure)) {
+            rows.push_back(r);
+        }
+        return true;
+    }, error);
+    if (!ok) {
+        return false;
+    }
+    std::reverse(rows.begin(), rows.end());
+    if (total != nullptr) {
+        *total = rows.size();
+    }
+    uint64_t end = filter.limit == 0 ? rows.size() : std::min<uint64_t>(rows.size(), filter.offset + filter.limit);
+    for (uint64_t i = filter.offset; i < end; ++i) {
+        if (!each(rows[i])) {
+            break;
+        }
+    }
+    return true;
+}
+
+bool RegistrationStore::Get(uint32_t receipt, StoredRegistration* out, bool* found,
+                            std::string* error) {
+    *found = false;
+    return List(receipt, [&](const StoredRegistration& r) {
+        if (r.receipt == receipt) {
+            *out = r;
+            *found = true;
+        }
+        return false;
+    }, error);
+}
+
+bool RegistrationStore::SetDisclosure(uint32_t, int, bool* found, std::string* error) {
+    *found = false;
+    *error = "this store cannot record the disclosure answer";
+    return false;
+}

@@ -1,0 +1,292 @@
+// The console served for real on a loopback port, asked through HTTP: the
+// password, the session cookie, the failed-login limit, the address it
+// answers as, the escaping of received text, the API and the exports.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "console_server.h"
+#include "event_log.h"
+#include "sample_record.h"
+#include "scratch.h"
+#include "sqlite_store.h"
+
+namespace {
+
+const char kPassword[] = "maker's secret 1";
+
+class Console : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        store_ = SqliteStore::Open(scratch_.Path("r.db"), true, &error);
+        ASSERT_TRUE(store_) << error;
+        std::vector<std::string> f = SampleFields();
+        f[1] = "<script>document.title='owned'</script>";
+        f[2] = "\"><img src=x onerror=alert(1)>";
+        f[4] = "Tom & Jerry's";
+        Add(f, "2026-12-23T10:00:00Z");
+        Add(SampleFields("-plain"), "2026-12-24T01:00:00Z");
+
+        ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword(kPassword), &error)) << error;
+        log_ = std::fopen(scratch_.Path("log").c_str(), "w");
+        eventLog_.reset(new EventLog(log_));
+        ConsoleOptions o;
+        o.port = 0;
+        o.passwordFile = scratch_.Path("pw");
+        o.loginLimits.freeFailures = 2;
+        o.loginLimits.firstLockMs = 1500;
+        console_.reset(new ConsoleServer(o, *store_, *eventLog_));
+        ASSERT_TRUE(console_->Start(&error)) << error;
+        port_ = console_->Port();
+    }
+    void TearDown() override {
+        console_.reset();
+        eventLog_.reset();
+        if (log_ != nullptr) std::fclose(log_);
+    }
+
+    void Add(const std::vector<std::string>& fields, const char* received) {
+        std::string line = JoinRecord(fields);
+        IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:9", received};
+        ASSERT_EQ(store_->Store(in).result, STORE_NEW);
+    }
+
+    httplib::Client Client() {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_connection_timeout(5, 0);
+        c.set_read_timeout(10, 0);
+        return c;
+    }
+
+    // Logs in and returns the cookie header to send.
+    std::string LogIn() {
+        httplib::Client c = Client();
+        auto res = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
+        EXPECT_TRUE(res);
+        if (!res) return "";
+        EXPECT_EQ(res->status, 303);
+        std::string cookie = res->get_header_value("Set-Cookie");
+        return cookie.substr(0, cookie.find(';'));
+    }
+
+    httplib::Result Get(const std::string& path, const std::string& cookie) {
+        httplib::Client c = Client();
+        return c.Get(path.c_str(), httplib::Headers{{"Cookie", cookie}});
+    }
+
+    Scratch scratch_;
+    std::unique_ptr<SqliteStore> store_;
+    std::FILE* log_ = nullptr;
+    std::unique_ptr<EventLog> eventLog_;
+    std::unique_ptr<ConsoleServer> console_;
+    unsigned short port_ = 0;
+};
+
+TEST_F(Console, AsksForThePasswordAndGivesAStrictHttpOnlySessionCookie) {
+    const char* closed[] = {"/", "/overview", "/record?receipt=1", "/api/registrations",
+                            "/api/registrations/1", "/api/overview", "/export.csv?kind=full",
+                            "/static/chart.js"};
+    for (const char* path : closed) {
+        auto res = Get(path, "");
+        ASSERT_TRUE(res) << path;
+        EXPECT_TRUE(res->status == 303 || res->status == 401) << path << " " << res->status;
+        EXPECT_EQ(res->body.find("Lindqvist"), std::string::npos) << path;
+        EXPECT_EQ(res->get_header_value("Content-Security-Policy").rfind("default-src 'self'", 0), 0u) << path;
+    }
+    auto forged = Get("/api/overview", "tallyform_session=" + std::string(64, 'a'));
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->status, 401);
+
+    httplib::Client c = Client();
+    auto wrong = c.Post("/login", "password=maker%27s+secret+2", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 401);
+    EXPECT_FALSE(wrong->has_header("Set-Cookie"));
+    EXPECT_NE(wrong->body.find("Wrong password."), std::string::npos);
+
+    auto right = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->status, 303);
+    std::string cookie = right->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie.find("tallyform_session="), 0u) << cookie;
+    EXPECT_EQ(cookie.find(';'), 18u + 64u) << cookie;
+    EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("; Path=/"), std::string::npos) << cookie;
+    std::string session = cookie.substr(0, cookie.find(';'));
+
+    auto list = Get("/api/registrations", session);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->status, 200);
+    nlohmann::json j = nlohmann::json::parse(list->body);
+    EXPECT_EQ(j["total"], 2);
+    EXPECT_EQ(j["rows"][0]["last_name"], "Lindqvist-plain");   // newest first
+    EXPECT_EQ(j["rows"][1]["first_name"], "<script>document.title='owned'</script>");   // JSON, not HTML
+
+    httplib::Client out = Client();
+    auto logout = out.Post("/logout", httplib::Headers{{"Cookie", session}}, "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(logout);
+    EXPECT_EQ(logout->status, 303);
+    EXPECT_NE(logout->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
+    auto after = Get("/api/registrations", session);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 401);
+}
+
+TEST_F(Console, LocksOutAnAddressAfterRepeatedWrongPasswordsEvenForTheRightOne) {
+    httplib::Client c = Client();
+    for (int i = 0; i < 3; ++i) {   // two free, the third locks
+        auto res = c.Post("/login", "password=guess" + std::to_string(i), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 401) << i;
+    }
+    auto locked = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->status, 429);
+    EXPECT_FALSE(locked->has_header("Set-Cookie"));
+    EXPECT_EQ(locked->get_header_value("Retry-After"), "2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    auto later = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->status, 303);
+}
+
+TEST_F(Console, WrongPasswordsSentAllAtOnceStillMeetTheLock) {
+    // Two are free and the third locks: of eight sent together, the other
+    // five find the lock, however the server's threads interleave them.
+    std::vector<std::thread> senders;
+    std::vector<int> status(8, 0);
+    for (size_t i = 0; i < status.size(); ++i) {
+        senders.emplace_back([this, i, &status] {
+            httplib::Client c = Client();
+            auto res = c.Post("/login", "password=guess", "application/x-www-form-urlencoded");
+            status[i] = res ? res->status : -1;
+        });
+    }
+    for (std::thread& t : senders) {
+        t.join();
+    }
+    EXPECT_EQ(std::count(status.begin(), status.end(), 401), 3);
+    EXPECT_EQ(std::count(status.begin(), status.end(), 429), 5);
+}
+
+TEST_F(Console, WritesEveryReceivedFieldAsTextOnTheRecordPage) {
+    std::string session = LogIn();
+    auto page = Get("/record?receipt=1", session);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    const std::string& html = page->body;
+    EXPECT_EQ(html.find("<script>document"), std::string::npos);
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;document.title=&#39;owned&#39;&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(html.find("&quot;&gt;&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+    EXPECT_NE(html.find("Tom &amp; Jerry&#39;s"), std::string::npos);
+    // All 36 fields under their names.
+    for (int n = 1; n <= 36; ++n) {
+        EXPECT_NE(html.find("id=\"field-" + std::to_string(n) + "\""), std::string::npos) << n;
+    }
+    EXPECT_NE(html.find("<th>ZIP or postal code</th>"), std::string::npos);
+    EXPECT_NE(html.find("<th>code position 12</th>"), std::string::npos);
+    // The only scripts are the console's own.
+    size_t at = 0;
+    int scripts = 0;
+    while ((at = html.find("<script", at)) != std::string::npos) {
+        const std::string chart = "<script src=\"/static/chart.js\"";
+        const std::string own = "<script src=\"/static/console.js\"";
+        EXPECT_TRUE(html.compare(at, chart.size(), chart) == 0 || html.compare(at, own.size(), own) == 0)
+            << html.substr(at, 40);
+        ++scripts;
+        ++at;
+    }
+    EXPECT_EQ(scripts, 2);
+
+    auto missing = Get("/record?receipt=99", session);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    auto bad = Get("/record?receipt=1%27%20OR%20true", session);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+}
+
+TEST_F(Console, AnswersOnlyAsItsOwnAddressAndRefusesLoginsFromOtherSites) {
+    httplib::Client c = Client();
+    auto rebound = c.Get("/login", httplib::Headers{{"Host", "attacker.example:80"}});
+    ASSERT_TRUE(rebound);
+    EXPECT_EQ(rebound->status, 421);
+    auto local = c.Get("/login", httplib::Headers{{"Host", "localhost:" + std::to_string(port_)}});
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->status, 200);
+    auto foreign = c.Post("/login", httplib::Headers{{"Origin", "http://attacker.example"}},
+                          "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 403);
+    EXPECT_FALSE(foreign->has_header("Set-Cookie"));
+    // Changes are POST only: a GET of the login or logout changes nothing.
+    std::string session = LogIn();
+    auto getLogout = Get("/logout", session);
+    ASSERT_TRUE(getLogout);
+    EXPECT_EQ(getLogout->status, 404);
+    auto still = Get("/api/overview", session);
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->status, 200);
+}
+
+TEST_F(Console, ExportsTheFilteredListAndServesTheChartScriptItself) {
+    std::string session = LogIn();
+    auto full = Get("/export.csv?kind=full&name=plain", session);
+    ASSERT_TRUE(full);
+    ASSERT_EQ(full->status, 200);
+    EXPECT_EQ(full->get_header_value("Content-Type").rfind("text/csv", 0), 0u);
+    EXPECT_NE(full->get_header_value("Content-Disposition").find("registrations.csv"), std::string::npos);
+    EXPECT_NE(full->body.find("Lindqvist-plain"), std::string::npos);
+    EXPECT_EQ(full->body.find("owned"), std::string::npos);   // filtered out by name
+    auto third = Get("/export.csv?kind=third-party", session);
+    ASSERT_TRUE(third);
+    ASSERT_EQ(third->status, 200);
+    EXPECT_EQ(third->body.find("Lindqvist"), std::string::npos);   // no answer recorded: not shared
+    EXPECT_NE(third->body.find("disclose to third parties"), std::string::npos);
+    auto kind = Get("/export.csv?kind=everything", session);
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->status, 400);
+    auto badDate = Get("/api/registrations?from=2026-02-31", session);
+    ASSERT_TRUE(badDate);
+    EXPECT_EQ(badDate->status, 400);
+
+    auto chart = Get("/static/chart.js", session);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->status, 200);
+    EXPECT_GT(chart->body.size(), 100000u);
+    EXPECT_NE(chart->body.find("Chart"), std::string::npos);
+
+    auto overview = Get("/api/overview", session);
+    ASSERT_TRUE(overview);
+    nlohmann::json o = nlohmann::json::parse(overview->body);
+    EXPECT_EQ(o["registrations"], 2);
+    EXPECT_EQ(o["with_hardware"], 2);
+    EXPECT_EQ(o["per_day"]["labels"], nlohmann::json::array({"2026-12-23", "2026-12-24"}));
+    EXPECT_EQ(o["shares"]["processor"]["labels"], nlohmann::json::array({"80586"}));
+    EXPECT_EQ(o["shares"]["processor"]["counts"], nlohmann::json::array({2}));
+}
+
+TEST(ConsoleStart, RefusesToRunWithoutAPassword) {
+    Scratch scratch;
+    std::string error;
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch.Path("r.db"), true, &error);
+    ASSERT_TRUE(store);
+    EventLog log(nullptr);
+    ConsoleOptions o;
+    o.port = 0;
+    o.passwordFile = scratch.Path("none");
+    ConsoleServer console(o, *store, log);
+    EXPECT_FALSE(console.Start(&error));
+    EXPECT_NE(error.find("set-password"), std::string::npos) << error;
+}
+
+}  // namespace

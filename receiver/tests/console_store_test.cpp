@@ -1,0 +1,412 @@
+// The console's queries against the stores: the filter's SQL binds every
+// value, SQLite answers it as the in-memory rule does, the exports respect
+// the disclosure answer, the overview counts what the survey included, and
+// an older database is migrated when opened.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <sstream>
+
+#include "console_reports.h"
+#include "csv_text.h"
+#include "postgres_store.h"
+#include "registration_query.h"
+#include "sample_record.h"
+#include "scratch.h"
+#include "settings.h"
+#include "sqlite_store.h"
+
+namespace {
+
+// A store that only keeps and lists, so that the console's queries run
+// through the in-memory defaults (the rule the SQL must follow).
+class ListOnlyStore : public RegistrationStore {
+public:
+    explicit ListOnlyStore(RegistrationStore& inner) : inner_(inner) {}
+    StoreOutcome Store(const IncomingRecord& r) override { return inner_.Store(r); }
+    bool List(uint32_t from, const std::function<bool(const StoredRegistration&)>& each,
+              std::string* error) override {
+        return inner_.List(from, each, error);
+    }
+
+private:
+    RegistrationStore& inner_;
+};
+
+// A store whose Find ignores the filter: the export must still keep out
+// what may not go to third parties.
+class CarelessStore : public ListOnlyStore {
+public:
+    using ListOnlyStore::ListOnlyStore;
+    bool Find(const RegistrationFilter&, const std::function<bool(const StoredRegistration&)>& each,
+              uint64_t* total, std::string* error) override {
+        return ListOnlyStore::Find(RegistrationFilter(), each, total, error);
+    }
+};
+
+struct Person {
+    const char* first;
+    const char* last;
+    const char* product;
+    const char* received;
+    int disclosure;
+    bool hardware;
+};
+
+const Person kPeople[] = {
+    {"Anna", "Lindqvist", "DMO", "2026-12-20T08:00:00Z", DISCLOSURE_YES, true},
+    {"Bob", "Stone", "DMO", "2026-12-21T00:00:00Z", DISCLOSURE_NO, true},
+    {"Cara", "100%_sure", "GLX", "2026-12-21T23:59:59Z", DISCLOSURE_UNKNOWN, false},
+    {"dave", "O'Hara", "GLX", "2026-12-22T12:00:00Z", DISCLOSURE_YES, true},
+    {"<script>", "alert(1)</script>", "DMO", "2026-12-23T10:00:00Z", DISCLOSURE_UNKNOWN, true},
+    {"Erin", "100 percent", "DMO", "2026-12-24T03:00:00Z", DISCLOSURE_NO, false},
+};
+
+class ConsoleStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        store_ = SqliteStore::Open(scratch_.Path("r.db"), true, &error);
+        ASSERT_TRUE(store_) << error;
+        for (const Person& p : kPeople) {
+            std::vector<std::string> f = SampleFields();
+            f[0] = std::string("TF1") + p.product;
+            f[1] = p.first;
+            f[2] = p.last;
+            if (!p.hardware) {
+                for (int i = 17; i < 24; ++i) f[static_cast<size_t>(i)] = "";
+                for (int i = 26; i < 36; ++i) f[static_cast<size_t>(i)] = "X";
+                f[34] = "X";
+            }
+            std::string line = JoinRecord(f);
+            IncomingRecord in{line.data(), line.size(), p.product, "127.0.0.1:5000", p.received};
+            StoreOutcome out = store_->Store(in);
+            ASSERT_EQ(out.result, STORE_NEW) << out.error;
+            bool found = false;
+            ASSERT_TRUE(store_->SetDisclosure(out.receipt, p.disclosure, &found, &error)) << error;
+            ASSERT_TRUE(found);
+        }
+    }
+
+    // Last names of what the filter selects, in the order given.
+    static std::string Names(RegistrationStore& store, const RegistrationFilter& f, uint64_t* total) {
+        std::string names;
+        std::string error;
+        EXPECT_TRUE(store.Find(f, [&names](const StoredRegistration& r) {
+            names += (names.empty() ? "" : ",") + r.fields[2];
+            return true;
+        }, total, &error)) << error;
+        return names;
+    }
+
+    Scratch scratch_;
+    std::unique_ptr<SqliteStore> store_;
+};
+
+TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
+    RegistrationFilter f;
+    f.name = "x'); DROP TABLE registrations; --";
+    f.product = "DMO' OR '1'='1";
+    f.fromDate = "2026-12-01";
+    f.toDate = "2026-12-31";
+    f.thirdPartyOnly = true;
+    f.limit = 50;
+    f.offset = 100;
+    SqlQuery sqlite = BuildFindQuery(f, SQL_SQLITE);
+    EXPECT_EQ(sqlite.text.find("DROP"), std::string::npos) << sqlite.text;
+    EXPECT_EQ(sqlite.text.find("OR '1'"), std::string::npos) << sqlite.text;
+    EXPECT_EQ(sqlite.text.find("2026"), std::string::npos) << sqlite.text;
+    ASSERT_EQ(sqlite.params.size(), 9u);
+    for (size_t i = 1; i <= sqlite.params.size(); ++i) {
+        EXPECT_NE(sqlite.text.find("?" + std::to_string(i)), std::string::npos) << i;
+    }
+    EXPECT_EQ(sqlite.params[0].text, "%x'); drop table registrations; --%");
+    EXPECT_EQ(sqlite.params[3].text, f.product);
+    EXPECT_EQ(sqlite.params[4].text, "2026-12-01T00:00:00Z");
+    EXPECT_EQ(sqlite.params[5].text, "2026-12-31T23:59:59Z");
+    EXPECT_TRUE(sqlite.params[6].isInteger);
+    EXPECT_EQ(sqlite.params[6].integer, DISCLOSURE_YES);
+    EXPECT_EQ(sqlite.params[7].integer, 50);
+    EXPECT_EQ(sqlite.params[8].integer, 100);
+
+    SqlQuery pg = BuildFindQuery(f, SQL_POSTGRES);
+    EXPECT_NE(pg.text.find("$9"), std::string::npos) << pg.text;
+    EXPECT_EQ(pg.text.find('?'), std::string::npos) << pg.text;
+    SqlQuery count = BuildCountQuery(f, SQL_POSTGRES);
+    EXPECT_EQ(count.params.size(), 7u);   // no page
+    EXPECT_EQ(count.text.find("LIMIT"), std::string::npos);
+
+    RegistrationFilter none;
+    EXPECT_EQ(BuildFindQuery(none, SQL_SQLITE).text.find("WHERE"), std::string::npos);
+    EXPECT_TRUE(BuildFindQuery(none, SQL_SQLITE).params.empty());
+
+    RegistrationFilter wild;
+    wild.name = "50%_a\\b";
+    EXPECT_EQ(BuildCountQuery(wild, SQL_SQLITE).params[0].text, "%50\\%\\_a\\\\b%");
+}
+
+TEST(RegistrationQuery, ReadsAFilterFromRequestParametersAndRefusesWhatIsOutOfForm) {
+    RegistrationFilter f;
+    std::string error;
+    ASSERT_TRUE(ParseRegistrationFilter({{"name", "ann"}, {"product", "DMO"}, {"from", "2024-02-29"},
+                                         {"to", ""}, {"page", "3"}, {"per-page", "20"}, {"kind", "full"}},
+                                        true, &f, &error)) << error;
+    EXPECT_EQ(f.name, "ann");
+    EXPECT_EQ(f.fromDate, "2024-02-29");
+    EXPECT_EQ(f.toDate, "");
+    EXPECT_EQ(f.limit, 20u);
+    EXPECT_EQ(f.offset, 40u);
+    ASSERT_TRUE(ParseRegistrationFilter({{"page", "3"}}, false, &f, &error));
+    EXPECT_EQ(f.limit, 0u);   // exports take every row
+    ASSERT_TRUE(ParseRegistrationFilter({}, true, &f, &error));
+    EXPECT_EQ(f.limit, static_cast<uint64_t>(FILTER_PAGE_SIZE_DEFAULT));
+
+    const std::multimap<std::string, std::string> bad[] = {
+        {{"from", "2023-02-29"}}, {{"to", "2026-13-01"}}, {{"from", "yesterday"}},
+        {{"to", "2026-1-01"}},    {{"page", "0"}},        {{"page", "-1"}},
+        {{"page", "1e3"}},        {{"per-page", "501"}},  {{"name", std::string(65, 'a')}},
+    };
+    for (const auto& params : bad) {
+        EXPECT_FALSE(ParseRegistrationFilter(params, true, &f, &error)) << params.begin()->second;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
+    ListOnlyStore memory(*store_);
+    struct Case {
+        RegistrationFilter filter;
+        const char* expected;   // last names, newest first
+        uint64_t total;
+    };
+    auto filter = [](const char* name, const char* product, const char* from, const char* to,
+                     bool third, uint64_t limit, uint64_t offset) {
+        RegistrationFilter f;
+        f.name = name;
+        f.product = product;
+        f.fromDate = from;
+        f.toDate = to;
+        f.thirdPartyOnly = third;
+        f.limit = limit;
+        f.offset = offset;
+        return f;
+    };
+    const Case cases[] = {
+        {filter("", "", "", "", false, 0, 0), "100 percent,alert(1)</script>,O'Hara,100%_sure,Stone,Lindqvist", 6},
+        {filter("", "", "", "", false, 2, 0), "100 percent,alert(1)</script>", 6},
+        {filter("", "", "", "", false, 2, 4), "Stone,Lindqvist", 6},
+        {filter("", "", "", "", false, 2, 6), "", 6},
+        {filter("ANNA", "", "", "", false, 0, 0), "Lindqvist", 1},
+        {filter("dave o'h", "", "", "", false, 0, 0), "O'Hara", 1},   // first and last name together
+        {filter("100%", "", "", "", false, 0, 0), "100%_sure", 1},    // % is literal
+        {filter("0_p", "", "", "", false, 0, 0), "", 0},              // _ is literal too
+        {filter("", "GLX", "", "", false, 0, 0), "O'Hara,100%_sure", 2},
+        {filter("", "GL", "", "", false, 0, 0), "", 0},                // product exactly
+        {filter("", "", "2026-12-21", "2026-12-21", false, 0, 0), "100%_sure,Stone", 2},   // both ends in
+        {filter("", "", "2026-12-22", "", false, 0, 0), "100 percent,alert(1)</script>,O'Hara", 3},
+        {filter("", "", "", "2026-12-20", false, 0, 0), "Lindqvist", 1},
+        {filter("", "", "", "", true, 0, 0), "O'Hara,Lindqvist", 2},
+        {filter("", "DMO", "", "", true, 1, 0), "Lindqvist", 1},
+        {filter("'; DROP TABLE registrations; --", "", "", "", false, 0, 0), "", 0},
+    };
+    for (const Case& c : cases) {
+        uint64_t sqlTotal = 99;
+        uint64_t memoryTotal = 98;
+        EXPECT_EQ(Names(*store_, c.filter, &sqlTotal), c.expected) << c.filter.name << "|" << c.filter.product;
+        EXPECT_EQ(Names(memory, c.filter, &memoryTotal), c.expected) << c.filter.name;
+        EXPECT_EQ(sqlTotal, c.total) << c.expected;
+        EXPECT_EQ(memoryTotal, c.total) << c.expected;
+    }
+    uint64_t total = 0;
+    Names(*store_, RegistrationFilter(), &total);
+    EXPECT_EQ(total, 6u);   // the hostile search dropped nothing
+}
+
+TEST_F(ConsoleStore, GetsOneRegistrationAndRecordsTheDisclosureAnswer) {
+    StoredRegistration r;
+    bool found = false;
+    std::string error;
+    ASSERT_TRUE(store_->Get(5, &r, &found, &error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(r.fields[1], "<script>");
+    EXPECT_EQ(r.disclosure, DISCLOSURE_UNKNOWN);
+    ASSERT_TRUE(store_->SetDisclosure(5, DISCLOSURE_YES, &found, &error));
+    ASSERT_TRUE(store_->Get(5, &r, &found, &error));
+    EXPECT_EQ(r.disclosure, DISCLOSURE_YES);
+    ASSERT_TRUE(store_->Get(77, &r, &found, &error));
+    EXPECT_FALSE(found);
+    ASSERT_TRUE(store_->SetDisclosure(77, DISCLOSURE_YES, &found, &error));
+    EXPECT_FALSE(found);
+}
+
+// Receipts of a CSV export's rows, in order.
+std::string Receipts(const std::string& csv) {
+    std::istringstream in(csv);
+    std::string line;
+    std::string receipts;
+    std::getline(in, line);   // header
+    while (std::getline(in, line)) {
+        receipts += (receipts.empty() ? "" : ",") + line.substr(0, line.find(','));
+    }
+    return receipts;
+}
+
+TEST_F(ConsoleStore, TheThirdPartyExportHoldsOnlyThoseAnsweredYesAndTheFullOneAll) {
+    CarelessStore careless(*store_);
+    ListOnlyStore memory(*store_);
+    RegistrationStore* stores[] = {store_.get(), &memory, &careless};
+    for (RegistrationStore* store : stores) {
+        std::ostringstream full;
+        std::ostringstream third;
+        std::string error;
+        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_FULL, full, &error)) << error;
+        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_THIRD_PARTY, third, &error)) << error;
+        EXPECT_EQ(Receipts(full.str()), "6,5,4,3,2,1");
+        EXPECT_EQ(Receipts(third.str()), "4,1");
+        EXPECT_EQ(third.str().find("Stone"), std::string::npos);
+        EXPECT_EQ(third.str().find("<script>"), std::string::npos);   // unknown counts as No
+    }
+    std::ostringstream full;
+    std::string error;
+    RegistrationFilter f;
+    f.product = "GLX";
+    f.limit = 1;   // a page does not cut an export
+    ASSERT_TRUE(WriteConsoleCsv(*store_, f, EXPORT_FULL, full, &error));
+    EXPECT_EQ(Receipts(full.str()), "4,3");
+    std::string header = full.str().substr(0, full.str().find("\r\n"));
+    EXPECT_EQ(header.rfind("receipt,received,product,peer,disclose to third parties,product code,first name,", 0), 0u)
+        << header;
+    EXPECT_NE(full.str().find("\r\n4,2026-12-22T12:00:00Z,GLX,127.0.0.1:5000,yes,TF1GLX,dave,O'Hara,"),
+              std::string::npos) << full.str();
+}
+
+TEST_F(ConsoleStore, TheOverviewCountsEveryRegistrationButTheSurveyOnlyWhereIncluded) {
+    Overview o;
+    std::string error;
+    ASSERT_TRUE(BuildOverview(*store_, &o, &error)) << error;
+    EXPECT_EQ(o.registrations, 6u);
+    EXPECT_EQ(o.withHardware, 4u);
+    EXPECT_EQ(o.perDay["2026-12-21"], 2u);
+    EXPECT_EQ(o.perDay.size(), 5u);
+    EXPECT_EQ(o.perProduct["DMO"], 4u);
+    EXPECT_EQ(o.perProduct["GLX"], 2u);
+    for (int s = 0; s < SHARE_COUNT; ++s) {
+        uint64_t sum = 0;
+        for (const auto& c : o.shares[s]) sum += c.second;
+        EXPECT_EQ(sum, 4u) << SurveyShareTitle(s);
+    }
+    // The sample's code: 80586, display code '1', mouse '2'; 16384 KB; sound card 03.
+    EXPECT_EQ(o.shares[SHARE_PROCESSOR]["80586"], 4u);
+    EXPECT_EQ(o.shares[SHARE_DISPLAY]["Monochrome CGA"], 4u);
+    EXPECT_EQ(o.shares[SHARE_MOUSE]["None"], 4u);
+    EXPECT_EQ(o.shares[SHARE_MEMORY]["16 to 64 MB"], 4u);
+    EXPECT_EQ(o.shares[SHARE_SOUND_CARD]["Roland"], 4u);
+    EXPECT_EQ(o.shares[SHARE_WINDOWS]["3.11"], 4u);
+}
+
+TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnAndKeepsItsRows) {
+    Scratch scratch;
+    std::string path = scratch.Path("old.db");
+    std::string record = SampleRecord();
+    {
+        // A database as the first version of the receiver left it.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string create = "CREATE TABLE schema_version (version INTEGER NOT NULL); "
+                             "INSERT INTO schema_version VALUES (1); "
+                             "CREATE TABLE registrations (receipt INTEGER PRIMARY KEY AUTOINCREMENT, "
+                             "received TEXT NOT NULL, product TEXT NOT NULL, peer TEXT NOT NULL, "
+                             "record BLOB NOT NULL UNIQUE";
+        std::string insert = "INSERT INTO registrations VALUES (7, '2026-01-02T03:04:05Z', 'DMO', "
+                             "'127.0.0.1:1', x'00'";
+        std::vector<std::string> f = SampleFields();
+        const char* columns[] = {"product_code", "first_name", "last_name", "address", "city", "state",
+                                 "zip", "country", "internet_address", "phone", "age", "extra_answer",
+                                 "purchase_date", "purchase_place", "lan_services", "online_services",
+                                 "mailing_list", "memory", "system_text", "hard_disks", "other_drives",
+                                 "sound_card", "version_text", "windows_version"};
+        for (const char* c : columns) {
+            create += std::string(", ") + c + " TEXT NOT NULL";
+        }
+        for (int i = 1; i <= 12; ++i) {
+            create += ", code_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " TEXT NOT NULL";
+        }
+        for (const std::string& v : f) {
+            insert += ", '" + v + "'";   // the sample holds no quote
+        }
+        std::string sql = create + "); " + insert + ");";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    std::string error;
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(path, false, &error);
+    ASSERT_TRUE(store) << error;
+    StoredRegistration r;
+    bool found = false;
+    ASSERT_TRUE(store->Get(7, &r, &found, &error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(r.fields[2], "Lindqvist");
+    EXPECT_EQ(r.disclosure, DISCLOSURE_UNKNOWN);
+    IncomingRecord in{record.data(), record.size(), "DMO", "127.0.0.1:2", "2026-12-24T00:00:00Z"};
+    StoreOutcome out = store->Store(in);
+    EXPECT_EQ(out.result, STORE_NEW) << out.error;
+    EXPECT_EQ(out.receipt, 8u);
+    store.reset();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT version FROM schema_version", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), SQLITE_STORE_SCHEMA_VERSION);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);   // one row
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    // Opening again migrates nothing more and keeps both rows.
+    store = SqliteStore::Open(path, false, &error);
+    ASSERT_TRUE(store) << error;
+    int rows = 0;
+    ASSERT_TRUE(store->List(0, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
+    EXPECT_EQ(rows, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DatabaseSetting, ChoosesTheEngineAndKeepsPasswordsOutOfTheLog) {
+    EXPECT_TRUE(IsPostgresDatabase("postgresql://maker@127.0.0.1:5432/registrations"));
+    EXPECT_TRUE(IsPostgresDatabase("postgres://db.example/registrations"));
+    EXPECT_FALSE(IsPostgresDatabase("registrations.db"));
+    EXPECT_FALSE(IsPostgresDatabase("./postgresql://x"));
+    EXPECT_EQ(RedactedDatabase("postgresql://maker:s3cret@127.0.0.1:5432/registrations"),
+              "postgresql://maker:***@127.0.0.1:5432/registrations");
+    EXPECT_EQ(RedactedDatabase("postgresql://127.0.0.1/registrations?user=maker&password=s3cret&sslmode=require"),
+              "postgresql://127.0.0.1/registrations?user=maker&password=***&sslmode=require");
+    EXPECT_EQ(RedactedDatabase("postgresql://maker@127.0.0.1:5432/registrations"),
+              "postgresql://maker@127.0.0.1:5432/registrations");
+    EXPECT_EQ(RedactedDatabase("pass:word@file.db"), "pass:word@file.db");   // a SQLite file name
+}
+
+TEST(ConsoleSettings, AreOffUntilAnAddressIsGiven) {
+    ReceiverSettings s;
+    std::string error;
+    EXPECT_FALSE(s.consoleEnabled);
+    ASSERT_TRUE(ApplySetting(&s, "console", "127.0.0.1:7532", &error)) << error;
+    EXPECT_TRUE(s.consoleEnabled);
+    EXPECT_EQ(s.consoleHost, "127.0.0.1");
+    EXPECT_EQ(s.consolePort, 7532);
+    ASSERT_TRUE(ApplySetting(&s, "console", "[::1]:0", &error)) << error;
+    EXPECT_EQ(s.consoleHost, "::1");
+    ASSERT_TRUE(ApplySetting(&s, "console", "off", &error));
+    EXPECT_FALSE(s.consoleEnabled);
+    EXPECT_FALSE(ApplySetting(&s, "console", "7532", &error));
+    EXPECT_NE(error.find("console"), std::string::npos) << error;
+    EXPECT_FALSE(ApplySetting(&s, "console-password-file", "", &error));
+    ASSERT_TRUE(ApplySetting(&s, "console-password-file", "/etc/tallyform/console.password", &error));
+    EXPECT_EQ(s.consolePasswordFile, "/etc/tallyform/console.password");
+}
+
+}  // namespace
