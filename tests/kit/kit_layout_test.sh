@@ -31,9 +31,9 @@ samples/product.ini"
 actual=$(cd "$kit" && find . -type f ! -path './docs/*' ! -name '*.debug' | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected_files" ] || { diff <(echo "$expected_files") <(echo "$actual") >&2; fail "kit layout"; }
 [ -f "$kit/docs/host-guide.md" ] || fail "docs/host-guide.md is missing"
-for doc in "$source_dir"/docs/*; do
-    cmp -s "$doc" "$kit/docs/${doc##*/}" || fail "docs/${doc##*/} is not the tree's"
-done
+while IFS= read -r doc; do
+    cmp -s "$source_dir/docs/$doc" "$kit/docs/$doc" || fail "docs/$doc is not the tree's"
+done < <(cd "$source_dir/docs" && find . -type f | sed 's|^\./||')
 grep -q '^MIT License' "$kit/LICENSE" || fail "LICENSE is not the MIT licence"
 grep -q 'Tallyform contributors' "$kit/LICENSE" || fail "LICENSE names no copyright holder"
 grep -q "^## $version\$" "$kit/CHANGELOG.md" || fail "CHANGELOG.md has no entry for $version"
