@@ -1,6 +1,7 @@
 // The stack protector's runtime in each module: the guard value that every
-// function built with -fstack-protector-strong stores below its locals and
-// checks again before it returns, and what happens when that check fails.
+// function built with -fstack-protector-strong stores between its local
+// arrays and its return address and checks again before it returns, and
+// what happens when that check fails.
 // It takes the place of the toolchain's libssp, which brings text output to
 // the console and a cryptographic provider (loaded at start-up) with it.
 //
