@@ -166,7 +166,9 @@ if [ "$scripted" -eq 1 ] && [ "$screenshots" -eq 1 ] && command -v Xvfb >/dev/nu
     echo "== Screenshots of every screen (tools/screenshots.sh)"
     "$top/tools/screenshots.sh" --out "$out/screenshots" >"$out/screenshots.log" 2>&1 ||
         echo "run: tools/screenshots.sh failed, see $out/screenshots.log" >&2
-    echo "  $out/screenshots/: $(ls "$out/screenshots" 2>/dev/null | tr '\n' ' ')"
+    echo "  $(ls "$out/screenshots"/screen-*.png 2>/dev/null | wc -l) screens in $out/screenshots/:"
+    (cd "$out/screenshots" 2>/dev/null && ls screen-*.png | sed 's/^/    /') || true
+    echo "  every capture in turn: $out/screenshots/NN-<screen>.png; the log: $out/screenshots.log"
 else
     echo "== Screenshots"
 fi
