@@ -63,7 +63,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 TALLYFORM_WINEPREFIX="$prefix" TALLYFORM_GRAPHICS=x11 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" --run
+# TALLYFORM_SKIP_BUILD=1 takes the build as it is (the test of this script
+# runs beside other tests, which must not see their modules relinked).
+if [ -z "${TALLYFORM_SKIP_BUILD:-}" ]; then
+    "$top/scripts/build.sh" --run
+fi
 receiver="$build/native/receiver/tallyform-receiver"
 
 mkdir -p "$shots"

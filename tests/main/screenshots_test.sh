@@ -15,7 +15,7 @@ fail() {
 }
 
 status=0
-TALLYFORM_BUILD_DIR="$build_dir" "$source_dir/tools/screenshots.sh" --pause-ms 1000 --out "$shots" \
+TALLYFORM_BUILD_DIR="$build_dir" TALLYFORM_SKIP_BUILD=1 "$source_dir/tools/screenshots.sh" --pause-ms 1000 --out "$shots" \
     >"$build_dir/screenshots-test.log" 2>&1 || status=$?
 cat "$build_dir/screenshots-test.log"
 [ "$status" -eq 0 ] || fail "tools/screenshots.sh ended with status $status"
