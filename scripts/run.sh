@@ -58,8 +58,17 @@ mkdir -p "$out/game/cards"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyform-run.XXXXXX")
 receiver_pid=""
+host_pid=""
 cups_started=0
 stop_services() {
+    if [ -n "$host_pid" ]; then
+        kill -INT -- "-$host_pid" 2>/dev/null || true
+        for _ in $(seq 100); do
+            kill -0 "$host_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL -- "-$host_pid" 2>/dev/null || true
+    fi
     if [ -n "$receiver_pid" ]; then
         kill "$receiver_pid" 2>/dev/null || true
         wait "$receiver_pid" 2>/dev/null || true
@@ -107,10 +116,17 @@ else
 fi
 # The modem simulator on COM5 for the while of the host; the host's output
 # goes to a file (Wine's service processes may keep a pipe open).
+# It runs in a process group of its own and the script waits for it, so that
+# an interrupt of the script ends it (the fixture then unmaps COM5 and stops
+# the simulator) before the other services are stopped.
 host_status=0
-(cd "$out/game" && "$top/scripts/with-wineserver.sh" timeout 600 python3 "$top/tests/modem/modem_fixture.py" \
-    --com COM5 --dir "$work/modem" --sim-arg=--bridge --sim-arg="127.0.0.1:$port" -- \
-    "$top/tools/wine-run" ./samplehost.exe "${args[@]}") >"$out/host.log" 2>"$out/host.err" || host_status=$?
+(cd "$out/game" && exec setsid "$top/scripts/with-wineserver.sh" timeout --foreground -s INT 600 python3 \
+    "$top/tests/modem/modem_fixture.py" --com COM5 --dir "$work/modem" \
+    --sim-arg=--bridge --sim-arg="127.0.0.1:$port" -- \
+    "$top/tools/wine-run" ./samplehost.exe "${args[@]}") >"$out/host.log" 2>"$out/host.err" &
+host_pid=$!
+wait "$host_pid" || host_status=$?
+host_pid=""
 cp "$work/modem/modem.log" "$out/modem.log" 2>/dev/null || true
 
 echo
