@@ -3,9 +3,10 @@
 #include "tallyform.h"
 
 #include "api/caller_memory.h"
+#include "api/counters.h"
 #include "api/module_state.h"
-#include "registration/flow.h"
-#include "registration/reg_record.h"
+#include "flow/flow.h"
+#include "record/reg_record.h"
 
 // Nonzero while a registration runs in this process. Taken with an
 // interlocked exchange, so that neither a call from the host's own window
@@ -23,6 +24,30 @@ static int IsWindowOfThisThread(HWND window) {
     DWORD processId = 0;
     const DWORD threadId = GetWindowThreadProcessId(window, &processId);
     return threadId != 0 && threadId == GetCurrentThreadId() && processId == GetCurrentProcessId();
+}
+
+// The flow, with its outcome counted in the caller's block: the counters
+// are reset (and the run counted) once the record is prepared and before
+// anything is shown, the outcome counted when the registration has ended.
+static void RegisterWithCounters(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
+                                 RegCounters* counters, LONG* registered, RegRecord* record) {
+    PrepareRecord(record);
+
+    ResetCounters(counters);
+    if (countRun != 0) {
+        IncrementCounter(&counters->timesRun);
+    }
+    *registered = 0;
+
+    const RegOutcome outcome = RunRegistration(hostWindow, record);
+
+    if (outcome.isRegistered) {
+        IncrementCounter(&counters->timesRegistered);
+        *registered = 1;
+    }
+    if (outcome.isBypassed && !outcome.isRegistered && suppressBypassCount == 0) {
+        IncrementCounter(&counters->timesBypassed);
+    }
 }
 
 static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
@@ -54,7 +79,7 @@ static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRu
     }
 
     record->instance = moduleInstance;
-    RunRegistration(hostWindow, suppressBypassCount, countRun, counters, registered, record);
+    RegisterWithCounters(hostWindow, suppressBypassCount, countRun, counters, registered, record);
 
     GlobalUnlock(block);
     GlobalFree(block);

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "delivery/writer_text.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 #include "text/append_text.h"
 
 const char* const PurchasePlaceNames[PURCHASE_PLACE_NAME_COUNT] = {

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 enum { CARD_BLOCK_COUNT = 11, CARD_DATE_BYTES = 9, PURCHASE_PLACE_NAME_COUNT = 5 };
 

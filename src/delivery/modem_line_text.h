@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 enum { MODEM_PIECE_COUNT = 11, MODEM_FIELD_COUNT = 36 };
 

@@ -6,10 +6,10 @@
 #include "delivery/card_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
-#include "registration/path_text.h"
-#include "registration/product_config.h"
+#include "text/path_text.h"
+#include "record/product_config.h"
 #include "supportlib/dovirir.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 
 int PrintRegistration(RegRecord* record) {
     UpdateConfigCodeFromChoices(record);

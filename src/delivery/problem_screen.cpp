@@ -4,7 +4,7 @@
 #include "delivery/transmission.h"
 #include "delivery/transmission_state.h"
 #include "resources/resource.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 #include "text/append_text.h"
 
 char problemMessage[PROBLEM_MESSAGE_BYTES] = {0};

@@ -8,8 +8,8 @@
 #include "delivery/transmission_state.h"
 #include "delivery/work_file.h"
 #include "resources/resource.h"
-#include "screens/keyboard_access.h"
-#include "screens/screen_common.h"
+#include "dialog/keyboard_access.h"
+#include "dialog/screen_common.h"
 #include "supportlib/dovirir.h"
 
 HWND statusWindow = NULL;

@@ -7,8 +7,8 @@
 #include "screens/form_procs.h"
 #include "screens/forms.h"
 #include "screens/input_filter.h"
-#include "screens/keyboard_access.h"
-#include "screens/screen_common.h"
+#include "dialog/keyboard_access.h"
+#include "dialog/screen_common.h"
 
 INT_PTR CALLBACK DetailsFormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

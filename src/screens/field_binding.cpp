@@ -5,7 +5,7 @@
 #include "resources/resource.h"
 #include "screens/field_tables_text.h"
 #include "screens/input_filter.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 #include "text/append_text.h"
 
 namespace {

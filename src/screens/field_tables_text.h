@@ -7,7 +7,7 @@
 
 #include <stddef.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "screens/field_desc.h"
 
 enum { DETAILS_FIELD_ROWS = 20, REQUIRED_FIELD_ROWS = 7 };

@@ -5,7 +5,7 @@
 
 #include "resources/resource.h"
 #include "screens/dial_string_text.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 #include "screens/simple_screens.h"
 
 namespace {

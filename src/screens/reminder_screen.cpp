@@ -2,7 +2,7 @@
 // copy or Continue. It has no Register Later: the card is printed, so
 // closing goes on.
 #include "resources/resource.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 #include "screens/simple_screens.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "survey/hardware_screen.h"
 
 #include "resources/resource.h"
-#include "screens/keyboard_access.h"
-#include "screens/screen_common.h"
-#include "survey/sound_cards_text.h"
+#include "dialog/keyboard_access.h"
+#include "dialog/screen_common.h"
+#include "record/sound_cards_text.h"
 #include "text/append_text.h"
 
 namespace {

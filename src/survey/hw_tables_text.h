@@ -10,7 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 enum { HW_NAME_BYTES = 20 };
 

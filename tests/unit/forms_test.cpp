@@ -14,7 +14,7 @@
 
 #include "api/module_state.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
 

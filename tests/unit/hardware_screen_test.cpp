@@ -16,10 +16,10 @@
 #include "api/module_state.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "survey/hardware_screen.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 #include "survey/survey.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "api/module_state.h"
 #include "dialog_driver.h"
 #include "form_harness.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screens/field_tables_text.h"
 #include "screens/input_filter.h"

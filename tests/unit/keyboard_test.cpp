@@ -20,12 +20,12 @@
 #include "api/module_state.h"
 #include "delivery/transmission.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 
 namespace {
 

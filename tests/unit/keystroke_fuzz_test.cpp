@@ -20,7 +20,7 @@
 #include "delivery/card_code_text.h"
 #include "delivery/modem_line_text.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screens/field_tables_text.h"
 #include "screens/forms.h"

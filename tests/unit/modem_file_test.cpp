@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "delivery/modem_file.h"
-#include "registration/insert_argument_text.h"
-#include "registration/product_config.h"
+#include "record/insert_argument_text.h"
+#include "record/product_config.h"
 #include "sample_registration.h"
 #include "scratch_dir.h"
 

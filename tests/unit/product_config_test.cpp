@@ -17,9 +17,9 @@
 #include "api/counters.h"
 #include "api/module_state.h"
 #include "fake_dovirir.h"
-#include "registration/insert_argument_text.h"
-#include "registration/product_config.h"
-#include "registration/reg_record.h"
+#include "record/insert_argument_text.h"
+#include "record/product_config.h"
+#include "record/reg_record.h"
 
 namespace {
 

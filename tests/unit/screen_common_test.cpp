@@ -12,9 +12,9 @@
 
 #include "api/module_state.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 
 namespace {
 

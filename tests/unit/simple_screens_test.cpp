@@ -17,7 +17,7 @@
 #include "api/module_state.h"
 #include "dialog_driver.h"
 #include "dialog_template.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screens/dial_string_text.h"
 #include "screens/simple_screens.h"

@@ -21,7 +21,7 @@
 #include "delivery/transmission_state.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "scratch_dir.h"
 #include "supportlib/dovirir.h"

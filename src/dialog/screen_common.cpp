@@ -1,7 +1,7 @@
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 
-#include "registration/insert_argument_text.h"
-#include "screens/keyboard_access.h"
+#include "record/insert_argument_text.h"
+#include "dialog/keyboard_access.h"
 
 enum { SCREEN_TEXT_CAPACITY = 255 };
 

@@ -1,9 +1,9 @@
-#include "registration/product_config.h"
+#include "record/product_config.h"
 
 #include <windows.h>
 
-#include "registration/insert_argument_text.h"
-#include "registration/path_text.h"
+#include "record/insert_argument_text.h"
+#include "text/path_text.h"
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 

@@ -1,19 +1,17 @@
-// One registration: prepares the record, resets and counts in the caller's
-// block, shows the screens in their order, delivers by modem or on paper,
-// and reports the outcome. Every next step is chosen from the result of the
+// One registration: prepares the record, shows the screens in their order,
+// delivers by modem or on paper, and reports the outcome. Every next step is chosen from the result of the
 // last screen (or the last print) alone.
-#include "registration/flow.h"
+#include "flow/flow.h"
 
 #include <string.h>
 
-#include "api/counters.h"
 #include "delivery/modem_file.h"
 #include "delivery/print_card.h"
 #include "delivery/transmission.h"
-#include "registration/product_config.h"
+#include "record/product_config.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
 #include "survey/survey.h"
@@ -122,19 +120,14 @@ void RunScreens(HWND hostWindow, RegRecord* record, FlowState* flow) {
 
 }  // namespace
 
-void RunRegistration(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
-                     RegCounters* counters, LONG* registered, RegRecord* record) {
-    FlowState flow = {0, 0, 0, 0};
-
+void PrepareRecord(RegRecord* record) {
     LoadRecordResources(record);
     ReadProductConfig(record);
     LoadRecordResources(record);
+}
 
-    ResetCounters(counters);
-    if (countRun != 0) {
-        IncrementCounter(&counters->timesRun);
-    }
-    *registered = 0;
+RegOutcome RunRegistration(HWND hostWindow, RegRecord* record) {
+    FlowState flow = {0, 0, 0, 0};
 
     memset(record->configCode, 'X', CONFIG_CODE_CHARS);
     record->configCode[CONFIG_CODE_CHARS] = '\0';
@@ -142,11 +135,6 @@ void RunRegistration(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
 
     RunScreens(hostWindow, record, &flow);
 
-    if (flow.isRegistered) {
-        IncrementCounter(&counters->timesRegistered);
-        *registered = 1;
-    }
-    if (flow.isBypassed && !flow.isRegistered && suppressBypassCount == 0) {
-        IncrementCounter(&counters->timesBypassed);
-    }
+    const RegOutcome outcome = {flow.isRegistered, flow.isBypassed};
+    return outcome;
 }

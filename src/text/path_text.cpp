@@ -1,4 +1,4 @@
-#include "registration/path_text.h"
+#include "text/path_text.h"
 
 #include <string.h>
 

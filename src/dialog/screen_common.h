@@ -1,11 +1,11 @@
 // Conventions every screen follows: the record in the dialog's user data
 // slot, centring on the desktop, the product name completed into texts.
-#ifndef TALLYFORM_SCREENS_SCREEN_COMMON_H
-#define TALLYFORM_SCREENS_SCREEN_COMMON_H
+#ifndef TALLYFORM_DIALOG_SCREEN_COMMON_H
+#define TALLYFORM_DIALOG_SCREEN_COMMON_H
 
 #include <windows.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 // Moves a top-level window to the centre of the desktop without changing its
 // size and without repainting; a window larger than the desktop goes to 0.

@@ -1,10 +1,10 @@
 // The product part of the registration record: string resources, the module
 // and temporary directories, the support library's code prefix and
 // product.ini beside the module.
-#ifndef TALLYFORM_REGISTRATION_PRODUCT_CONFIG_H
-#define TALLYFORM_REGISTRATION_PRODUCT_CONFIG_H
+#ifndef TALLYFORM_RECORD_PRODUCT_CONFIG_H
+#define TALLYFORM_RECORD_PRODUCT_CONFIG_H
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 // Drive and directory of the module's file and of the user's temporary
 // directory, each ending in a backslash; rewritten by LoadRecordResources.

@@ -1,7 +1,7 @@
 // Placeholder insertion for paths, screen texts and the missing-field prompt.
 // Text-only: no windows.h.
-#ifndef TALLYFORM_REGISTRATION_INSERT_ARGUMENT_TEXT_H
-#define TALLYFORM_REGISTRATION_INSERT_ARGUMENT_TEXT_H
+#ifndef TALLYFORM_RECORD_INSERT_ARGUMENT_TEXT_H
+#define TALLYFORM_RECORD_INSERT_ARGUMENT_TEXT_H
 
 // Replaces every "%" followed by the digit of argumentNumber in text, in
 // place, by argument. text is terminated and lives in a buffer of at least

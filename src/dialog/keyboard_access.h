@@ -1,7 +1,7 @@
 // Keyboard use of every screen: which button Enter presses, and radio
 // groups that Tab can reach.
-#ifndef TALLYFORM_SCREENS_KEYBOARD_ACCESS_H
-#define TALLYFORM_SCREENS_KEYBOARD_ACCESS_H
+#ifndef TALLYFORM_DIALOG_KEYBOARD_ACCESS_H
+#define TALLYFORM_DIALOG_KEYBOARD_ACCESS_H
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Path helpers. Text-only: no windows.h.
-#ifndef TALLYFORM_REGISTRATION_PATH_TEXT_H
-#define TALLYFORM_REGISTRATION_PATH_TEXT_H
+#ifndef TALLYFORM_TEXT_PATH_TEXT_H
+#define TALLYFORM_TEXT_PATH_TEXT_H
 
 #include <stddef.h>
 

@@ -5,8 +5,8 @@
 // Text-only: no windows.h here, so the text routines that take a record can
 // be built and fuzzed natively. Handles are kept as opaque pointers and cast
 // by the Win32 code that uses them.
-#ifndef TALLYFORM_REGISTRATION_REG_RECORD_H
-#define TALLYFORM_REGISTRATION_REG_RECORD_H
+#ifndef TALLYFORM_RECORD_REG_RECORD_H
+#define TALLYFORM_RECORD_REG_RECORD_H
 
 #include <stddef.h>
 #include <stdint.h>

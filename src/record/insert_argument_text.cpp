@@ -1,4 +1,4 @@
-#include "registration/insert_argument_text.h"
+#include "record/insert_argument_text.h"
 
 #include <string.h>
 

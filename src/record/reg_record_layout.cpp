@@ -2,7 +2,7 @@
 // width, so that the field tables' target positions and the writers agree.
 #include <stddef.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 #define FIELD_WIDTH(field, width) static_assert(sizeof(((RegRecord*)0)->field) == (width), #field)
 #define FIELD_ORDER(first, second) \

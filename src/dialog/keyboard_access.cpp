@@ -1,4 +1,4 @@
-#include "screens/keyboard_access.h"
+#include "dialog/keyboard_access.h"
 
 namespace {
 

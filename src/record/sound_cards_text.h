@@ -1,6 +1,6 @@
 // Sound-card codes "00" to "07" and their printed names. Text-only.
-#ifndef TALLYFORM_SURVEY_SOUND_CARDS_TEXT_H
-#define TALLYFORM_SURVEY_SOUND_CARDS_TEXT_H
+#ifndef TALLYFORM_RECORD_SOUND_CARDS_TEXT_H
+#define TALLYFORM_RECORD_SOUND_CARDS_TEXT_H
 
 enum { SOUND_CARD_COUNT = 8, SOUND_CARD_UNKNOWN = 7 };
 

@@ -1,4 +1,4 @@
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 
 const char* const SoundCardNames[SOUND_CARD_COUNT] = {
     "Ensoniq", "Gravis", "Media Vision", "Roland", "SoundBlaster", "None", "Other", "Unknown",
