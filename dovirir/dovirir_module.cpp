@@ -1,13 +1,8 @@
 // Module entry point of the support library: records the module handle,
 // through which the library finds its own directory and settings file.
 #include "dovirir_internal.h"
+#include "dovirir_state.h"
 #include "dovirir_text.h"
-
-namespace {
-
-HMODULE libraryModule = NULL;
-
-}  // namespace
 
 HMODULE DovirirModule(void) { return libraryModule; }
 

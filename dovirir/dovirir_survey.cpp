@@ -2,6 +2,7 @@
 // Win32. Removable media are never touched: a drive's kind comes from
 // GetDriveTypeA alone, and only fixed disks are asked for their size.
 #include "dovirir_internal.h"
+#include "dovirir_state.h"
 #include "dovirir_text.h"
 #include "supportlib/dovirir.h"
 
@@ -48,15 +49,8 @@ unsigned long long TotalMemoryKb(void) {
     return legacy.dwTotalPhys / 1024;
 }
 
-// What one reading of the system's DOS device list tells: the drive letters
-// ("C:"...) and the serial and parallel ports (COM1, LPT1...).
-struct DosDevices {
-    DWORD driveMask;
-    long serialPorts;
-    long parallelPorts;
-};
-
-// Reads the DOS device list, asked for in growing buffers. Returns 0 when
+// Reads the DOS device list (the drive letters "C:"... and the serial and
+// parallel ports COM1, LPT1...), asked for in growing buffers. Returns 0 when
 // it cannot be read.
 int ReadDosDevices(DosDevices* devices) {
     devices->driveMask = 0;
@@ -92,40 +86,28 @@ int ReadDosDevices(DosDevices* devices) {
 //   the mask afresh (GetLogicalDrives, also when the list cannot be read);
 // - each port count of that reading is taken once, by the first call for it
 //   within a second; any other call reads the list again.
-// The module's callers are the screens of one thread; the saved answers are
-// plain module state.
-struct SurveySnapshot {
-    int walking;
-    DWORD driveMask;
-    int serialSaved;
-    int parallelSaved;
-    DosDevices devices;
-    DWORD readAt;  // GetTickCount of the reading
-};
-
+// The saved answers are module state (dovirir_state.h).
 enum { SAVED_PORT_COUNT_MS = 1000 };
 
-SurveySnapshot snapshot;
-
 void StartWalk(void) {
-    if (ReadDosDevices(&snapshot.devices)) {
-        snapshot.driveMask = snapshot.devices.driveMask;
-        snapshot.serialSaved = 1;
-        snapshot.parallelSaved = 1;
-        snapshot.readAt = GetTickCount();
+    if (ReadDosDevices(&surveySnapshot.devices)) {
+        surveySnapshot.driveMask = surveySnapshot.devices.driveMask;
+        surveySnapshot.serialSaved = 1;
+        surveySnapshot.parallelSaved = 1;
+        surveySnapshot.readAt = GetTickCount();
     } else {
-        snapshot.driveMask = GetLogicalDrives();
-        snapshot.serialSaved = 0;
-        snapshot.parallelSaved = 0;
+        surveySnapshot.driveMask = GetLogicalDrives();
+        surveySnapshot.serialSaved = 0;
+        surveySnapshot.parallelSaved = 0;
     }
-    snapshot.walking = 1;
+    surveySnapshot.walking = 1;
 }
 
-DWORD DriveMask(void) { return snapshot.walking ? snapshot.driveMask : GetLogicalDrives(); }
+DWORD DriveMask(void) { return surveySnapshot.walking ? surveySnapshot.driveMask : GetLogicalDrives(); }
 
 long PortCount(long selector) {
-    int* saved = selector == 2 ? &snapshot.serialSaved : &snapshot.parallelSaved;
-    if (!*saved || GetTickCount() - snapshot.readAt >= SAVED_PORT_COUNT_MS) {
+    int* saved = selector == 2 ? &surveySnapshot.serialSaved : &surveySnapshot.parallelSaved;
+    if (!*saved || GetTickCount() - surveySnapshot.readAt >= SAVED_PORT_COUNT_MS) {
         DosDevices fresh;
         if (!ReadDosDevices(&fresh)) {
             return 0;
@@ -133,7 +115,7 @@ long PortCount(long selector) {
         return selector == 2 ? fresh.serialPorts : fresh.parallelPorts;
     }
     *saved = 0;
-    return selector == 2 ? snapshot.devices.serialPorts : snapshot.devices.parallelPorts;
+    return selector == 2 ? surveySnapshot.devices.serialPorts : surveySnapshot.devices.parallelPorts;
 }
 
 typedef LONG(WINAPI* RtlGetVersionProc)(OSVERSIONINFOW*);
@@ -216,12 +198,12 @@ LONG WINAPI TalyMouseType(void) {
 // The next drive (0 is A:) after previous among the logical drives, -1 for
 // the first; -1 after the last.
 LONG WINAPI TalyNextDrive(LONG previous) {
-    if (previous == -1 || !snapshot.walking) {
+    if (previous == -1 || !surveySnapshot.walking) {
         StartWalk();
     }
-    const LONG next = NextDriveInMask(snapshot.driveMask, previous);
+    const LONG next = NextDriveInMask(surveySnapshot.driveMask, previous);
     if (next == -1) {
-        snapshot.walking = 0;
+        surveySnapshot.walking = 0;
     }
     return next;
 }

@@ -10,6 +10,7 @@
 
 #include "dovirir_text.h"
 #include "fuzz_check.h"
+#include "text/copy_text.h"
 #include "text/path_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

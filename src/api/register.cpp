@@ -4,16 +4,9 @@
 
 #include "api/caller_memory.h"
 #include "api/counters.h"
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "flow/flow.h"
 #include "record/reg_record.h"
-
-// Nonzero while a registration runs in this process. Taken with an
-// interlocked exchange, so that neither a call from the host's own window
-// procedures (a timer inside a screen's modal loop, a message while the
-// status window is up) nor one from another thread can start a second
-// registration over the module-wide state of the first.
-static LONG registrationOpen = 0;
 
 // The host window must belong to the calling thread. The screens are owned
 // by it and disable it while they are up: for a window of another thread,
@@ -90,6 +83,11 @@ extern "C" LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassC
                                            LONG countRun, LONG reserved,
                                            RegCounters* counters, LONG* registered) {
     (void)reserved;
+    // registrationOpen is taken with an interlocked exchange, so that
+    // neither a call from the host's own window procedures (a timer inside a
+    // screen's modal loop, a message while the status window is up) nor one
+    // from another thread can start a second registration over the
+    // module-wide state of the first.
     if (InterlockedCompareExchange(&registrationOpen, 1, 0) != 0) {
         return -1;  // a registration is open: touch nothing
     }

@@ -6,6 +6,7 @@
 #include "delivery/modem_line_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
+#include "state/module_state.h"
 
 int WriteModemFile(RegRecord* record) {
     UpdateConfigCodeFromChoices(record);

@@ -6,10 +6,11 @@
 #include "delivery/card_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
-#include "text/path_text.h"
-#include "record/product_config.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
+#include "state/module_state.h"
 #include "supportlib/dovirir.h"
-#include "record/sound_cards_text.h"
+#include "text/path_text.h"
 
 int PrintRegistration(RegRecord* record) {
     UpdateConfigCodeFromChoices(record);

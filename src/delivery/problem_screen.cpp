@@ -2,12 +2,13 @@
 // Retry, Print and Register Later.
 
 #include "delivery/transmission.h"
-#include "delivery/transmission_state.h"
+#include "delivery/transmission_procs.h"
 #include "resources/resource.h"
 #include "dialog/screen_common.h"
+#include "supportlib/dovirir.h"
 #include "text/append_text.h"
 
-char problemMessage[PROBLEM_MESSAGE_BYTES] = {0};
+enum { PROBLEM_MESSAGE_BYTES = 64 };
 
 namespace {
 
@@ -61,6 +62,8 @@ INT_PTR CALLBACK ProblemProc(HWND screen, UINT message, WPARAM wParam, LPARAM lP
 }
 
 int ShowProblem(HWND owner, LONG errorCode, RegRecord* record) {
+    // The screen is modal: the message lives as long as it does.
+    char problemMessage[PROBLEM_MESSAGE_BYTES] = {0};
     BoundedText out;
     TextStart(&out, problemMessage, sizeof problemMessage);
     TextAppend(&out, ProblemTextOf(errorCode));

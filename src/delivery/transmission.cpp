@@ -5,16 +5,13 @@
 #include "delivery/transmission.h"
 
 #include "delivery/modem_file.h"
-#include "delivery/transmission_state.h"
+#include "delivery/transmission_procs.h"
 #include "delivery/work_file.h"
 #include "resources/resource.h"
 #include "dialog/keyboard_access.h"
 #include "dialog/screen_common.h"
+#include "state/module_state.h"
 #include "supportlib/dovirir.h"
-
-HWND statusWindow = NULL;
-LONG cancelRequested = 0;
-char statusText[DOVIRIR_STATUS_TEXT_BYTES] = {0};
 
 // Fixed arguments of TalySendFile; their meaning belongs to the library.
 enum {
@@ -75,6 +72,9 @@ INT_PTR CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 void CALLBACK SendProgress(LONG code) {
     if (code != 0) {
+        // The library is given no capacity, so the buffer has the size the
+        // library writes.
+        char statusText[DOVIRIR_STATUS_TEXT_BYTES] = {0};
         TalyStatusText(code, statusText);
         statusText[sizeof statusText - 1] = '\0';
         if (statusWindow != NULL) {

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-char writerText[WRITER_TEXT_BYTES];
-
 const char RECORD_LINE_BREAKERS[] = "\t\r\n";
 const char CARD_LINE_BREAKERS[] = "\r\n";
 

@@ -9,6 +9,7 @@
 #include "delivery/print_card.h"
 #include "delivery/transmission.h"
 #include "record/product_config.h"
+#include "record/record_resources.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
 #include "dialog/screen_common.h"

@@ -3,5 +3,3 @@
 const char* const SoundCardNames[SOUND_CARD_COUNT] = {
     "Ensoniq", "Gravis", "Media Vision", "Roland", "SoundBlaster", "None", "Other", "Unknown",
 };
-
-int discloseToThirdParties = 1;

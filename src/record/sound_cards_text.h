@@ -8,9 +8,4 @@ enum { SOUND_CARD_COUNT = 8, SOUND_CARD_UNKNOWN = 7 };
 // card was chosen.
 extern const char* const SoundCardNames[SOUND_CARD_COUNT];
 
-// Whether the hardware description may be passed on to other companies:
-// 1 when the module is loaded, set by every confirmation of the hardware
-// screen, read by the printed card.
-extern int discloseToThirdParties;
-
 #endif

@@ -6,6 +6,7 @@
 #include "dialog/keyboard_access.h"
 #include "dialog/screen_common.h"
 #include "record/sound_cards_text.h"
+#include "state/module_state.h"
 #include "text/append_text.h"
 
 namespace {

@@ -21,18 +21,6 @@ void DirectoryOfPath(const char* path, char* directory, size_t capacity) {
     directory[keep] = '\0';
 }
 
-void CopyText(char* destination, size_t capacity, const char* source) {
-    if (capacity == 0) {
-        return;
-    }
-    size_t length = strlen(source);
-    if (length >= capacity) {
-        length = capacity - 1;
-    }
-    memcpy(destination, source, length);
-    destination[length] = '\0';
-}
-
 int IsFullPath(const char* path) {
     if (path == NULL) {
         return 0;

@@ -15,7 +15,4 @@ void DirectoryOfPath(const char* path, char* directory, size_t capacity);
 // on the current directory or drive.
 int IsFullPath(const char* path);
 
-// Bounded copy: at most capacity - 1 characters and a terminator.
-void CopyText(char* destination, size_t capacity, const char* source);
-
 #endif

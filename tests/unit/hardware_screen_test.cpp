@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "record/reg_record.h"

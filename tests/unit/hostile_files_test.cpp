@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/card_code_text.h"
 #include "delivery/card_text.h"
 #include "delivery/modem_file.h"
 #include "delivery/modem_line_text.h"
 #include "delivery/print_card.h"
 #include "fake_dovirir.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
 #include "record/product_config.h"
+#include "record/record_resources.h"
 #include "record/reg_record.h"
 #include "sample_registration.h"
 #include "scratch_dir.h"

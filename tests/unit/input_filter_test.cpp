@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "form_harness.h"
 #include "record/reg_record.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/transmission.h"
 #include "dialog_driver.h"
 #include "record/reg_record.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/card_code_text.h"
 #include "delivery/modem_line_text.h"
 #include "dialog_driver.h"

@@ -18,6 +18,7 @@
 #include "scratch_dir.h"
 #include "supportlib/dovirir.h"
 #include "record/sound_cards_text.h"
+#include "state/module_state.h"
 
 namespace {
 

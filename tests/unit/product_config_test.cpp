@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "api/counters.h"
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "fake_dovirir.h"
 #include "record/insert_argument_text.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
 #include "record/product_config.h"
+#include "record/record_resources.h"
 #include "record/reg_record.h"
 
 namespace {
@@ -238,8 +241,11 @@ TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories
     EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
     EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
     EXPECT_STREQ(record->makerName, "Brellwick");
-    EXPECT_EQ(moduleDirectory, ProgramDirectory());
-    EXPECT_EQ(tempDirectory, TempPath());
+    char directory[DIRECTORY_BYTES];
+    GetModuleDirectory(record->instance, directory, sizeof directory);
+    EXPECT_EQ(directory, ProgramDirectory());
+    GetTempDirectory(directory, sizeof directory);
+    EXPECT_EQ(directory, TempPath());
     // Nothing of product.ini yet: the first call only names the file.
     EXPECT_STREQ(record->productName, "");
     EXPECT_STREQ(record->regFilePath, "");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "record/reg_record.h"
 #include "resources/resource.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/modem_file.h"
 #include "delivery/transmission.h"
-#include "delivery/transmission_state.h"
+#include "delivery/transmission_procs.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "record/reg_record.h"

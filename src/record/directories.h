@@ -1,0 +1,17 @@
+// The two directories a registration's files are placed in: the module's
+// own (product.ini, the record file's template) and the user's temporary
+// directory (the work files).
+#ifndef TALLYFORM_RECORD_DIRECTORIES_H
+#define TALLYFORM_RECORD_DIRECTORIES_H
+
+enum { DIRECTORY_BYTES = 260, TEMP_PATH_CAPACITY = 255 };
+
+// Drive and directory of the file of the module instance (an HINSTANCE),
+// ending in a backslash; empty when it cannot be had or does not fit.
+void GetModuleDirectory(void* instance, char* directory, unsigned int capacity);
+
+// Drive and directory of the Windows temporary path, ending in a backslash;
+// empty when there is none or it is too long.
+void GetTempDirectory(char* directory, unsigned int capacity);
+
+#endif
