@@ -3,6 +3,7 @@
 #include "dovirir_internal.h"
 #include "dovirir_state.h"
 #include "dovirir_text.h"
+#include "text/path_text.h"
 
 HMODULE DovirirModule(void) { return libraryModule; }
 

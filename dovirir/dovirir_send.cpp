@@ -144,7 +144,7 @@ extern "C" {
 // Readies a transmission. Mode 1, the only one, starts afresh: a cancel of
 // an earlier transmission is forgotten. Returns 0, or 102 for another mode.
 LONG WINAPI TalyPrepareSend(LONG mode) {
-    if (mode != 1) {
+    if (mode != DOVIRIR_PREPARE_SEND_MODE) {
         return DOVIRIR_ERR_GENERIC;
     }
     sendState.cancelRequested = 0;

@@ -13,9 +13,6 @@ static_assert(DV_KIND_UNKNOWN == DRIVE_UNKNOWN && DV_KIND_NO_ROOT_DIR == DRIVE_N
                   DV_KIND_REMOTE == DRIVE_REMOTE && DV_KIND_CDROM == DRIVE_CDROM &&
                   DV_KIND_RAMDISK == DRIVE_RAMDISK,
               "drive kinds follow GetDriveTypeA");
-static_assert(DOVIRIR_DRIVE_1440K == 32 && DOVIRIR_DRIVE_CD == 5 &&
-                  DOVIRIR_DRIVE_HARD_DISK == 128 && DOVIRIR_DRIVE_OTHER == 7,
-              "drive types of the survey");
 
 const char kLibraryVersion[] = "DOVIRIR 1.0";
 
@@ -106,16 +103,16 @@ void StartWalk(void) {
 DWORD DriveMask(void) { return surveySnapshot.walking ? surveySnapshot.driveMask : GetLogicalDrives(); }
 
 long PortCount(long selector) {
-    int* saved = selector == 2 ? &surveySnapshot.serialSaved : &surveySnapshot.parallelSaved;
+    int* saved = selector == DOVIRIR_DEVICES_SERIAL ? &surveySnapshot.serialSaved : &surveySnapshot.parallelSaved;
     if (!*saved || GetTickCount() - surveySnapshot.readAt >= SAVED_PORT_COUNT_MS) {
         DosDevices fresh;
         if (!ReadDosDevices(&fresh)) {
             return 0;
         }
-        return selector == 2 ? fresh.serialPorts : fresh.parallelPorts;
+        return selector == DOVIRIR_DEVICES_SERIAL ? fresh.serialPorts : fresh.parallelPorts;
     }
     *saved = 0;
-    return selector == 2 ? surveySnapshot.devices.serialPorts : surveySnapshot.devices.parallelPorts;
+    return selector == DOVIRIR_DEVICES_SERIAL ? surveySnapshot.devices.serialPorts : surveySnapshot.devices.parallelPorts;
 }
 
 typedef LONG(WINAPI* RtlGetVersionProc)(OSVERSIONINFOW*);
@@ -242,7 +239,7 @@ LONG WINAPI TalyDriveInfo(LONG drive, LONG* type, LONG* detail) {
 // Selector 2: the serial (COM) ports the system defines; selector 1: the
 // parallel (LPT) ports. At most 99999; other selectors give 0.
 LONG WINAPI TalyDeviceCount(LONG selector) {
-    if (selector == 2 || selector == 1) {
+    if (selector == DOVIRIR_DEVICES_SERIAL || selector == DOVIRIR_DEVICES_PARALLEL) {
         return PortCount(selector);
     }
     return 0;
@@ -279,11 +276,11 @@ LONG WINAPI TalyVersionString(LONG selector, char* buffer, LONG maxChars) {
     }
     char text[64];
     text[0] = '\0';
-    if (selector == 2) {
+    if (selector == DOVIRIR_VERSION_WINDOWS) {
         DWORD major, minor, build;
         WindowsVersion(&major, &minor, &build);
         ComposeWindowsVersion(text, sizeof text, major, minor, build);
-    } else if (selector == 1) {
+    } else if (selector == DOVIRIR_VERSION_LIBRARY) {
         CopyTextBounded(text, sizeof text - 1, kLibraryVersion);
     }
     return CopyTextBounded(buffer, maxChars, text);

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "supportlib/dovirir_values.h"
 #include "text/append_text.h"
 
 namespace {
@@ -70,10 +71,10 @@ long CpuTypeBits(int isX86, long family, int fpuPresent) {
 long MemoryPartKb(unsigned long long totalKb, long selector) {
     const unsigned long long conventionalKb = DV_CONVENTIONAL_KB;
     unsigned long long conventional = totalKb < conventionalKb ? totalKb : conventionalKb;
-    if (selector == 1) {
+    if (selector == DOVIRIR_MEMORY_CONVENTIONAL) {
         return static_cast<long>(conventional);
     }
-    if (selector == 2) {
+    if (selector == DOVIRIR_MEMORY_REST) {
         unsigned long long rest = totalKb - conventional;
         unsigned long long room = static_cast<unsigned long long>(kLongMax) - conventional;
         return static_cast<long>(rest < room ? rest : room);
@@ -116,13 +117,13 @@ long DriveTypeForKind(unsigned kind, long drive) {
         // A: and B: are the floppy drives. Which kind of floppy cannot be
         // told without touching the medium, so they count as the common
         // 1.44M kind; removable drives beyond B: are other drives.
-        return (drive == 0 || drive == 1) ? 32 : 7;
+        return (drive == 0 || drive == 1) ? DOVIRIR_DRIVE_1440K : DOVIRIR_DRIVE_OTHER;
     case DV_KIND_FIXED:
-        return 128;
+        return DOVIRIR_DRIVE_HARD_DISK;
     case DV_KIND_CDROM:
-        return 5;
+        return DOVIRIR_DRIVE_CD;
     default:
-        return 7;
+        return DOVIRIR_DRIVE_OTHER;
     }
 }
 

@@ -156,6 +156,20 @@ void AppendValueLine(BoundedText* out, const char* label, const char* field, siz
     TextAppend(out, LINE_END);
 }
 
+// A record value as AppendCleanValue takes it, its letters a to z in capitals.
+void AppendCapitalValue(BoundedText* out, const char* field, size_t width) {
+    char value[CLEAN_VALUE_CHARS + 1];
+    BoundedText capital;
+    TextStart(&capital, value, sizeof value);
+    AppendCleanValue(&capital, field, width, CARD_LINE_BREAKERS);
+    for (char* c = value; *c != '\0'; ++c) {
+        if (*c >= 'a' && *c <= 'z') {
+            *c = static_cast<char>(*c - 'a' + 'A');
+        }
+    }
+    TextAppend(out, value);
+}
+
 }  // namespace
 
 #define FIELD(field) record->field, sizeof record->field
@@ -177,7 +191,10 @@ int FormatCardBlock(const RegRecord* record, const char* cardCode, const char* d
         TextAppend(&out,
                    "\n\r"
                    "\n\r"
-                   "Please mail this Registration Information to BRELLWICK:\n\r"
+                   "Please mail this Registration Information to ");
+        AppendCapitalValue(&out, FIELD(makerName));
+        TextAppend(&out,
+                   ":\n\r"
                    "\n\r"
                    "From North America mail to...\n\r");
         AppendCleanValue(&out, FIELD(address1), CARD_LINE_BREAKERS);
@@ -187,7 +204,9 @@ int FormatCardBlock(const RegRecord* record, const char* cardCode, const char* d
                    "\n\r"
                    "\n\r"
                    "    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r"
-                   "    to Brellwick at: ");
+                   "    to ");
+        AppendCleanValue(&out, FIELD(makerName), CARD_LINE_BREAKERS);
+        TextAppend(&out, " at: ");
         AppendCleanValue(&out, FIELD(faxNumber), CARD_LINE_BREAKERS);
         TextAppend(&out, " \n\r\n\r");
         break;

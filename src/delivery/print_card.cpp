@@ -49,7 +49,7 @@ int PrintRegistration(RegRecord* record) {
     }
     CloseHandle(file);
 
-    int result = TalyPrintFile(record->printFilePath, 1);
+    int result = TalyPrintFile(record->printFilePath, DOVIRIR_PRINT_TEXT_MODE);
     DeleteWorkFile(record->printFilePath);
     return result;
 }

@@ -12,7 +12,7 @@ void GetModuleDirectory(void* instance, char* directory, unsigned int capacity) 
         moduleFile[0] = '\0';
     }
     moduleFile[PATH_BYTES - 1] = '\0';
-    DirectoryOfPath(moduleFile, directory, capacity);
+    DirectoryOfPath(directory, capacity, moduleFile);
 }
 
 void GetTempDirectory(char* directory, unsigned int capacity) {
@@ -23,5 +23,5 @@ void GetTempDirectory(char* directory, unsigned int capacity) {
         // directory empty so that no work-file path gets completed with it.
         path[0] = '\0';
     }
-    DirectoryOfPath(path, directory, capacity);
+    DirectoryOfPath(directory, capacity, path);
 }

@@ -1,63 +1,15 @@
-// Compile-time check of the record's layout: every field in its order at its
-// width, so that the field tables' target positions and the writers agree.
+// Compile-time check of the record's layout: every field in its order, back
+// to back, so that the field tables' target positions and the writers agree.
+// The widths are the record's own declarations (record/reg_record.h).
 #include <stddef.h>
 
 #include "record/reg_record.h"
 
-#define FIELD_WIDTH(field, width) static_assert(sizeof(((RegRecord*)0)->field) == (width), #field)
 #define FIELD_ORDER(first, second) \
     static_assert(offsetof(RegRecord, first) < offsetof(RegRecord, second), #first " before " #second)
 #define FIELD_NEXT(first, second) \
     static_assert(offsetof(RegRecord, first) + sizeof(((RegRecord*)0)->first) == offsetof(RegRecord, second), \
                   #second " follows " #first)
-
-FIELD_WIDTH(cpuName, 20);
-FIELD_WIDTH(fpuName, 20);
-FIELD_WIDTH(memoryText, 20);
-FIELD_WIDTH(videoName, 20);
-FIELD_WIDTH(floppyList, 50);
-FIELD_WIDTH(hardDiskList, 50);
-FIELD_WIDTH(otherDriveList, 50);
-FIELD_WIDTH(deviceCount2Text, 6);
-FIELD_WIDTH(deviceCount1Text, 6);
-FIELD_WIDTH(mouseName, 20);
-FIELD_WIDTH(systemString, 50);
-FIELD_WIDTH(versionString1, 40);
-FIELD_WIDTH(windowsVersion, 40);
-FIELD_WIDTH(soundCardCode, 40);
-FIELD_WIDTH(configCode, 13);
-FIELD_WIDTH(hardwareIncluded, 4);
-FIELD_WIDTH(firstName, 26);
-FIELD_WIDTH(lastName, 26);
-FIELD_WIDTH(address, 52);
-FIELD_WIDTH(city, 20);
-FIELD_WIDTH(state, 3);
-FIELD_WIDTH(zip, 12);
-FIELD_WIDTH(country, 20);
-FIELD_WIDTH(phone, 15);
-FIELD_WIDTH(age, 3);
-FIELD_WIDTH(gender, 10);
-FIELD_WIDTH(extraChoice, 10);
-FIELD_WIDTH(purchasePlace, 50);
-FIELD_WIDTH(purchaseDate, 32);
-FIELD_WIDTH(extraAnswer, 50);
-FIELD_WIDTH(internetAddress, 50);
-FIELD_WIDTH(lanServices, 4);
-FIELD_WIDTH(onlineServices, 20);
-FIELD_WIDTH(mailingList, 6);
-FIELD_WIDTH(productId, 4);
-FIELD_WIDTH(codePrefix, 10);
-FIELD_WIDTH(modemFilePath, 260);
-FIELD_WIDTH(printFilePath, 260);
-FIELD_WIDTH(regFilePath, 260);
-FIELD_WIDTH(productName, 50);
-FIELD_WIDTH(makerName, 50);
-FIELD_WIDTH(address1, 50);
-FIELD_WIDTH(address2, 50);
-FIELD_WIDTH(faxNumber, 40);
-FIELD_WIDTH(regNumber, 40);
-FIELD_WIDTH(dialString, 50);
-FIELD_WIDTH(productIniPath, 260);
 
 // The text fields lie back to back, in table order; the 32-bit flag after
 // configCode is aligned, and the handles come last.

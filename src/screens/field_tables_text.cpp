@@ -6,20 +6,23 @@
 #include "text/append_text.h"
 
 #define TARGET(field) static_cast<int32_t>(offsetof(RegRecord, field))
+// A row's maxLength and target: the whole of a record field, whose width
+// the record declares.
+#define INTO(field) static_cast<int32_t>(sizeof(((RegRecord*)0)->field)), TARGET(field)
 
 namespace {
 
 // The rows both forms share: internet address and the six required fields.
-constexpr FieldDesc kInternetRow = {IDC_INTERNET, 0, FIELD_TEXT, 50, TARGET(internetAddress), FILTER_ANY, 0};
-constexpr FieldDesc kFirstNameRow = {IDC_FIRST_NAME, IDC_LABEL_FIRST_NAME, FIELD_TEXT, 26, TARGET(firstName),
+constexpr FieldDesc kInternetRow = {IDC_INTERNET, 0, FIELD_TEXT, INTO(internetAddress), FILTER_ANY, 0};
+constexpr FieldDesc kFirstNameRow = {IDC_FIRST_NAME, IDC_LABEL_FIRST_NAME, FIELD_TEXT, INTO(firstName),
                                      FILTER_NAME, 0};
-constexpr FieldDesc kLastNameRow = {IDC_LAST_NAME, IDC_LABEL_LAST_NAME, FIELD_TEXT, 26, TARGET(lastName),
+constexpr FieldDesc kLastNameRow = {IDC_LAST_NAME, IDC_LABEL_LAST_NAME, FIELD_TEXT, INTO(lastName),
                                     FILTER_NAME, 0};
-constexpr FieldDesc kAddressRow = {IDC_ADDRESS, IDC_LABEL_ADDRESS, FIELD_TEXT, 52, TARGET(address),
+constexpr FieldDesc kAddressRow = {IDC_ADDRESS, IDC_LABEL_ADDRESS, FIELD_TEXT, INTO(address),
                                    FILTER_CAPITALISE, 0};
-constexpr FieldDesc kCityRow = {IDC_CITY, IDC_LABEL_CITY, FIELD_TEXT, 20, TARGET(city), FILTER_NAME, 0};
-constexpr FieldDesc kStateRow = {IDC_STATE, IDC_LABEL_STATE, FIELD_TEXT, 3, TARGET(state), FILTER_NAME, 0};
-constexpr FieldDesc kZipRow = {IDC_ZIP, IDC_LABEL_ZIP, FIELD_TEXT, 12, TARGET(zip), FILTER_POSTAL, 0};
+constexpr FieldDesc kCityRow = {IDC_CITY, IDC_LABEL_CITY, FIELD_TEXT, INTO(city), FILTER_NAME, 0};
+constexpr FieldDesc kStateRow = {IDC_STATE, IDC_LABEL_STATE, FIELD_TEXT, INTO(state), FILTER_NAME, 0};
+constexpr FieldDesc kZipRow = {IDC_ZIP, IDC_LABEL_ZIP, FIELD_TEXT, INTO(zip), FILTER_POSTAL, 0};
 constexpr FieldDesc kEndRow = {0, 0, 0, 0, 0, 0, 0};
 
 // Text fields of the user's part of the record, the fields a form row may
@@ -68,22 +71,22 @@ const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
     kCityRow,
     kStateRow,
     kZipRow,
-    {IDC_COUNTRY, 0, FIELD_TEXT, 20, TARGET(country), FILTER_NAME, 0},
-    {IDC_PHONE, 0, FIELD_TEXT, 15, TARGET(phone), FILTER_PHONE, 0},
-    {IDC_AGE, 0, FIELD_TEXT, 3, TARGET(age), FILTER_DIGITS, 0},
-    {IDC_MALE, 0, FIELD_CHOICE, 10, TARGET(gender), FILTER_NONE, 1},
-    {IDC_FEMALE, 0, FIELD_CHOICE, 10, TARGET(gender), FILTER_NONE, 2},
+    {IDC_COUNTRY, 0, FIELD_TEXT, INTO(country), FILTER_NAME, 0},
+    {IDC_PHONE, 0, FIELD_TEXT, INTO(phone), FILTER_PHONE, 0},
+    {IDC_AGE, 0, FIELD_TEXT, INTO(age), FILTER_DIGITS, 0},
+    {IDC_MALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 1},
+    {IDC_FEMALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 2},
     // Control 120 is in neither template; the row is skipped. The three
     // boxes copy their raw texts here, and the store step then rebuilds the
     // date from them.
-    {IDC_PURCHASE_DATE, 0, FIELD_TEXT, 32, TARGET(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_MONTH, 0, FIELD_TEXT, 32, TARGET(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_DAY, 0, FIELD_TEXT, 32, TARGET(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_YEAR, 0, FIELD_TEXT, 32, TARGET(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_STORE, 0, FIELD_CHOICE, 50, TARGET(purchasePlace), FILTER_NONE, 1},
-    {IDC_MAIL_ORDER, 0, FIELD_CHOICE, 50, TARGET(purchasePlace), FILTER_NONE, 2},
-    {IDC_ONLINE, 0, FIELD_CHOICE, 50, TARGET(purchasePlace), FILTER_NONE, 3},
-    {IDC_OTHER_PLACE, 0, FIELD_CHOICE, 50, TARGET(purchasePlace), FILTER_NONE, 4},
+    {IDC_PURCHASE_DATE, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_MONTH, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_DAY, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_YEAR, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_STORE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 1},
+    {IDC_MAIL_ORDER, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 2},
+    {IDC_ONLINE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 3},
+    {IDC_OTHER_PLACE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 4},
     kEndRow,
 };
 

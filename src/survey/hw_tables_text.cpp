@@ -33,10 +33,10 @@ const HwLookupEntry VideoTypeTable[] = {
 };
 
 const HwLookupEntry FloppyKindTable[] = {
-    {4, "(360K)", '0'},
-    {8, "(1.2M)", '0'},
-    {16, "(720K)", '0'},
-    {32, "(1.44M)", '0'},
+    {DOVIRIR_DRIVE_360K, "(360K)", '0'},
+    {DOVIRIR_DRIVE_1200K, "(1.2M)", '0'},
+    {DOVIRIR_DRIVE_720K, "(720K)", '0'},
+    {DOVIRIR_DRIVE_1440K, "(1.44M)", '0'},
     {0, "", '0'},
 };
 
@@ -69,8 +69,8 @@ size_t BoundedLength(char* text, size_t capacity) {
 }
 
 bool IsFloppyType(int32_t type) {
-    return type == HW_DRIVE_360K || type == HW_DRIVE_1200K || type == HW_DRIVE_720K ||
-           type == HW_DRIVE_1440K;
+    return type == DOVIRIR_DRIVE_360K || type == DOVIRIR_DRIVE_1200K || type == DOVIRIR_DRIVE_720K ||
+           type == DOVIRIR_DRIVE_1440K;
 }
 
 void RaisePosition(RegRecord* record, int position) {
@@ -137,11 +137,11 @@ void SurveyDrive(RegRecord* record, int32_t driveNumber, int32_t type, int32_t d
         const HwLookupEntry* kind = FindHwEntry(FloppyKindTable, static_cast<uint32_t>(type));
         TextAppendUpTo(&out, kind->name, sizeof kind->name);
         AppendDriveEntry(record->floppyList, sizeof record->floppyList, FLOPPY_LIST_LIMIT, entry);
-    } else if (type == HW_DRIVE_CD) {
+    } else if (type == DOVIRIR_DRIVE_CD) {
         RaisePosition(record, CONFIG_POS_CD_DRIVES);
         TextAppend(&out, "(CD)");
         AppendDriveEntry(record->otherDriveList, sizeof record->otherDriveList, CD_LIST_LIMIT, entry);
-    } else if (type == HW_DRIVE_HARD_DISK) {
+    } else if (type == DOVIRIR_DRIVE_HARD_DISK) {
         if (*hardDiskCount < INT_MAX) {
             ++*hardDiskCount;
         }

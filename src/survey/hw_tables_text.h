@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "record/reg_record.h"
+#include "supportlib/dovirir_values.h"
 
 enum { HW_NAME_BYTES = 20 };
 
@@ -43,16 +44,6 @@ enum {
     CONFIG_POS_DEVICE_COUNT1 = 9,
     CONFIG_POS_MOUSE = 10,
     CONFIG_POS_CD_DRIVES = 12
-};
-
-// Drive types that TalyDriveInfo reports; any other type is an "other" drive.
-enum {
-    HW_DRIVE_360K = 4,
-    HW_DRIVE_CD = 5,
-    HW_DRIVE_1200K = 8,
-    HW_DRIVE_720K = 16,
-    HW_DRIVE_1440K = 32,
-    HW_DRIVE_HARD_DISK = 128
 };
 
 // How long a drive list may already be for it to take one more entry of a

@@ -2,9 +2,13 @@
 
 #include <string.h>
 
-void DirectoryOfPath(const char* path, char* directory, size_t capacity) {
-    if (capacity == 0) {
-        return;
+int DirectoryOfPath(char* directory, size_t capacity, const char* path) {
+    if (directory == NULL || capacity == 0) {
+        return 0;
+    }
+    if (path == NULL) {
+        directory[0] = '\0';
+        return 0;
     }
     size_t keep = 0;
     for (size_t i = 0; path[i] != '\0'; ++i) {
@@ -15,10 +19,12 @@ void DirectoryOfPath(const char* path, char* directory, size_t capacity) {
         }
     }
     if (keep >= capacity) {
-        keep = 0;
+        directory[0] = '\0';
+        return 0;
     }
     memcpy(directory, path, keep);
     directory[keep] = '\0';
+    return 1;
 }
 
 int IsFullPath(const char* path) {
