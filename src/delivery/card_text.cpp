@@ -1,5 +1,6 @@
 #include "delivery/card_text.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "delivery/writer_text.h"
@@ -172,8 +173,162 @@ void AppendCapitalValue(BoundedText* out, const char* field, size_t width) {
 
 }  // namespace
 
-#define FIELD(field) record->field, sizeof record->field
-#define HARDWARE_FIELD(field) record->field, (record->hardwareIncluded ? sizeof record->field : 0)
+namespace {
+
+// What a row of the card puts down.
+enum CardPart {
+    CARD_TEXT,           // text, as it stands
+    CARD_VALUE,          // the record field, cleaned of line breaks
+    CARD_CAPITAL_VALUE,  // the same, its letters in capitals
+    CARD_DATE,           // today's date
+    CARD_LABEL,          // the label, right-aligned, and ": " (values follow on the line)
+    CARD_LINE,           // a labelled line of the record field
+    CARD_HARDWARE_LINE,  // the same, its value empty when the hardware is not included
+    CARD_SOUND_LINE,     // a labelled line of the sound card's name, empty the same way
+    CARD_CHOICE_LINE,    // a labelled line of a two-digit choice: first for 1, second for 2
+    CARD_PLACE_LINE,     // a labelled line of the purchase places' names
+    CARD_CODE,           // the code's twelve characters, one by one
+    CARD_DISCLOSE_LINE   // a labelled line of the disclosure answer: first yes, second no
+};
+
+struct CardRow {
+    uint8_t block;       // 1 to CARD_BLOCK_COUNT, in order
+    uint8_t part;        // CardPart
+    const char* text;    // the text or the label
+    uint16_t offset;     // of the record field
+    uint16_t width;      // of the record field, terminator included
+    const char* first;   // texts of a choice or of the answer
+    const char* second;
+};
+
+#define AT(field) static_cast<uint16_t>(offsetof(RegRecord, field)), \
+                  static_cast<uint16_t>(sizeof(((RegRecord*)0)->field))
+#define NO_FIELD 0, 0
+
+constexpr CardRow CardRows[] = {
+    // 1: the header, with the maker's address and fax number.
+    {1, CARD_TEXT, "\n\r    ", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(productName), NULL, NULL},
+    {1, CARD_TEXT, "\n\r    Registration Information                 Today's date: ", NO_FIELD, NULL, NULL},
+    {1, CARD_DATE, NULL, NO_FIELD, NULL, NULL},
+    {1, CARD_TEXT, "\n\r\n\rPlease mail this Registration Information to ", NO_FIELD, NULL, NULL},
+    {1, CARD_CAPITAL_VALUE, NULL, AT(makerName), NULL, NULL},
+    {1, CARD_TEXT, ":\n\r\n\rFrom North America mail to...\n\r", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(address1), NULL, NULL},
+    {1, CARD_TEXT, "; ", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(address2), NULL, NULL},
+    {1, CARD_TEXT,
+     "\n\r\n\r    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r    to ",
+     NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(makerName), NULL, NULL},
+    {1, CARD_TEXT, " at: ", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(faxNumber), NULL, NULL},
+    {1, CARD_TEXT, " \n\r\n\r", NO_FIELD, NULL, NULL},
+    // 2: the product code (prefix and id on one line), the name, the address.
+    {2, CARD_LABEL, "Product code", NO_FIELD, NULL, NULL},
+    {2, CARD_VALUE, NULL, AT(codePrefix), NULL, NULL},
+    {2, CARD_VALUE, NULL, AT(productId), NULL, NULL},
+    {2, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {2, CARD_LINE, "First name", AT(firstName), NULL, NULL},
+    {2, CARD_LINE, "Last name", AT(lastName), NULL, NULL},
+    {2, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {2, CARD_LINE, "Address", AT(address), NULL, NULL},
+    {2, CARD_LINE, "City", AT(city), NULL, NULL},
+    {2, CARD_LINE, "State", AT(state), NULL, NULL},
+    // 3
+    {3, CARD_LINE, "Zip Code", AT(zip), NULL, NULL},
+    {3, CARD_LINE, "Country", AT(country), NULL, NULL},
+    {3, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {3, CARD_LINE, "Internet Address", AT(internetAddress), NULL, NULL},
+    {3, CARD_LINE, "Phone", AT(phone), NULL, NULL},
+    {3, CARD_LINE, "Age", AT(age), NULL, NULL},
+    // 4: the purchase
+    {4, CARD_LINE, "Purchase Date", AT(purchaseDate), NULL, NULL},
+    {4, CARD_PLACE_LINE, "Purchased From", AT(purchasePlace), NULL, NULL},
+    // 5
+    {5, CARD_CHOICE_LINE, "Sex", AT(gender), "Male", "Female"},
+    {5, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    // 6: the services
+    {6, CARD_CHOICE_LINE, "LAN Services", AT(lanServices), "Yes", "No"},
+    {6, CARD_LINE, "On-line Services", AT(onlineServices), NULL, NULL},
+    {6, CARD_CHOICE_LINE, "Mailing List", AT(mailingList), "Yes", "No"},
+    {6, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    // 7 to 9: the hardware, labels without values unless it is included
+    {7, CARD_HARDWARE_LINE, "Computer type", AT(cpuName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, "Coprocessor", AT(fpuName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, "Monitor type", AT(videoName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, "Memory", AT(memoryText), NULL, NULL},
+    {8, CARD_HARDWARE_LINE, "Hard drives", AT(hardDiskList), NULL, NULL},
+    {8, CARD_SOUND_LINE, "Sound Card", AT(soundCardCode), NULL, NULL},
+    {9, CARD_HARDWARE_LINE, "Mouse", AT(mouseName), NULL, NULL},
+    {9, CARD_HARDWARE_LINE, "Windows version", AT(windowsVersion), NULL, NULL},
+    // 10: the code, its label one column left of the others
+    {10, CARD_TEXT, "                    Code: ", NO_FIELD, NULL, NULL},
+    {10, CARD_CODE, NULL, NO_FIELD, NULL, NULL},
+    {10, CARD_TEXT, "\n\r\n\r", NO_FIELD, NULL, NULL},
+    // 11: the disclosure answer
+    {11, CARD_DISCLOSE_LINE, "Disclose To Third Parties", NO_FIELD, "Yes", "No"},
+};
+
+#undef AT
+#undef NO_FIELD
+
+static_assert(sizeof CardRows / sizeof CardRows[0] > 0 &&
+                  CardRows[sizeof CardRows / sizeof CardRows[0] - 1].block == CARD_BLOCK_COUNT,
+              "the rows end with the last block");
+
+// Puts one row down.
+void AppendCardRow(BoundedText* out, const CardRow& row, const RegRecord* record, const char* cardCode,
+                   const char* dateText, int disclose) {
+    const char* field = reinterpret_cast<const char*>(record) + row.offset;
+    switch (row.part) {
+    case CARD_TEXT:
+        TextAppend(out, row.text);
+        break;
+    case CARD_VALUE:
+        AppendCleanValue(out, field, row.width, CARD_LINE_BREAKERS);
+        break;
+    case CARD_CAPITAL_VALUE:
+        AppendCapitalValue(out, field, row.width);
+        break;
+    case CARD_DATE:
+        AppendCleanValue(out, dateText, CARD_DATE_BYTES, CARD_LINE_BREAKERS);
+        break;
+    case CARD_LABEL:
+        AppendLabel(out, row.text);
+        break;
+    case CARD_LINE:
+        AppendValueLine(out, row.text, field, row.width);
+        break;
+    case CARD_HARDWARE_LINE:
+        AppendValueLine(out, row.text, field, record->hardwareIncluded ? row.width : 0);
+        break;
+    case CARD_SOUND_LINE:
+        AppendTextLine(out, row.text, record->hardwareIncluded ? SoundCardName(field, row.width) : "");
+        break;
+    case CARD_CHOICE_LINE:
+        AppendTextLine(out, row.text, ChoiceText(field, row.first, row.second));
+        break;
+    case CARD_PLACE_LINE: {
+        char place[PURCHASE_PLACE_TEXT_BYTES];
+        PurchasePlaceText(field, row.width, place, sizeof place);
+        AppendTextLine(out, row.text, place);
+        break;
+    }
+    case CARD_CODE:
+        for (int i = 0; i < CONFIG_CODE_CHARS; ++i) {
+            TextAppendChar(out, cardCode[i]);
+        }
+        break;
+    case CARD_DISCLOSE_LINE:
+        AppendTextLine(out, row.text, disclose ? row.first : row.second);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
 
 int FormatCardBlock(const RegRecord* record, const char* cardCode, const char* dateText, int disclose,
                     int block, char* buffer, size_t capacity) {
@@ -182,101 +337,10 @@ int FormatCardBlock(const RegRecord* record, const char* cardCode, const char* d
     }
     BoundedText out;
     TextStart(&out, buffer, capacity);
-    switch (block) {
-    case 1:
-        TextAppend(&out, "\n\r    ");
-        AppendCleanValue(&out, FIELD(productName), CARD_LINE_BREAKERS);
-        TextAppend(&out, "\n\r    Registration Information                 Today's date: ");
-        AppendCleanValue(&out, dateText, CARD_DATE_BYTES, CARD_LINE_BREAKERS);
-        TextAppend(&out,
-                   "\n\r"
-                   "\n\r"
-                   "Please mail this Registration Information to ");
-        AppendCapitalValue(&out, FIELD(makerName));
-        TextAppend(&out,
-                   ":\n\r"
-                   "\n\r"
-                   "From North America mail to...\n\r");
-        AppendCleanValue(&out, FIELD(address1), CARD_LINE_BREAKERS);
-        TextAppend(&out, "; ");
-        AppendCleanValue(&out, FIELD(address2), CARD_LINE_BREAKERS);
-        TextAppend(&out,
-                   "\n\r"
-                   "\n\r"
-                   "    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r"
-                   "    to ");
-        AppendCleanValue(&out, FIELD(makerName), CARD_LINE_BREAKERS);
-        TextAppend(&out, " at: ");
-        AppendCleanValue(&out, FIELD(faxNumber), CARD_LINE_BREAKERS);
-        TextAppend(&out, " \n\r\n\r");
-        break;
-    case 2:
-        AppendLabel(&out, "Product code");
-        AppendCleanValue(&out, FIELD(codePrefix), CARD_LINE_BREAKERS);
-        AppendCleanValue(&out, FIELD(productId), CARD_LINE_BREAKERS);
-        TextAppend(&out, LINE_END);
-        AppendValueLine(&out, "First name", FIELD(firstName));
-        AppendValueLine(&out, "Last name", FIELD(lastName));
-        TextAppend(&out, LINE_END);
-        AppendValueLine(&out, "Address", FIELD(address));
-        AppendValueLine(&out, "City", FIELD(city));
-        AppendValueLine(&out, "State", FIELD(state));
-        break;
-    case 3:
-        AppendValueLine(&out, "Zip Code", FIELD(zip));
-        AppendValueLine(&out, "Country", FIELD(country));
-        TextAppend(&out, LINE_END);
-        AppendValueLine(&out, "Internet Address", FIELD(internetAddress));
-        AppendValueLine(&out, "Phone", FIELD(phone));
-        AppendValueLine(&out, "Age", FIELD(age));
-        break;
-    case 4: {
-        char place[PURCHASE_PLACE_TEXT_BYTES];
-        PurchasePlaceText(record->purchasePlace, sizeof record->purchasePlace, place, sizeof place);
-        AppendValueLine(&out, "Purchase Date", FIELD(purchaseDate));
-        AppendTextLine(&out, "Purchased From", place);
-        break;
-    }
-    case 5:
-        AppendTextLine(&out, "Sex", ChoiceText(record->gender, "Male", "Female"));
-        TextAppend(&out, LINE_END);
-        break;
-    case 6:
-        AppendTextLine(&out, "LAN Services", ChoiceText(record->lanServices, "Yes", "No"));
-        AppendValueLine(&out, "On-line Services", FIELD(onlineServices));
-        AppendTextLine(&out, "Mailing List", ChoiceText(record->mailingList, "Yes", "No"));
-        TextAppend(&out, LINE_END);
-        break;
-    case 7:
-        AppendValueLine(&out, "Computer type", HARDWARE_FIELD(cpuName));
-        AppendValueLine(&out, "Coprocessor", HARDWARE_FIELD(fpuName));
-        AppendValueLine(&out, "Monitor type", HARDWARE_FIELD(videoName));
-        AppendValueLine(&out, "Memory", HARDWARE_FIELD(memoryText));
-        break;
-    case 8:
-        AppendValueLine(&out, "Hard drives", HARDWARE_FIELD(hardDiskList));
-        AppendTextLine(&out, "Sound Card",
-                       record->hardwareIncluded ? SoundCardName(record->soundCardCode, sizeof record->soundCardCode)
-                                                : "");
-        break;
-    case 9:
-        AppendValueLine(&out, "Mouse", HARDWARE_FIELD(mouseName));
-        AppendValueLine(&out, "Windows version", HARDWARE_FIELD(windowsVersion));
-        break;
-    case 10:
-        // The code's twelve characters one by one, as the card prints them;
-        // its label stands one column left of the others.
-        TextAppend(&out, "                    Code: ");
-        for (int i = 0; i < CONFIG_CODE_CHARS; ++i) {
-            TextAppendChar(&out, cardCode[i]);
+    for (const CardRow& row : CardRows) {
+        if (row.block == block) {
+            AppendCardRow(&out, row, record, cardCode, dateText, disclose);
         }
-        TextAppend(&out, "\n\r\n\r");
-        break;
-    case 11:
-        AppendTextLine(&out, "Disclose To Third Parties", disclose ? "Yes" : "No");
-        break;
-    default:
-        break;
     }
     return TextStoredLength(&out);
 }

@@ -11,49 +11,99 @@ namespace {
 
 const char TAB = '\t';
 
+// What a row of the line puts down.
+enum LinePart {
+    LINE_VALUE,           // the record field, cleaned of tabs and line breaks
+    LINE_HARDWARE_VALUE,  // the same, empty when the hardware is not included
+    LINE_CODE_CHAR        // one character of the code
+};
+
+// How a row's field ends.
 enum {
-    LINE_HARDWARE = 1,  // empty when the hardware description is not included
-    LINE_JOINED = 2     // no tab after it: the next value continues the field
+    LINE_TAB = 0,     // a tab follows
+    LINE_JOINED = 1,  // no tab: the next row's value continues the field
+    LINE_LAST = 2     // no tab: the line's last field, the line end follows
 };
 
-// One record value of the line, in the order the line carries them.
-struct LineValue {
-    uint16_t offset;  // of the field in RegRecord
-    uint8_t width;    // of the field, terminator included
-    uint8_t flags;
+// One row of the line: 37 rows, 36 fields (the product code is two values).
+struct LineRow {
+    uint8_t piece;   // 1 to MODEM_PIECE_COUNT, in order
+    uint8_t part;    // LinePart
+    uint16_t offset; // of the record field, or the code position (0-based)
+    uint16_t width;  // of the record field, terminator included
+    uint8_t end;     // LINE_TAB, LINE_JOINED or LINE_LAST
 };
 
-#define VALUE(field, flags) {static_cast<uint16_t>(offsetof(RegRecord, field)), \
-                             static_cast<uint8_t>(sizeof(((RegRecord*)0)->field)), flags}
+#define AT(field) static_cast<uint16_t>(offsetof(RegRecord, field)), \
+                  static_cast<uint16_t>(sizeof(((RegRecord*)0)->field))
+#define CODE(position) static_cast<uint16_t>(position), 0
 
-const LineValue kLineValues[] = {
-    // piece 1: the product code (prefix and id in one field) and the name
-    VALUE(codePrefix, LINE_JOINED), VALUE(productId, 0), VALUE(firstName, 0), VALUE(lastName, 0),
-    // piece 2: the address
-    VALUE(address, 0), VALUE(city, 0), VALUE(state, 0), VALUE(zip, 0), VALUE(country, 0),
-    // piece 3
-    VALUE(internetAddress, 0), VALUE(phone, 0),
-    // pieces 4 and 5
-    VALUE(age, 0),
-    VALUE(extraAnswer, 0),
-    // piece 6: the purchase
-    VALUE(purchaseDate, 0), VALUE(purchasePlace, 0),
-    // piece 7: the services
-    VALUE(lanServices, 0), VALUE(onlineServices, 0), VALUE(mailingList, 0),
-    // pieces 8 and 9: the hardware
-    VALUE(memoryText, LINE_HARDWARE), VALUE(systemString, LINE_HARDWARE),
-    VALUE(hardDiskList, LINE_HARDWARE),
-    VALUE(otherDriveList, LINE_HARDWARE), VALUE(soundCardCode, LINE_HARDWARE),
-    VALUE(versionString1, LINE_HARDWARE), VALUE(windowsVersion, LINE_HARDWARE),
+constexpr LineRow LineRows[] = {
+    // 1: the product code (prefix and id in one field) and the name
+    {1, LINE_VALUE, AT(codePrefix), LINE_JOINED},
+    {1, LINE_VALUE, AT(productId), LINE_TAB},
+    {1, LINE_VALUE, AT(firstName), LINE_TAB},
+    {1, LINE_VALUE, AT(lastName), LINE_TAB},
+    // 2: the address
+    {2, LINE_VALUE, AT(address), LINE_TAB},
+    {2, LINE_VALUE, AT(city), LINE_TAB},
+    {2, LINE_VALUE, AT(state), LINE_TAB},
+    {2, LINE_VALUE, AT(zip), LINE_TAB},
+    {2, LINE_VALUE, AT(country), LINE_TAB},
+    // 3
+    {3, LINE_VALUE, AT(internetAddress), LINE_TAB},
+    {3, LINE_VALUE, AT(phone), LINE_TAB},
+    // 4 and 5
+    {4, LINE_VALUE, AT(age), LINE_TAB},
+    {5, LINE_VALUE, AT(extraAnswer), LINE_TAB},
+    // 6: the purchase
+    {6, LINE_VALUE, AT(purchaseDate), LINE_TAB},
+    {6, LINE_VALUE, AT(purchasePlace), LINE_TAB},
+    // 7: the services
+    {7, LINE_VALUE, AT(lanServices), LINE_TAB},
+    {7, LINE_VALUE, AT(onlineServices), LINE_TAB},
+    {7, LINE_VALUE, AT(mailingList), LINE_TAB},
+    // 8 and 9: the hardware, empty fields unless it is included
+    {8, LINE_HARDWARE_VALUE, AT(memoryText), LINE_TAB},
+    {8, LINE_HARDWARE_VALUE, AT(systemString), LINE_TAB},
+    {8, LINE_HARDWARE_VALUE, AT(hardDiskList), LINE_TAB},
+    {9, LINE_HARDWARE_VALUE, AT(otherDriveList), LINE_TAB},
+    {9, LINE_HARDWARE_VALUE, AT(soundCardCode), LINE_TAB},
+    {9, LINE_HARDWARE_VALUE, AT(versionString1), LINE_TAB},
+    {9, LINE_HARDWARE_VALUE, AT(windowsVersion), LINE_TAB},
+    // 10: the code's first two characters, one field each
+    {10, LINE_CODE_CHAR, CODE(0), LINE_TAB},
+    {10, LINE_CODE_CHAR, CODE(1), LINE_TAB},
+    // 11: the other ten
+    {11, LINE_CODE_CHAR, CODE(2), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(3), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(4), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(5), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(6), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(7), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(8), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(9), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(10), LINE_TAB},
+    {11, LINE_CODE_CHAR, CODE(11), LINE_LAST},
 };
 
-#undef VALUE
+#undef AT
+#undef CODE
 
-// Where the values of pieces 1 to 9 start in kLineValues; the last entry
-// ends piece 9.
-const uint8_t kPieceStart[] = {0, 4, 9, 11, 12, 13, 15, 18, 21, 25};
+enum { LINE_ROW_COUNT = sizeof LineRows / sizeof LineRows[0] };
 
-static_assert(sizeof kLineValues / sizeof kLineValues[0] == 25, "the values of pieces 1 to 9");
+constexpr int CountJoinedRows() {
+    int joined = 0;
+    for (int i = 0; i < LINE_ROW_COUNT; ++i) {
+        joined += LineRows[i].end == LINE_JOINED ? 1 : 0;
+    }
+    return joined;
+}
+
+static_assert(LINE_ROW_COUNT - CountJoinedRows() == MODEM_FIELD_COUNT, "the line's 36 fields");
+static_assert(LineRows[LINE_ROW_COUNT - 1].piece == MODEM_PIECE_COUNT &&
+                  LineRows[LINE_ROW_COUNT - 1].end == LINE_LAST,
+              "the rows end with the last piece's last field");
 
 }  // namespace
 
@@ -64,30 +114,18 @@ int FormatModemPiece(const RegRecord* record, const char* cardCode, int piece, c
     }
     BoundedText out;
     TextStart(&out, buffer, capacity);
-    if (piece >= 1 && piece <= 9) {
-        for (int i = kPieceStart[piece - 1]; i < kPieceStart[piece]; ++i) {
-            const LineValue& value = kLineValues[i];
-            if ((value.flags & LINE_HARDWARE) == 0 || record->hardwareIncluded) {
-                AppendCleanValue(&out, reinterpret_cast<const char*>(record) + value.offset, value.width,
-                                 RECORD_LINE_BREAKERS);
-            }
-            if ((value.flags & LINE_JOINED) == 0) {
-                TextAppendChar(&out, TAB);
-            }
+    for (const LineRow& row : LineRows) {
+        if (row.piece != piece) {
+            continue;
         }
-    } else if (piece == 10) {
-        // The code's first two characters, one field each.
-        TextAppendChar(&out, cardCode[0]);
-        TextAppendChar(&out, TAB);
-        TextAppendChar(&out, cardCode[1]);
-        TextAppendChar(&out, TAB);
-    } else if (piece == 11) {
-        // The other ten, the last without a tab after it.
-        for (int i = 2; i < CONFIG_CODE_CHARS; ++i) {
-            if (i > 2) {
-                TextAppendChar(&out, TAB);
-            }
-            TextAppendChar(&out, cardCode[i]);
+        const char* field = reinterpret_cast<const char*>(record) + row.offset;
+        if (row.part == LINE_CODE_CHAR) {
+            TextAppendChar(&out, cardCode[row.offset]);
+        } else if (row.part == LINE_VALUE || record->hardwareIncluded) {
+            AppendCleanValue(&out, field, row.width, RECORD_LINE_BREAKERS);
+        }
+        if (row.end == LINE_TAB) {
+            TextAppendChar(&out, TAB);
         }
     }
     return TextStoredLength(&out);
