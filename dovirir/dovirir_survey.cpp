@@ -14,7 +14,7 @@ static_assert(DV_KIND_UNKNOWN == DRIVE_UNKNOWN && DV_KIND_NO_ROOT_DIR == DRIVE_N
                   DV_KIND_RAMDISK == DRIVE_RAMDISK,
               "drive kinds follow GetDriveTypeA");
 
-const char kLibraryVersion[] = "DOVIRIR 1.0";
+const char LibraryVersionText[] = "DOVIRIR 1.0";
 
 int IsX86(WORD architecture) {
     return architecture == PROCESSOR_ARCHITECTURE_INTEL ||
@@ -281,7 +281,7 @@ LONG WINAPI TalyVersionString(LONG selector, char* buffer, LONG maxChars) {
         WindowsVersion(&major, &minor, &build);
         ComposeWindowsVersion(text, sizeof text, major, minor, build);
     } else if (selector == DOVIRIR_VERSION_LIBRARY) {
-        CopyTextBounded(text, sizeof text - 1, kLibraryVersion);
+        CopyTextBounded(text, sizeof text - 1, LibraryVersionText);
     }
     return CopyTextBounded(buffer, maxChars, text);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const long kLongMax = 0x7FFFFFFFL;
+const long LARGEST_LONG = 0x7FFFFFFFL;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -76,7 +76,7 @@ long MemoryPartKb(unsigned long long totalKb, long selector) {
     }
     if (selector == DOVIRIR_MEMORY_REST) {
         unsigned long long rest = totalKb - conventional;
-        unsigned long long room = static_cast<unsigned long long>(kLongMax) - conventional;
+        unsigned long long room = static_cast<unsigned long long>(LARGEST_LONG) - conventional;
         return static_cast<long>(rest < room ? rest : room);
     }
     return 0;
@@ -129,7 +129,7 @@ long DriveTypeForKind(unsigned kind, long drive) {
 
 long MegabytesFromBytes(unsigned long long bytes) {
     unsigned long long megabytes = bytes / 1048576ULL;
-    return megabytes > static_cast<unsigned long long>(kLongMax) ? kLongMax
+    return megabytes > static_cast<unsigned long long>(LARGEST_LONG) ? LARGEST_LONG
                                                                  : static_cast<long>(megabytes);
 }
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "delivery/card_code_text.h"
-#include "delivery/card_text.h"
+#include "delivery/print_card_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
 #include "record/directories.h"

@@ -19,7 +19,7 @@ struct ProblemText {
 
 // Codes of TalySendFile that have words of their own; 102 and every code
 // not listed are a generic error.
-const ProblemText PROBLEM_TEXTS[] = {
+const ProblemText ProblemTexts[] = {
     {DOVIRIR_ERR_FILE_IO, "File I/O error."},
     {DOVIRIR_ERR_NO_COM_PORTS, "Cannot find COM ports."},
     {DOVIRIR_ERR_NO_MODEM, "Cannot find a modem."},
@@ -30,15 +30,15 @@ const ProblemText PROBLEM_TEXTS[] = {
     {DOVIRIR_ERR_HANG_UP, "Can't hang up the phone."},
     {DOVIRIR_ERR_USER_ABORT, "User Abort."},
 };
-const char GENERIC_PROBLEM_TEXT[] = "Generic error.";
+const char GenericProblemText[] = "Generic error.";
 
 const char* ProblemTextOf(LONG code) {
-    for (const ProblemText& row : PROBLEM_TEXTS) {
+    for (const ProblemText& row : ProblemTexts) {
         if (row.code == code) {
             return row.message;
         }
     }
-    return GENERIC_PROBLEM_TEXT;
+    return GenericProblemText;
 }
 
 }  // namespace
@@ -51,14 +51,14 @@ void InitProblem(HWND screen, LPARAM message) {
 
 // The message is the creation parameter; the dialog manager focuses Retry,
 // the first tab stop and the default button.
-const ScreenDesc problemScreen = {
+const ScreenDesc ProblemScreenDesc = {
     0, 0, 0, 0, {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, InitProblem, NULL,
 };
 
 }  // namespace
 
 INT_PTR CALLBACK ProblemProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    return RunScreenProc(&problemScreen, screen, message, wParam, lParam);
+    return RunScreenProc(&ProblemScreenDesc, screen, message, wParam, lParam);
 }
 
 int ShowProblem(HWND owner, LONG errorCode, RegRecord* record) {

@@ -12,8 +12,8 @@
 // Characters that would break a value out of its place: in the record line a
 // tab splits a field and a line break the line; on the card a line break
 // moves the rest of the value to a line of its own.
-extern const char RECORD_LINE_BREAKERS[];  // tab, CR, LF
-extern const char CARD_LINE_BREAKERS[];    // CR, LF
+extern const char RecordLineBreakers[];  // tab, CR, LF
+extern const char CardLineBreakers[];    // CR, LF
 
 // The longest value either writer takes from one field: 63 characters,
 // more than the widest text field of the record holds.

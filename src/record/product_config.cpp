@@ -5,7 +5,7 @@
 #include "text/copy_text.h"
 #include "text/path_text.h"
 
-const ProductDefaults productDefaults = {
+const ProductInfo DefaultProductInfo = {
     "BRW",                    // Product ID
     "NA",                     // Product Name
     "%1REG.INI",              // Reg File
@@ -15,7 +15,7 @@ const ProductDefaults productDefaults = {
     "Fairhaven, OR 97555",    // Address2
 };
 
-static const char productSection[] = "Product Info";
+static const char ProductSection[] = "Product Info";
 
 static void ReadKey(const RegRecord* record, const char* key, const char* fallback, char* field,
                     DWORD capacity) {
@@ -26,7 +26,7 @@ static void ReadKey(const RegRecord* record, const char* key, const char* fallba
         CopyText(field, capacity, fallback);
         return;
     }
-    GetPrivateProfileStringA(productSection, key, fallback, field, capacity, record->productIniPath);
+    GetPrivateProfileStringA(ProductSection, key, fallback, field, capacity, record->productIniPath);
     field[capacity - 1] = '\0';
 }
 
@@ -37,17 +37,17 @@ struct ProductKey {
     const char* name;
     size_t fieldOffset;
     DWORD capacity;
-    const char* ProductDefaults::*fallback;
+    const char* ProductInfo::*fallback;
 };
 
-const ProductKey productKeys[] = {
-    {"Product ID", offsetof(RegRecord, productId), PRODUCT_ID_BYTES, &ProductDefaults::productId},
-    {"Product Name", offsetof(RegRecord, productName), PRODUCT_NAME_BYTES, &ProductDefaults::productName},
-    {"Reg File", offsetof(RegRecord, regFilePath), PATH_BYTES, &ProductDefaults::regFile},
-    {"Fax Num", offsetof(RegRecord, faxNumber), FAX_NUMBER_BYTES, &ProductDefaults::faxNumber},
-    {"Reg Num", offsetof(RegRecord, regNumber), REG_NUMBER_BYTES, &ProductDefaults::regNumber},
-    {"Address1", offsetof(RegRecord, address1), ADDRESS_LINE_BYTES, &ProductDefaults::address1},
-    {"Address2", offsetof(RegRecord, address2), ADDRESS_LINE_BYTES, &ProductDefaults::address2},
+const ProductKey ProductKeys[] = {
+    {"Product ID", offsetof(RegRecord, productId), PRODUCT_ID_BYTES, &ProductInfo::productId},
+    {"Product Name", offsetof(RegRecord, productName), PRODUCT_NAME_BYTES, &ProductInfo::productName},
+    {"Reg File", offsetof(RegRecord, regFilePath), PATH_BYTES, &ProductInfo::regFile},
+    {"Fax Num", offsetof(RegRecord, faxNumber), FAX_NUMBER_BYTES, &ProductInfo::faxNumber},
+    {"Reg Num", offsetof(RegRecord, regNumber), REG_NUMBER_BYTES, &ProductInfo::regNumber},
+    {"Address1", offsetof(RegRecord, address1), ADDRESS_LINE_BYTES, &ProductInfo::address1},
+    {"Address2", offsetof(RegRecord, address2), ADDRESS_LINE_BYTES, &ProductInfo::address2},
 };
 
 }  // namespace
@@ -57,9 +57,9 @@ int ReadProductConfig(RegRecord* record) {
     // asked once here rather than by each read, which would look for the
     // file again.
     const int present = GetFileAttributesA(record->productIniPath) != INVALID_FILE_ATTRIBUTES;
-    for (const ProductKey& key : productKeys) {
+    for (const ProductKey& key : ProductKeys) {
         char* field = reinterpret_cast<char*>(record) + key.fieldOffset;
-        const char* fallback = productDefaults.*key.fallback;
+        const char* fallback = DefaultProductInfo.*key.fallback;
         if (present) {
             ReadKey(record, key.name, fallback, field, key.capacity);
         } else {

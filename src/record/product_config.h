@@ -7,7 +7,7 @@
 
 // The maker's postal address, fax and toll-free registration numbers that
 // apply when product.ini does not name them.
-struct ProductDefaults {
+struct ProductInfo {
     const char* productId;
     const char* productName;
     const char* regFile;
@@ -16,7 +16,7 @@ struct ProductDefaults {
     const char* address1;
     const char* address2;
 };
-extern const ProductDefaults productDefaults;
+extern const ProductInfo DefaultProductInfo;
 
 // Reads the seven keys of section "Product Info" at productIniPath; a missing
 // file, section or key gives the default. Returns 1.

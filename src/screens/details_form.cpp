@@ -2,8 +2,8 @@
 // ends on OK, after storing what was entered, and tells its caller whether a
 // required field was left empty.
 #include "resources/resource.h"
-#include "screens/field_binding.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table.h"
+#include "screens/field_table_text.h"
 #include "screens/form_procs.h"
 #include "screens/forms.h"
 #include "screens/input_filter.h"

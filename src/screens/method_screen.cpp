@@ -6,12 +6,12 @@
 
 namespace {
 
-const ScreenDesc methodScreen = {
+const ScreenDesc MethodScreenDesc = {
     1, IDC_METHOD_TEXT, 0, ID_SEND, {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, NULL, NULL,
 };
 
 INT_PTR CALLBACK MethodProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    return RunScreenProc(&methodScreen, screen, message, wParam, lParam);
+    return RunScreenProc(&MethodScreenDesc, screen, message, wParam, lParam);
 }
 
 }  // namespace

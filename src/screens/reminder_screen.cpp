@@ -7,12 +7,12 @@
 
 namespace {
 
-const ScreenDesc reminderScreen = {
+const ScreenDesc ReminderScreenDesc = {
     0, IDC_PRODUCT_TEXT, 0, ID_CONTINUE, {ID_PRINT, ID_CONTINUE, 0}, ID_CONTINUE, NULL, NULL,
 };
 
 INT_PTR CALLBACK ReminderProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    return RunScreenProc(&reminderScreen, screen, message, wParam, lParam);
+    return RunScreenProc(&ReminderScreenDesc, screen, message, wParam, lParam);
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 namespace {
 
-const ScreenDesc successScreen = {
+const ScreenDesc SuccessScreenDesc = {
     0, IDC_PRODUCT_TEXT, 0, ID_PRINT, {ID_PRINT, ID_CONTINUE, 0}, ID_REGISTER_LATER, NULL, NULL,
 };
 
 INT_PTR CALLBACK SuccessProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    return RunScreenProc(&successScreen, screen, message, wParam, lParam);
+    return RunScreenProc(&SuccessScreenDesc, screen, message, wParam, lParam);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "survey/survey.h"
 
 #include "supportlib/dovirir.h"
-#include "survey/hw_tables_text.h"
+#include "survey/survey_text.h"
 #include "text/append_text.h"
 
 namespace {

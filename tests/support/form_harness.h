@@ -10,7 +10,7 @@
 
 #include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_binding.h"
+#include "screens/field_table.h"
 #include "screens/field_desc.h"
 #include "dialog/screen_common.h"
 

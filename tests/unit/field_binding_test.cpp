@@ -19,8 +19,8 @@
 #include "form_harness.h"
 #include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_binding.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table.h"
+#include "screens/field_table_text.h"
 #include "screens/input_filter.h"
 
 namespace {

@@ -15,9 +15,9 @@
 
 #include "state/module_state.h"
 #include "delivery/card_code_text.h"
-#include "delivery/card_text.h"
+#include "delivery/print_card_text.h"
 #include "delivery/modem_file.h"
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 #include "delivery/print_card.h"
 #include "fake_dovirir.h"
 #include "record/directories.h"

@@ -19,7 +19,7 @@
 #include "form_harness.h"
 #include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 #include "screens/forms.h"
 #include "screens/input_filter.h"
 #include "screens/input_filter_text.h"

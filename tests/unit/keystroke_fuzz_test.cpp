@@ -18,11 +18,11 @@
 
 #include "state/module_state.h"
 #include "delivery/card_code_text.h"
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 #include "dialog_driver.h"
 #include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 #include "screens/forms.h"
 
 namespace {

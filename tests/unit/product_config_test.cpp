@@ -128,13 +128,13 @@ TEST_F(ProductConfig, WithoutProductIniEveryKeyHasItsDefault) {
     EXPECT_STREQ(record->productId, "BRW");
     EXPECT_STREQ(record->productName, "NA");
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
-    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
-    EXPECT_STREQ(record->regNumber, productDefaults.regNumber);
-    EXPECT_STREQ(record->address1, productDefaults.address1);
-    EXPECT_STREQ(record->address2, productDefaults.address2);
+    EXPECT_STREQ(record->faxNumber, DefaultProductInfo.faxNumber);
+    EXPECT_STREQ(record->regNumber, DefaultProductInfo.regNumber);
+    EXPECT_STREQ(record->address1, DefaultProductInfo.address1);
+    EXPECT_STREQ(record->address2, DefaultProductInfo.address2);
     // The maker's numbers and address are real settings, not blanks.
-    for (const char* value : {productDefaults.faxNumber, productDefaults.regNumber,
-                              productDefaults.address1, productDefaults.address2}) {
+    for (const char* value : {DefaultProductInfo.faxNumber, DefaultProductInfo.regNumber,
+                              DefaultProductInfo.address1, DefaultProductInfo.address2}) {
         EXPECT_GT(strlen(value), 0u);
     }
 }
@@ -154,9 +154,9 @@ TEST_F(ProductConfig, KeysThatAreMissingKeepTheirDefaults) {
     EXPECT_STREQ(record->productName, "Testbed Racer");
     EXPECT_STREQ(record->regNumber, "8005550199");
     EXPECT_STREQ(record->productId, "BRW");
-    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
-    EXPECT_STREQ(record->address1, productDefaults.address1);
-    EXPECT_STREQ(record->address2, productDefaults.address2);
+    EXPECT_STREQ(record->faxNumber, DefaultProductInfo.faxNumber);
+    EXPECT_STREQ(record->address1, DefaultProductInfo.address1);
+    EXPECT_STREQ(record->address2, DefaultProductInfo.address2);
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
 }
 

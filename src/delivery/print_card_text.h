@@ -1,7 +1,7 @@
 // The printed registration card: eleven blocks of labelled lines, every line
 // ending in LF CR. Text-only: no windows.h.
-#ifndef TALLYFORM_DELIVERY_CARD_TEXT_H
-#define TALLYFORM_DELIVERY_CARD_TEXT_H
+#ifndef TALLYFORM_DELIVERY_PRINT_CARD_TEXT_H
+#define TALLYFORM_DELIVERY_PRINT_CARD_TEXT_H
 
 #include <stddef.h>
 

@@ -1,7 +1,7 @@
 // Moving data between a form's controls and the registration record, row by
 // row of the form's field table.
-#ifndef TALLYFORM_SCREENS_FIELD_BINDING_H
-#define TALLYFORM_SCREENS_FIELD_BINDING_H
+#ifndef TALLYFORM_SCREENS_FIELD_TABLE_H
+#define TALLYFORM_SCREENS_FIELD_TABLE_H
 
 #include <windows.h>
 

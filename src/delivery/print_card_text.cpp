@@ -1,4 +1,4 @@
-#include "delivery/card_text.h"
+#include "delivery/print_card_text.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -11,7 +11,7 @@ const char* const PurchasePlaceNames[PURCHASE_PLACE_NAME_COUNT] = {
     "", "Store ", "Mail Order ", "Online ", "Other ",
 };
 
-static const char UNSET_PURCHASE_DATE[] = "00/00/00";
+static const char UnsetPurchaseDate[] = "00/00/00";
 
 // Room for the names of the most codes a purchasePlace can hold (25 one-digit
 // codes of 11-character names).
@@ -35,7 +35,7 @@ void FormatCardDate(unsigned month, unsigned day, unsigned year, char* date, siz
 }
 
 void ClearUnsetPurchaseDate(RegRecord* record) {
-    if (strncmp(record->purchaseDate, UNSET_PURCHASE_DATE, sizeof record->purchaseDate) == 0) {
+    if (strncmp(record->purchaseDate, UnsetPurchaseDate, sizeof record->purchaseDate) == 0) {
         record->purchaseDate[0] = '\0';
     }
 }
@@ -132,7 +132,7 @@ namespace {
 // Labels stand right-aligned in a column this wide, followed by ": ".
 enum { LABEL_COLUMN = 25 };
 
-const char LINE_END[] = "\n\r";
+const char CardLineEnd[] = "\n\r";
 
 // "<label>: <value>" and the line end, the label right-aligned.
 void AppendLabel(BoundedText* out, const char* label) {
@@ -146,15 +146,15 @@ void AppendLabel(BoundedText* out, const char* label) {
 void AppendTextLine(BoundedText* out, const char* label, const char* value) {
     AppendLabel(out, label);
     TextAppend(out, value);
-    TextAppend(out, LINE_END);
+    TextAppend(out, CardLineEnd);
 }
 
 // A labelled line with a record value, cleaned of line breaks; hardware
 // values stay empty when the description is not included.
 void AppendValueLine(BoundedText* out, const char* label, const char* field, size_t width) {
     AppendLabel(out, label);
-    AppendCleanValue(out, field, width, CARD_LINE_BREAKERS);
-    TextAppend(out, LINE_END);
+    AppendCleanValue(out, field, width, CardLineBreakers);
+    TextAppend(out, CardLineEnd);
 }
 
 // A record value as AppendCleanValue takes it, its letters a to z in capitals.
@@ -162,7 +162,7 @@ void AppendCapitalValue(BoundedText* out, const char* field, size_t width) {
     char value[CLEAN_VALUE_CHARS + 1];
     BoundedText capital;
     TextStart(&capital, value, sizeof value);
-    AppendCleanValue(&capital, field, width, CARD_LINE_BREAKERS);
+    AppendCleanValue(&capital, field, width, CardLineBreakers);
     for (char* c = value; *c != '\0'; ++c) {
         if (*c >= 'a' && *c <= 'z') {
             *c = static_cast<char>(*c - 'a' + 'A');
@@ -228,17 +228,17 @@ constexpr CardRow CardRows[] = {
     {2, CARD_LABEL, "Product code", NO_FIELD, NULL, NULL},
     {2, CARD_VALUE, NULL, AT(codePrefix), NULL, NULL},
     {2, CARD_VALUE, NULL, AT(productId), NULL, NULL},
-    {2, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
     {2, CARD_LINE, "First name", AT(firstName), NULL, NULL},
     {2, CARD_LINE, "Last name", AT(lastName), NULL, NULL},
-    {2, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
     {2, CARD_LINE, "Address", AT(address), NULL, NULL},
     {2, CARD_LINE, "City", AT(city), NULL, NULL},
     {2, CARD_LINE, "State", AT(state), NULL, NULL},
     // 3
     {3, CARD_LINE, "Zip Code", AT(zip), NULL, NULL},
     {3, CARD_LINE, "Country", AT(country), NULL, NULL},
-    {3, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {3, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
     {3, CARD_LINE, "Internet Address", AT(internetAddress), NULL, NULL},
     {3, CARD_LINE, "Phone", AT(phone), NULL, NULL},
     {3, CARD_LINE, "Age", AT(age), NULL, NULL},
@@ -247,12 +247,12 @@ constexpr CardRow CardRows[] = {
     {4, CARD_PLACE_LINE, "Purchased From", AT(purchasePlace), NULL, NULL},
     // 5
     {5, CARD_CHOICE_LINE, "Sex", AT(gender), "Male", "Female"},
-    {5, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {5, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
     // 6: the services
     {6, CARD_CHOICE_LINE, "LAN Services", AT(lanServices), "Yes", "No"},
     {6, CARD_LINE, "On-line Services", AT(onlineServices), NULL, NULL},
     {6, CARD_CHOICE_LINE, "Mailing List", AT(mailingList), "Yes", "No"},
-    {6, CARD_TEXT, LINE_END, NO_FIELD, NULL, NULL},
+    {6, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
     // 7 to 9: the hardware, labels without values unless it is included
     {7, CARD_HARDWARE_LINE, "Computer type", AT(cpuName), NULL, NULL},
     {7, CARD_HARDWARE_LINE, "Coprocessor", AT(fpuName), NULL, NULL},
@@ -286,13 +286,13 @@ void AppendCardRow(BoundedText* out, const CardRow& row, const RegRecord* record
         TextAppend(out, row.text);
         break;
     case CARD_VALUE:
-        AppendCleanValue(out, field, row.width, CARD_LINE_BREAKERS);
+        AppendCleanValue(out, field, row.width, CardLineBreakers);
         break;
     case CARD_CAPITAL_VALUE:
         AppendCapitalValue(out, field, row.width);
         break;
     case CARD_DATE:
-        AppendCleanValue(out, dateText, CARD_DATE_BYTES, CARD_LINE_BREAKERS);
+        AppendCleanValue(out, dateText, CARD_DATE_BYTES, CardLineBreakers);
         break;
     case CARD_LABEL:
         AppendLabel(out, row.text);

@@ -1,9 +1,9 @@
-#include "screens/field_binding.h"
+#include "screens/field_table.h"
 
 #include <stddef.h>
 
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 #include "screens/input_filter.h"
 #include "dialog/screen_common.h"
 #include "text/append_text.h"
@@ -66,8 +66,8 @@ void LoadPurchaseDate(HWND form, const RegRecord* record) {
     static const struct {
         int controlId;
         size_t position;
-    } kBoxes[] = {{IDC_MONTH, PURCHASE_MONTH_AT}, {IDC_DAY, PURCHASE_DAY_AT}, {IDC_YEAR, PURCHASE_YEAR_AT}};
-    for (const auto& box : kBoxes) {
+    } dateBoxes[] = {{IDC_MONTH, PURCHASE_MONTH_AT}, {IDC_DAY, PURCHASE_DAY_AT}, {IDC_YEAR, PURCHASE_YEAR_AT}};
+    for (const auto& box : dateBoxes) {
         HWND control = GetDlgItem(form, box.controlId);
         if (control != NULL) {
             char part[DATE_BOX_CHARS + 1];

@@ -1,11 +1,11 @@
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 
 #include <stdint.h>
 
 #include "delivery/writer_text.h"
 #include "text/append_text.h"
 
-const char MODEM_LINE_END[] = "\r\n";
+const char ModemLineEnd[] = "\r\n";
 
 namespace {
 
@@ -122,7 +122,7 @@ int FormatModemPiece(const RegRecord* record, const char* cardCode, int piece, c
         if (row.part == LINE_CODE_CHAR) {
             TextAppendChar(&out, cardCode[row.offset]);
         } else if (row.part == LINE_VALUE || record->hardwareIncluded) {
-            AppendCleanValue(&out, field, row.width, RECORD_LINE_BREAKERS);
+            AppendCleanValue(&out, field, row.width, RecordLineBreakers);
         }
         if (row.end == LINE_TAB) {
             TextAppendChar(&out, TAB);

@@ -2,8 +2,8 @@
 // text work around them: finding rows, finding an empty required field,
 // reaching a row's target field, choice values and the purchase date.
 // Text-only: no windows.h.
-#ifndef TALLYFORM_SCREENS_FIELD_TABLES_TEXT_H
-#define TALLYFORM_SCREENS_FIELD_TABLES_TEXT_H
+#ifndef TALLYFORM_SCREENS_FIELD_TABLE_TEXT_H
+#define TALLYFORM_SCREENS_FIELD_TABLE_TEXT_H
 
 #include <stddef.h>
 

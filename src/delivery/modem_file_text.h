@@ -1,8 +1,8 @@
 // The line of the transmission record file: 36 tab-separated fields ending
 // in CR LF, the record that the maker's registration server parses.
 // Text-only: no windows.h.
-#ifndef TALLYFORM_DELIVERY_MODEM_LINE_TEXT_H
-#define TALLYFORM_DELIVERY_MODEM_LINE_TEXT_H
+#ifndef TALLYFORM_DELIVERY_MODEM_FILE_TEXT_H
+#define TALLYFORM_DELIVERY_MODEM_FILE_TEXT_H
 
 #include <stddef.h>
 
@@ -11,7 +11,7 @@
 enum { MODEM_PIECE_COUNT = 11, MODEM_FIELD_COUNT = 36 };
 
 // The line end written after the eleven pieces.
-extern const char MODEM_LINE_END[];  // "\r\n"
+extern const char ModemLineEnd[];  // "\r\n"
 
 // Formats piece number piece (1 to 11) of the line into buffer, a buffer of
 // capacity bytes, and returns its length. cardCode is the prepared code

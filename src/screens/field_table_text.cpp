@@ -1,4 +1,4 @@
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 
 #include <string.h>
 
@@ -13,17 +13,17 @@
 namespace {
 
 // The rows both forms share: internet address and the six required fields.
-constexpr FieldDesc kInternetRow = {IDC_INTERNET, 0, FIELD_TEXT, INTO(internetAddress), FILTER_ANY, 0};
-constexpr FieldDesc kFirstNameRow = {IDC_FIRST_NAME, IDC_LABEL_FIRST_NAME, FIELD_TEXT, INTO(firstName),
+constexpr FieldDesc InternetRow = {IDC_INTERNET, 0, FIELD_TEXT, INTO(internetAddress), FILTER_ANY, 0};
+constexpr FieldDesc FirstNameRow = {IDC_FIRST_NAME, IDC_LABEL_FIRST_NAME, FIELD_TEXT, INTO(firstName),
                                      FILTER_NAME, 0};
-constexpr FieldDesc kLastNameRow = {IDC_LAST_NAME, IDC_LABEL_LAST_NAME, FIELD_TEXT, INTO(lastName),
+constexpr FieldDesc LastNameRow = {IDC_LAST_NAME, IDC_LABEL_LAST_NAME, FIELD_TEXT, INTO(lastName),
                                     FILTER_NAME, 0};
-constexpr FieldDesc kAddressRow = {IDC_ADDRESS, IDC_LABEL_ADDRESS, FIELD_TEXT, INTO(address),
+constexpr FieldDesc AddressRow = {IDC_ADDRESS, IDC_LABEL_ADDRESS, FIELD_TEXT, INTO(address),
                                    FILTER_CAPITALISE, 0};
-constexpr FieldDesc kCityRow = {IDC_CITY, IDC_LABEL_CITY, FIELD_TEXT, INTO(city), FILTER_NAME, 0};
-constexpr FieldDesc kStateRow = {IDC_STATE, IDC_LABEL_STATE, FIELD_TEXT, INTO(state), FILTER_NAME, 0};
-constexpr FieldDesc kZipRow = {IDC_ZIP, IDC_LABEL_ZIP, FIELD_TEXT, INTO(zip), FILTER_POSTAL, 0};
-constexpr FieldDesc kEndRow = {0, 0, 0, 0, 0, 0, 0};
+constexpr FieldDesc CityRow = {IDC_CITY, IDC_LABEL_CITY, FIELD_TEXT, INTO(city), FILTER_NAME, 0};
+constexpr FieldDesc StateRow = {IDC_STATE, IDC_LABEL_STATE, FIELD_TEXT, INTO(state), FILTER_NAME, 0};
+constexpr FieldDesc ZipRow = {IDC_ZIP, IDC_LABEL_ZIP, FIELD_TEXT, INTO(zip), FILTER_POSTAL, 0};
+constexpr FieldDesc EndRow = {0, 0, 0, 0, 0, 0, 0};
 
 // Text fields of the user's part of the record, the fields a form row may
 // target.
@@ -34,7 +34,7 @@ struct TargetField {
 
 #define TARGET_FIELD(field) {TARGET(field), sizeof(((RegRecord*)0)->field)}
 
-const TargetField kTargetFields[] = {
+const TargetField TargetFields[] = {
     TARGET_FIELD(firstName),     TARGET_FIELD(lastName),      TARGET_FIELD(address),
     TARGET_FIELD(city),          TARGET_FIELD(state),         TARGET_FIELD(zip),
     TARGET_FIELD(country),       TARGET_FIELD(phone),         TARGET_FIELD(age),
@@ -64,13 +64,13 @@ void DatePartFromBox(const char* box, char part[DATE_BOX_CHARS + 1]) {
 }  // namespace
 
 const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
-    kInternetRow,
-    kFirstNameRow,
-    kLastNameRow,
-    kAddressRow,
-    kCityRow,
-    kStateRow,
-    kZipRow,
+    InternetRow,
+    FirstNameRow,
+    LastNameRow,
+    AddressRow,
+    CityRow,
+    StateRow,
+    ZipRow,
     {IDC_COUNTRY, 0, FIELD_TEXT, INTO(country), FILTER_NAME, 0},
     {IDC_PHONE, 0, FIELD_TEXT, INTO(phone), FILTER_PHONE, 0},
     {IDC_AGE, 0, FIELD_TEXT, INTO(age), FILTER_DIGITS, 0},
@@ -87,13 +87,13 @@ const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
     {IDC_MAIL_ORDER, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 2},
     {IDC_ONLINE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 3},
     {IDC_OTHER_PLACE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 4},
-    kEndRow,
+    EndRow,
 };
 
 // The required-information template has no control 101; that row is skipped
 // there.
 const FieldDesc RequiredFieldTable[REQUIRED_FIELD_ROWS + 1] = {
-    kInternetRow, kFirstNameRow, kLastNameRow, kAddressRow, kCityRow, kStateRow, kZipRow, kEndRow,
+    InternetRow, FirstNameRow, LastNameRow, AddressRow, CityRow, StateRow, ZipRow, EndRow,
 };
 
 const FieldDesc* FindFieldRow(const FieldDesc* table, int controlId) {
@@ -134,7 +134,7 @@ void BlankSeparators(char* text) {
 }
 
 size_t TargetFieldWidth(int target) {
-    for (const TargetField& field : kTargetFields) {
+    for (const TargetField& field : TargetFields) {
         if (field.target == target) {
             return field.width;
         }

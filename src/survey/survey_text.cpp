@@ -1,4 +1,4 @@
-#include "survey/hw_tables_text.h"
+#include "survey/survey_text.h"
 
 #include <limits.h>
 #include <string.h>

@@ -4,8 +4,8 @@
 //
 // Text-only: no windows.h, so the survey's handling of whatever values the
 // library reports can be built and fuzzed natively.
-#ifndef TALLYFORM_SURVEY_HW_TABLES_TEXT_H
-#define TALLYFORM_SURVEY_HW_TABLES_TEXT_H
+#ifndef TALLYFORM_SURVEY_SURVEY_TEXT_H
+#define TALLYFORM_SURVEY_SURVEY_TEXT_H
 
 #include <stddef.h>
 #include <stdint.h>
