@@ -4,9 +4,9 @@
 
 #include "api/caller_memory.h"
 #include "api/counters.h"
-#include "state/module_state.h"
 #include "flow/flow.h"
 #include "record/reg_record.h"
+#include "state/module_state.h"
 
 // The host window must belong to the calling thread. The screens are owned
 // by it and disable it while they are up: for a window of another thread,

@@ -3,8 +3,8 @@
 
 #include "delivery/transmission.h"
 #include "delivery/transmission_procs.h"
-#include "resources/resource.h"
 #include "dialog/screen_common.h"
+#include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "text/append_text.h"
 

@@ -7,9 +7,9 @@
 #include "delivery/modem_file.h"
 #include "delivery/transmission_procs.h"
 #include "delivery/work_file.h"
-#include "resources/resource.h"
 #include "dialog/keyboard_access.h"
 #include "dialog/screen_common.h"
+#include "resources/resource.h"
 #include "state/module_state.h"
 #include "supportlib/dovirir.h"
 

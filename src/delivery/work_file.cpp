@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "text/path_text.h"
 #include "record/reg_record.h"
+#include "text/path_text.h"
 
 // What stands at a work file's path before it is created or deleted.
 //

@@ -1,7 +1,7 @@
 #include "dialog/screen_common.h"
 
-#include "record/insert_argument_text.h"
 #include "dialog/keyboard_access.h"
+#include "record/insert_argument_text.h"
 
 enum { SCREEN_TEXT_CAPACITY = 255 };
 

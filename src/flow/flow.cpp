@@ -1,6 +1,6 @@
 // One registration: prepares the record, shows the screens in their order,
-// delivers by modem or on paper, and reports the outcome. Every next step is chosen from the result of the
-// last screen (or the last print) alone.
+// delivers by modem or on paper, and reports the outcome. Every next step is
+// chosen from the result of the last screen (or the last print) alone.
 #include "flow/flow.h"
 
 #include <string.h>
@@ -8,11 +8,11 @@
 #include "delivery/modem_file.h"
 #include "delivery/print_card.h"
 #include "delivery/transmission.h"
+#include "dialog/screen_common.h"
 #include "record/product_config.h"
 #include "record/record_resources.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
-#include "dialog/screen_common.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
 #include "survey/survey.h"

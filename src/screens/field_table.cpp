@@ -2,10 +2,10 @@
 
 #include <stddef.h>
 
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
 #include "screens/field_table_text.h"
 #include "screens/input_filter.h"
-#include "dialog/screen_common.h"
 #include "text/append_text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The choice of delivery: Send by modem, Print, or Register Later. The
 // template has no default push button: Enter presses the focused button.
-#include "resources/resource.h"
 #include "dialog/screen_common.h"
+#include "resources/resource.h"
 #include "screens/simple_screens.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // record's dialString from them.
 #include <string.h>
 
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
 #include "screens/dial_string_text.h"
-#include "dialog/screen_common.h"
 #include "screens/simple_screens.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The reminder after a printed card: where to fax or mail it; Print another
 // copy or Continue. It has no Register Later: the card is printed, so
 // closing goes on.
-#include "resources/resource.h"
 #include "dialog/screen_common.h"
+#include "resources/resource.h"
 #include "screens/simple_screens.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The transmission-successful screen: Print a copy, Continue, or close. The
 // record is needed only on opening, for the product name.
-#include "resources/resource.h"
 #include "dialog/screen_common.h"
+#include "resources/resource.h"
 #include "screens/simple_screens.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The welcome screen: Register Now or Register Later.
-#include "resources/resource.h"
 #include "dialog/screen_common.h"
+#include "resources/resource.h"
 #include "screens/simple_screens.h"
 
 namespace {
