@@ -5,8 +5,9 @@
 
 #include "record/reg_record.h"
 
-// The maker's postal address, fax and toll-free registration numbers that
-// apply when product.ini does not name them.
+// The seven values of section "Product Info": the product's id and name, the
+// registration file, and the maker's fax and toll-free registration numbers
+// and postal address.
 struct ProductInfo {
     const char* productId;
     const char* productName;
@@ -16,6 +17,7 @@ struct ProductInfo {
     const char* address1;
     const char* address2;
 };
+// Those that apply when product.ini does not name them.
 extern const ProductInfo DefaultProductInfo;
 
 // Reads the seven keys of section "Product Info" at productIniPath; a missing
