@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "registration_journey.h"
 #include "resources/resource.h"
 #include "tallyform.h"
 
@@ -181,53 +182,11 @@ private:
 
 // --- The screens --------------------------------------------------------------
 
-std::string ScreenOf(HWND dialog) {
-    const std::string caption = Caption(dialog);
-    if (caption == "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)") return "welcome";
-    if (caption == "Brellwick Electronic Registration") {
-        return GetDlgItem(dialog, IDC_METHOD_TEXT) != NULL ? "method" : "details";
-    }
-    if (caption == "Hardware Configuration") return "hardware";
-    if (caption == "Outside Line Prefix") return "outside";
-    if (caption == "Transmission Problem") return "problem";
-    if (caption == "Transmission Successful") return "success";
-    return caption;
-}
-
-struct Journey {
-    std::vector<DialogStep> steps;
-    std::vector<std::string> screens;
-};
-
-void On(Journey* journey, const char* screen, std::function<void(HWND)> act) {
-    std::vector<std::string>* log = &journey->screens;
-    std::string expected = screen;
-    journey->steps.push_back([log, expected, act](HWND dialog) {
-        const std::string actual = ScreenOf(dialog);
-        log->push_back(actual);
-        EXPECT_EQ(actual, expected);
-        if (actual == expected) {
-            act(dialog);
-        } else {
-            RequestClose(dialog);
-        }
-    });
-}
-
-void Press(Journey* j, const char* screen, int id) {
-    On(j, screen, [id](HWND d) { Click(d, id); });
-}
-
 // Welcome, the details, hardware, Send, the outside-line prefix 9.
 void UpToTransmission(Journey* j) {
     Press(j, "welcome", ID_REGISTER_NOW);
     On(j, "details", [](HWND d) {
-        SetText(d, IDC_FIRST_NAME, "Anne");
-        SetText(d, IDC_LAST_NAME, "Marie");
-        SetText(d, IDC_ADDRESS, "12 Main St.");
-        SetText(d, IDC_CITY, "Fairhaven");
-        SetText(d, IDC_STATE, "OR");
-        SetText(d, IDC_ZIP, "97555");
+        FillRequired(d);
         Click(d, ID_REGISTER_NOW);
     });
     Press(j, "hardware", IDOK);
@@ -313,12 +272,13 @@ protected:
     LONG Register(Journey* journey) {
         RegCounters counters = {};
         registered = 0;
-        RunDialogs(
+        RunJourney(
+            journey,
             [&] {
                 return static_cast<INT_PTR>(
                     Tallyform_Register(host, 0, 1, 0, &counters, &registered));
             },
-            journey->steps, [](HWND d) { return Caption(d) == kStatusCaption; });
+            [](HWND d) { return Caption(d) == kStatusCaption; });
         return registered;
     }
 
