@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "file_bytes.h"
+#include "linux_side.h"
+#include "owner_window.h"
 #include "registration_journey.h"
 #include "resources/resource.h"
 #include "tallyform.h"
@@ -31,80 +34,6 @@ namespace {
 const char kStatusCaption[] = "Modem Transmission Status";
 
 // --- Files and Linux programs ----------------------------------------------
-
-// The Windows name of a Linux path (Wine's drive Z: is the root).
-std::string WindowsPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
-bool Exists(const std::string& unixPath) {
-    return GetFileAttributesA(WindowsPath(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadAll(const std::string& unixPath) {
-    std::string bytes;
-    HANDLE file = CreateFileA(WindowsPath(unixPath).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, NULL) && got > 0) {
-        bytes.append(chunk, got);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
-bool WriteAll(const std::string& windowsPath, const std::string& bytes) {
-    HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-// Starts a shell command line as a Linux process. Wine gives no handle that
-// follows a Linux process, so the commands leave files behind to wait for.
-// The command must hold no double quotes.
-bool RunShell(const std::string& command) {
-    std::string line = "/bin/sh -c \"" + command + "\"";
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
-bool WaitForFile(const std::string& unixPath, DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    while (!Exists(unixPath)) {
-        if (GetTickCount() - start > milliseconds) {
-            return false;
-        }
-        Sleep(20);
-    }
-    return true;
-}
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // A scratch folder of this test program under the test folder.
 std::string ScratchFolder() {
@@ -430,12 +359,9 @@ protected:
         DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
         std::string self(module, length);
         settingsFile = self.substr(0, self.find_last_of("\\/") + 1) + "dovirir.ini";
-        host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL,
-                             NULL, NULL);
     }
 
     void TearDown() override {
-        DestroyWindow(host);
         delete receiver;
         DeleteFileA(settingsFile.c_str());
         RunShell("rm -rf " + Quoted(folder));
@@ -443,7 +369,7 @@ protected:
 
     // Points DOVIRIR.dll at a loopback port.
     void SendTo(int port) {
-        ASSERT_TRUE(WriteAll(settingsFile, "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\n"
+        ASSERT_TRUE(WriteWholeFile(settingsFile, "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\n"
                                            "Port = " + std::to_string(port) +
                                                "\r\nReply Timeout = 10\r\n"));
     }
@@ -465,7 +391,7 @@ protected:
     std::string tempDir;
     std::string settingsFile;
     Receiver* receiver = nullptr;
-    HWND host = NULL;
+    OwnerWindow host;
     LONG registered = 0;
 };
 

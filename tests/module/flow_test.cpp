@@ -12,6 +12,7 @@
 
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
+#include "owner_window.h"
 #include "registration_journey.h"
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
@@ -60,10 +61,8 @@ class RegistrationFlow : public ::testing::Test {
         CreateDirectoryA(tempDir_, NULL);
         SetEnvironmentVariableA("TMP", tempDir_);
         SetEnvironmentVariableA("TEMP", tempDir_);
-        host_ = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
     }
     void TearDown() override {
-        DestroyWindow(host_);
         RemoveDirectoryA(tempDir_);
     }
 
@@ -83,7 +82,7 @@ class RegistrationFlow : public ::testing::Test {
         return outcome;
     }
 
-    HWND host_ = NULL;
+    OwnerWindow host_;
     char tempDir_[MAX_PATH] = {};
 };
 

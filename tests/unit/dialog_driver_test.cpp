@@ -11,6 +11,7 @@
 #include "dialog_driver.h"
 #include "registration/reg_record.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "screens/forms.h"
 #include "screens/simple_screens.h"
 
@@ -189,11 +190,9 @@ TEST(DialogDriver, ShiftIsHeldForItsKeyOnlyAndTheKeyboardStateIsGivenBack) {
 // A screen addressed by its template is told apart from another screen
 // with the same caption (the details form and the method screen).
 TEST(DialogDriver, ATemplateNamesItsScreenAndNoOtherWithTheSameCaption) {
-    RegRecord record;
-    memset(&record, 0, sizeof record);
-    record.instance = moduleInstance;
-    HWND owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                 GetModuleHandleA(NULL), NULL);
+    ScreenFixture screens;
+    RegRecord& record = screens.record;
+    const HWND owner = screens.owner;
     struct Case {
         int templateId;
         int (*show)(HWND owner, RegRecord* record);
@@ -218,7 +217,6 @@ TEST(DialogDriver, ATemplateNamesItsScreenAndNoOtherWithTheSameCaption) {
                        Click(d, c.ending);
                    }});
     }
-    DestroyWindow(owner);
 }
 
 }  // namespace

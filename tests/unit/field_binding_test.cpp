@@ -16,19 +16,16 @@
 
 #include "api/module_state.h"
 #include "dialog_driver.h"
+#include "fixed_text.h"
 #include "form_harness.h"
 #include "registration/reg_record.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "screens/field_binding.h"
 #include "screens/field_tables_text.h"
 #include "screens/input_filter.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 void FillRequired(RegRecord* r) {
     Put(r->firstName, "Anne");
@@ -209,16 +206,9 @@ const int kTextControls[] = {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_AD
                              IDC_MONTH,    IDC_DAY,        IDC_YEAR};
 const int kButtons[] = {IDC_MALE, IDC_FEMALE, IDC_STORE, IDC_MAIL_ORDER, IDC_ONLINE, IDC_OTHER_PLACE};
 
-class Binding : public testing::Test {
+class Binding : public testing::Test, public ScreenFixture {
   protected:
-    Binding() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        Put(record.productName, "Testbed Racer");
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    ~Binding() override { DestroyWindow(owner); }
+    Binding() { Put(record.productName, "Testbed Racer"); }
 
     // Runs the form with the steps, then stores (OK) and ends it.
     void Run(int templateId, const FieldDesc* table, std::vector<DialogStep> steps) {
@@ -230,9 +220,6 @@ class Binding : public testing::Test {
         EXPECT_FALSE(run.timedOut);
     }
     void RunDetails(std::vector<DialogStep> steps) { Run(DLG_DETAILS, DetailsFieldTable, steps); }
-
-    RegRecord record;
-    HWND owner;
 };
 
 TEST_F(Binding, AFreshRecordLoadsEmptyAndStoresAnEmptyDate) {

@@ -14,16 +14,13 @@
 
 #include "api/module_state.h"
 #include "dialog_driver.h"
+#include "fixed_text.h"
 #include "registration/reg_record.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "screens/forms.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 const char kProductName[] = "Testbed Racer";
 
@@ -61,16 +58,9 @@ void TypeInto(HWND form, int controlId, const char* text) { TypeChars(GetDlgItem
 
 // A fresh record as the flow hands it to the forms, and a hidden host window
 // that owns them.
-class Forms : public testing::Test {
+class Forms : public testing::Test, public ScreenFixture {
   protected:
-    Forms() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        Put(record.productName, kProductName);
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    ~Forms() override { DestroyWindow(owner); }
+    Forms() { Put(record.productName, kProductName); }
 
     DialogRun Details(const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); }, steps);
@@ -89,8 +79,6 @@ class Forms : public testing::Test {
             steps);
     }
 
-    RegRecord record;
-    HWND owner;
     int missing = -1;
     int detailsResult = -1;
 };

@@ -74,14 +74,6 @@ std::vector<IniCase> IniCases() {
     };
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
-    CloseHandle(file);
-}
-
 // The record's product fields, each within its width.
 #define EXPECT_WITHIN(field) \
     EXPECT_NE(memchr(record.field, '\0', sizeof record.field), nullptr) << #field " passes its width"
@@ -132,7 +124,7 @@ TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) 
         const std::string path = scratch.File("product.ini");
         DeleteFileA(path.c_str());
         if (c.exists) {
-            WriteFileBytes(path, c.content);
+            ASSERT_TRUE(WriteWholeFile(path, c.content));
         }
         RegRecord record;
         memset(&record, 0, sizeof record);
@@ -243,7 +235,7 @@ TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
     ScratchTempDir scratch;
     ASSERT_TRUE(scratch.ok());
     const std::string aFile = scratch.File("a-file");
-    WriteFileBytes(aFile, "not a folder");
+    ASSERT_TRUE(WriteWholeFile(aFile, "not a folder"));
     ReadOnlyFolder readOnly(scratch.File("read-only\\"));
 
     struct Case {

@@ -17,6 +17,7 @@
 #include "api/counters.h"
 #include "api/module_state.h"
 #include "fake_dovirir.h"
+#include "fixed_text.h"
 #include "registration/insert_argument_text.h"
 #include "registration/product_config.h"
 #include "registration/reg_record.h"
@@ -81,11 +82,6 @@ std::unique_ptr<RegRecord> FreshRecord() {
     memset(record.get(), 0, sizeof *record);
     record->instance = moduleInstance;
     return record;
-}
-
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    snprintf(field, N, "%s", text.c_str());
 }
 
 std::string ProductIni(const std::vector<std::pair<std::string, std::string>>& keys,

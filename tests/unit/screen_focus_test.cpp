@@ -14,9 +14,11 @@
 #include "api/module_state.h"
 #include "delivery/transmission.h"
 #include "dialog_driver.h"
+#include "fixed_text.h"
 #include "message_log.h"
 #include "registration/reg_record.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "screens/forms.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
@@ -63,26 +65,18 @@ int FocusWhenActive(HWND screen) {
     return focus;
 }
 
-class ScreenFocus : public testing::TestWithParam<FocusContract> {
+class ScreenFocus : public testing::TestWithParam<FocusContract>, public ScreenFixture {
   protected:
     ScreenFocus() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
         // The required fields hold text, so both forms end on Register Now.
-        lstrcpyA(record.firstName, "Anne");
-        lstrcpyA(record.lastName, "Smith");
-        lstrcpyA(record.address, "12 Main St");
-        lstrcpyA(record.city, "Springfield");
-        lstrcpyA(record.state, "IL");
-        lstrcpyA(record.zip, "62701");
+        Put(record.firstName, "Anne");
+        Put(record.lastName, "Smith");
+        Put(record.address, "12 Main St");
+        Put(record.city, "Springfield");
+        Put(record.state, "IL");
+        Put(record.zip, "62701");
         memset(record.configCode, 'X', CONFIG_CODE_CHARS);
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
     }
-    ~ScreenFocus() override { DestroyWindow(owner); }
-
-    RegRecord record;
-    HWND owner = NULL;
 };
 
 TEST_P(ScreenFocus, InitialisationFocusesTheControlAndReportsWhoSetIt) {

@@ -17,18 +17,14 @@
 #include "api/module_state.h"
 #include "dialog_driver.h"
 #include "dialog_template.h"
+#include "fixed_text.h"
 #include "registration/reg_record.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "screens/dial_string_text.h"
 #include "screens/simple_screens.h"
 
 namespace {
-
-// Bounded copy into a record field.
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 typedef int (*ShowFunction)(HWND owner, RegRecord* record);
 
@@ -69,27 +65,19 @@ const ScreenCase kScreens[] = {
 
 // A fresh record as the flow hands it to the screens, and a hidden host
 // window that owns them.
-class ScreenFixture {
+class SimpleScreenFixture : public ScreenFixture {
   public:
-    ScreenFixture() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
+    SimpleScreenFixture() {
         Put(record.productName, "Testbed Racer");
         Put(record.regNumber, kRegNumber);
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
     }
-    ~ScreenFixture() { DestroyWindow(owner); }
 
     DialogRun Drive(ShowFunction show, const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(show(owner, &record)); }, steps);
     }
-
-    RegRecord record;
-    HWND owner;
 };
 
-class SimpleScreen : public testing::TestWithParam<ScreenCase>, public ScreenFixture {};
+class SimpleScreen : public testing::TestWithParam<ScreenCase>, public SimpleScreenFixture {};
 
 TEST_P(SimpleScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithItsResult) {
     const ScreenCase& c = GetParam();
@@ -174,7 +162,7 @@ TEST_P(SimpleScreen, PassesOnMinusOneWhenItCannotBeCreated) {
 
 // The screens that keep the record keep it in the dialog's user data slot,
 // where later code of the screen (and of the forms) reads it.
-class ScreenRecord : public testing::Test, public ScreenFixture {};
+class ScreenRecord : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
     for (const ScreenCase& c : kScreens) {
@@ -191,7 +179,7 @@ TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
 
 // Once the user moves the focus with Tab, Enter presses the button that has
 // it; the tab order runs Register Later, Print, Send and wraps.
-class MethodScreen : public testing::Test, public ScreenFixture {};
+class MethodScreen : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(MethodScreen, EnterPressesTheButtonTheUserTabbedTo) {
     DialogRun run = Drive(ShowMethod, {
@@ -247,7 +235,7 @@ void ExpectTexts(HWND screen, const DialogTemplate& expected, int completedId, c
     EXPECT_EQ(index, expected.items.size());
 }
 
-class ProductText : public testing::TestWithParam<ProductTextCase>, public ScreenFixture {};
+class ProductText : public testing::TestWithParam<ProductTextCase>, public SimpleScreenFixture {};
 
 // Every control shows its template text, except the one sentence that gets
 // the product name.
@@ -314,7 +302,7 @@ const DialCase kDialCases[] = {
      "7,15551234"},
 };
 
-class DialString : public testing::TestWithParam<DialCase>, public ScreenFixture {};
+class DialString : public testing::TestWithParam<DialCase>, public SimpleScreenFixture {};
 
 TEST_P(DialString, IsComposedFromWhatTheUserEntered) {
     const DialCase& c = GetParam();
@@ -336,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(OutsideLine, DialString, testing::ValuesIn(kDialCases),
 
 // The bound: prefix, comma, "1" and the registration number always fit into
 // dialString's 49 characters.
-class DialStringBound : public testing::Test, public ScreenFixture {
+class DialStringBound : public testing::Test, public SimpleScreenFixture {
   protected:
     // Types far more than the field takes, then Continue; returns what the
     // field held.
