@@ -16,6 +16,7 @@
 #include "dialog_driver.h"
 #include "fixed_text.h"
 #include "registration/reg_record.h"
+#include "required_fields.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/forms.h"
@@ -43,15 +44,6 @@ std::string MessageBoxText(HWND box) {
         }
     }
     return text;
-}
-
-void FillRequired(RegRecord* r) {
-    Put(r->firstName, "Anne");
-    Put(r->lastName, "Smith");
-    Put(r->address, "12 Main St");
-    Put(r->city, "Springfield");
-    Put(r->state, "IL");
-    Put(r->zip, "62701");
 }
 
 void TypeInto(HWND form, int controlId, const char* text) { TypeChars(GetDlgItem(form, controlId), text); }
@@ -166,7 +158,7 @@ class MissingField : public Forms, public testing::WithParamInterface<MissingCas
 
 TEST_P(MissingField, IsNamedInAMessageAndGetsTheFocusUntilFilled) {
     const MissingCase& c = GetParam();
-    FillRequired(&record);
+    FillRequiredFields(&record);
     c.field(record)[0] = '\0';
     HWND form = NULL;
     DialogRun run = Required({
@@ -202,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, MissingField, testing::ValuesIn(kMissingCases),
 // The required form asks again on every OK while the field is empty, and
 // its fields stay guarded by the input filter while it stays open.
 TEST_F(Forms, TheRequiredFormAsksAgainAndKeepsFilteringUntilTheFieldIsFilled) {
-    FillRequired(&record);
+    FillRequiredFields(&record);
     record.city[0] = '\0';
     DialogRun run = Required({
         [](HWND d) { Click(d, ID_REGISTER_NOW); },
@@ -337,7 +329,7 @@ class EitherForm : public Forms, public testing::WithParamInterface<FormCase> {}
 
 TEST_P(EitherForm, StaysOpenOnEscapeCancelAndCloseAndEndsOnOk) {
     const FormCase& c = GetParam();
-    FillRequired(&record);
+    FillRequiredFields(&record);
     HWND first = NULL;
     auto stillOpen = [&](HWND d) {
         EXPECT_EQ(d, first) << "another dialog took input";

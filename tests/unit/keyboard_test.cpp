@@ -22,6 +22,7 @@
 #include "dialog_driver.h"
 #include "fixed_text.h"
 #include "registration/reg_record.h"
+#include "required_fields.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/forms.h"
@@ -126,12 +127,7 @@ class KeyboardFixture : public testing::Test, public ScreenFixture {
         record.instance = moduleInstance;
         Put(record.productName, "Testbed Racer");
         Put(record.regNumber, "18005550123");
-        Put(record.firstName, "Anne");
-        Put(record.lastName, "Smith");
-        Put(record.address, "12 Main St");
-        Put(record.city, "Springfield");
-        Put(record.state, "IL");
-        Put(record.zip, "62701");
+        FillRequiredFields(&record);
         Put(record.cpuName, "80486");
         Put(record.configCode, "XX3161121611");
         record.hardwareIncluded = 1;

@@ -17,6 +17,7 @@
 #include "fixed_text.h"
 #include "message_log.h"
 #include "registration/reg_record.h"
+#include "required_fields.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/forms.h"
@@ -69,12 +70,7 @@ class ScreenFocus : public testing::TestWithParam<FocusContract>, public ScreenF
   protected:
     ScreenFocus() {
         // The required fields hold text, so both forms end on Register Now.
-        Put(record.firstName, "Anne");
-        Put(record.lastName, "Smith");
-        Put(record.address, "12 Main St");
-        Put(record.city, "Springfield");
-        Put(record.state, "IL");
-        Put(record.zip, "62701");
+        FillRequiredFields(&record);
         memset(record.configCode, 'X', CONFIG_CODE_CHARS);
     }
 };
