@@ -28,6 +28,7 @@
 #include "registration_journey.h"
 #include "resources/resource.h"
 #include "tallyform.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -486,10 +487,7 @@ TEST_F(SendToReceiver, CancelDuringTheTransferStoresNothing) {
     KillTimer(NULL, timer);
     holdingRelay = nullptr;
     EXPECT_EQ(cancelPresses, 1);
-    for (int i = 0; i < 250 && !relay.done(); ++i) {
-        Sleep(20);
-    }
-    EXPECT_TRUE(relay.done()) << "the library closed the connection";
+    EXPECT_TRUE(WaitUntil([&] { return relay.done(); }, 5000)) << "the library closed the connection";
     Sleep(300);   // the receiver has seen the end of the half record
     EXPECT_TRUE(receiver->Records().empty()) << receiver->Log();
 }

@@ -541,9 +541,11 @@ void CALLBACK HostTimer(HWND window, UINT, UINT_PTR id, DWORD) {
 }
 
 // Waits, dispatching the messages of window (all of this thread's for
-// NULL) as a message loop does, until the host's timer has made its call.
+// NULL) as a message loop does, until the host's timer has made its call,
+// at most two seconds.
 void PumpUntilMade(const NestedCall& call, HWND window = NULL) {
-    for (int i = 0; i < 400 && !call.made; ++i) {
+    const DWORD start = GetTickCount();
+    while (!call.made && GetTickCount() - start < 2000) {
         MSG message;
         while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);

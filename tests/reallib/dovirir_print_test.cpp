@@ -25,6 +25,7 @@
 
 #include "file_bytes.h"
 #include "supportlib/dovirir.h"
+#include "wait_until.h"
 
 #include <winspool.h>
 
@@ -333,11 +334,12 @@ protected:
     // Waits for the next job, which must be the only new one, and reads it.
     ::testing::AssertionResult NextJob(PrintedJob* job) {
         std::set<long> now;
-        for (int i = 0; i < 600; ++i) {
-            now = FinishedJobs(jobs);
-            if (now.size() > known.size()) break;
-            Sleep(50);
-        }
+        WaitUntil(
+            [&] {
+                now = FinishedJobs(jobs);
+                return now.size() > known.size();
+            },
+            30000, 50);
         std::vector<long> added;
         std::set_difference(now.begin(), now.end(), known.begin(), known.end(),
                             std::back_inserter(added));

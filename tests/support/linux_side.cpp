@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "wait_until.h"
 
 std::string WindowsPath(const std::string& unixPath) {
     std::string path = "Z:" + unixPath;
@@ -46,3 +47,39 @@ bool WaitForFile(const std::string& unixPath, DWORD milliseconds) {
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string UnixPathOf(const std::string& windowsPath) {
+    typedef char*(CDECL * UnixFileName)(const WCHAR*);
+    UnixFileName toUnix = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) {
+        return std::string();
+    }
+    WCHAR wide[MAX_PATH * 2];
+    if (MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2) == 0) {
+        return std::string();
+    }
+    char* unixPath = toUnix(wide);
+    if (unixPath == nullptr) {
+        return std::string();
+    }
+    std::string result(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+}
+
+bool RunUnixUntil(const std::string& commandLine, const std::function<bool()>& done, DWORD milliseconds) {
+    std::vector<char> command(commandLine.begin(), commandLine.end());
+    command.push_back('\0');
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return WaitUntil(done, milliseconds);
+}

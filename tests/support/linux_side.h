@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // The Windows name of a Linux path (Wine's drive Z: is the root).
@@ -26,5 +27,14 @@ bool WaitForFile(const std::string& unixPath, DWORD milliseconds);
 
 // The path in single quotes for the shell.
 std::string Quoted(const std::string& path);
+
+// Wine's translation of a Windows path into the Unix one, or empty.
+std::string UnixPathOf(const std::string& windowsPath);
+
+// Runs a Unix program with Wine (which starts a non-Windows executable with
+// fork and exec; its process handle cannot be waited for) and waits until
+// done() holds, at most milliseconds (ten seconds unless told).
+bool RunUnixUntil(const std::string& commandLine, const std::function<bool()>& done,
+                  DWORD milliseconds = 10000);
 
 #endif

@@ -1,5 +1,7 @@
 #include "message_log.h"
 
+#include <cstddef>
+
 namespace {
 
 // The hooks have no context of their own: the log of this thread.

@@ -1,5 +1,7 @@
-// The dialog driver itself, on a small in-memory dialog: it must act inside
-// the modal loop, see nested dialogs, and never leave a test hanging.
+// The dialog driver itself, on a small in-memory dialog and on real
+// screens: it must act inside the modal loop, see nested dialogs, run a step
+// addressed to a screen only on that screen, hold Shift for its own key
+// only, and never leave a test hanging.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 

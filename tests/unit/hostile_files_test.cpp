@@ -20,6 +20,7 @@
 #include "delivery/modem_line_text.h"
 #include "delivery/print_card.h"
 #include "fake_dovirir.h"
+#include "linux_side.h"
 #include "registration/product_config.h"
 #include "registration/reg_record.h"
 #include "sample_registration.h"
@@ -155,43 +156,6 @@ TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) 
 }
 
 // --- The temporary directory -------------------------------------------
-
-std::string UnixPathOf(const std::string& windowsPath) {
-    typedef char*(CDECL * UnixFileName)(const WCHAR*);
-    UnixFileName toUnix = reinterpret_cast<UnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    WCHAR wide[MAX_PATH * 2];
-    if (toUnix == nullptr || MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2) == 0) {
-        return std::string();
-    }
-    char* unixPath = toUnix(wide);
-    if (unixPath == nullptr) {
-        return std::string();
-    }
-    std::string result(unixPath);
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return result;
-}
-
-// Runs a Unix program through Wine (which cannot wait for it) and waits up
-// to ten seconds until done() holds.
-bool RunUnixUntil(const std::string& commandLine, const std::function<bool()>& done) {
-    std::vector<char> command(commandLine.begin(), commandLine.end());
-    command.push_back('\0');
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    for (int i = 0; i < 500 && !done(); ++i) {
-        Sleep(20);
-    }
-    return done();
-}
 
 bool CanCreateIn(const std::string& folder) {
     const std::string probe = folder + "probe.tmp";
