@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "record/reg_record.h"
 #include "text/path_text.h"
 
 void GetModuleDirectory(void* instance, char* directory, unsigned int capacity) {

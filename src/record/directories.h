@@ -1,10 +1,13 @@
 // The two directories a registration's files are placed in: the module's
-// own (product.ini, the record file's template) and the user's temporary
-// directory (the work files).
+// own (product.ini, the Reg File) and the user's temporary directory (the
+// record file and the print file).
 #ifndef TALLYFORM_RECORD_DIRECTORIES_H
 #define TALLYFORM_RECORD_DIRECTORIES_H
 
-enum { DIRECTORY_BYTES = 260, TEMP_PATH_CAPACITY = 255 };
+#include "record/reg_record.h"
+
+// A directory buffer holds as much as a path field of the record.
+enum { DIRECTORY_BYTES = PATH_BYTES, TEMP_PATH_CAPACITY = 255 };
 
 // Drive and directory of the file of the module instance (an HINSTANCE),
 // ending in a backslash; empty when it cannot be had or does not fit.
