@@ -4,7 +4,7 @@
 #define TALLYFORM_TESTS_REQUIRED_FIELDS_H
 
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 inline void FillRequiredFields(RegRecord* r) {
     Put(r->firstName, "Anne");

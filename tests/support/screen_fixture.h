@@ -7,9 +7,9 @@
 
 #include <string.h>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "owner_window.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 struct ScreenFixture {
     ScreenFixture() {

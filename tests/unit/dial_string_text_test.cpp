@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "screens/dial_string_text.h"
 
 namespace {

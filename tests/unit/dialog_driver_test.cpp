@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/forms.h"

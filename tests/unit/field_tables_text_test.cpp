@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "required_fields.h"
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 
 namespace {
 

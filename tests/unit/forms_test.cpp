@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "required_fields.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"

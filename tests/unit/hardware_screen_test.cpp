@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "survey/hardware_screen.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 #include "survey/survey.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "form_harness.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 #include "screens/input_filter.h"
 
 namespace {

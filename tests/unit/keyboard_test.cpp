@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/transmission.h"
 #include "dialog_driver.h"
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "required_fields.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/forms.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 
 namespace {
 

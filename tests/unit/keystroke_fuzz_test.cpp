@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/card_code_text.h"
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 #include "screens/forms.h"
 
 namespace {

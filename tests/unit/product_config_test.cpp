@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "fake_dovirir.h"
 #include "fixed_text.h"
-#include "registration/insert_argument_text.h"
-#include "registration/product_config.h"
-#include "registration/reg_record.h"
+#include "record/insert_argument_text.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
+#include "record/product_config.h"
+#include "record/record_resources.h"
+#include "record/reg_record.h"
 
 namespace {
 
@@ -119,13 +122,13 @@ TEST_F(ProductConfig, WithoutProductIniEveryKeyHasItsDefault) {
     EXPECT_STREQ(record->productId, "BRW");
     EXPECT_STREQ(record->productName, "NA");
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
-    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
-    EXPECT_STREQ(record->regNumber, productDefaults.regNumber);
-    EXPECT_STREQ(record->address1, productDefaults.address1);
-    EXPECT_STREQ(record->address2, productDefaults.address2);
+    EXPECT_STREQ(record->faxNumber, DefaultProductInfo.faxNumber);
+    EXPECT_STREQ(record->regNumber, DefaultProductInfo.regNumber);
+    EXPECT_STREQ(record->address1, DefaultProductInfo.address1);
+    EXPECT_STREQ(record->address2, DefaultProductInfo.address2);
     // The maker's numbers and address are real settings, not blanks.
-    for (const char* value : {productDefaults.faxNumber, productDefaults.regNumber,
-                              productDefaults.address1, productDefaults.address2}) {
+    for (const char* value : {DefaultProductInfo.faxNumber, DefaultProductInfo.regNumber,
+                              DefaultProductInfo.address1, DefaultProductInfo.address2}) {
         EXPECT_GT(strlen(value), 0u);
     }
 }
@@ -145,9 +148,9 @@ TEST_F(ProductConfig, KeysThatAreMissingKeepTheirDefaults) {
     EXPECT_STREQ(record->productName, "Testbed Racer");
     EXPECT_STREQ(record->regNumber, "8005550199");
     EXPECT_STREQ(record->productId, "BRW");
-    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
-    EXPECT_STREQ(record->address1, productDefaults.address1);
-    EXPECT_STREQ(record->address2, productDefaults.address2);
+    EXPECT_STREQ(record->faxNumber, DefaultProductInfo.faxNumber);
+    EXPECT_STREQ(record->address1, DefaultProductInfo.address1);
+    EXPECT_STREQ(record->address2, DefaultProductInfo.address2);
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
 }
 
@@ -232,8 +235,11 @@ TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories
     EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
     EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
     EXPECT_STREQ(record->makerName, "Brellwick");
-    EXPECT_EQ(moduleDirectory, ProgramDirectory());
-    EXPECT_EQ(tempDirectory, TempPath());
+    char directory[DIRECTORY_BYTES];
+    GetModuleDirectory(record->instance, directory, sizeof directory);
+    EXPECT_EQ(directory, ProgramDirectory());
+    GetTempDirectory(directory, sizeof directory);
+    EXPECT_EQ(directory, TempPath());
     // Nothing of product.ini yet: the first call only names the file.
     EXPECT_STREQ(record->productName, "");
     EXPECT_STREQ(record->regFilePath, "");

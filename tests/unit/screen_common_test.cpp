@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 
 namespace {
 

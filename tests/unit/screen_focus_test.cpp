@@ -11,12 +11,12 @@
 
 #include <ostream>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/transmission.h"
 #include "dialog_driver.h"
 #include "fixed_text.h"
 #include "message_log.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "required_fields.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"

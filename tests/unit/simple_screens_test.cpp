@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "dialog_template.h"
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/simple_screens.h"

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/modem_file.h"
 #include "delivery/transmission.h"
-#include "delivery/transmission_state.h"
+#include "delivery/transmission_procs.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "file_bytes.h"
 #include "fixed_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "scratch_dir.h"
 #include "screen_fixture.h"
