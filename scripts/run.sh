@@ -133,6 +133,9 @@ echo
 echo "== The sample host"
 tr -d '\r' <"$out/host.log" | sed 's/^/  /'
 [ "$host_status" -eq 0 ] || { echo "run: the sample host ended with status $host_status" >&2; cat "$out/host.err" >&2; }
+counters=$(tr -d '\r' <"$out/host.log" | sed -n 's/^timesRegistered=\([0-9]*\) timesBypassed=\([0-9]*\) timesRun=\([0-9]*\) registered=\([0-9-]*\)$/timesRegistered \1, timesBypassed \2, timesRun \3; the flag registered \4/p' | tail -n 1)
+echo
+echo "== The counters the game got: ${counters:-none (no registration ended)}"
 
 echo
 echo "== The modem (simulator's log: $out/modem.log)"
