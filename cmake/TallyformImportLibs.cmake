@@ -1,6 +1,6 @@
 # Import libraries of TALYFRM2.dll for hosts, both made from one list of the
-# exports as a host's compiler names them (src/resources/talyfrm2_imports.def:
-# WEP@4, Tallyform_Register, Tallyform_Show3D). "-k" (kill-at) makes each
+# exports as a host's compiler names them (talyfrm2_imports.def, written from
+# cmake/TallyformExports.cmake: WEP@4, Tallyform_Register, Tallyform_Show3D). "-k" (kill-at) makes each
 # stdcall symbol bind to the export's undecorated name, so a host's call of
 # WEP (symbol _WEP@4, import __imp__WEP@4) loads the export WEP.
 #

@@ -32,7 +32,7 @@ install(FILES $<TARGET_LINKER_FILE:TALYFRM2> DESTINATION lib)
 if(TALLYFORM_MSVC_IMPORT_LIBRARY)
     install(FILES ${TALLYFORM_MSVC_IMPORT_LIBRARY} DESTINATION lib)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/src/resources/talyfrm2_imports.def
+install(FILES ${TALLYFORM_TALYFRM2_IMPORTS_DEF}
     DESTINATION lib RENAME TALYFRM2.def)
 
 # Samples of what a game ships beside the modules.

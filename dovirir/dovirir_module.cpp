@@ -1,13 +1,9 @@
 // Module entry point of the support library: records the module handle,
 // through which the library finds its own directory and settings file.
 #include "dovirir_internal.h"
+#include "dovirir_state.h"
 #include "dovirir_text.h"
-
-namespace {
-
-HMODULE libraryModule = NULL;
-
-}  // namespace
+#include "text/path_text.h"
 
 HMODULE DovirirModule(void) { return libraryModule; }
 

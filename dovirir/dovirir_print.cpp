@@ -35,7 +35,7 @@
 namespace {
 
 // A printer's name has room for this, terminator included.
-enum { kPrinterNameBytes = 256 };
+enum { PRINTER_NAME_BYTES = 256 };
 
 // Reads the whole file at path into a new buffer (freed with HeapFree on
 // the process heap). Returns it, or NULL when the file cannot be read or
@@ -93,7 +93,7 @@ extern "C" LONG WINAPI TalyPrintFile(const char* path, LONG) {
     if (text == NULL) {
         return DV_PRINT_SOURCE_UNREADABLE;
     }
-    char printer[kPrinterNameBytes];
+    char printer[PRINTER_NAME_BYTES];
     int result = FindPrinter(printer, sizeof printer) ? PrintText(printer, text, length)
                                                       : DV_PRINT_NO_PRINTER;
     if (result == DV_PRINTED && copyWanted) {

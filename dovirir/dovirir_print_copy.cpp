@@ -11,13 +11,13 @@
 namespace {
 
 // Copies printed within one second are numbered 1, 2, ... up to this.
-enum { kMaxCopiesPerSecond = 9999 };
+enum { MAX_COPIES_PER_SECOND = 9999 };
 
 // Creates a new copy file in folder; its path goes to copyPath.
 HANDLE CreateNewCopy(const char* folder, char* copyPath, size_t bytes) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    for (int n = 1; n <= kMaxCopiesPerSecond; ++n) {
+    for (int n = 1; n <= MAX_COPIES_PER_SECOND; ++n) {
         char name[64];
         if (!ComposeCopyName(name, sizeof name, now.wYear, now.wMonth, now.wDay, now.wHour,
                              now.wMinute, now.wSecond, n) ||

@@ -14,12 +14,12 @@
 
 namespace {
 
-const char kFontFace[] = "Courier New";
-enum { kFontPoints = 10 };
-enum { kMarginPoints = 54 };
+const char FontFace[] = "Courier New";
+enum { FONT_POINTS = 10 };
+enum { MARGIN_POINTS = 54 };
 // Wider rows than this are wrapped even on the widest paper.
-enum { kMaxColumns = 400 };
-enum { kTitleBytes = 128 };
+enum { MAX_COLUMNS = 400 };
+enum { TITLE_BYTES = 128 };
 
 // The device's facts about its page.
 PrintPage MeasurePage(HDC dc) {
@@ -38,9 +38,9 @@ PrintPage MeasurePage(HDC dc) {
 // The width of one character cell of the selected font: the widest of a few
 // characters, so that a font that is not quite fixed-pitch still fits.
 long CellWidth(HDC dc) {
-    static const char kSamples[] = "MWi0 ";
+    static const char sampleText[] = "MWi0 ";
     long widest = 0;
-    for (const char* c = kSamples; *c != '\0'; ++c) {
+    for (const char* c = sampleText; *c != '\0'; ++c) {
         SIZE size;
         if (GetTextExtentPoint32A(dc, c, 1, &size) && size.cx > widest) {
             widest = size.cx;
@@ -54,13 +54,13 @@ long CellWidth(HDC dc) {
 // even where the device's own advance of the font differs by a fraction.
 int PrintRows(HDC dc, HFONT font, const PrintLayout& layout, long cellWidth, const char* text,
               size_t length) {
-    INT advances[kMaxColumns];
-    for (int i = 0; i < kMaxColumns; ++i) {
+    INT advances[MAX_COLUMNS];
+    for (int i = 0; i < MAX_COLUMNS; ++i) {
         advances[i] = static_cast<INT>(cellWidth);
     }
     CardRows rows;
     StartCardRows(&rows, text, length);
-    char row[kMaxColumns + 1];
+    char row[MAX_COLUMNS + 1];
     long rowLength = 0;
     long rowIndex = 0;
     long pagesStarted = 0;  // the open page is number pagesStarted - 1
@@ -130,17 +130,17 @@ int PrintText(const char* printer, const char* text, size_t length) {
     }
     int result = DV_PRINT_CANNOT_START;
     PrintPage page = MeasurePage(dc);
-    HFONT font = CreateFontA(-MulDiv(kFontPoints, page.dpiY, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+    HFONT font = CreateFontA(-MulDiv(FONT_POINTS, page.dpiY, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
                              FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, kFontFace);
+                             DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, FontFace);
     HGDIOBJ oldFont = font != NULL ? SelectObject(dc, font) : NULL;
     TEXTMETRICA metrics;
     PrintLayout layout;
     long cellWidth = oldFont != NULL ? CellWidth(dc) : 0;
     if (font != NULL && oldFont != NULL && GetTextMetricsA(dc, &metrics) &&
-        LayOutPage(&page, kMarginPoints, cellWidth, metrics.tmHeight + metrics.tmExternalLeading,
-                   kMaxColumns, &layout)) {
-        char title[kTitleBytes];
+        LayOutPage(&page, MARGIN_POINTS, cellWidth, metrics.tmHeight + metrics.tmExternalLeading,
+                   MAX_COLUMNS, &layout)) {
+        char title[TITLE_BYTES];
         ComposeJobTitle(text, length, title, sizeof title);
         DOCINFOA document;
         ZeroMemory(&document, sizeof document);

@@ -6,8 +6,8 @@
 
 namespace {
 
-const char kTitle[] = "Registration card";
-const char kTitleSeparator[] = " - ";
+const char TitleText[] = "Registration card";
+const char TitleSeparator[] = " - ";
 
 int IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
@@ -173,7 +173,7 @@ long ComposeJobTitle(const char* text, size_t length, char* out, size_t bytes) {
     }
     out[0] = '\0';
     size_t used = 0;
-    AppendText(out, bytes, &used, kTitle);
+    AppendText(out, bytes, &used, TitleText);
     if (text == NULL) {
         return static_cast<long>(used);
     }
@@ -188,7 +188,7 @@ long ComposeJobTitle(const char* text, size_t length, char* out, size_t bytes) {
         }
         if (visible) {
             size_t titleLength = used;
-            if (!AppendText(out, bytes, &used, kTitleSeparator)) {
+            if (!AppendText(out, bytes, &used, TitleSeparator)) {
                 out[titleLength] = '\0';
                 return static_cast<long>(titleLength);
             }

@@ -9,6 +9,7 @@
 // 106 no connection after every attempt; 107 the log-on failed; 108 the
 // record was not acknowledged; 109 the modem did not hang up; 110 cancelled.
 #include "dovirir_internal.h"
+#include "dovirir_state.h"
 #include "dovirir_text.h"
 #include "send_session.h"
 #include "send_settings.h"
@@ -19,18 +20,6 @@
 #include "protocol/tfrp_text.h"
 
 namespace {
-
-// The library's only transmission state. The caller runs one transmission
-// at a time, on its own thread, and TalyCancelSend reaches the running
-// TalySendFile only through these flags: it is called from inside the
-// progress callback, which TalySendFile itself calls. They live for the
-// module because TalyCancelSend and TalyPrepareSend take no handle to a
-// transmission; the one thread makes plain flags enough.
-struct SendState {
-    LONG sending;           // 1 while TalySendFile runs
-    LONG cancelRequested;   // set by TalyCancelSend while sending
-};
-SendState sendState = {0, 0};
 
 // Reads the whole record file into buffer, which holds maxBytes + 1 bytes:
 // 1 to maxBytes bytes. Returns the count, or 0 when the file is missing,
@@ -155,7 +144,7 @@ extern "C" {
 // Readies a transmission. Mode 1, the only one, starts afresh: a cancel of
 // an earlier transmission is forgotten. Returns 0, or 102 for another mode.
 LONG WINAPI TalyPrepareSend(LONG mode) {
-    if (mode != 1) {
+    if (mode != DOVIRIR_PREPARE_SEND_MODE) {
         return DOVIRIR_ERR_GENERIC;
     }
     sendState.cancelRequested = 0;

@@ -14,7 +14,7 @@ struct StatusLine {
 };
 
 // Each at most 87 characters: the caller's buffer holds 88 bytes.
-const StatusLine kStatusLines[] = {
+const StatusLine StatusLines[] = {
     {DV_STATUS_INITIALISING, "Initializing the modem..."},
     {DV_STATUS_DIALLING, "Dialing the registration line..."},
     {DV_STATUS_CONNECTING, "Connecting to the registration server..."},
@@ -59,7 +59,7 @@ long ComposeStatusText(char* out, size_t bytes, long code) {
     }
     BoundedText text;
     TextStart(&text, out, bytes);
-    for (const StatusLine& line : kStatusLines) {
+    for (const StatusLine& line : StatusLines) {
         if (line.code == code) {
             TextAppend(&text, line.text);
             return TextStoredLength(&text);

@@ -17,10 +17,10 @@
 
 namespace {
 
-const char kDefaultCodePrefix[] = "TF1";
+const char DefaultCodePrefix[] = "TF1";
 
 // A settings file holds a few short lines; anything beyond this is ignored.
-enum { kSettingsFileMaxBytes = 16384 };
+enum { SETTINGS_FILE_MAX_BYTES = 16384 };
 
 }  // namespace
 
@@ -39,7 +39,7 @@ long ReadLibrarySetting(const char* key, char* out, size_t bytes) {
     if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
-    char text[kSettingsFileMaxBytes];
+    char text[SETTINGS_FILE_MAX_BYTES];
     DWORD total = 0;
     for (;;) {
         DWORD got = 0;
@@ -64,7 +64,7 @@ extern "C" LONG WINAPI TalyCodePrefix(char* codePrefix) {
     }
     char value[64];
     ReadLibrarySetting(DV_KEY_CODE_PREFIX, value, sizeof value);
-    NormalizeCodePrefix(value, kDefaultCodePrefix, codePrefix, DOVIRIR_CODE_PREFIX_BYTES,
+    NormalizeCodePrefix(value, DefaultCodePrefix, codePrefix, DOVIRIR_CODE_PREFIX_BYTES,
                         DOVIRIR_CODE_PREFIX_BYTES - 1);
     return 0;
 }

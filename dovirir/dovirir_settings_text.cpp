@@ -165,22 +165,3 @@ int JoinPath(char* out, size_t bytes, const char* folder, const char* name) {
     }
     return 1;
 }
-
-int DirectoryOfPath(char* out, size_t bytes, const char* path) {
-    if (out == NULL || bytes == 0 || path == NULL) {
-        return 0;
-    }
-    size_t keep = 0;
-    for (size_t i = 0; path[i] != '\0'; ++i) {
-        if (IsSeparator(path[i]) || path[i] == ':') {
-            keep = i + 1;
-        }
-    }
-    if (keep >= bytes) {
-        out[0] = '\0';
-        return 0;
-    }
-    memcpy(out, path, keep);
-    out[keep] = '\0';
-    return 1;
-}

@@ -2,6 +2,7 @@
 // Win32. Removable media are never touched: a drive's kind comes from
 // GetDriveTypeA alone, and only fixed disks are asked for their size.
 #include "dovirir_internal.h"
+#include "dovirir_state.h"
 #include "dovirir_text.h"
 #include "supportlib/dovirir.h"
 
@@ -12,11 +13,8 @@ static_assert(DV_KIND_UNKNOWN == DRIVE_UNKNOWN && DV_KIND_NO_ROOT_DIR == DRIVE_N
                   DV_KIND_REMOTE == DRIVE_REMOTE && DV_KIND_CDROM == DRIVE_CDROM &&
                   DV_KIND_RAMDISK == DRIVE_RAMDISK,
               "drive kinds follow GetDriveTypeA");
-static_assert(DOVIRIR_DRIVE_1440K == 32 && DOVIRIR_DRIVE_CD == 5 &&
-                  DOVIRIR_DRIVE_HARD_DISK == 128 && DOVIRIR_DRIVE_OTHER == 7,
-              "drive types of the survey");
 
-const char kLibraryVersion[] = "DOVIRIR 1.0";
+const char LibraryVersionText[] = "DOVIRIR 1.0";
 
 int IsX86(WORD architecture) {
     return architecture == PROCESSOR_ARCHITECTURE_INTEL ||
@@ -48,15 +46,8 @@ unsigned long long TotalMemoryKb(void) {
     return legacy.dwTotalPhys / 1024;
 }
 
-// What one reading of the system's DOS device list tells: the drive letters
-// ("C:"...) and the serial and parallel ports (COM1, LPT1...).
-struct DosDevices {
-    DWORD driveMask;
-    long serialPorts;
-    long parallelPorts;
-};
-
-// Reads the DOS device list, asked for in growing buffers. Returns 0 when
+// Reads the DOS device list (the drive letters "C:"... and the serial and
+// parallel ports COM1, LPT1...), asked for in growing buffers. Returns 0 when
 // it cannot be read.
 int ReadDosDevices(DosDevices* devices) {
     devices->driveMask = 0;
@@ -92,48 +83,36 @@ int ReadDosDevices(DosDevices* devices) {
 //   the mask afresh (GetLogicalDrives, also when the list cannot be read);
 // - each port count of that reading is taken once, by the first call for it
 //   within a second; any other call reads the list again.
-// The module's callers are the screens of one thread; the saved answers are
-// plain module state.
-struct SurveySnapshot {
-    int walking;
-    DWORD driveMask;
-    int serialSaved;
-    int parallelSaved;
-    DosDevices devices;
-    DWORD readAt;  // GetTickCount of the reading
-};
-
+// The saved answers are module state (dovirir_state.h).
 enum { SAVED_PORT_COUNT_MS = 1000 };
 
-SurveySnapshot snapshot;
-
 void StartWalk(void) {
-    if (ReadDosDevices(&snapshot.devices)) {
-        snapshot.driveMask = snapshot.devices.driveMask;
-        snapshot.serialSaved = 1;
-        snapshot.parallelSaved = 1;
-        snapshot.readAt = GetTickCount();
+    if (ReadDosDevices(&surveySnapshot.devices)) {
+        surveySnapshot.driveMask = surveySnapshot.devices.driveMask;
+        surveySnapshot.serialSaved = 1;
+        surveySnapshot.parallelSaved = 1;
+        surveySnapshot.readAt = GetTickCount();
     } else {
-        snapshot.driveMask = GetLogicalDrives();
-        snapshot.serialSaved = 0;
-        snapshot.parallelSaved = 0;
+        surveySnapshot.driveMask = GetLogicalDrives();
+        surveySnapshot.serialSaved = 0;
+        surveySnapshot.parallelSaved = 0;
     }
-    snapshot.walking = 1;
+    surveySnapshot.walking = 1;
 }
 
-DWORD DriveMask(void) { return snapshot.walking ? snapshot.driveMask : GetLogicalDrives(); }
+DWORD DriveMask(void) { return surveySnapshot.walking ? surveySnapshot.driveMask : GetLogicalDrives(); }
 
 long PortCount(long selector) {
-    int* saved = selector == 2 ? &snapshot.serialSaved : &snapshot.parallelSaved;
-    if (!*saved || GetTickCount() - snapshot.readAt >= SAVED_PORT_COUNT_MS) {
+    int* saved = selector == DOVIRIR_DEVICES_SERIAL ? &surveySnapshot.serialSaved : &surveySnapshot.parallelSaved;
+    if (!*saved || GetTickCount() - surveySnapshot.readAt >= SAVED_PORT_COUNT_MS) {
         DosDevices fresh;
         if (!ReadDosDevices(&fresh)) {
             return 0;
         }
-        return selector == 2 ? fresh.serialPorts : fresh.parallelPorts;
+        return selector == DOVIRIR_DEVICES_SERIAL ? fresh.serialPorts : fresh.parallelPorts;
     }
     *saved = 0;
-    return selector == 2 ? snapshot.devices.serialPorts : snapshot.devices.parallelPorts;
+    return selector == DOVIRIR_DEVICES_SERIAL ? surveySnapshot.devices.serialPorts : surveySnapshot.devices.parallelPorts;
 }
 
 typedef LONG(WINAPI* RtlGetVersionProc)(OSVERSIONINFOW*);
@@ -216,12 +195,12 @@ LONG WINAPI TalyMouseType(void) {
 // The next drive (0 is A:) after previous among the logical drives, -1 for
 // the first; -1 after the last.
 LONG WINAPI TalyNextDrive(LONG previous) {
-    if (previous == -1 || !snapshot.walking) {
+    if (previous == -1 || !surveySnapshot.walking) {
         StartWalk();
     }
-    const LONG next = NextDriveInMask(snapshot.driveMask, previous);
+    const LONG next = NextDriveInMask(surveySnapshot.driveMask, previous);
     if (next == -1) {
-        snapshot.walking = 0;
+        surveySnapshot.walking = 0;
     }
     return next;
 }
@@ -260,7 +239,7 @@ LONG WINAPI TalyDriveInfo(LONG drive, LONG* type, LONG* detail) {
 // Selector 2: the serial (COM) ports the system defines; selector 1: the
 // parallel (LPT) ports. At most 99999; other selectors give 0.
 LONG WINAPI TalyDeviceCount(LONG selector) {
-    if (selector == 2 || selector == 1) {
+    if (selector == DOVIRIR_DEVICES_SERIAL || selector == DOVIRIR_DEVICES_PARALLEL) {
         return PortCount(selector);
     }
     return 0;
@@ -297,12 +276,12 @@ LONG WINAPI TalyVersionString(LONG selector, char* buffer, LONG maxChars) {
     }
     char text[64];
     text[0] = '\0';
-    if (selector == 2) {
+    if (selector == DOVIRIR_VERSION_WINDOWS) {
         DWORD major, minor, build;
         WindowsVersion(&major, &minor, &build);
         ComposeWindowsVersion(text, sizeof text, major, minor, build);
-    } else if (selector == 1) {
-        CopyTextBounded(text, sizeof text - 1, kLibraryVersion);
+    } else if (selector == DOVIRIR_VERSION_LIBRARY) {
+        CopyTextBounded(text, sizeof text - 1, LibraryVersionText);
     }
     return CopyTextBounded(buffer, maxChars, text);
 }

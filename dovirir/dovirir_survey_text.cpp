@@ -4,11 +4,12 @@
 
 #include <string.h>
 
+#include "supportlib/dovirir_values.h"
 #include "text/append_text.h"
 
 namespace {
 
-const long kLongMax = 0x7FFFFFFFL;
+const long LARGEST_LONG = 0x7FFFFFFFL;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -70,12 +71,12 @@ long CpuTypeBits(int isX86, long family, int fpuPresent) {
 long MemoryPartKb(unsigned long long totalKb, long selector) {
     const unsigned long long conventionalKb = DV_CONVENTIONAL_KB;
     unsigned long long conventional = totalKb < conventionalKb ? totalKb : conventionalKb;
-    if (selector == 1) {
+    if (selector == DOVIRIR_MEMORY_CONVENTIONAL) {
         return static_cast<long>(conventional);
     }
-    if (selector == 2) {
+    if (selector == DOVIRIR_MEMORY_REST) {
         unsigned long long rest = totalKb - conventional;
-        unsigned long long room = static_cast<unsigned long long>(kLongMax) - conventional;
+        unsigned long long room = static_cast<unsigned long long>(LARGEST_LONG) - conventional;
         return static_cast<long>(rest < room ? rest : room);
     }
     return 0;
@@ -116,19 +117,19 @@ long DriveTypeForKind(unsigned kind, long drive) {
         // A: and B: are the floppy drives. Which kind of floppy cannot be
         // told without touching the medium, so they count as the common
         // 1.44M kind; removable drives beyond B: are other drives.
-        return (drive == 0 || drive == 1) ? 32 : 7;
+        return (drive == 0 || drive == 1) ? DOVIRIR_DRIVE_1440K : DOVIRIR_DRIVE_OTHER;
     case DV_KIND_FIXED:
-        return 128;
+        return DOVIRIR_DRIVE_HARD_DISK;
     case DV_KIND_CDROM:
-        return 5;
+        return DOVIRIR_DRIVE_CD;
     default:
-        return 7;
+        return DOVIRIR_DRIVE_OTHER;
     }
 }
 
 long MegabytesFromBytes(unsigned long long bytes) {
     unsigned long long megabytes = bytes / 1048576ULL;
-    return megabytes > static_cast<unsigned long long>(kLongMax) ? kLongMax
+    return megabytes > static_cast<unsigned long long>(LARGEST_LONG) ? LARGEST_LONG
                                                                  : static_cast<long>(megabytes);
 }
 

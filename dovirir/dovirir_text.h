@@ -134,10 +134,7 @@ int IsAbsolutePath(const char* path);
 // Returns 0 when the result does not fit into bytes.
 int JoinPath(char* out, size_t bytes, const char* folder, const char* name);
 
-// The directory part of a file path, with its trailing separator
-// ("C:\bin\x.dll" gives "C:\bin\"; a bare name gives ""). Returns 0 when the
-// result does not fit.
-int DirectoryOfPath(char* out, size_t bytes, const char* path);
+// The directory part of a file path: DirectoryOfPath of text/path_text.h.
 
 // --- Printing ------------------------------------------------------------
 

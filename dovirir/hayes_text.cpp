@@ -44,7 +44,7 @@ struct VerboseCode {
     int result;
 };
 
-const VerboseCode kVerboseCodes[] = {
+const VerboseCode VerboseCodes[] = {
     {"OK", HAYES_OK},
     {"RING", HAYES_RING},
     {"NO CARRIER", HAYES_NO_CARRIER},
@@ -59,7 +59,7 @@ const VerboseCode kVerboseCodes[] = {
 
 // Numeric result codes below 10 by value; 10 and above are connections at
 // the modem's speeds.
-const int kNumericCodes[10] = {
+const int NumericCodes[10] = {
     HAYES_OK,          // 0
     HAYES_CONNECT,     // 1  (300 bit/s or unnamed)
     HAYES_RING,        // 2
@@ -123,7 +123,7 @@ int HayesClassifyLine(const char* line, long* speed) {
             if (speed != 0 && value == 5) {
                 *speed = 1200;
             }
-            return kNumericCodes[value];
+            return NumericCodes[value];
         }
         if (speed != 0 && value == 10) {
             *speed = 2400;
@@ -137,9 +137,9 @@ int HayesClassifyLine(const char* line, long* speed) {
         }
         return HAYES_CONNECT;
     }
-    for (size_t i = 0; i < sizeof kVerboseCodes / sizeof kVerboseCodes[0]; ++i) {
-        if (LineIs(line, kVerboseCodes[i].text)) {
-            return kVerboseCodes[i].result;
+    for (size_t i = 0; i < sizeof VerboseCodes / sizeof VerboseCodes[0]; ++i) {
+        if (LineIs(line, VerboseCodes[i].text)) {
+            return VerboseCodes[i].result;
         }
     }
     return HAYES_NONE;

@@ -363,7 +363,7 @@ int ModemWrite(SendLink* link, SendContext* context, const void* data, size_t by
     const char* next = static_cast<const char*>(data);
     DWORD start = GetTickCount();
     // In slices, looking for a lost carrier before each.
-    const size_t kSlice = 256;
+    const size_t sliceBytes = 256;
     while (bytes > 0) {
         if (CarrierReported(line)) {
             return LINK_LOST;
@@ -372,7 +372,7 @@ int ModemWrite(SendLink* link, SendContext* context, const void* data, size_t by
         if (elapsed >= milliseconds) {
             return LINK_TIMEOUT;
         }
-        size_t count = bytes < kSlice ? bytes : kSlice;
+        size_t count = bytes < sliceBytes ? bytes : sliceBytes;
         int result = WriteAll(line, context, next, count, milliseconds - elapsed, 1);
         if (result != 0) {
             return result;

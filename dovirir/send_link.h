@@ -12,17 +12,18 @@
 
 #include "supportlib/dovirir.h"
 
-// The caller's fixed arguments of TalySendFile, by meaning (docs/settings.md
-// tells what each does and its value as TALYFRM2 passes it).
+// The caller's fixed arguments of TalySendFile, by meaning; the values
+// TALYFRM2 passes are the DOVIRIR_SEND_* of supportlib/dovirir_values.h
+// (docs/settings.md tells what each does).
 struct SendArguments {
-    long connectAttempts;     // argument 4 (4): dial or connect attempts before giving up
-    long pauseSeconds;        // argument 8 (2): seconds between two attempts
-    long connectSeconds;      // argument 9 (45): seconds to wait for a carrier or a TCP connection
-    long protocolVersion;     // argument 10 (1): highest session protocol version spoken
-    long lineSpeed;           // argument 11 (2400): COM port speed in bits per second
-    long recordAttempts;      // argument 12 (2): sends of the record within one session
-    long maxRecordBytes;      // argument 13 (2048): largest record file sent; also the write block
-    long options;             // argument 14 (0): option bits, SEND_OPTION_*
+    long connectAttempts;     // argument 4: dial or connect attempts before giving up
+    long pauseSeconds;        // argument 8: seconds between two attempts
+    long connectSeconds;      // argument 9: seconds to wait for a carrier or a TCP connection
+    long protocolVersion;     // argument 10: highest session protocol version spoken
+    long lineSpeed;           // argument 11: COM port speed in bits per second
+    long recordAttempts;      // argument 12: sends of the record within one session
+    long maxRecordBytes;      // argument 13: largest record file sent; also the write block
+    long options;             // argument 14: option bits, SEND_OPTION_*
     const char* dialString;   // argument 6
     const char* productId;    // argument 7
 };

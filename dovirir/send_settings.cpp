@@ -24,15 +24,15 @@
 
 namespace {
 
-const char kKeyTransport[] = "Transport";
-const char kKeyHost[] = "Host";
-const char kKeyPort[] = "Port";
-const char kKeyReplyTimeout[] = "Reply Timeout";
-const char kKeyComPort[] = "COM Port";
-const char kKeyLineSpeed[] = "Line Speed";
-const char kKeyInitString[] = "Init String";
-const char kKeyCommandTimeout[] = "Command Timeout";
-const char kKeyGuardTime[] = "Guard Time";
+const char KeyTransport[] = "Transport";
+const char KeyHost[] = "Host";
+const char KeyPort[] = "Port";
+const char KeyReplyTimeout[] = "Reply Timeout";
+const char KeyComPort[] = "COM Port";
+const char KeyLineSpeed[] = "Line Speed";
+const char KeyInitString[] = "Init String";
+const char KeyCommandTimeout[] = "Command Timeout";
+const char KeyGuardTime[] = "Guard Time";
 
 // Reads a setting into out; 1 when the key is there and its whole value fit.
 int ReadFitting(const char* key, char* out, size_t bytes) {
@@ -68,11 +68,11 @@ void ReadSendSettings(SendSettings* settings) {
 
     char value[16];
     int named = DV_TRANSPORT_UNNAMED;
-    if (ReadFitting(kKeyTransport, value, sizeof value) == 1) {
+    if (ReadFitting(KeyTransport, value, sizeof value) == 1) {
         named = ParseTransportName(value);
     }
     char comPort[32];
-    int comPortRead = ReadFitting(kKeyComPort, comPort, sizeof comPort);
+    int comPortRead = ReadFitting(KeyComPort, comPort, sizeof comPort);
     // An empty value names no port; one that does not fit still means a modem.
     int comPortGiven = comPortRead == -1 || (comPortRead == 1 && comPort[0] != '\0');
     if (named == DV_TRANSPORT_NAMED_MODEM) {
@@ -85,12 +85,12 @@ void ReadSendSettings(SendSettings* settings) {
 
     // A host that is set but does not fit stays empty, so that it fails to
     // resolve instead of silently reaching another receiver.
-    int hostRead = ReadFitting(kKeyHost, settings->host, sizeof settings->host);
+    int hostRead = ReadFitting(KeyHost, settings->host, sizeof settings->host);
     if (hostRead == 0 || (hostRead == 1 && settings->host[0] == '\0')) {
         CopyDefault(settings->host, sizeof settings->host, DV_DEFAULT_HOST);
     }
-    settings->port = ReadNumber(kKeyPort, 1, 65535, DV_DEFAULT_PORT);
-    settings->replySeconds = ReadNumber(kKeyReplyTimeout, 1, 600, DV_DEFAULT_REPLY_SECONDS);
+    settings->port = ReadNumber(KeyPort, 1, 65535, DV_DEFAULT_PORT);
+    settings->replySeconds = ReadNumber(KeyReplyTimeout, 1, 600, DV_DEFAULT_REPLY_SECONDS);
 
     // A COM Port value that names no port leaves the name empty: the modem
     // transport then reports that it finds no COM port.
@@ -98,14 +98,14 @@ void ReadSendSettings(SendSettings* settings) {
         CopyDefault(comPort, sizeof comPort, DV_DEFAULT_COM_PORT);
     }
     NormalizeComPort(comPort, settings->comPort, sizeof settings->comPort);
-    settings->lineSpeed = ReadNumber(kKeyLineSpeed, 300, 115200, 0);
+    settings->lineSpeed = ReadNumber(KeyLineSpeed, 300, 115200, 0);
     // An init string longer than its buffer or holding control bytes is not
     // cut or cleaned into another command: the default goes instead.
-    int initRead = ReadFitting(kKeyInitString, settings->initString, sizeof settings->initString);
+    int initRead = ReadFitting(KeyInitString, settings->initString, sizeof settings->initString);
     if (initRead == 0 || initRead == -1 ||
         !IsPrintableSetting(settings->initString, sizeof settings->initString - 1)) {
         CopyDefault(settings->initString, sizeof settings->initString, DV_DEFAULT_INIT_STRING);
     }
-    settings->commandSeconds = ReadNumber(kKeyCommandTimeout, 1, 60, DV_DEFAULT_COMMAND_SECONDS);
-    settings->guardMs = ReadNumber(kKeyGuardTime, 100, 5000, DV_DEFAULT_GUARD_MS);
+    settings->commandSeconds = ReadNumber(KeyCommandTimeout, 1, 60, DV_DEFAULT_COMMAND_SECONDS);
+    settings->guardMs = ReadNumber(KeyGuardTime, 100, 5000, DV_DEFAULT_GUARD_MS);
 }

@@ -10,7 +10,7 @@
 #include "fuzz_check.h"
 #include "record_fill.h"
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 #include "screens/input_filter_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

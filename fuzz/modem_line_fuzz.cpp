@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "delivery/card_code_text.h"
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 #include "fuzz_check.h"
 #include "record_fill.h"
 

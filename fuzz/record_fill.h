@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 inline void FillRecord(FuzzedDataProvider* input, RegRecord* record) {
     memset(record, 0, sizeof *record);

@@ -10,7 +10,8 @@
 
 #include "dovirir_text.h"
 #include "fuzz_check.h"
-#include "registration/path_text.h"
+#include "text/copy_text.h"
+#include "text/path_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
@@ -53,14 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(path[0] == '\0');
     }
     FUZZ_CHECK(path[outBytes] == 'Z');
+    // The directory of a module or temporary path (both modules' helper),
+    // and the bounded copy.
     if (DirectoryOfPath(path.data(), outBytes, value.c_str())) {
         FUZZ_CHECK(strlen(path.data()) < outBytes && strncmp(path.data(), value.c_str(), strlen(path.data())) == 0);
+    } else if (outBytes > 0) {
+        FUZZ_CHECK(path[0] == '\0');
     }
-    FUZZ_CHECK(path[outBytes] == 'Z');
-
-    // The system's own: the directory of a module or temporary path, and the
-    // bounded copy.
-    DirectoryOfPath(value.c_str(), path.data(), outBytes);
     FUZZ_CHECK(path[outBytes] == 'Z');
     CopyText(path.data(), outBytes, name.c_str());
     FUZZ_CHECK(path[outBytes] == 'Z' && (outBytes == 0 || IsTerminatedWithin(path.data(), outBytes)));

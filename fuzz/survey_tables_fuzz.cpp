@@ -11,7 +11,7 @@
 #include "dovirir_text.h"
 #include "fuzz_check.h"
 #include "record_fill.h"
-#include "survey/hw_tables_text.h"
+#include "survey/survey_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 const RecordField kRecordFields[RECORD_FIELD_COUNT] = {
     {1, "product code", "product_code", CODE_PREFIX_BYTES - 1 + PRODUCT_ID_BYTES - 1},

@@ -16,6 +16,19 @@
 //                              the support library transmits the registration
 //                              as its dovirir.ini says; a problem screen is
 //                              left with Register Later (no retry loop)
+//   samplehost.exe --scripted --send --copy
+//                              the same, and on the success screen the
+//                              autopilot asks for a printed copy (Print):
+//                              one registration sent and printed
+//                              (scripts/run.sh)
+//   samplehost.exe --scripted --tour
+//                              two registrations that show every screen: the
+//                              first leaves the ZIP code empty (the required
+//                              form, and its missing-field message when OK is
+//                              pressed too early), sends, presses Retry on a
+//                              problem screen and ends on the success screen;
+//                              the second prints and ends on the reminder
+//                              (tools/screenshots.sh)
 //   samplehost.exe --scripted --pause-ms N
 //                              the autopilot fills each screen, prints its
 //                              "screen:" line and leaves it shown for N ms
@@ -79,8 +92,10 @@ const SampleField sampleDetails[] = {
     {FIELD_AGE, "34"},
 };
 
-// Types text into a field character by character, so that the field's
-// input filter sees it as it would see the keyboard.
+// Types text into a field key by key, as the keyboard delivers it: the
+// field gets the focus, then each character arrives as WM_CHAR, so that the
+// field's input filter sees exactly what it would see from a person (the
+// text is never set as a whole).
 void TypeInto(HWND dialog, int id, const char* text) {
     HWND field = GetDlgItem(dialog, id);
     if (field == NULL) {
@@ -90,6 +105,15 @@ void TypeInto(HWND dialog, int id, const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
         SendMessageA(field, WM_CHAR, static_cast<unsigned char>(*p), 1);
     }
+}
+
+const char* SampleText(int id) {
+    for (const SampleField& field : sampleDetails) {
+        if (field.id == id) {
+            return field.text;
+        }
+    }
+    return "";
 }
 
 void Press(HWND dialog, int id) {
@@ -114,33 +138,59 @@ BOOL CALLBACK FindInputDialog(HWND window, LPARAM found) {
 HWND lastHandled = NULL;
 DWORD pauseMs = 0;
 bool sendChosen = false;   // Send instead of Print on the method screen
+bool copyChosen = false;   // Print on the success screen instead of Continue
+bool tour = false;         // show every screen (two registrations)
+int registrationNumber = 0;  // of this session, from 1
+int requiredVisits = 0;    // times the required form was filled in
+bool retried = false;      // Retry was pressed on a problem screen
 HWND shown = NULL;  // a filled-in screen left on view until pauseMs have passed
 const char* shownName = "";
 DWORD shownAt = 0;
 
-// Fills in the screen as a user would before leaving it, and names it
-// ("other" for the screens the autopilot only leaves).
+// True for the message box the required form shows when a field is empty.
+bool IsMissingFieldMessage(HWND dialog) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    return owner != NULL && GetDlgItem(owner, FIELD_FIRST_NAME) != NULL && GetDlgItem(dialog, FIELD_FIRST_NAME) == NULL;
+}
+
+// Fills in the screen as a user would before leaving it, and names it.
 const char* Fill(HWND dialog, const char* caption) {
     if (strstr(caption, "NORTH AMERICAN USERS ONLY") != NULL) {
         return "welcome";
     } else if (strcmp(caption, "Modem Transmission Status") == 0) {
         return "status";   // shows the transmission's progress: left alone
+    } else if (IsMissingFieldMessage(dialog)) {
+        return "missing-field";
     } else if (GetDlgItem(dialog, METHOD_TEXT) != NULL) {
         return "method";
     } else if (GetDlgItem(dialog, FIELD_INTERNET) != NULL) {
+        const bool leaveZipEmpty = tour && registrationNumber == 1;
         for (const SampleField& field : sampleDetails) {
-            TypeInto(dialog, field.id, field.text);
+            if (!(leaveZipEmpty && field.id == FIELD_ZIP)) {
+                TypeInto(dialog, field.id, field.text);
+            }
         }
         Press(dialog, BUTTON_FEMALE);
         Press(dialog, BUTTON_MAIL_ORDER);
         return "details";
     } else if (GetDlgItem(dialog, FIELD_FIRST_NAME) != NULL) {
+        // The first visit of a tour presses OK with the ZIP code still empty.
+        ++requiredVisits;
+        if (!(tour && requiredVisits == 1) && GetWindowTextLengthA(GetDlgItem(dialog, FIELD_ZIP)) == 0) {
+            TypeInto(dialog, FIELD_ZIP, SampleText(FIELD_ZIP));
+        }
         return "required";
     } else if (GetDlgItem(dialog, BUTTON_SOUND_BLASTER) != NULL) {
         Press(dialog, BUTTON_SOUND_BLASTER);
         return "hardware";
     } else if (GetDlgItem(dialog, PROBLEM_MESSAGE) != NULL && GetDlgItem(dialog, BUTTON_REGISTER_LATER) != NULL) {
         return "problem";
+    } else if (strcmp(caption, "Outside Line Prefix") == 0) {
+        return "outside-line";
+    } else if (strcmp(caption, "Transmission Successful") == 0) {
+        return "success";
+    } else if (strcmp(caption, "Reminder") == 0) {
+        return "reminder";
     }
     return "other";
 }
@@ -150,9 +200,15 @@ void Leave(HWND dialog, const char* name) {
     if (strcmp(name, "status") == 0) {
         return;
     } else if (strcmp(name, "method") == 0) {
-        Press(dialog, sendChosen ? BUTTON_SEND : BUTTON_PRINT);
+        const bool send = tour ? registrationNumber == 1 : sendChosen;
+        Press(dialog, send ? BUTTON_SEND : BUTTON_PRINT);
     } else if (strcmp(name, "problem") == 0) {
-        Press(dialog, BUTTON_REGISTER_LATER);
+        // A tour tries once more (Retry); otherwise there is no retry loop.
+        const bool retry = tour && !retried;
+        retried = retried || retry;
+        Press(dialog, retry ? BUTTON_SEND : BUTTON_REGISTER_LATER);
+    } else if (strcmp(name, "success") == 0) {
+        Press(dialog, copyChosen ? BUTTON_PRINT : BUTTON_CONTINUE);
     } else if (strcmp(name, "welcome") == 0 || strcmp(name, "details") == 0 || strcmp(name, "required") == 0) {
         Press(dialog, BUTTON_REGISTER_NOW);
     } else if (GetDlgItem(dialog, BUTTON_CONTINUE) != NULL) {
@@ -222,8 +278,10 @@ void RunRegistration(HWND host) {
     game.registering = true;
     EnableMenuItem(GetMenu(host), MENU_REGISTER, MF_BYCOMMAND | MF_GRAYED);
     UINT_PTR timer = 0;
+    ++registrationNumber;
     if (game.scripted) {
         lastHandled = NULL;
+        requiredVisits = 0;
         timer = SetTimer(NULL, 0, 50, Autopilot);
     }
     RegCounters counters = {};
@@ -300,7 +358,9 @@ LRESULT CALLBACK GameWindowProc(HWND host, UINT message, WPARAM wParam, LPARAM l
         case MENU_REGISTER:
             RunRegistration(host);
             if (game.scripted) {
-                PostMessageA(host, WM_COMMAND, MENU_EXIT, 0);
+                // A tour registers a second time (by print) before the end.
+                const bool again = tour && registrationNumber == 1;
+                PostMessageA(host, WM_COMMAND, again ? MENU_REGISTER : MENU_EXIT, 0);
             }
             return 0;
         case MENU_EXIT:
@@ -347,6 +407,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         pauseMs = strtoul(pause + strlen("--pause-ms"), NULL, 10);
     }
     sendChosen = commandLine != NULL && strstr(commandLine, "--send") != NULL;
+    copyChosen = commandLine != NULL && strstr(commandLine, "--copy") != NULL;
+    tour = commandLine != NULL && strstr(commandLine, "--tour") != NULL;
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = GameWindowProc;

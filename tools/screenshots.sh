@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Takes a screenshot of every screen of a registration, as a person sees it:
-# starts Xvfb on a free display, runs the sample host's autopilot in the
-# Wine prefix with the X11 driver (.wine-x11, inside a Wine virtual desktop
-# so that Wine draws the captions and frames itself) and captures the whole
-# screen once per screen into out/screenshots/NN-<screen>.png.
+# Takes a screenshot of every screen of the registration card, as a person
+# sees it: starts Xvfb on a free display, runs the sample host's autopilot in
+# the Wine prefix with the X11 driver (.wine-x11, inside a Wine virtual
+# desktop so that Wine draws the captions and frames itself) and captures the
+# whole screen once per screen.
 #
-#   tools/screenshots.sh [--pause-ms N]     (default 2000)
+#   tools/screenshots.sh [--pause-ms N] [--out DIR] [--docs]
 #
-# The sample host (--scripted --pause-ms N) fills each screen, prints a
-# "screen: <name>: <caption>" line and leaves the screen shown for N ms; the
-# script copies Xvfb's framebuffer (an XWD image, -fbdir) a while after each
-# line and writes the PNGs with python3 at the end. No extra X tools needed.
-# Stops the Xvfb it started, and the prefix's wineserver only if it started it.
+# The autopilot's tour (samplehost.exe --scripted --tour --pause-ms N) runs
+# two registrations that between them show all eleven screens: welcome,
+# details, required, missing-field message, hardware, method, outside line,
+# status window, problem, success (the send path, with a modem whose line is
+# busy until the problem screen, then answers) and reminder (the print path).
+# For that the script starts, on the loopback address only: the receiver with
+# a temporary database, the Hayes modem simulator on a pty mapped to COM6 of
+# the X11 prefix (its call bridged to the receiver) and a private print server
+# with a PDF queue; all are stopped at the end.
+#
+# The host fills each screen, prints a "screen: <name>: <caption>" line and
+# leaves the screen shown for N ms (default 2000); the script copies Xvfb's
+# framebuffer (an XWD image, -fbdir) a while after each line and writes the
+# PNGs with python3 at the end: DIR/NN-<name>.png for every capture and
+# DIR/screen-<name>.png for the first capture of each screen (DIR defaults to
+# out/screenshots). --docs copies the screen-*.png into docs/images/, the
+# pictures of docs/screens.md. No extra X tools needed. Stops the Xvfb it
+# started, and the prefix's wineserver only if it started it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${TALLYFORM_BUILD_DIR:-$top/build}"
@@ -20,10 +33,13 @@ shots="$top/out/screenshots"
 size=1024x768
 
 pause=2000
+docs=0
 while [ $# -gt 0 ]; do
     case "$1" in
-        --pause-ms) pause="$2"; shift 2 ;;
-        *) echo "usage: $0 [--pause-ms N]" >&2; exit 2 ;;
+        --pause-ms) pause="${2:-}"; shift 2 ;;
+        --out) shots="${2:?}"; shift 2 ;;
+        --docs) docs=1; shift ;;
+        *) echo "usage: $0 [--pause-ms N] [--out DIR] [--docs]" >&2; exit 2 ;;
     esac
 done
 case "$pause" in
@@ -47,23 +63,31 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 TALLYFORM_WINEPREFIX="$prefix" TALLYFORM_GRAPHICS=x11 "$top/scripts/setup.sh"
-if [ -f "$build/CMakeCache.txt" ]; then
-    cmake --build "$build" --target samplehost
-else
-    "$top/scripts/build.sh"
+# TALLYFORM_SKIP_BUILD=1 takes the build as it is (the test of this script
+# runs beside other tests, which must not see their modules relinked).
+if [ -z "${TALLYFORM_SKIP_BUILD:-}" ]; then
+    "$top/scripts/build.sh" --run
 fi
+receiver="$build/native/receiver/tallyform-receiver"
 
-# Print to files, as scripts/run.sh does.
-cards="$top/out/cards"
-mkdir -p "$cards" "$shots"
-printf '[Library]\r\nPrint Folder=Z:%s\r\n' "${cards//\//\\}" > "$build/bin/dovirir.ini"
-rm -f "$shots"/[0-9][0-9]-*.png
+mkdir -p "$shots"
+shots=$(cd "$shots" && pwd)
+rm -f "$shots"/[0-9][0-9]-*.png "$shots"/screen-*.png
 
 work=$(mktemp -d)
 xvfb_pid=""
+receiver_pid=""
+cups_started=0
 own_wineserver=0
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 cleanup() {
+    if [ -n "$receiver_pid" ]; then
+        kill "$receiver_pid" 2>/dev/null || true
+        wait "$receiver_pid" 2>/dev/null || true
+    fi
+    if [ "$cups_started" -eq 1 ]; then
+        "$top/tests/print/cups-private.sh" stop "$work/print-server" >/dev/null 2>&1 || true
+    fi
     if [ "$own_wineserver" -eq 1 ]; then
         wineserver -k 2>/dev/null || true
         wineserver -w 2>/dev/null || true
@@ -101,12 +125,42 @@ if ! wineserver -k0 2>/dev/null; then
     wineserver -p
     own_wineserver=1
 fi
+# The first Wine process of a server starts Wine's service processes, which
+# inherit its standard output: start them from one whose output goes nowhere,
+# so that no pipe read below is held open by them.
+TALLYFORM_WINEPREFIX="$prefix" "$top/tools/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 
+# The receiver, the print server and the game folder with its settings:
+# send by modem on COM6, print on the PDF queue.
+"$receiver" serve --listen 127.0.0.1:0 --db "$work/registrations.db" --products SKR \
+    --port-file "$work/receiver.port" --log "$work/receiver.log" >/dev/null &
+receiver_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/receiver.port" ] && break
+    sleep 0.1
+done
+[ -s "$work/receiver.port" ] || { echo "screenshots: the receiver did not start" >&2; exit 1; }
+echo "screenshots: receiver on 127.0.0.1:$(cat "$work/receiver.port")"
+"$top/tests/print/cups-private.sh" start "$work/print-server" >/dev/null
+cups_started=1
+export CUPS_SERVER="$work/print-server/cups.sock"
+mkdir -p "$work/game/cards"
+cp "$build/bin/samplehost.exe" "$build/bin/TALYFRM2.dll" "$build/bin/DOVIRIR.dll" \
+   "$top/samplehost/product.ini" "$work/game/"
+printf '[Library]\r\nTransport=modem\r\nCOM Port=COM6\r\nPrinter=Tallyform-PDF\r\nPrint Folder=cards\r\n' \
+    >"$work/game/dovirir.ini"
+
+# The modem's line is busy (each dial takes a second) until the problem
+# screen shows; then the profile makes it answer, slowly enough for the
+# status window to be captured.
+dial_delay=$(awk -v p="$pause" 'BEGIN { printf "%.1f", p / 1000 }')
 # The host's output goes to a file: Wine's own service processes, started
 # along with it, keep its standard output open after it ends.
-(cd "$build/bin" && TALLYFORM_WINEPREFIX="$prefix" timeout 300 "$top/tools/wine-run" \
-    explorer "/desktop=tallyform-screenshots,$size" samplehost.exe --scripted --pause-ms "$pause") \
-    >"$work/host.log" 2>&1 &
+(cd "$work/game" && TALLYFORM_WINEPREFIX="$prefix" timeout 600 python3 "$top/tests/modem/modem_fixture.py" \
+    --com COM6 --dir "$work/modem" --sim-arg=--bridge --sim-arg="127.0.0.1:$(cat "$work/receiver.port")" \
+    --sim-arg=--dial=busy --sim-arg=--dial-delay=1 -- \
+    "$top/tools/wine-run" explorer "/desktop=tallyform-screenshots,$size" samplehost.exe \
+    --scripted --tour --pause-ms "$pause") >"$work/host.log" 2>&1 &
 host_pid=$!
 
 count=0
@@ -127,6 +181,9 @@ while IFS= read -r line; do
             fi
             name=${name:-screen}
             count=$((count + 1))
+            if [ "$name" = problem ]; then
+                printf 'dial=connect\ndial_delay=%s\n' "$dial_delay" >"$work/modem/profile.txt"
+            fi
             sleep "$settle"
             cp "$work/Xvfb_screen0" "$work/$count.xwd"
             names+=("$(printf '%02d' "$count")-$name")
@@ -166,8 +223,20 @@ EOF
     mv "$shots/${names[$((i - 1))]}.png.part" "$shots/${names[$((i - 1))]}.png"
 done
 
-echo "screenshots: $count screens in $shots:"
+# The first capture of each screen under its name alone.
+for i in $(seq "$count"); do
+    numbered=${names[$((i - 1))]}
+    first="$shots/screen-${numbered#[0-9][0-9]-}.png"
+    [ -e "$first" ] || cp "$shots/$numbered.png" "$first"
+done
+if [ "$docs" -eq 1 ]; then
+    rm -f "$top"/docs/images/screen-*.png
+    cp "$shots"/screen-*.png "$top/docs/images/"
+fi
+
+echo "screenshots: $count captures in $shots:"
 ls -1 "$shots"
+[ "$docs" -eq 0 ] || echo "screenshots: the screen-*.png copied into $top/docs/images"
 if [ "$count" -eq 0 ] || [ "$finished" -eq 0 ] || [ "$host_status" -ne 0 ]; then
     echo "screenshots: the sample host did not finish the registration" >&2
     exit 1

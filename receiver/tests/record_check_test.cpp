@@ -9,7 +9,7 @@
 
 #include "protocol/record_fields_text.h"
 #include "protocol/tfrp_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "sample_record.h"
 
 namespace {

@@ -5,15 +5,9 @@
 // directory too, where a planted CTL3D32.DLL would run inside the host.
 #include "tallyform.h"
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "text/append_text.h"
 
-typedef BOOL(WINAPI* Ctl3dInstanceProc)(HINSTANCE);
-
-static HMODULE ctl3dModule = NULL;
-static Ctl3dInstanceProc ctl3dRegister = NULL;
-static Ctl3dInstanceProc ctl3dUnregister = NULL;
-static Ctl3dInstanceProc ctl3dAutoSubclass = NULL;
 
 static HMODULE LoadSystemCtl3d(void) {
     char path[MAX_PATH];
@@ -33,36 +27,40 @@ static HMODULE LoadSystemCtl3d(void) {
 }
 
 extern "C" LONG __cdecl Tallyform_Show3D(void) {
-    if (ctl3dModule == NULL) {
-        ctl3dModule = LoadSystemCtl3d();
+    Ctl3dLibrary& library = ctl3dLibrary;
+    if (library.module == NULL) {
+        library.module = LoadSystemCtl3d();
     }
-    if (ctl3dModule != NULL) {
-        ctl3dRegister = reinterpret_cast<Ctl3dInstanceProc>(GetProcAddress(ctl3dModule, "Ctl3dRegister"));
-        ctl3dUnregister = reinterpret_cast<Ctl3dInstanceProc>(GetProcAddress(ctl3dModule, "Ctl3dUnregister"));
-        ctl3dAutoSubclass =
-            reinterpret_cast<Ctl3dInstanceProc>(GetProcAddress(ctl3dModule, "Ctl3dAutoSubclass"));
+    if (library.module != NULL) {
+        library.registerProc =
+            reinterpret_cast<Ctl3dInstanceProc>(GetProcAddress(library.module, "Ctl3dRegister"));
+        library.unregisterProc =
+            reinterpret_cast<Ctl3dInstanceProc>(GetProcAddress(library.module, "Ctl3dUnregister"));
+        library.autoSubclassProc =
+            reinterpret_cast<Ctl3dInstanceProc>(GetProcAddress(library.module, "Ctl3dAutoSubclass"));
     }
-    if (ctl3dRegister == NULL) {
+    if (library.registerProc == NULL) {
         return 0;
     }
-    ctl3dRegister(moduleInstance);
-    if (ctl3dAutoSubclass == NULL) {
+    library.registerProc(moduleInstance);
+    if (library.autoSubclassProc == NULL) {
         return 0;
     }
-    return ctl3dAutoSubclass(moduleInstance);
+    return library.autoSubclassProc(moduleInstance);
 }
 
 extern "C" LONG WINAPI WEP(LONG unused) {
     (void)unused;
-    if (ctl3dUnregister != NULL) {
-        ctl3dUnregister(moduleInstance);
+    Ctl3dLibrary& library = ctl3dLibrary;
+    if (library.unregisterProc != NULL) {
+        library.unregisterProc(moduleInstance);
     }
-    if (ctl3dModule != NULL) {
-        FreeLibrary(ctl3dModule);
-        ctl3dModule = NULL;
-        ctl3dRegister = NULL;
-        ctl3dUnregister = NULL;
-        ctl3dAutoSubclass = NULL;
+    if (library.module != NULL) {
+        FreeLibrary(library.module);
+        library.module = NULL;
+        library.registerProc = NULL;
+        library.unregisterProc = NULL;
+        library.autoSubclassProc = NULL;
     }
     return 1;
 }

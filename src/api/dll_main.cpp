@@ -1,8 +1,6 @@
 // Module entry point: records the instance handle at process attach and does
 // nothing else, at load time or at detach.
-#include "api/module_state.h"
-
-HINSTANCE moduleInstance = NULL;
+#include "state/module_state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     (void)reserved;

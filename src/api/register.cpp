@@ -3,16 +3,10 @@
 #include "tallyform.h"
 
 #include "api/caller_memory.h"
-#include "api/module_state.h"
-#include "registration/flow.h"
-#include "registration/reg_record.h"
-
-// Nonzero while a registration runs in this process. Taken with an
-// interlocked exchange, so that neither a call from the host's own window
-// procedures (a timer inside a screen's modal loop, a message while the
-// status window is up) nor one from another thread can start a second
-// registration over the module-wide state of the first.
-static LONG registrationOpen = 0;
+#include "api/counters.h"
+#include "flow/flow.h"
+#include "record/reg_record.h"
+#include "state/module_state.h"
 
 // The host window must belong to the calling thread. The screens are owned
 // by it and disable it while they are up: for a window of another thread,
@@ -23,6 +17,30 @@ static int IsWindowOfThisThread(HWND window) {
     DWORD processId = 0;
     const DWORD threadId = GetWindowThreadProcessId(window, &processId);
     return threadId != 0 && threadId == GetCurrentThreadId() && processId == GetCurrentProcessId();
+}
+
+// The flow, with its outcome counted in the caller's block: the counters
+// are reset (and the run counted) once the record is prepared and before
+// anything is shown, the outcome counted when the registration has ended.
+static void RegisterWithCounters(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
+                                 RegCounters* counters, LONG* registered, RegRecord* record) {
+    PrepareRecord(record);
+
+    ResetCounters(counters);
+    if (countRun != 0) {
+        IncrementCounter(&counters->timesRun);
+    }
+    *registered = 0;
+
+    const RegOutcome outcome = RunRegistration(hostWindow, record);
+
+    if (outcome.isRegistered) {
+        IncrementCounter(&counters->timesRegistered);
+        *registered = 1;
+    }
+    if (outcome.isBypassed && !outcome.isRegistered && suppressBypassCount == 0) {
+        IncrementCounter(&counters->timesBypassed);
+    }
 }
 
 static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
@@ -54,7 +72,7 @@ static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRu
     }
 
     record->instance = moduleInstance;
-    RunRegistration(hostWindow, suppressBypassCount, countRun, counters, registered, record);
+    RegisterWithCounters(hostWindow, suppressBypassCount, countRun, counters, registered, record);
 
     GlobalUnlock(block);
     GlobalFree(block);
@@ -65,6 +83,11 @@ extern "C" LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassC
                                            LONG countRun, LONG reserved,
                                            RegCounters* counters, LONG* registered) {
     (void)reserved;
+    // registrationOpen is taken with an interlocked exchange, so that
+    // neither a call from the host's own window procedures (a timer inside a
+    // screen's modal loop, a message while the status window is up) nor one
+    // from another thread can start a second registration over the
+    // module-wide state of the first.
     if (InterlockedCompareExchange(&registrationOpen, 1, 0) != 0) {
         return -1;  // a registration is open: touch nothing
     }

@@ -3,7 +3,7 @@
 #ifndef TALLYFORM_DELIVERY_CARD_CODE_TEXT_H
 #define TALLYFORM_DELIVERY_CARD_CODE_TEXT_H
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 // Brings positions 1 and 2 of the record's configCode up to date: the second
 // character of gender becomes position 1, the second character of

@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include "delivery/card_code_text.h"
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
+#include "state/module_state.h"
 
 int WriteModemFile(RegRecord* record) {
     UpdateConfigCodeFromChoices(record);
@@ -26,7 +27,7 @@ int WriteModemFile(RegRecord* record) {
             return 2;
         }
     }
-    if (!WriteWorkText(file, MODEM_LINE_END, 2)) {
+    if (!WriteWorkText(file, ModemLineEnd, 2)) {
         CloseHandle(file);
         return 2;
     }

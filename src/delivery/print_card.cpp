@@ -3,13 +3,14 @@
 #include <windows.h>
 
 #include "delivery/card_code_text.h"
-#include "delivery/card_text.h"
+#include "delivery/print_card_text.h"
 #include "delivery/work_file.h"
 #include "delivery/writer_text.h"
-#include "registration/path_text.h"
-#include "registration/product_config.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
+#include "state/module_state.h"
 #include "supportlib/dovirir.h"
-#include "survey/sound_cards_text.h"
+#include "text/path_text.h"
 
 int PrintRegistration(RegRecord* record) {
     UpdateConfigCodeFromChoices(record);
@@ -48,7 +49,7 @@ int PrintRegistration(RegRecord* record) {
     }
     CloseHandle(file);
 
-    int result = TalyPrintFile(record->printFilePath, 1);
+    int result = TalyPrintFile(record->printFilePath, DOVIRIR_PRINT_TEXT_MODE);
     DeleteWorkFile(record->printFilePath);
     return result;
 }

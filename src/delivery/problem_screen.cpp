@@ -2,12 +2,13 @@
 // Retry, Print and Register Later.
 
 #include "delivery/transmission.h"
-#include "delivery/transmission_state.h"
+#include "delivery/transmission_procs.h"
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
-#include "screens/screen_common.h"
+#include "supportlib/dovirir.h"
 #include "text/append_text.h"
 
-char problemMessage[PROBLEM_MESSAGE_BYTES] = {0};
+enum { PROBLEM_MESSAGE_BYTES = 64 };
 
 namespace {
 
@@ -18,7 +19,7 @@ struct ProblemText {
 
 // Codes of TalySendFile that have words of their own; 102 and every code
 // not listed are a generic error.
-const ProblemText PROBLEM_TEXTS[] = {
+const ProblemText ProblemTexts[] = {
     {DOVIRIR_ERR_FILE_IO, "File I/O error."},
     {DOVIRIR_ERR_NO_COM_PORTS, "Cannot find COM ports."},
     {DOVIRIR_ERR_NO_MODEM, "Cannot find a modem."},
@@ -29,15 +30,15 @@ const ProblemText PROBLEM_TEXTS[] = {
     {DOVIRIR_ERR_HANG_UP, "Can't hang up the phone."},
     {DOVIRIR_ERR_USER_ABORT, "User Abort."},
 };
-const char GENERIC_PROBLEM_TEXT[] = "Generic error.";
+const char GenericProblemText[] = "Generic error.";
 
 const char* ProblemTextOf(LONG code) {
-    for (const ProblemText& row : PROBLEM_TEXTS) {
+    for (const ProblemText& row : ProblemTexts) {
         if (row.code == code) {
             return row.message;
         }
     }
-    return GENERIC_PROBLEM_TEXT;
+    return GenericProblemText;
 }
 
 }  // namespace
@@ -50,17 +51,19 @@ void InitProblem(HWND screen, LPARAM message) {
 
 // The message is the creation parameter; the dialog manager focuses Retry,
 // the first tab stop and the default button.
-const ScreenDesc problemScreen = {
+const ScreenDesc ProblemScreenDesc = {
     0, 0, 0, 0, {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, InitProblem, NULL,
 };
 
 }  // namespace
 
 INT_PTR CALLBACK ProblemProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    return RunScreenProc(&problemScreen, screen, message, wParam, lParam);
+    return RunScreenProc(&ProblemScreenDesc, screen, message, wParam, lParam);
 }
 
 int ShowProblem(HWND owner, LONG errorCode, RegRecord* record) {
+    // The screen is modal: the message lives as long as it does.
+    char problemMessage[PROBLEM_MESSAGE_BYTES] = {0};
     BoundedText out;
     TextStart(&out, problemMessage, sizeof problemMessage);
     TextAppend(&out, ProblemTextOf(errorCode));

@@ -5,29 +5,13 @@
 #include "delivery/transmission.h"
 
 #include "delivery/modem_file.h"
-#include "delivery/transmission_state.h"
+#include "delivery/transmission_procs.h"
 #include "delivery/work_file.h"
+#include "dialog/keyboard_access.h"
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
-#include "screens/keyboard_access.h"
-#include "screens/screen_common.h"
+#include "state/module_state.h"
 #include "supportlib/dovirir.h"
-
-HWND statusWindow = NULL;
-LONG cancelRequested = 0;
-char statusText[DOVIRIR_STATUS_TEXT_BYTES] = {0};
-
-// Fixed arguments of TalySendFile; their meaning belongs to the library.
-enum {
-    SEND_ARG_4 = 4,
-    SEND_ARG_8 = 2,
-    SEND_ARG_9 = 45,
-    SEND_ARG_10 = 1,
-    SEND_ARG_11 = 2400,
-    SEND_ARG_12 = 2,
-    SEND_ARG_13 = 2048,
-    SEND_ARG_14 = 0
-};
-enum { PREPARE_SEND_MODE = 1 };
 
 INT_PTR CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
@@ -75,6 +59,9 @@ INT_PTR CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 void CALLBACK SendProgress(LONG code) {
     if (code != 0) {
+        // The library is given no capacity, so the buffer has the size the
+        // library writes.
+        char statusText[DOVIRIR_STATUS_TEXT_BYTES] = {0};
         TalyStatusText(code, statusText);
         statusText[sizeof statusText - 1] = '\0';
         if (statusWindow != NULL) {
@@ -108,12 +95,15 @@ LONG TransmitRegistration(HWND owner, RegRecord* record) {
     // Without a status window the transmission runs all the same.
     statusWindow = CreateDialogParamA(instance, MAKEINTRESOURCEA(DLG_STATUS), owner, StatusWindowProc,
                                       reinterpret_cast<LPARAM>(record));
-    TalyPrepareSend(PREPARE_SEND_MODE);
+    TalyPrepareSend(DOVIRIR_PREPARE_SEND_MODE);
     cancelRequested = 0;
 
-    const LONG result = TalySendFile(instance, owner, SendProgress, SEND_ARG_4, record->modemFilePath,
-                                     record->dialString, record->productId, SEND_ARG_8, SEND_ARG_9,
-                                     SEND_ARG_10, SEND_ARG_11, SEND_ARG_12, SEND_ARG_13, SEND_ARG_14);
+    const LONG result = TalySendFile(instance, owner, SendProgress, DOVIRIR_SEND_CONNECT_ATTEMPTS,
+                                     record->modemFilePath, record->dialString, record->productId,
+                                     DOVIRIR_SEND_PAUSE_SECONDS, DOVIRIR_SEND_CONNECT_SECONDS,
+                                     DOVIRIR_SEND_PROTOCOL_VERSION, DOVIRIR_SEND_LINE_SPEED,
+                                     DOVIRIR_SEND_RECORD_ATTEMPTS, DOVIRIR_SEND_MAX_RECORD_BYTES,
+                                     DOVIRIR_SEND_OPTIONS);
 
     // The owner first, so that activation returns to it when the status
     // window goes, as when a modal screen ends.

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 // 0 when the support library reports success, otherwise its code unchanged.
 LONG TransmitRegistration(HWND owner, RegRecord* record);

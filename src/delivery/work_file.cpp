@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "registration/path_text.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
+#include "text/path_text.h"
 
 // What stands at a work file's path before it is created or deleted.
 //
@@ -34,7 +34,7 @@ int FinalPathOf(HANDLE handle, char* finalPath, DWORD capacity) {
 // final path, then its name.
 int ExpectedFinalPath(const char* path, char* expected, size_t capacity) {
     char directory[PATH_BYTES];
-    DirectoryOfPath(path, directory, sizeof directory);
+    DirectoryOfPath(directory, sizeof directory, path);
     const size_t directoryLength = strlen(directory);
     if (directoryLength == 0) {
         return 0;

@@ -2,10 +2,8 @@
 
 #include <string.h>
 
-char writerText[WRITER_TEXT_BYTES];
-
-const char RECORD_LINE_BREAKERS[] = "\t\r\n";
-const char CARD_LINE_BREAKERS[] = "\r\n";
+const char RecordLineBreakers[] = "\t\r\n";
+const char CardLineBreakers[] = "\r\n";
 
 void AppendCleanValue(BoundedText* out, const char* field, size_t width, const char* breakers) {
     size_t limit = width == 0 ? 0 : width - 1;

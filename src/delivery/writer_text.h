@@ -1,6 +1,6 @@
-// Text shared by the two delivery writers: the module-wide buffer that every
-// piece of the record file and every block of the printed card is formatted
-// into, and the bounded copy that makes a record value safe to format.
+// Text shared by the two delivery writers: the bounded copy that makes a
+// record value safe to format. The buffer both format into is module-wide
+// state (state/module_state.h).
 // Text-only: no windows.h.
 #ifndef TALLYFORM_DELIVERY_WRITER_TEXT_H
 #define TALLYFORM_DELIVERY_WRITER_TEXT_H
@@ -9,18 +9,11 @@
 
 #include "text/append_text.h"
 
-// Large enough for the longest text either writer formats, with room to
-// spare: the card's header at most 464 bytes, its purchase block (25
-// purchase-place codes) at most 364, a record-line piece at most 107. The
-// writers format one piece or block at a time into it.
-enum { WRITER_TEXT_BYTES = 1024 };
-extern char writerText[WRITER_TEXT_BYTES];
-
 // Characters that would break a value out of its place: in the record line a
 // tab splits a field and a line break the line; on the card a line break
 // moves the rest of the value to a line of its own.
-extern const char RECORD_LINE_BREAKERS[];  // tab, CR, LF
-extern const char CARD_LINE_BREAKERS[];    // CR, LF
+extern const char RecordLineBreakers[];  // tab, CR, LF
+extern const char CardLineBreakers[];    // CR, LF
 
 // The longest value either writer takes from one field: 63 characters,
 // more than the widest text field of the record holds.

@@ -1,14 +1,14 @@
 // The details form: everything the registration asks for at once. It always
 // ends on OK, after storing what was entered, and tells its caller whether a
 // required field was left empty.
+#include "dialog/keyboard_access.h"
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
-#include "screens/field_binding.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table.h"
+#include "screens/field_table_text.h"
 #include "screens/form_procs.h"
 #include "screens/forms.h"
 #include "screens/input_filter.h"
-#include "screens/keyboard_access.h"
-#include "screens/screen_common.h"
 
 INT_PTR CALLBACK DetailsFormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 // 0 when every required field holds text, 1 when one is empty, -1 when the
 // form cannot be created; *missingRequired is 1 for any nonzero result.

@@ -1,6 +1,6 @@
 #include "screens/input_filter.h"
 
-#include "screens/field_tables_text.h"
+#include "screens/field_table_text.h"
 #include "screens/input_filter_text.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The message that names the empty required field, by the text of its label.
 #include <string.h>
 
-#include "registration/insert_argument_text.h"
+#include "dialog/screen_common.h"
+#include "record/insert_argument_text.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
-#include "screens/screen_common.h"
 
 namespace {
 

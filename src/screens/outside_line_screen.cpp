@@ -3,9 +3,9 @@
 // record's dialString from them.
 #include <string.h>
 
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
 #include "screens/dial_string_text.h"
-#include "screens/screen_common.h"
 #include "screens/simple_screens.h"
 
 namespace {
@@ -45,12 +45,12 @@ void InitOutsideLine(HWND screen, LPARAM) { LimitPrefixField(screen, RecordOf(sc
 // earlier pass as it is.
 void EndOutsideLine(HWND screen, int) { StoreDialString(screen, RecordOf(screen)); }
 
-const ScreenDesc outsideLineScreen = {
+const ScreenDesc OutsideLineScreenDesc = {
     1, 0, IDC_DIAL_ONE, IDC_PREFIX, {ID_CONTINUE, 0, 0}, ID_REGISTER_LATER, InitOutsideLine, EndOutsideLine,
 };
 
 INT_PTR CALLBACK OutsideLineProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    return RunScreenProc(&outsideLineScreen, screen, message, wParam, lParam);
+    return RunScreenProc(&OutsideLineScreenDesc, screen, message, wParam, lParam);
 }
 
 }  // namespace

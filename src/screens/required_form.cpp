@@ -1,13 +1,13 @@
 // The required-information form: the six required fields again, and no way
 // on until all of them hold text.
+#include "dialog/keyboard_access.h"
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
-#include "screens/field_binding.h"
-#include "screens/field_tables_text.h"
+#include "screens/field_table.h"
+#include "screens/field_table_text.h"
 #include "screens/form_procs.h"
 #include "screens/forms.h"
 #include "screens/input_filter.h"
-#include "screens/keyboard_access.h"
-#include "screens/screen_common.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 int ShowWelcome(HWND owner, RegRecord* record);      // ID_REGISTER_NOW, ID_REGISTER_LATER
 int ShowMethod(HWND owner, RegRecord* record);       // ID_SEND, ID_PRINT, ID_REGISTER_LATER

@@ -1,16 +1,16 @@
 // The welcome screen: Register Now or Register Later.
+#include "dialog/screen_common.h"
 #include "resources/resource.h"
-#include "screens/screen_common.h"
 #include "screens/simple_screens.h"
 
 namespace {
 
-const ScreenDesc welcomeScreen = {
+const ScreenDesc WelcomeScreenDesc = {
     1, 0, 0, ID_REGISTER_NOW, {ID_REGISTER_NOW, ID_REGISTER_LATER, 0}, ID_REGISTER_LATER, NULL, NULL,
 };
 
 INT_PTR CALLBACK WelcomeProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
-    return RunScreenProc(&welcomeScreen, screen, message, wParam, lParam);
+    return RunScreenProc(&WelcomeScreenDesc, screen, message, wParam, lParam);
 }
 
 }  // namespace

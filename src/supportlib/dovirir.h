@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "supportlib/dovirir_values.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,15 +19,7 @@ extern "C" {
 #define DOVIRIR_API __declspec(dllimport)
 #endif
 
-// Capacities of the buffers the caller hands over (bytes, terminator included).
-enum {
-    DOVIRIR_CODE_PREFIX_BYTES = 10,
-    DOVIRIR_STATUS_TEXT_BYTES = 88,
-    DOVIRIR_SYSTEM_STRING_CHARS = 49,
-    DOVIRIR_VERSION_STRING_CHARS = 39
-};
-
-// Ordinals of the exports.
+// Ordinals of the exports (checked against cmake/TallyformExports.cmake).
 enum {
     DOVIRIR_ORD_SEND_FILE = 1,
     DOVIRIR_ORD_PRINT_FILE = 4,
@@ -42,31 +36,6 @@ enum {
     DOVIRIR_ORD_PREPARE_SEND = 23,
     DOVIRIR_ORD_STATUS_TEXT = 24,
     DOVIRIR_ORD_CODE_PREFIX = 30
-};
-
-// Drive types reported by TalyDriveInfo.
-enum {
-    DOVIRIR_DRIVE_360K = 4,
-    DOVIRIR_DRIVE_CD = 5,
-    DOVIRIR_DRIVE_1200K = 8,
-    DOVIRIR_DRIVE_720K = 16,
-    DOVIRIR_DRIVE_1440K = 32,
-    DOVIRIR_DRIVE_HARD_DISK = 128,
-    DOVIRIR_DRIVE_OTHER = 7
-};
-
-// Problem codes of TalySendFile (0 is success).
-enum {
-    DOVIRIR_ERR_FILE_IO = 101,
-    DOVIRIR_ERR_GENERIC = 102,
-    DOVIRIR_ERR_NO_COM_PORTS = 103,
-    DOVIRIR_ERR_NO_MODEM = 104,
-    DOVIRIR_ERR_MEMORY = 105,
-    DOVIRIR_ERR_CONNECT = 106,
-    DOVIRIR_ERR_LOGON = 107,
-    DOVIRIR_ERR_TRANSMIT = 108,
-    DOVIRIR_ERR_HANG_UP = 109,
-    DOVIRIR_ERR_USER_ABORT = 110
 };
 
 typedef void (CALLBACK* TalyProgressProc)(LONG status);

@@ -2,10 +2,11 @@
 // the sound card and whether the description may be sent and passed on.
 #include "survey/hardware_screen.h"
 
+#include "dialog/keyboard_access.h"
+#include "dialog/screen_common.h"
+#include "record/sound_cards_text.h"
 #include "resources/resource.h"
-#include "screens/keyboard_access.h"
-#include "screens/screen_common.h"
-#include "survey/sound_cards_text.h"
+#include "state/module_state.h"
 #include "text/append_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 // 1 after OK, ID_REGISTER_LATER after a close request, -1 if it cannot be created.
 int ShowHardware(HWND owner, RegRecord* record);

@@ -4,7 +4,7 @@
 #include "survey/survey.h"
 
 #include "supportlib/dovirir.h"
-#include "survey/hw_tables_text.h"
+#include "survey/survey_text.h"
 #include "text/append_text.h"
 
 namespace {
@@ -32,8 +32,8 @@ void SurveyHardware(RegRecord* record) {
     ApplyHwEntry(record, FindHwEntry(CoprocessorTable, cpuType), record->fpuName,
                  sizeof record->fpuName, CONFIG_POS_FPU);
 
-    const LONG memory1 = TalyMemoryKb(1);
-    const LONG memory2 = TalyMemoryKb(2);
+    const LONG memory1 = TalyMemoryKb(DOVIRIR_MEMORY_CONVENTIONAL);
+    const LONG memory2 = TalyMemoryKb(DOVIRIR_MEMORY_REST);
     FormatMemoryText(record->memoryText, sizeof record->memoryText, static_cast<int32_t>(memory1),
                      static_cast<int32_t>(memory2));
 
@@ -60,9 +60,9 @@ void SurveyHardware(RegRecord* record) {
         drive = TalyNextDrive(drive);
     }
 
-    FormatDeviceCount(record, 2, record->deviceCount2Text, sizeof record->deviceCount2Text,
+    FormatDeviceCount(record, DOVIRIR_DEVICES_SERIAL, record->deviceCount2Text, sizeof record->deviceCount2Text,
                       CONFIG_POS_DEVICE_COUNT2);
-    FormatDeviceCount(record, 1, record->deviceCount1Text, sizeof record->deviceCount1Text,
+    FormatDeviceCount(record, DOVIRIR_DEVICES_PARALLEL, record->deviceCount1Text, sizeof record->deviceCount1Text,
                       CONFIG_POS_DEVICE_COUNT1);
 
     const uint32_t mouseType = static_cast<uint32_t>(TalyMouseType());
@@ -75,10 +75,10 @@ void SurveyHardware(RegRecord* record) {
     TalySystemString(record->systemString, DOVIRIR_SYSTEM_STRING_CHARS);
     record->systemString[sizeof record->systemString - 1] = '\0';
     record->versionString1[0] = '\0';
-    TalyVersionString(1, record->versionString1, DOVIRIR_VERSION_STRING_CHARS);
+    TalyVersionString(DOVIRIR_VERSION_LIBRARY, record->versionString1, DOVIRIR_VERSION_STRING_CHARS);
     record->versionString1[sizeof record->versionString1 - 1] = '\0';
     record->windowsVersion[0] = '\0';
-    TalyVersionString(2, record->windowsVersion, DOVIRIR_VERSION_STRING_CHARS);
+    TalyVersionString(DOVIRIR_VERSION_WINDOWS, record->windowsVersion, DOVIRIR_VERSION_STRING_CHARS);
     record->windowsVersion[sizeof record->windowsVersion - 1] = '\0';
 
     ConfigCodeAt(record, CONFIG_POS_HARDWARE_INCLUDED) = '1';

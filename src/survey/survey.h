@@ -3,7 +3,7 @@
 #ifndef TALLYFORM_SURVEY_SURVEY_H
 #define TALLYFORM_SURVEY_SURVEY_H
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 void SurveyHardware(RegRecord* record);
 

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The sample host's autopilot (--scripted), as scripts/run.sh and
-# tools/screenshots.sh run it: from its Game menu's Register command it goes
-# through welcome, details, hardware, method and reminder, prints the card
+# The sample host's autopilot (--scripted, the print path): from its Game
+# menu's Register command it goes through welcome, details, hardware, method and reminder, prints the card
 # on the private PDF queue (a copy into the folder dovirir.ini names),
 # reports registered, and ends by itself.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,7 +18,7 @@ output=$(tr -d '\r' <"$work/run.log")
 echo "$output"
 [ "$status" -eq 0 ] || { cat "$work/run.err" >&2; fail "the sample host ended with status $status"; }
 screens=$(sed -n 's/^screen: \([a-z]*\): .*/\1/p' <<<"$output" | tr '\n' ' ')
-[ "$screens" = "welcome details hardware method other " ] || fail "screens: $screens"
+[ "$screens" = "welcome details hardware method reminder " ] || fail "screens: $screens"
 grep -qx 'Tallyform_Register returned 0' <<<"$output" || fail "no result line"
 grep -qx 'timesRegistered=1 timesBypassed=0 timesRun=1 registered=1' <<<"$output" || fail "not registered"
 [ "$(ls "$work/game/cards" | wc -l)" -eq 1 ] || fail "no printed card in the print folder"

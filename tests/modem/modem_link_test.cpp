@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "send_link.h"
 #include "send_status.h"
 #include "send_transport.h"
@@ -20,31 +21,6 @@ namespace {
 std::string TestDir() {
     const char* dir = getenv("MODEM_TEST_DIR");
     return dir != NULL ? std::string("Z:") + dir : std::string();
-}
-
-std::string ReadFileText(const std::string& path) {
-    std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                              FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return text;
-    }
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, NULL) && got > 0) {
-        text.append(buffer, got);
-    }
-    CloseHandle(file);
-    return text;
-}
-
-void WriteFileText(const std::string& path, const std::string& text) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
-                              0, NULL);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, NULL);
-    CloseHandle(file);
 }
 
 // What the progress callback saw; a cancel requested once dialling has gone
@@ -116,8 +92,8 @@ protected:
         ZeroMemory(&link, sizeof link);
 
         Profile("");
-        WriteFileText(dir + "/modem.log", "");
-        WriteFileText(dir + "/peer.bin", "");
+        ASSERT_TRUE(WriteWholeFile(dir + "/modem.log", ""));
+        ASSERT_TRUE(WriteWholeFile(dir + "/peer.bin", ""));
     }
 
     void TearDown() override {
@@ -126,14 +102,14 @@ protected:
         }
     }
 
-    void Profile(const std::string& text) { WriteFileText(dir + "/profile.txt", text); }
-    std::string Log() { return ReadFileText(dir + "/modem.log"); }
+    void Profile(const std::string& text) { ASSERT_TRUE(WriteWholeFile(dir + "/profile.txt", text)); }
+    std::string Log() { return ReadWholeFile(dir + "/modem.log"); }
     bool Logged(const std::string& line) {
         std::string log = "\n" + Log();
         return log.find("\n" + line + "\n") != std::string::npos;
     }
     bool LogHas(const std::string& part) { return Log().find(part) != std::string::npos; }
-    std::string PeerReceived() { return ReadFileText(dir + "/peer.bin"); }
+    std::string PeerReceived() { return ReadWholeFile(dir + "/peer.bin"); }
 
     long Connect() { return ModemConnect(&context, &arguments, &settings, &link); }
 
@@ -187,7 +163,7 @@ TEST_F(ModemLink, ConnectsRelaysAndHangsUpWithEchoAndCodesOfEveryKind) {
     for (const ModemKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         Profile(kind.profile);
-        WriteFileText(dir + "/modem.log", "");
+        ASSERT_TRUE(WriteWholeFile(dir + "/modem.log", ""));
         statuses.clear();
         ASSERT_EQ(Connect(), 0);
         ASSERT_NE(link.state, nullptr);
@@ -255,7 +231,7 @@ TEST_F(ModemLink, EachFailedDialCannotConnect) {
         for (int verbose = 0; verbose <= 1; ++verbose) {
             SCOPED_TRACE(std::string(outcome) + (verbose ? " verbose" : " numeric"));
             Profile(std::string("dial=") + outcome + "\nverbose=" + (verbose ? "1" : "0") + "\n");
-            WriteFileText(dir + "/modem.log", "");
+            ASSERT_TRUE(WriteWholeFile(dir + "/modem.log", ""));
             EXPECT_EQ(Connect(), DOVIRIR_ERR_CONNECT);
             EXPECT_EQ(link.state, nullptr);
             EXPECT_TRUE(Logged("DIAL 9,18005550100"));

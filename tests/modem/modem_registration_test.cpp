@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "file_bytes.h"
+#include "linux_side.h"
+#include "owner_window.h"
+#include "registration_journey.h"
 #include "resources/resource.h"
 #include "tallyform.h"
 
@@ -24,76 +28,6 @@ namespace {
 const char kStatusCaption[] = "Modem Transmission Status";
 
 // --- Files and Linux programs ---------------------------------------------------
-
-std::string WindowsPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
-bool Exists(const std::string& unixPath) {
-    return GetFileAttributesA(WindowsPath(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadAll(const std::string& unixPath) {
-    std::string bytes;
-    HANDLE file = CreateFileA(WindowsPath(unixPath).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, NULL) && got > 0) {
-        bytes.append(chunk, got);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
-bool WriteAll(const std::string& windowsPath, const std::string& bytes) {
-    HANDLE file = CreateFileA(windowsPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-// Starts a shell command line as a Linux process (no double quotes in it).
-// Wine gives no handle that follows it: the commands leave files behind.
-bool RunShell(const std::string& command) {
-    std::string line = "/bin/sh -c \"" + command + "\"";
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
-bool WaitForFile(const std::string& unixPath, DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    while (!Exists(unixPath)) {
-        if (GetTickCount() - start > milliseconds) {
-            return false;
-        }
-        Sleep(20);
-    }
-    return true;
-}
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string Environment(const char* name) {
     const char* value = getenv(name);
@@ -181,53 +115,11 @@ private:
 
 // --- The screens --------------------------------------------------------------
 
-std::string ScreenOf(HWND dialog) {
-    const std::string caption = Caption(dialog);
-    if (caption == "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)") return "welcome";
-    if (caption == "Brellwick Electronic Registration") {
-        return GetDlgItem(dialog, IDC_METHOD_TEXT) != NULL ? "method" : "details";
-    }
-    if (caption == "Hardware Configuration") return "hardware";
-    if (caption == "Outside Line Prefix") return "outside";
-    if (caption == "Transmission Problem") return "problem";
-    if (caption == "Transmission Successful") return "success";
-    return caption;
-}
-
-struct Journey {
-    std::vector<DialogStep> steps;
-    std::vector<std::string> screens;
-};
-
-void On(Journey* journey, const char* screen, std::function<void(HWND)> act) {
-    std::vector<std::string>* log = &journey->screens;
-    std::string expected = screen;
-    journey->steps.push_back([log, expected, act](HWND dialog) {
-        const std::string actual = ScreenOf(dialog);
-        log->push_back(actual);
-        EXPECT_EQ(actual, expected);
-        if (actual == expected) {
-            act(dialog);
-        } else {
-            RequestClose(dialog);
-        }
-    });
-}
-
-void Press(Journey* j, const char* screen, int id) {
-    On(j, screen, [id](HWND d) { Click(d, id); });
-}
-
 // Welcome, the details, hardware, Send, the outside-line prefix 9.
 void UpToTransmission(Journey* j) {
     Press(j, "welcome", ID_REGISTER_NOW);
     On(j, "details", [](HWND d) {
-        SetText(d, IDC_FIRST_NAME, "Anne");
-        SetText(d, IDC_LAST_NAME, "Marie");
-        SetText(d, IDC_ADDRESS, "12 Main St.");
-        SetText(d, IDC_CITY, "Fairhaven");
-        SetText(d, IDC_STATE, "OR");
-        SetText(d, IDC_ZIP, "97555");
+        FillRequired(d);
         Click(d, ID_REGISTER_NOW);
     });
     Press(j, "hardware", IDOK);
@@ -283,13 +175,10 @@ protected:
         DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
         std::string self(module, length);
         settingsFile = self.substr(0, self.find_last_of("\\/") + 1) + "dovirir.ini";
-        host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL,
-                             NULL, NULL);
-        WriteAll(WindowsPath(modemDir + "/modem.log"), "");
+        WriteWholeFile(WindowsPath(modemDir + "/modem.log"), "");
     }
 
     void TearDown() override {
-        DestroyWindow(host);
         delete receiver;
         DeleteFileA(settingsFile.c_str());
         Modem("");
@@ -297,13 +186,13 @@ protected:
 
     // The modem's behaviour, and where its calls go.
     void Modem(const std::string& profile) {
-        ASSERT_TRUE(WriteAll(WindowsPath(modemDir + "/profile.txt"),
+        ASSERT_TRUE(WriteWholeFile(WindowsPath(modemDir + "/profile.txt"),
                              "bridge=127.0.0.1:" + std::to_string(port) + "\n" + profile));
     }
 
     // DOVIRIR.dll sends by modem on the mapped port.
     void Settings(const std::string& more) {
-        ASSERT_TRUE(WriteAll(settingsFile, "[Library]\r\nTransport = modem\r\nCOM Port = " + com +
+        ASSERT_TRUE(WriteWholeFile(settingsFile, "[Library]\r\nTransport = modem\r\nCOM Port = " + com +
                                                "\r\nCommand Timeout = 2\r\nReply Timeout = 10\r\n" +
                                                more));
     }
@@ -313,12 +202,13 @@ protected:
     LONG Register(Journey* journey) {
         RegCounters counters = {};
         registered = 0;
-        RunDialogs(
+        RunJourney(
+            journey,
             [&] {
                 return static_cast<INT_PTR>(
                     Tallyform_Register(host, 0, 1, 0, &counters, &registered));
             },
-            journey->steps, [](HWND d) { return Caption(d) == kStatusCaption; });
+            [](HWND d) { return Caption(d) == kStatusCaption; });
         return registered;
     }
 
@@ -328,7 +218,7 @@ protected:
     std::string settingsFile;
     Receiver* receiver = nullptr;
     int port = 0;
-    HWND host = NULL;
+    OwnerWindow host;
     LONG registered = 0;
 };
 
@@ -355,7 +245,7 @@ TEST_F(ModemRegistration, ARegistrationSentByModemEndsAsThatRecordInTheDatabase)
         ASSERT_NE(port, 0);
         Modem(kind.profile);
         Settings(kind.settings);
-        WriteAll(WindowsPath(modemDir + "/modem.log"), "");
+        WriteWholeFile(WindowsPath(modemDir + "/modem.log"), "");
         Journey j;
         UpToTransmission(&j);
         Press(&j, "success", ID_CONTINUE);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
+
 inline std::string DirectoryOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -81,13 +83,10 @@ inline std::string LoadWord(const char* event, int marker) {
     return std::string(event) + ":" + std::to_string(marker);
 }
 
-inline std::vector<char> ReadWholeFile(const std::string& path) {
+// A library file's bytes, read as the standard streams read it.
+inline std::vector<char> ReadLibraryBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The CTL3D32.DLL of the system directory, which these tests replace by a
@@ -128,16 +127,16 @@ public:
         }
         FindClose(search);
         originalPath_ = DirectoryOf(path_) + found.cFileName;
-        std::vector<char> bytes = ReadWholeFile(path_);
+        std::vector<char> bytes = ReadLibraryBytes(path_);
         if (!IsStandin(bytes)) {
             original_ = bytes;
             hadOriginal_ = true;
-            WriteWholeFile(backupPath_, original_);
+            WriteLibraryBytes(backupPath_, original_);
             return;
         }
         // Left behind by an interrupted run.
         changed_ = true;
-        std::vector<char> backup = ReadWholeFile(backupPath_);
+        std::vector<char> backup = ReadLibraryBytes(backupPath_);
         if (!backup.empty() && !IsStandin(backup)) {
             original_ = backup;
             hadOriginal_ = true;
@@ -149,7 +148,7 @@ public:
             Restore();
             // The copy only guards against an interrupted run; once the
             // file is back (or was never changed) it has served.
-            if (!backupPath_.empty() && (!hadOriginal_ || ReadWholeFile(path_) == original_)) {
+            if (!backupPath_.empty() && (!hadOriginal_ || ReadLibraryBytes(path_) == original_)) {
                 DeleteFileA(backupPath_.c_str());
             }
             ReleaseMutex(lock_);
@@ -188,7 +187,7 @@ public:
         }
         Empty();
         if (hadOriginal_) {
-            WriteWholeFile(originalPath_, original_);
+            WriteLibraryBytes(originalPath_, original_);
         }
         changed_ = false;
     }
@@ -200,7 +199,7 @@ private:
         return text.find(mark) != std::string::npos;
     }
 
-    static void WriteWholeFile(const std::string& path, const std::vector<char>& bytes) {
+    static void WriteLibraryBytes(const std::string& path, const std::vector<char>& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }

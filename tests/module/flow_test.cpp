@@ -12,62 +12,13 @@
 
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
+#include "owner_window.h"
+#include "registration_journey.h"
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "tallyform.h"
 
 namespace {
-
-// Which screen a dialog is, from its caption and, where two share a caption,
-// from a control only one of them has.
-std::string ScreenOf(HWND dialog) {
-    const std::string caption = Caption(dialog);
-    if (caption == "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)") return "welcome";
-    if (caption == "Brellwick Electronic Registration") {
-        return GetDlgItem(dialog, IDC_METHOD_TEXT) != NULL ? "method" : "details";
-    }
-    if (caption == "Required Information") return "required";
-    if (caption == "Hardware Configuration") return "hardware";
-    if (caption == "Outside Line Prefix") return "outside";
-    if (caption == "Transmission Problem") return "problem";
-    if (caption == "Transmission Successful") return "success";
-    if (caption == "Reminder") return "reminder";
-    return caption;
-}
-
-struct Journey {
-    std::vector<DialogStep> steps;
-    std::vector<std::string> screens;  // filled as the steps run
-};
-
-// A step that runs only on the named screen and logs it.
-void On(Journey* journey, const char* screen, std::function<void(HWND)> act) {
-    std::vector<std::string>* log = &journey->screens;
-    std::string expected = screen;
-    journey->steps.push_back([log, expected, act](HWND dialog) {
-        const std::string actual = ScreenOf(dialog);
-        log->push_back(actual);
-        EXPECT_EQ(actual, expected);
-        if (actual == expected) {
-            act(dialog);
-        } else {
-            RequestClose(dialog);
-        }
-    });
-}
-
-void Press(Journey* j, const char* screen, int id) {
-    On(j, screen, [id](HWND d) { Click(d, id); });
-}
-
-void FillRequired(HWND d) {
-    SetText(d, IDC_FIRST_NAME, "Anne");
-    SetText(d, IDC_LAST_NAME, "Marie");
-    SetText(d, IDC_ADDRESS, "12 Main St.");
-    SetText(d, IDC_CITY, "Fairhaven");
-    SetText(d, IDC_STATE, "OR");
-    SetText(d, IDC_ZIP, "97555");
-}
 
 // Welcome → details (filled) → hardware → method, pressing methodButton.
 void UpToMethod(Journey* j, int methodButton) {
@@ -92,6 +43,7 @@ struct Outcome {
     RegCounters counters;
     LONG registered;
     std::vector<std::string> screens;
+    bool timedOut;
 };
 
 class RegistrationFlow : public ::testing::Test {
@@ -109,10 +61,8 @@ class RegistrationFlow : public ::testing::Test {
         CreateDirectoryA(tempDir_, NULL);
         SetEnvironmentVariableA("TMP", tempDir_);
         SetEnvironmentVariableA("TEMP", tempDir_);
-        host_ = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
     }
     void TearDown() override {
-        DestroyWindow(host_);
         RemoveDirectoryA(tempDir_);
     }
 
@@ -122,18 +72,17 @@ class RegistrationFlow : public ::testing::Test {
         outcome.counters.timesBypassed = 7;
         outcome.counters.timesRun = 9;
         outcome.registered = 3;
-        DialogRun run = RunDialogs(
-            [&] {
-                return static_cast<INT_PTR>(Tallyform_Register(host_, suppressBypassCount, countRun, 0,
-                                                               &outcome.counters, &outcome.registered));
-            },
-            journey->steps);
+        DialogRun run = RunJourney(journey, [&] {
+            return static_cast<INT_PTR>(Tallyform_Register(host_, suppressBypassCount, countRun, 0,
+                                                           &outcome.counters, &outcome.registered));
+        });
         outcome.result = static_cast<LONG>(run.result);
         outcome.screens = journey->screens;
+        outcome.timedOut = run.timedOut;
         return outcome;
     }
 
-    HWND host_ = NULL;
+    OwnerWindow host_;
     char tempDir_[MAX_PATH] = {};
 };
 
@@ -541,6 +490,7 @@ TEST_F(RegistrationFlow, AScreenThatCannotBeShownEndsTheRegistration) {
         Outcome o = Run(&j);
         EXPECT_TRUE(DialogRefusal::Refused());
         EXPECT_EQ(o.screens.size(), stepsBefore) << "a screen came after the one refused";
+        EXPECT_FALSE(o.timedOut) << "a screen came after the one refused";
         ExpectCounters(o, c.registered, 0, 1, c.registered);
         EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), c.sends);
         EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), c.prints);
@@ -591,9 +541,11 @@ void CALLBACK HostTimer(HWND window, UINT, UINT_PTR id, DWORD) {
 }
 
 // Waits, dispatching the messages of window (all of this thread's for
-// NULL) as a message loop does, until the host's timer has made its call.
+// NULL) as a message loop does, until the host's timer has made its call,
+// at most two seconds.
 void PumpUntilMade(const NestedCall& call, HWND window = NULL) {
-    for (int i = 0; i < 400 && !call.made; ++i) {
+    const DWORD start = GetTickCount();
+    while (!call.made && GetTickCount() - start < 2000) {
         MSG message;
         while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);

@@ -17,6 +17,7 @@
 
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
+#include "owner_window.h"
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "tallyform.h"
@@ -115,7 +116,6 @@ class HostileLibrary : public testing::TestWithParam<Extreme> {
         CreateDirectoryA(temp_.c_str(), NULL);
         SetEnvironmentVariableA("TMP", temp_.c_str());
         SetEnvironmentVariableA("TEMP", temp_.c_str());
-        host_ = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
         FakeDovirir_Reset();
         GetParam().script(FakeDovirir_Script());
         FakeDovirir_Script()->progressCount = 2;
@@ -123,7 +123,6 @@ class HostileLibrary : public testing::TestWithParam<Extreme> {
         FakeDovirir_Script()->progressCode[1] = 77;
     }
     void TearDown() override {
-        DestroyWindow(host_);
         EXPECT_TRUE(RemoveDirectoryA(temp_.c_str())) << "work files left in " << temp_;
         SetEnvironmentVariableA("TMP", NULL);
         SetEnvironmentVariableA("TEMP", NULL);
@@ -136,7 +135,7 @@ class HostileLibrary : public testing::TestWithParam<Extreme> {
         return static_cast<LONG>(run.result);
     }
 
-    HWND host_ = NULL;
+    OwnerWindow host_;
     std::string temp_;
 };
 

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "dialog_driver.h"
-
-// Closes the first screen of a registration, the welcome screen.
-inline const std::vector<DialogStep> CloseWelcome = {RequestClose};
+#include "registration_journey.h"
 
 // The steps that take an accepted Tallyform_Register call from start to end
 // without a delivery: the user closes the welcome screen.
-inline std::vector<DialogStep> StepsToLeave() { return {RequestClose}; }
+inline std::vector<DialogStep> StepsToLeave() { return {On(RegistrationScreen("welcome"), RequestClose)}; }
 
 // A plain top-level window of this thread standing in for the host's main
 // window.

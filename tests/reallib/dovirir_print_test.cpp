@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "supportlib/dovirir.h"
+#include "wait_until.h"
 
 #include <winspool.h>
 
@@ -53,34 +55,9 @@ std::string LibraryDirectory() {
 
 std::string SettingsPath() { return LibraryDirectory() + "dovirir.ini"; }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                         &written, NULL);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-bool ReadFileBytes(const std::string& path, std::string* bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    bytes->clear();
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, NULL) && got > 0) {
-        bytes->append(chunk, got);
-    }
-    CloseHandle(file);
-    return true;
-}
+// What the print tests read is opened with write sharing too: a file that
+// another handle still writes can be read.
+const DWORD kReadSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // Names of the files in a folder, in no particular order.
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -234,8 +211,8 @@ bool ReadJob(const std::string& folder, long number, PrintedJob* job) {
     std::string base = folder + "\\job-" + std::to_string(number);
     std::string text, bbox;
     job->number = number;
-    if (!ReadFileBytes(base + ".title", &job->title) || !ReadFileBytes(base + ".txt", &text) ||
-        !ReadFileBytes(base + ".bbox", &bbox)) {
+    if (!ReadFileBytes(base + ".title", &job->title, kReadSharing) ||
+        !ReadFileBytes(base + ".txt", &text, kReadSharing) || !ReadFileBytes(base + ".bbox", &bbox, kReadSharing)) {
         return false;
     }
     job->words = ParseWords(bbox);
@@ -322,7 +299,7 @@ protected:
         RemoveFolder(sourceFolder);
     }
 
-    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteFileBytes(SettingsPath(), text)); }
+    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteWholeFile(SettingsPath(), text)); }
 
     void UseCopyFolder(const std::string& folder) {
         WriteSettings("[Library]\r\nPrint Folder=" + folder + "\r\n");
@@ -330,7 +307,7 @@ protected:
 
     std::string Source(const std::string& name, const std::string& bytes) {
         std::string path = sourceFolder + "\\" + name;
-        EXPECT_TRUE(WriteFileBytes(path, bytes));
+        EXPECT_TRUE(WriteWholeFile(path, bytes));
         return path;
     }
 
@@ -357,11 +334,12 @@ protected:
     // Waits for the next job, which must be the only new one, and reads it.
     ::testing::AssertionResult NextJob(PrintedJob* job) {
         std::set<long> now;
-        for (int i = 0; i < 600; ++i) {
-            now = FinishedJobs(jobs);
-            if (now.size() > known.size()) break;
-            Sleep(50);
-        }
+        WaitUntil(
+            [&] {
+                now = FinishedJobs(jobs);
+                return now.size() > known.size();
+            },
+            30000, 50);
         std::vector<long> added;
         std::set_difference(now.begin(), now.end(), known.begin(), known.end(),
                             std::back_inserter(added));
@@ -619,10 +597,10 @@ TEST_F(PrintToQueue, TheCopyHoldsThePrintedBytes) {
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_TRUE(IsCopyName(copies[0])) << copies[0];
         std::string copied;
-        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &copied));
+        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &copied, kReadSharing));
         EXPECT_EQ(copied == bytes, true) << bytes.size() << " bytes in, " << copied.size() << " out";
         std::string left;
-        ASSERT_TRUE(ReadFileBytes(sourceFolder + "\\talyfrm.prt", &left));
+        ASSERT_TRUE(ReadFileBytes(sourceFolder + "\\talyfrm.prt", &left, kReadSharing));
         EXPECT_EQ(left == bytes, true) << "the file to print stays as it was";
     }
 }
@@ -635,7 +613,7 @@ TEST_F(PrintToQueue, ACopyNeverOverwritesAnEarlierOne) {
     std::vector<std::string> earlier;
     for (int s = 0; s < 6; ++s) {
         std::string name = CopyNameAt(SecondsLater(now, s), 1);
-        ASSERT_TRUE(WriteFileBytes(copyFolder + "\\" + name, "EARLIER"));
+        ASSERT_TRUE(WriteWholeFile(copyFolder + "\\" + name, "EARLIER"));
         earlier.push_back(name);
     }
     for (int i = 0; i < 3; ++i) {
@@ -647,7 +625,7 @@ TEST_F(PrintToQueue, ACopyNeverOverwritesAnEarlierOne) {
     EXPECT_EQ(files.size(), earlier.size() + 3);
     for (const std::string& name : files) {
         std::string bytes;
-        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + name, &bytes));
+        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + name, &bytes, kReadSharing));
         bool isEarlier = std::find(earlier.begin(), earlier.end(), name) != earlier.end();
         EXPECT_TRUE(IsCopyName(name)) << name;
         EXPECT_EQ(bytes, isEarlier ? "EARLIER" : "CARD\n\r") << name;
@@ -661,7 +639,7 @@ TEST_F(PrintToQueue, TheCopyFolderMayBeGivenRelativeToTheLibrary) {
     std::vector<std::string> copies = FilesIn(copyFolder);
     ASSERT_EQ(copies.size(), 1u);
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes));
+    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes, kReadSharing));
     EXPECT_EQ(bytes, "RELATIVE");
 }
 
@@ -680,7 +658,7 @@ TEST_F(PrintToQueue, TheSourcesNameAndFolderDoNotChooseTheCopy) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_NE(copies[0], "card-20990101-000000-1.txt");
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes));
+    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes, kReadSharing));
     EXPECT_EQ(bytes, "ONLY BYTES COUNT");
     EXPECT_EQ(FilesIn(sourceFolder).size(), 1u) << "nothing is written beside the source";
 }
@@ -710,7 +688,7 @@ TEST_F(PrintToQueue, AWrongCopyFolderOrSourcePrintsNothing) {
          kSourceUnreadable},
         {"missing source, no settings", "", "missing.prt", false, kSourceUnreadable},
     };
-    ASSERT_TRUE(WriteFileBytes(existingFile, "x"));
+    ASSERT_TRUE(WriteWholeFile(existingFile, "x"));
     for (const PrintFailure& f : failures) {
         if (f.settings.empty()) {
             DeleteFileA(SettingsPath().c_str());
@@ -719,7 +697,7 @@ TEST_F(PrintToQueue, AWrongCopyFolderOrSourcePrintsNothing) {
         }
         std::string source = f.source ? sourceFolder + "\\" + f.source : "";
         if (f.createSource) {
-            ASSERT_TRUE(WriteFileBytes(source, "CARD"));
+            ASSERT_TRUE(WriteWholeFile(source, "CARD"));
         }
         EXPECT_EQ(TalyPrintFile(f.source ? source.c_str() : NULL, 1), f.expected) << f.what;
         EXPECT_TRUE(FilesIn(copyFolder).empty()) << f.what;

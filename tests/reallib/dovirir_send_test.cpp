@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_bytes.h"
 #include "supportlib/dovirir.h"
 
 namespace {
@@ -63,35 +64,6 @@ std::string RecordLine(const std::string& record) {
 }
 
 // --- Files -----------------------------------------------------------------
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                         &written, NULL);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-bool ReadFileBytes(const std::string& path, std::string* bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    bytes->clear();
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, NULL) && got > 0) {
-        bytes->append(chunk, got);
-    }
-    CloseHandle(file);
-    return true;
-}
 
 std::string SettingsPath() {
     char path[MAX_PATH];
@@ -434,21 +406,21 @@ protected:
     static void TearDownTestSuite() { WSACleanup(); }
 
     void SetUp() override {
-        hadSettings = ReadFileBytes(SettingsPath(), &savedSettings);
+        hadSettings = ReadFileBytes(SettingsPath(), &savedSettings, FILE_SHARE_READ);
         caller = &callerState;
         char directory[MAX_PATH];
         ASSERT_NE(GetTempPathA(sizeof directory, directory), 0u);
         char path[MAX_PATH];
         ASSERT_NE(GetTempFileNameA(directory, "dvs", 0, path), 0u);
         recordFile = path;
-        ASSERT_TRUE(WriteFileBytes(recordFile, kRecord));
+        ASSERT_TRUE(WriteWholeFile(recordFile, kRecord));
     }
 
     void TearDown() override {
         receiver.Stop();
         DeleteFileA(recordFile.c_str());
         if (hadSettings) {
-            WriteFileBytes(SettingsPath(), savedSettings);
+            WriteWholeFile(SettingsPath(), savedSettings);
         } else {
             DeleteFileA(SettingsPath().c_str());
         }
@@ -456,7 +428,7 @@ protected:
     }
 
     void PointAt(int port, int replySeconds = 5, const std::string& extra = "") {
-        ASSERT_TRUE(WriteFileBytes(SettingsPath(),
+        ASSERT_TRUE(WriteWholeFile(SettingsPath(),
                                    "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\nPort = " +
                                        std::to_string(port) + "\r\nReply Timeout = " +
                                        std::to_string(replySeconds) + "\r\n" + extra));
@@ -506,7 +478,7 @@ TEST_F(Transmission, SendsTheRecordAsTheProtocolSaysAndSucceedsOnItsAck) {
               (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING, ST_WAITING_ACK,
                                  ST_RECEIVED, ST_HANGING_UP}));
     std::string left;
-    EXPECT_TRUE(ReadFileBytes(recordFile, &left)) << "the caller's record file is the caller's";
+    EXPECT_TRUE(ReadFileBytes(recordFile, &left, FILE_SHARE_READ)) << "the caller's record file is the caller's";
 }
 
 TEST_F(Transmission, AnnouncesArgumentTenCappedAtTheVersionItSpeaks) {
@@ -524,16 +496,16 @@ TEST_F(Transmission, TheCrc32OfTheTestIsTheCommonOne) {
 TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileError) {
     std::string record(2046, 'A');
     record += "\r\n";
-    ASSERT_TRUE(WriteFileBytes(recordFile, record));
+    ASSERT_TRUE(WriteWholeFile(recordFile, record));
     Serve({{"OK 1 fake\r\n", "ACK 2\r\n", "BYE\r\n"}}, 10);
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(receiver.Wire(), Hello() + RecordLine(record) + record + "BYE\r\n");
 
-    ASSERT_TRUE(WriteFileBytes(recordFile, "A" + record));
+    ASSERT_TRUE(WriteWholeFile(recordFile, "A" + record));
     EXPECT_EQ(Send(), DOVIRIR_ERR_FILE_IO);
     Arguments small;
     small.maxBytes = static_cast<LONG>(strlen(kRecord)) - 1;
-    ASSERT_TRUE(WriteFileBytes(recordFile, kRecord));
+    ASSERT_TRUE(WriteWholeFile(recordFile, kRecord));
     EXPECT_EQ(Send(small), DOVIRIR_ERR_FILE_IO);
     EXPECT_EQ(receiver.connections(), 1) << "nothing is sent for a file that is too large";
 
@@ -542,11 +514,11 @@ TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileErro
     large.maxBytes = 100000;
     std::string largest(4094, 'B');
     largest += "\r\n";
-    ASSERT_TRUE(WriteFileBytes(recordFile, largest));
+    ASSERT_TRUE(WriteWholeFile(recordFile, largest));
     EXPECT_EQ(Send(large), 0);
     EXPECT_EQ(receiver.recordsComplete(), 2);
     for (size_t size : {4097u, 4100u, 70000u}) {
-        ASSERT_TRUE(WriteFileBytes(recordFile, std::string(size, 'C')));
+        ASSERT_TRUE(WriteWholeFile(recordFile, std::string(size, 'C')));
         EXPECT_EQ(Send(large), DOVIRIR_ERR_FILE_IO) << size;
     }
     EXPECT_EQ(receiver.connections(), 2);
@@ -560,7 +532,7 @@ TEST_F(Transmission, AMissingEmptyOrUnreadableRecordFileIsAFileError) {
     char directory[MAX_PATH];
     GetTempPathA(sizeof directory, directory);
     EXPECT_EQ(Send(Arguments(), directory), DOVIRIR_ERR_FILE_IO);
-    ASSERT_TRUE(WriteFileBytes(recordFile, ""));
+    ASSERT_TRUE(WriteWholeFile(recordFile, ""));
     EXPECT_EQ(Send(), DOVIRIR_ERR_FILE_IO);
     callerState.codes.clear();
     EXPECT_EQ(TalySendFile(GetModuleHandleA(NULL), NULL, Progress, 4, NULL, "", "TF1ABC", 2, 45, 1,
@@ -727,7 +699,7 @@ TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
 TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
     // localhost may stand for ::1 first, where nothing listens.
-    ASSERT_TRUE(WriteFileBytes(SettingsPath(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
+    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
                                                "Port = " + std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(receiver.acks(), 1);
@@ -740,31 +712,31 @@ TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
          {"[Library]\r\nTransport = tcp\r\nHost = no host\r\n",
           "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1;ATH\r\n",
           "[Library]\r\nTransport = tcp\r\nHost = \"127.0.0.1\t\"\r\n"}) {
-        ASSERT_TRUE(WriteFileBytes(SettingsPath(), settings));
+        ASSERT_TRUE(WriteWholeFile(SettingsPath(), settings));
         EXPECT_EQ(Send(quick), DOVIRIR_ERR_CONNECT) << settings;
     }
     std::string longHost = "[Library]\r\nTransport = tcp\r\nHost = " + std::string(200, 'a') + "\r\n";
-    ASSERT_TRUE(WriteFileBytes(SettingsPath(), longHost));
+    ASSERT_TRUE(WriteWholeFile(SettingsPath(), longHost));
     EXPECT_EQ(Send(quick), DOVIRIR_ERR_CONNECT) << "a host that does not fit is not cut";
 }
 
 TEST_F(Transmission, TheSettingsChooseTheTransport) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
-    ASSERT_TRUE(WriteFileBytes(SettingsPath(), "[Library]\r\nTransport = TCP\r\nPort = " +
+    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nTransport = TCP\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0) << "Transport in capitals";
     // Without a Transport, and with one the library does not know, an empty
     // COM Port leaves the choice at TCP.
     for (const char* settings : {"[Library]\r\nCOM Port =\r\nPort = ",
                                  "[Library]\r\nTransport = serial\r\nPort = "}) {
-        ASSERT_TRUE(WriteFileBytes(SettingsPath(), settings + std::to_string(port) + "\r\n"));
+        ASSERT_TRUE(WriteWholeFile(SettingsPath(), settings + std::to_string(port) + "\r\n"));
         EXPECT_EQ(Send(), 0) << settings;
     }
     Arguments quick;
     quick.attempts = 1;
     // A COM Port setting without a Transport chooses the modem; this one names
     // no port, so nothing is opened and the receiver sees nothing.
-    ASSERT_TRUE(WriteFileBytes(SettingsPath(), "[Library]\r\nCOM Port = nowhere\r\nPort = " +
+    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nCOM Port = nowhere\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     LONG modem = Send(quick);
     EXPECT_TRUE(modem == DOVIRIR_ERR_NO_COM_PORTS || modem == DOVIRIR_ERR_NO_MODEM) << modem;

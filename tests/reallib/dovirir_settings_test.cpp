@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "file_bytes.h"
 #include "supportlib/dovirir.h"
 
 namespace {
@@ -21,26 +22,13 @@ std::string LibraryDirectory() {
 
 std::string SettingsPath() { return LibraryDirectory() + "dovirir.ini"; }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                         &written, NULL);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
 // Starts and ends every test without a settings file.
 class LibrarySettings : public ::testing::Test {
 protected:
     void SetUp() override { DeleteFileA(SettingsPath().c_str()); }
     void TearDown() override { DeleteFileA(SettingsPath().c_str()); }
 
-    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteFileBytes(SettingsPath(), text)); }
+    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteWholeFile(SettingsPath(), text)); }
 
     std::string CodePrefix() {
         char buffer[16];

@@ -1,6 +1,10 @@
 #include "dialog_driver.h"
 
+#include <string.h>
+
 #include <gtest/gtest.h>
+
+#include "dialog_template.h"
 
 namespace {
 
@@ -9,13 +13,15 @@ struct DriverState {
     size_t next;
     DialogRun* run;
     HWND lastDialog;
-    int idleTicks;
+    DWORD idleMs;        // time a dialog has been open with nothing to do for it
+    bool idleLastTick;   // whether the previous tick found such a dialog
+    DWORD lastIdleTick;  // when it did
+    bool abandoned;      // an addressed step's screen did not come
     const std::function<bool(HWND)>* passOver;
 };
 
 DriverState* current = nullptr;
 const UINT kTickMs = 5;
-const int kGraceTicks = 400;  // about two seconds with nothing to do
 
 // The first enabled, visible dialog of the thread in Z order: the one that
 // takes input while any dialogs it owns are disabled.
@@ -29,40 +35,184 @@ BOOL CALLBACK FindInputDialog(HWND window, LPARAM found) {
     return TRUE;
 }
 
+// Counts this tick as one with a dialog open and nothing to do for it;
+// true once that has lasted the grace period.
+bool IdlePastGrace(DriverState* state) {
+    const DWORD now = GetTickCount();
+    if (state->idleLastTick) {
+        state->idleMs += now - state->lastIdleTick;
+    }
+    state->idleLastTick = true;
+    state->lastIdleTick = now;
+    return state->idleMs >= kDialogGraceMs;
+}
+
+void RestartIdle(DriverState* state) {
+    state->idleMs = 0;
+    state->idleLastTick = false;
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     DriverState* state = current;
     if (state == nullptr) {
         return;
     }
     HWND dialog = ActiveDialog();
-    if (dialog == NULL) {
+    if (dialog == NULL || (*state->passOver && (*state->passOver)(dialog))) {
+        state->idleLastTick = false;
         return;
     }
-    if (*state->passOver && (*state->passOver)(dialog)) {
+    if (state->abandoned) {
+        EndDialog(dialog, -99);
         return;
     }
     if (state->next < state->steps->size()) {
-        state->idleTicks = 0;
+        const DialogStep& step = (*state->steps)[state->next];
+        if (step.addressed && !IsScreen(dialog, step.screen)) {
+            if (IdlePastGrace(state)) {
+                ADD_FAILURE() << "step " << state->next + 1 << " is for the \"" << step.screen.name
+                              << "\" screen, which did not come; \"" << Caption(dialog)
+                              << "\" stayed open instead";
+                state->run->screenMissing = true;
+                state->abandoned = true;
+                EndDialog(dialog, -99);
+            }
+            return;
+        }
+        ++state->next;
+        RestartIdle(state);
         std::string caption = Caption(dialog);
         state->run->seen.push_back(caption);
+        state->run->stepScreens.push_back(step.addressed ? step.screen.name : caption);
         if (dialog != state->lastDialog) {
             state->run->screens.push_back(caption);
             state->lastDialog = dialog;
         }
-        const DialogStep& step = (*state->steps)[state->next++];
         ++state->run->stepsRun;
-        step(dialog);
+        step.act(dialog);
         return;
     }
-    if (++state->idleTicks > kGraceTicks) {
+    if (IdlePastGrace(state)) {
         ADD_FAILURE() << "dialog \"" << Caption(dialog) << "\" left open with no step for it";
         state->run->timedOut = true;
         EndDialog(dialog, -99);
-        state->idleTicks = 0;
+        RestartIdle(state);
+    }
+}
+
+// The number of direct child windows of window.
+size_t ChildCount(HWND window) {
+    size_t count = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string LowerClassName(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    CharLowerA(name);
+    return name;
+}
+
+bool MadeFromTemplate(HWND dialog, int templateId) {
+    HMODULE module = reinterpret_cast<HMODULE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
+    DialogTemplate layout;
+    if (!LoadDialogTemplate(module, templateId, &layout)) {
+        return false;
+    }
+    if (ChildCount(dialog) != layout.items.size()) {
+        return false;
+    }
+    for (const DialogItem& item : layout.items) {
+        if (item.id == -1) {
+            continue;
+        }
+        HWND control = GetDlgItem(dialog, item.id);
+        if (control == NULL || LowerClassName(control) != ItemClassName(item)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Key states that PressKey hands to the modal loop in the order of its key
+// messages: a message-only window of the thread takes each one from the
+// queue just before (or just after) the key, so that the key is handled
+// with Shift as asked and the state is given back once it has been.
+const UINT kApplyKeyboardState = WM_APP + 0x4B;
+
+struct KeyboardState {
+    BYTE keys[256];
+};
+
+LRESULT CALLBACK KeyboardStateProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kApplyKeyboardState) {
+        KeyboardState* state = reinterpret_cast<KeyboardState*>(lParam);
+        SetKeyboardState(state->keys);
+        delete state;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND KeyboardStateWindow() {
+    static thread_local HWND window = NULL;
+    if (window == NULL) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = KeyboardStateProc;
+        windowClass.hInstance = GetModuleHandleA(NULL);
+        windowClass.lpszClassName = "TallyformTestKeyboardState";
+        RegisterClassA(&windowClass);  // fails harmlessly once registered
+        window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                                 windowClass.hInstance, NULL);
+    }
+    return window;
+}
+
+void PostKeyboardState(const BYTE (&keys)[256]) {
+    KeyboardState* state = new KeyboardState;
+    memcpy(state->keys, keys, sizeof state->keys);
+    if (!PostMessageA(KeyboardStateWindow(), kApplyKeyboardState, 0, reinterpret_cast<LPARAM>(state))) {
+        delete state;
+        ADD_FAILURE() << "the keyboard state cannot be queued";
+    }
+}
+
+// Takes the key states still queued (a key that ended the last dialog
+// leaves the state behind it in the queue), so that none outlives the run.
+void ApplyQueuedKeyboardStates() {
+    MSG message;
+    while (PeekMessageA(&message, KeyboardStateWindow(), kApplyKeyboardState, kApplyKeyboardState, PM_REMOVE)) {
+        DispatchMessageA(&message);
     }
 }
 
 }  // namespace
+
+ScreenId TemplateScreen(int templateId, const std::string& name) {
+    ScreenId screen;
+    screen.templateId = templateId;
+    screen.name = name;
+    return screen;
+}
+
+ScreenId CaptionScreen(const std::string& caption) {
+    ScreenId screen;
+    screen.caption = caption;
+    screen.name = caption;
+    return screen;
+}
+
+bool IsScreen(HWND dialog, const ScreenId& screen) {
+    if (screen.templateId != 0) {
+        return MadeFromTemplate(dialog, screen.templateId);
+    }
+    return Caption(dialog) == screen.caption;
+}
+
+DialogStep On(const ScreenId& screen, std::function<void(HWND)> act) { return DialogStep(screen, std::move(act)); }
 
 HWND ActiveDialog() {
     HWND found = NULL;
@@ -73,14 +223,17 @@ HWND ActiveDialog() {
 DialogRun RunDialogs(const std::function<INT_PTR()>& show, const std::vector<DialogStep>& steps,
                      const std::function<bool(HWND)>& passOver) {
     DialogRun run = {};
-    DriverState state = {&steps, 0, &run, NULL, 0, &passOver};
+    DriverState state = {&steps, 0, &run, NULL, 0, false, 0, false, &passOver};
     DriverState* previous = current;
     current = &state;
     UINT_PTR timer = SetTimer(NULL, 0, kTickMs, Tick);
     run.result = show();
     KillTimer(NULL, timer);
     current = previous;
-    EXPECT_EQ(run.stepsRun, static_cast<int>(steps.size())) << "not every scripted step ran";
+    ApplyQueuedKeyboardStates();
+    if (!run.screenMissing) {
+        EXPECT_EQ(run.stepsRun, static_cast<int>(steps.size())) << "not every scripted step ran";
+    }
     return run;
 }
 
@@ -98,18 +251,22 @@ void PressCommand(HWND dialog, int commandId) {
 void RequestClose(HWND dialog) { PostMessageA(dialog, WM_CLOSE, 0, 0); }
 
 void PressKey(HWND dialog, UINT virtualKey, bool shift) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    SetKeyboardState(keys);
+    BYTE before[256];
+    GetKeyboardState(before);
+    BYTE during[256];
+    memcpy(during, before, sizeof during);
+    during[VK_SHIFT] = shift ? 0x80 : 0;
     HWND target = GetFocus();
     if (target == NULL || (target != dialog && !IsChild(dialog, target))) {
         target = dialog;
     }
     // Through the thread's queue, so that the modal loop's dialog manager
-    // sees it as it would a real key press.
+    // sees it as it would a real key press; the state for the key goes in
+    // front of it and the state before behind it.
+    PostKeyboardState(during);
     PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
     PostMessageA(target, WM_KEYUP, virtualKey, (1u << 31) | (1u << 30) | 1);
+    PostKeyboardState(before);
 }
 
 void TypeChars(HWND control, const char* text) {

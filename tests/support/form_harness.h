@@ -8,11 +8,11 @@
 
 #include <windows.h>
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_binding.h"
+#include "screens/field_table.h"
 #include "screens/field_desc.h"
-#include "screens/screen_common.h"
+#include "dialog/screen_common.h"
 
 inline const FieldDesc*& HarnessTable() {
     static const FieldDesc* table = nullptr;

@@ -3,7 +3,7 @@
 #ifndef TALLYFORM_TESTS_SAMPLE_REGISTRATION_H
 #define TALLYFORM_TESTS_SAMPLE_REGISTRATION_H
 
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 
 // Fills every field that either writer reads (the work-file paths
 // excepted):

@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include "linux_side.h"
+
 namespace {
 
 std::string Environment(const char* name, bool* present) {
@@ -11,53 +13,6 @@ std::string Environment(const char* name, bool* present) {
     DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     *present = length > 0 && length < sizeof value;
     return *present ? std::string(value, length) : std::string();
-}
-
-// Wine's translation of a Windows path into the Unix one, or empty.
-std::string UnixPathOf(const std::string& windowsPath) {
-    typedef char*(CDECL * UnixFileName)(const WCHAR*);
-    UnixFileName toUnix = reinterpret_cast<UnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (toUnix == nullptr) {
-        return std::string();
-    }
-    WCHAR wide[MAX_PATH * 2];
-    if (MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2) == 0) {
-        return std::string();
-    }
-    char* unixPath = toUnix(wide);
-    if (unixPath == nullptr) {
-        return std::string();
-    }
-    std::string result(unixPath);
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return result;
-}
-
-// Runs a Unix program with Wine (which starts a non-Windows executable with
-// fork and exec; its process handle cannot be waited for) and waits until
-// done() holds, at most ten seconds.
-template <typename Done>
-bool RunUnixUntil(const std::string& commandLine, Done done) {
-    std::vector<char> command(commandLine.begin(), commandLine.end());
-    command.push_back('\0');
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    for (int i = 0; i < 500; ++i) {
-        if (done()) {
-            return true;
-        }
-        Sleep(20);
-    }
-    return done();
 }
 
 void RemoveTree(const std::string& folder) {
@@ -166,71 +121,4 @@ bool UnderFileSizeLimit() {
     char value[16] = {};
     DWORD length = GetEnvironmentVariableA("TALLYFORM_FILE_SIZE_LIMIT", value, sizeof value);
     return length > 0 && length < sizeof value && lstrcmpA(value, "0") == 0;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-std::string ReadWholeFile(const std::string& path, bool* exists) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (exists != nullptr) {
-        *exists = file != INVALID_HANDLE_VALUE;
-    }
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::string();
-    }
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
-bool EntryExists(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    FindClose(search);
-    return true;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
-bool OpensExclusively(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(file);
-    return true;
 }

@@ -1,11 +1,13 @@
 // Work-file folders for tests of the delivery writers: a fresh folder under
 // the real temporary directory that the process takes as its temporary
-// directory while it lives, and a few file helpers.
+// directory while it lives (the file helpers of file_bytes.h with it).
 #ifndef TALLYFORM_TESTS_SCRATCH_DIR_H
 #define TALLYFORM_TESTS_SCRATCH_DIR_H
 
 #include <string>
 #include <vector>
+
+#include "file_bytes.h"
 
 // Creates the folder and points TMP and TEMP at it, so that GetTempPathA
 // names it; the destructor restores both variables and the current
@@ -54,18 +56,5 @@ private:
 // signal ignored): every write to a file then fails as on a full disk,
 // while files can still be created, read and deleted.
 bool UnderFileSizeLimit();
-
-// Writes bytes into a new or truncated file; false when that fails.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
-
-// The file's bytes; *exists tells whether it could be opened.
-std::string ReadWholeFile(const std::string& path, bool* exists = nullptr);
-// Whether a directory entry of that name exists (a link to a device too).
-bool EntryExists(const std::string& path);
-// The names in a folder, without "." and "..".
-std::vector<std::string> FolderEntries(const std::string& folder);
-// Whether the file can be opened with no sharing: fails while another
-// handle to it is still open.
-bool OpensExclusively(const std::string& path);
 
 #endif

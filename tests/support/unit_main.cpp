@@ -2,7 +2,7 @@
 // the program itself holds the resources, so it is the module instance.
 #include <gtest/gtest.h>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "crash_exit.h"
 #include "private_desktop.h"
 

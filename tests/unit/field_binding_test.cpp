@@ -1,7 +1,6 @@
-// The field tables and the binding of form controls to the record: finding
-// rows and empty required fields, the text helpers, and loading and storing
-// real form templates (limits, separators, the purchase date, choice
-// buttons, the filter put on and taken off).
+// The binding of form controls to the record: loading and storing real form
+// templates (limits, separators, the purchase date, choice buttons, the
+// filter put on and taken off).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,193 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
+#include "fixed_text.h"
 #include "form_harness.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
+#include "required_fields.h"
 #include "resources/resource.h"
-#include "screens/field_binding.h"
-#include "screens/field_tables_text.h"
+#include "screen_fixture.h"
+#include "screens/field_table.h"
+#include "screens/field_table_text.h"
 #include "screens/input_filter.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
-
-void FillRequired(RegRecord* r) {
-    Put(r->firstName, "Anne");
-    Put(r->lastName, "Smith");
-    Put(r->address, "12 Main St");
-    Put(r->city, "Springfield");
-    Put(r->state, "IL");
-    Put(r->zip, "62701");
-}
-
-// --- Rows and required fields, on the record alone ---------------------------
-
-TEST(FieldTables, FindFieldRowFindsTheFirstRowOfAControl) {
-    EXPECT_EQ(FindFieldRow(DetailsFieldTable, IDC_INTERNET), &DetailsFieldTable[0]);
-    EXPECT_EQ(FindFieldRow(DetailsFieldTable, IDC_PURCHASE_DATE), &DetailsFieldTable[12]);
-    EXPECT_EQ(FindFieldRow(DetailsFieldTable, IDC_OTHER_PLACE), &DetailsFieldTable[19]);
-    EXPECT_EQ(FindFieldRow(RequiredFieldTable, IDC_ZIP), &RequiredFieldTable[6]);
-    EXPECT_EQ(FindFieldRow(RequiredFieldTable, IDC_AGE), nullptr);
-    EXPECT_EQ(FindFieldRow(DetailsFieldTable, ID_REGISTER_NOW), nullptr);
-    EXPECT_EQ(FindFieldRow(DetailsFieldTable, 0), nullptr) << "the end row is no row";
-    EXPECT_EQ(FindFieldRow(nullptr, IDC_INTERNET), nullptr);
-}
-
-// The required form's check runs over the details table, so the two must
-// agree row for row.
-TEST(FieldTables, RequiredRowsAreTheFirstSevenDetailsRows) {
-    EXPECT_EQ(memcmp(RequiredFieldTable, DetailsFieldTable, REQUIRED_FIELD_ROWS * sizeof(FieldDesc)), 0);
-    EXPECT_EQ(RequiredFieldTable[REQUIRED_FIELD_ROWS].controlId, 0);
-    EXPECT_EQ(DetailsFieldTable[DETAILS_FIELD_ROWS].controlId, 0);
-}
-
-struct MissingCase {
-    const char* name;
-    void (*empty)(RegRecord* r);  // applied to a record with every required field filled
-    int expectedRow;              // index into DetailsFieldTable, -1 for none
-};
-
-void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
-
-const MissingCase kMissingCases[] = {
-    {"AllFilled", [](RegRecord*) {}, -1},
-    {"OnlyZipEmpty", [](RegRecord* r) { r->zip[0] = '\0'; }, 6},
-    {"FirstNameAndZipEmpty", [](RegRecord* r) { r->firstName[0] = '\0'; r->zip[0] = '\0'; }, 1},
-    {"CityBeforeStateInTableOrder", [](RegRecord* r) { r->state[0] = '\0'; r->city[0] = '\0'; }, 4},
-    {"SpacesCountAsFilled", [](RegRecord* r) { Put(r->zip, " "); Put(r->city, "   "); }, -1},
-    {"OptionalFieldsDoNotCount",
-     [](RegRecord* r) { r->internetAddress[0] = r->country[0] = r->phone[0] = r->age[0] = '\0'; }, -1},
-};
-
-class FirstMissing : public testing::TestWithParam<MissingCase> {};
-
-TEST_P(FirstMissing, IsTheFirstEmptyRequiredRowInTableOrder) {
-    RegRecord record = {};
-    FillRequired(&record);
-    GetParam().empty(&record);
-    const FieldDesc* row = FirstMissingRequiredInRecord(&record, DetailsFieldTable);
-    const FieldDesc* requiredRow = FirstMissingRequiredInRecord(&record, RequiredFieldTable);
-    if (GetParam().expectedRow < 0) {
-        EXPECT_EQ(row, nullptr);
-        EXPECT_EQ(requiredRow, nullptr);
-    } else {
-        EXPECT_EQ(row, &DetailsFieldTable[GetParam().expectedRow]);
-        EXPECT_EQ(requiredRow, &RequiredFieldTable[GetParam().expectedRow]);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FirstMissing, testing::ValuesIn(kMissingCases),
-                         [](const testing::TestParamInfo<MissingCase>& p) { return p.param.name; });
-
-TEST(FieldTables, OnlyZipEmptyNamesTheZipControlAndLabel) {
-    RegRecord record = {};
-    FillRequired(&record);
-    record.zip[0] = '\0';
-    const FieldDesc* row = FirstMissingRequiredInRecord(&record, DetailsFieldTable);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->controlId, IDC_ZIP);
-    EXPECT_EQ(row->labelId, IDC_LABEL_ZIP);
-    EXPECT_EQ(FirstMissingRequiredInRecord(&record, nullptr), nullptr);
-    EXPECT_EQ(FirstMissingRequiredInRecord(nullptr, DetailsFieldTable), nullptr);
-}
-
-// --- Text helpers ---------------------------------------------------------------
-
-TEST(FieldText, BlankSeparatorsReplacesColonCommaAndSemicolonKeepingTheLength) {
-    char text[] = "12 Main St, Apt 4; rear:left.-/";
-    BlankSeparators(text);
-    EXPECT_STREQ(text, "12 Main St  Apt 4  rear left.-/");
-    char empty[] = "";
-    BlankSeparators(empty);
-    EXPECT_STREQ(empty, "");
-}
-
-TEST(FieldText, TargetCapacityIsTheRowsLengthButNeverMoreThanTheField) {
-    RegRecord record = {};
-    size_t capacity = 99;
-    const FieldDesc wide = {1, 0, FIELD_TEXT, 100, static_cast<int32_t>(offsetof(RegRecord, state)), 0, 0};
-    EXPECT_EQ(FieldTarget(&record, &wide, &capacity), record.state);
-    EXPECT_EQ(capacity, sizeof record.state);
-
-    const FieldDesc narrow = {1, 0, FIELD_TEXT, 5, static_cast<int32_t>(offsetof(RegRecord, address)), 0, 0};
-    EXPECT_EQ(FieldTarget(&record, &narrow, &capacity), record.address);
-    EXPECT_EQ(capacity, 5u);
-
-    // Not the start of a user text field: no target at all.
-    const FieldDesc inside = {1, 0, FIELD_TEXT, 5, static_cast<int32_t>(offsetof(RegRecord, address) + 1), 0, 0};
-    EXPECT_EQ(FieldTarget(&record, &inside, &capacity), nullptr);
-    EXPECT_EQ(capacity, 0u);
-    const FieldDesc product = {1, 0, FIELD_TEXT, 5, static_cast<int32_t>(offsetof(RegRecord, productName)), 0, 0};
-    EXPECT_EQ(FieldTarget(&record, &product, &capacity), nullptr);
-    const FieldDesc noRoom = {1, 0, FIELD_TEXT, 0, static_cast<int32_t>(offsetof(RegRecord, city)), 0, 0};
-    EXPECT_EQ(FieldTarget(&record, &noRoom, &capacity), nullptr);
-
-    for (const FieldDesc* row = DetailsFieldTable; row->controlId != 0; ++row) {
-        EXPECT_EQ(static_cast<size_t>(row->maxLength), TargetFieldWidth(row->target))
-            << "row of control " << row->controlId << " is not as wide as its field";
-    }
-}
-
-TEST(FieldText, ChoicesReplaceOrAppendTwoDigitValues) {
-    char field[8] = "xx";
-    StoreChoice(field, sizeof field, FIELD_CHOICE, 2);
-    EXPECT_STREQ(field, "02");
-    EXPECT_TRUE(ChoiceIsIn(field, 2));
-    EXPECT_FALSE(ChoiceIsIn(field, 20));
-
-    field[0] = '\0';
-    StoreChoice(field, sizeof field, FIELD_MULTIPLE_CHOICE, 1);
-    StoreChoice(field, sizeof field, FIELD_MULTIPLE_CHOICE, 3);
-    EXPECT_STREQ(field, "01 03 ");
-    EXPECT_TRUE(ChoiceIsIn(field, 1));
-    EXPECT_TRUE(ChoiceIsIn(field, 3));
-    EXPECT_FALSE(ChoiceIsIn(field, 2));
-    // "01 03 " plus "04 " needs 10 bytes: a value that does not fit whole is
-    // left out rather than cut.
-    StoreChoice(field, sizeof field, FIELD_MULTIPLE_CHOICE, 4);
-    EXPECT_STREQ(field, "01 03 ");
-}
-
-struct DateCase {
-    const char* month;
-    const char* day;
-    const char* year;
-    const char* stored;
-};
-
-TEST(FieldText, PurchaseDateIsComposedFromTheBoxes) {
-    const DateCase cases[] = {
-        {"3", "7", "96", "03/07/96"}, {"", "", "", "00/00/00"},   {"12", "31", "99", "12/31/99"},
-        {"03", "", "5", "03/00/05"},  {"0", "0", "0", "00/00/00"}, {"123", "4", "", "12/04/00"},
-    };
-    for (const DateCase& c : cases) {
-        char date[PURCHASE_DATE_BYTES] = "garbage";
-        ComposePurchaseDate(c.month, c.day, c.year, date, sizeof date);
-        EXPECT_STREQ(date, c.stored) << c.month << "/" << c.day << "/" << c.year;
-    }
-}
-
-TEST(FieldText, PurchaseDatePartsDropOneLeadingZero) {
-    const DateCase cases[] = {
-        {"3", "7", "96", "03/07/96"}, {"3", "15", "96", "03/15/96"}, {"0", "0", "0", "00/00/00"},
-        {"10", "1", "5", "10/01/05"}, {"1", "", "", "1"},             {"12", "4", "", "12/4"},
-    };
-    for (const DateCase& c : cases) {
-        char month[3], day[3], year[3];
-        PurchaseDatePart(c.stored, PURCHASE_MONTH_AT, month, sizeof month);
-        PurchaseDatePart(c.stored, PURCHASE_DAY_AT, day, sizeof day);
-        PurchaseDatePart(c.stored, PURCHASE_YEAR_AT, year, sizeof year);
-        EXPECT_STREQ(month, c.month) << c.stored;
-        EXPECT_STREQ(day, c.day) << c.stored;
-        EXPECT_STREQ(year, c.year) << c.stored;
-    }
-}
 
 // --- Loading and storing real forms -------------------------------------------
 
@@ -209,16 +34,9 @@ const int kTextControls[] = {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_AD
                              IDC_MONTH,    IDC_DAY,        IDC_YEAR};
 const int kButtons[] = {IDC_MALE, IDC_FEMALE, IDC_STORE, IDC_MAIL_ORDER, IDC_ONLINE, IDC_OTHER_PLACE};
 
-class Binding : public testing::Test {
+class Binding : public testing::Test, public ScreenFixture {
   protected:
-    Binding() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        Put(record.productName, "Testbed Racer");
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    ~Binding() override { DestroyWindow(owner); }
+    Binding() { Put(record.productName, "Testbed Racer"); }
 
     // Runs the form with the steps, then stores (OK) and ends it.
     void Run(int templateId, const FieldDesc* table, std::vector<DialogStep> steps) {
@@ -230,9 +48,6 @@ class Binding : public testing::Test {
         EXPECT_FALSE(run.timedOut);
     }
     void RunDetails(std::vector<DialogStep> steps) { Run(DLG_DETAILS, DetailsFieldTable, steps); }
-
-    RegRecord record;
-    HWND owner;
 };
 
 TEST_F(Binding, AFreshRecordLoadsEmptyAndStoresAnEmptyDate) {
@@ -256,7 +71,7 @@ TEST_F(Binding, TextFieldsLoadFromAndStoreIntoTheirOwnFields) {
     Put(record.country, "Canada");
     Put(record.phone, "555-0100 x12");
     Put(record.age, "34");
-    FillRequired(&record);
+    FillRequiredFields(&record);
     RunDetails({[](HWND d) {
         EXPECT_EQ(GetItemText(d, IDC_INTERNET), "anne@example.com");
         EXPECT_EQ(GetItemText(d, IDC_CITY), "Springfield");
@@ -495,7 +310,7 @@ TEST_F(Binding, MultipleChoiceButtonsAppendTheirValuesAndLoadBack) {
 // The required-information template has no date boxes and no purchase
 // buttons: what the details form stored there stays.
 TEST_F(Binding, StoringTheRequiredFormLeavesDateAndChoicesAlone) {
-    FillRequired(&record);
+    FillRequiredFields(&record);
     Put(record.purchaseDate, "03/07/96");
     Put(record.purchasePlace, "02");
     Put(record.gender, "01");

@@ -12,18 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "fixed_text.h"
+#include "record/reg_record.h"
+#include "required_fields.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "screens/forms.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 const char kProductName[] = "Testbed Racer";
 
@@ -48,29 +46,13 @@ std::string MessageBoxText(HWND box) {
     return text;
 }
 
-void FillRequired(RegRecord* r) {
-    Put(r->firstName, "Anne");
-    Put(r->lastName, "Smith");
-    Put(r->address, "12 Main St");
-    Put(r->city, "Springfield");
-    Put(r->state, "IL");
-    Put(r->zip, "62701");
-}
-
 void TypeInto(HWND form, int controlId, const char* text) { TypeChars(GetDlgItem(form, controlId), text); }
 
 // A fresh record as the flow hands it to the forms, and a hidden host window
 // that owns them.
-class Forms : public testing::Test {
+class Forms : public testing::Test, public ScreenFixture {
   protected:
-    Forms() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        Put(record.productName, kProductName);
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    ~Forms() override { DestroyWindow(owner); }
+    Forms() { Put(record.productName, kProductName); }
 
     DialogRun Details(const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); }, steps);
@@ -89,8 +71,6 @@ class Forms : public testing::Test {
             steps);
     }
 
-    RegRecord record;
-    HWND owner;
     int missing = -1;
     int detailsResult = -1;
 };
@@ -178,7 +158,7 @@ class MissingField : public Forms, public testing::WithParamInterface<MissingCas
 
 TEST_P(MissingField, IsNamedInAMessageAndGetsTheFocusUntilFilled) {
     const MissingCase& c = GetParam();
-    FillRequired(&record);
+    FillRequiredFields(&record);
     c.field(record)[0] = '\0';
     HWND form = NULL;
     DialogRun run = Required({
@@ -214,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, MissingField, testing::ValuesIn(kMissingCases),
 // The required form asks again on every OK while the field is empty, and
 // its fields stay guarded by the input filter while it stays open.
 TEST_F(Forms, TheRequiredFormAsksAgainAndKeepsFilteringUntilTheFieldIsFilled) {
-    FillRequired(&record);
+    FillRequiredFields(&record);
     record.city[0] = '\0';
     DialogRun run = Required({
         [](HWND d) { Click(d, ID_REGISTER_NOW); },
@@ -349,7 +329,7 @@ class EitherForm : public Forms, public testing::WithParamInterface<FormCase> {}
 
 TEST_P(EitherForm, StaysOpenOnEscapeCancelAndCloseAndEndsOnOk) {
     const FormCase& c = GetParam();
-    FillRequired(&record);
+    FillRequiredFields(&record);
     HWND first = NULL;
     auto stillOpen = [&](HWND d) {
         EXPECT_EQ(d, first) << "another dialog took input";

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "registration/insert_argument_text.h"
+#include "record/insert_argument_text.h"
 
 namespace {
 

@@ -13,21 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
-#include "registration/reg_record.h"
+#include "fixed_text.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "survey/hardware_screen.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 #include "survey/survey.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 // The code as the survey of a plain machine leaves it.
 const char kSurveyedCode[] = "XX3161121611";
@@ -61,11 +58,9 @@ int FocusWhenActive(HWND screen) {
 // A record as the flow hands it to the screen after a survey, a hidden host
 // window that owns the screen, and the disclosure flag at its value when the
 // module is loaded.
-class HardwareScreen : public testing::Test {
+class HardwareScreen : public testing::Test, public ScreenFixture {
   protected:
     void SetUp() override {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
         Put(record.cpuName, "80486");
         Put(record.fpuName, "Present");
         Put(record.memoryText, "1024 KB");
@@ -82,13 +77,8 @@ class HardwareScreen : public testing::Test {
         Put(record.configCode, kSurveyedCode);
         record.hardwareIncluded = 1;
         discloseToThirdParties = 1;
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
     }
-    void TearDown() override {
-        DestroyWindow(owner);
-        discloseToThirdParties = 1;
-    }
+    void TearDown() override { discloseToThirdParties = 1; }
 
     DialogRun Drive(const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(ShowHardware(owner, &record)); }, steps);
@@ -100,9 +90,6 @@ class HardwareScreen : public testing::Test {
         code[CONFIG_POS_HARDWARE_INCLUDED - 1] = included;
         return code;
     }
-
-    RegRecord record;
-    HWND owner = NULL;
 };
 
 TEST_F(HardwareScreen, OpensCentredWithTheSurveyTextsAndBothQuestionsAtYes) {

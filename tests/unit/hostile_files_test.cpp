@@ -13,15 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/card_code_text.h"
-#include "delivery/card_text.h"
+#include "delivery/print_card_text.h"
 #include "delivery/modem_file.h"
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 #include "delivery/print_card.h"
 #include "fake_dovirir.h"
-#include "registration/product_config.h"
-#include "registration/reg_record.h"
+#include "linux_side.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
+#include "record/product_config.h"
+#include "record/record_resources.h"
+#include "record/reg_record.h"
 #include "sample_registration.h"
 #include "scratch_dir.h"
 #include "supportlib/dovirir.h"
@@ -74,14 +78,6 @@ std::vector<IniCase> IniCases() {
     };
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, NULL);
-    CloseHandle(file);
-}
-
 // The record's product fields, each within its width.
 #define EXPECT_WITHIN(field) \
     EXPECT_NE(memchr(record.field, '\0', sizeof record.field), nullptr) << #field " passes its width"
@@ -132,7 +128,7 @@ TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) 
         const std::string path = scratch.File("product.ini");
         DeleteFileA(path.c_str());
         if (c.exists) {
-            WriteFileBytes(path, c.content);
+            ASSERT_TRUE(WriteWholeFile(path, c.content));
         }
         RegRecord record;
         memset(&record, 0, sizeof record);
@@ -163,43 +159,6 @@ TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) 
 }
 
 // --- The temporary directory -------------------------------------------
-
-std::string UnixPathOf(const std::string& windowsPath) {
-    typedef char*(CDECL * UnixFileName)(const WCHAR*);
-    UnixFileName toUnix = reinterpret_cast<UnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    WCHAR wide[MAX_PATH * 2];
-    if (toUnix == nullptr || MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2) == 0) {
-        return std::string();
-    }
-    char* unixPath = toUnix(wide);
-    if (unixPath == nullptr) {
-        return std::string();
-    }
-    std::string result(unixPath);
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return result;
-}
-
-// Runs a Unix program through Wine (which cannot wait for it) and waits up
-// to ten seconds until done() holds.
-bool RunUnixUntil(const std::string& commandLine, const std::function<bool()>& done) {
-    std::vector<char> command(commandLine.begin(), commandLine.end());
-    command.push_back('\0');
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    for (int i = 0; i < 500 && !done(); ++i) {
-        Sleep(20);
-    }
-    return done();
-}
 
 bool CanCreateIn(const std::string& folder) {
     const std::string probe = folder + "probe.tmp";
@@ -243,7 +202,7 @@ TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
     ScratchTempDir scratch;
     ASSERT_TRUE(scratch.ok());
     const std::string aFile = scratch.File("a-file");
-    WriteFileBytes(aFile, "not a folder");
+    ASSERT_TRUE(WriteWholeFile(aFile, "not a folder"));
     ReadOnlyFolder readOnly(scratch.File("read-only\\"));
 
     struct Case {

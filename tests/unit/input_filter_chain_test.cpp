@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "form_harness.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screen_fixture.h"
+#include "screens/field_table_text.h"
 #include "screens/input_filter.h"
 
 namespace {
@@ -74,21 +75,14 @@ LRESULT CALLBACK WatchDestroy(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 void WatchFirstName(HWND form) { SetWindowSubclass(GetDlgItem(form, IDC_FIRST_NAME), WatchDestroy, 77, 0); }
 
-class FilterChain : public testing::Test {
+class FilterChain : public testing::Test, public ScreenFixture {
 protected:
     FilterChain() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
         belowSawWindows.clear();
         belowSawChars.clear();
         filterLeftOnDestroy = -1;
     }
-    ~FilterChain() override {
-        HarnessBeforeLoad() = nullptr;
-        DestroyWindow(owner);
-    }
+    ~FilterChain() override { HarnessBeforeLoad() = nullptr; }
 
     DialogRun Run(std::vector<DialogStep> steps) {
         steps.push_back([](HWND d) { PressCommand(d, IDCANCEL); });
@@ -96,9 +90,6 @@ protected:
             [&] { return static_cast<INT_PTR>(ShowBoundForm(owner, &record, DLG_DETAILS, DetailsFieldTable)); },
             steps);
     }
-
-    RegRecord record;
-    HWND owner;
 };
 
 TEST_F(FilterChain, AProcedureBelowTheFilterKeepsItsFieldAndOnlyItsField) {

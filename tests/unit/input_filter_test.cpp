@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
+#include "fixed_text.h"
 #include "form_harness.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screen_fixture.h"
+#include "screens/field_table_text.h"
 #include "screens/forms.h"
 #include "screens/input_filter.h"
 #include "screens/input_filter_text.h"
@@ -99,21 +101,9 @@ TEST(FilterRules, AWordStartsAtTheStartOrAfterSpaceHyphenCommaOrFullStop) {
 
 // --- Typed into real controls -------------------------------------------------
 
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
-
-class FilterForm : public testing::Test {
+class FilterForm : public testing::Test, public ScreenFixture {
   protected:
-    FilterForm() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        Put(record.productName, "Testbed Racer");
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    ~FilterForm() override { DestroyWindow(owner); }
+    FilterForm() { Put(record.productName, "Testbed Racer"); }
 
     // The harness form with the given table; the steps end with Cancel.
     void RunBound(const FieldDesc* table, std::vector<DialogStep> steps) {
@@ -127,8 +117,6 @@ class FilterForm : public testing::Test {
         return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); }, steps);
     }
 
-    RegRecord record;
-    HWND owner;
     int missing = -1;
 };
 

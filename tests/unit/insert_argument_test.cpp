@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "registration/insert_argument_text.h"
+#include "record/insert_argument_text.h"
 
 namespace {
 

@@ -17,22 +17,20 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/transmission.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "fixed_text.h"
+#include "record/reg_record.h"
+#include "required_fields.h"
 #include "resources/resource.h"
+#include "screen_fixture.h"
 #include "screens/forms.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 int ShowDetails(HWND owner, RegRecord* record) {
     int missing = -1;
@@ -117,17 +115,10 @@ bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(
 
 // A record as the flow hands it to the screens, the six required fields and
 // a survey filled in, and a hidden host window that owns the screens.
-class KeyboardFixture : public testing::Test {
+class KeyboardFixture : public testing::Test, public ScreenFixture {
   protected:
-    void SetUp() override {
-        ResetRecord();
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    void TearDown() override {
-        DestroyWindow(owner);
-        discloseToThirdParties = 1;
-    }
+    void SetUp() override { ResetRecord(); }
+    void TearDown() override { discloseToThirdParties = 1; }
 
     // Each run of a screen starts from the same record: a screen left with
     // OK stores its answers, which would change the next run's check marks.
@@ -136,20 +127,12 @@ class KeyboardFixture : public testing::Test {
         record.instance = moduleInstance;
         Put(record.productName, "Testbed Racer");
         Put(record.regNumber, "18005550123");
-        Put(record.firstName, "Anne");
-        Put(record.lastName, "Smith");
-        Put(record.address, "12 Main St");
-        Put(record.city, "Springfield");
-        Put(record.state, "IL");
-        Put(record.zip, "62701");
+        FillRequiredFields(&record);
         Put(record.cpuName, "80486");
         Put(record.configCode, "XX3161121611");
         record.hardwareIncluded = 1;
         discloseToThirdParties = 1;
     }
-
-    RegRecord record;
-    HWND owner = NULL;
 };
 
 class Keyboard : public KeyboardFixture, public testing::WithParamInterface<KeyboardScreen> {

@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/card_code_text.h"
-#include "delivery/modem_line_text.h"
+#include "delivery/modem_file_text.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/field_tables_text.h"
+#include "screen_fixture.h"
+#include "screens/field_table_text.h"
 #include "screens/forms.h"
 
 namespace {
@@ -146,16 +147,9 @@ void ExpectSoundRecord(RegRecord* record, const FieldDesc* table) {
     EXPECT_EQ(tabs + 1, static_cast<size_t>(MODEM_FIELD_COUNT)) << line;
 }
 
-class KeystrokeFuzz : public testing::TestWithParam<int> {
+class KeystrokeFuzz : public testing::TestWithParam<int>, public ScreenFixture {
   protected:
-    KeystrokeFuzz() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        memset(record.configCode, 'X', CONFIG_CODE_CHARS);
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    ~KeystrokeFuzz() override { DestroyWindow(owner); }
+    KeystrokeFuzz() { memset(record.configCode, 'X', CONFIG_CODE_CHARS); }
 
     std::vector<DialogStep> Steps(std::mt19937* random, const FieldDesc* table, int* actions) {
         std::vector<DialogStep> steps;
@@ -165,9 +159,6 @@ class KeystrokeFuzz : public testing::TestWithParam<int> {
         steps.push_back(Finish(table));
         return steps;
     }
-
-    RegRecord record;
-    HWND owner;
 };
 
 // The details form, then the required-information form on what the details

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "delivery/modem_file.h"
-#include "registration/insert_argument_text.h"
-#include "registration/product_config.h"
+#include "record/insert_argument_text.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
+#include "record/product_config.h"
+#include "record/record_resources.h"
 #include "sample_registration.h"
 #include "scratch_dir.h"
 

@@ -13,11 +13,12 @@
 
 #include "delivery/print_card.h"
 #include "fake_dovirir.h"
-#include "registration/insert_argument_text.h"
+#include "record/insert_argument_text.h"
 #include "sample_registration.h"
 #include "scratch_dir.h"
 #include "supportlib/dovirir.h"
-#include "survey/sound_cards_text.h"
+#include "record/sound_cards_text.h"
+#include "state/module_state.h"
 
 namespace {
 

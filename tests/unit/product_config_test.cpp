@@ -1,7 +1,6 @@
 // The product part of the registration record: string resources, the module
 // and temporary directories, the support library's code prefix and
-// product.ini, in the order the registration flow prepares them; and the
-// caller's counters block.
+// product.ini, in the order the registration flow prepares them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,12 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "api/counters.h"
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "fake_dovirir.h"
-#include "registration/insert_argument_text.h"
-#include "registration/product_config.h"
-#include "registration/reg_record.h"
+#include "fixed_text.h"
+#include "record/insert_argument_text.h"
+#include "record/directories.h"
+#include "record/path_completion_text.h"
+#include "record/product_config.h"
+#include "record/record_resources.h"
+#include "record/reg_record.h"
 
 namespace {
 
@@ -83,11 +85,6 @@ std::unique_ptr<RegRecord> FreshRecord() {
     return record;
 }
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    snprintf(field, N, "%s", text.c_str());
-}
-
 std::string ProductIni(const std::vector<std::pair<std::string, std::string>>& keys,
                        const char* section = "Product Info") {
     std::string text = std::string("[") + section + "]\r\n";
@@ -125,13 +122,13 @@ TEST_F(ProductConfig, WithoutProductIniEveryKeyHasItsDefault) {
     EXPECT_STREQ(record->productId, "BRW");
     EXPECT_STREQ(record->productName, "NA");
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
-    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
-    EXPECT_STREQ(record->regNumber, productDefaults.regNumber);
-    EXPECT_STREQ(record->address1, productDefaults.address1);
-    EXPECT_STREQ(record->address2, productDefaults.address2);
+    EXPECT_STREQ(record->faxNumber, DefaultProductInfo.faxNumber);
+    EXPECT_STREQ(record->regNumber, DefaultProductInfo.regNumber);
+    EXPECT_STREQ(record->address1, DefaultProductInfo.address1);
+    EXPECT_STREQ(record->address2, DefaultProductInfo.address2);
     // The maker's numbers and address are real settings, not blanks.
-    for (const char* value : {productDefaults.faxNumber, productDefaults.regNumber,
-                              productDefaults.address1, productDefaults.address2}) {
+    for (const char* value : {DefaultProductInfo.faxNumber, DefaultProductInfo.regNumber,
+                              DefaultProductInfo.address1, DefaultProductInfo.address2}) {
         EXPECT_GT(strlen(value), 0u);
     }
 }
@@ -151,9 +148,9 @@ TEST_F(ProductConfig, KeysThatAreMissingKeepTheirDefaults) {
     EXPECT_STREQ(record->productName, "Testbed Racer");
     EXPECT_STREQ(record->regNumber, "8005550199");
     EXPECT_STREQ(record->productId, "BRW");
-    EXPECT_STREQ(record->faxNumber, productDefaults.faxNumber);
-    EXPECT_STREQ(record->address1, productDefaults.address1);
-    EXPECT_STREQ(record->address2, productDefaults.address2);
+    EXPECT_STREQ(record->faxNumber, DefaultProductInfo.faxNumber);
+    EXPECT_STREQ(record->address1, DefaultProductInfo.address1);
+    EXPECT_STREQ(record->address2, DefaultProductInfo.address2);
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
 }
 
@@ -238,8 +235,11 @@ TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories
     EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
     EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
     EXPECT_STREQ(record->makerName, "Brellwick");
-    EXPECT_EQ(moduleDirectory, ProgramDirectory());
-    EXPECT_EQ(tempDirectory, TempPath());
+    char directory[DIRECTORY_BYTES];
+    GetModuleDirectory(record->instance, directory, sizeof directory);
+    EXPECT_EQ(directory, ProgramDirectory());
+    GetTempDirectory(directory, sizeof directory);
+    EXPECT_EQ(directory, TempPath());
     // Nothing of product.ini yet: the first call only names the file.
     EXPECT_STREQ(record->productName, "");
     EXPECT_STREQ(record->regFilePath, "");
@@ -411,51 +411,6 @@ TEST(ProductConfigPlaceholderFolder, CompletePathTellsWhetherItCompleted) {
     EXPECT_STREQ(path, "%1talyfrm.mdm");
     EXPECT_EQ(CompletePath(path, "C:\\T%1\\"), 1);
     EXPECT_STREQ(path, "C:\\T%1\\talyfrm.mdm");
-}
-
-TEST(Counters, NamesStandInTheOrderOfTheBlock) {
-    EXPECT_STREQ(CounterNames[0], "Times Registered");
-    EXPECT_STREQ(CounterNames[1], "Times Bypassed");
-    EXPECT_STREQ(CounterNames[2], "Times Run");
-}
-
-TEST(Counters, BlockIsThreePackedSixteenBitCounters) {
-    EXPECT_EQ(sizeof(RegCounters), 6u);
-    EXPECT_EQ(offsetof(RegCounters, timesRegistered), 0u);
-    EXPECT_EQ(offsetof(RegCounters, timesBypassed), 2u);
-    EXPECT_EQ(offsetof(RegCounters, timesRun), 4u);
-}
-
-TEST(Counters, IncrementAddsOneAndStopsAt65535) {
-    struct IncrementCase {
-        unsigned short before;
-        unsigned short after;
-    };
-    const IncrementCase cases[] = {{0, 1}, {1, 2}, {255, 256}, {32767, 32768}, {65534, 65535}, {65535, 65535}};
-    for (const IncrementCase& c : cases) {
-        // The counter in the middle of a block: its neighbours stay as they are.
-        RegCounters counters = {0x1111, c.before, 0x2222};
-        IncrementCounter(&counters.timesBypassed);
-        EXPECT_EQ(counters.timesBypassed, c.after) << "from " << c.before;
-        EXPECT_EQ(counters.timesRegistered, 0x1111);
-        EXPECT_EQ(counters.timesRun, 0x2222);
-    }
-}
-
-TEST(Counters, ResetClearsTheThreeCountersAndNothingElse) {
-    unsigned char bytes[10];
-    memset(bytes, 0xA5, sizeof bytes);
-    RegCounters* counters = reinterpret_cast<RegCounters*>(bytes + 2);
-    counters->timesRegistered = 5;
-    counters->timesBypassed = 7;
-    counters->timesRun = 65535;
-    ResetCounters(counters);
-    EXPECT_EQ(counters->timesRegistered, 0);
-    EXPECT_EQ(counters->timesBypassed, 0);
-    EXPECT_EQ(counters->timesRun, 0);
-    for (size_t i : {0u, 1u, 8u, 9u}) {
-        EXPECT_EQ(bytes[i], 0xA5) << "byte " << i;
-    }
 }
 
 }  // namespace

@@ -10,18 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
-#include "registration/reg_record.h"
+#include "fixed_text.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/screen_common.h"
+#include "screen_fixture.h"
+#include "dialog/screen_common.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 RECT DesktopRect() {
     RECT desktop;
@@ -170,19 +167,7 @@ INT_PTR CALLBACK KeepingProc(HWND screen, UINT message, WPARAM wParam, LPARAM lP
     return FALSE;
 }
 
-class ScreenRun : public testing::Test {
-  protected:
-    void SetUp() override {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    }
-    void TearDown() override { DestroyWindow(owner); }
-
-    RegRecord record;
-    HWND owner = NULL;
-};
+class ScreenRun : public testing::Test, public ScreenFixture {};
 
 TEST_F(ScreenRun, RunsTheTemplateOfTheRecordsModuleOwnedAndReturnsItsResult) {
     DialogRun run = RunDialogs(

@@ -2,7 +2,7 @@
 // end each screen and with what result, what Escape, Enter and a close
 // request do, where the focus starts, where the screen is placed, the
 // product name in the texts, and the dial string that the outside-line
-// screen writes.
+// screen writes from what the user entered.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,21 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "dialog_driver.h"
 #include "dialog_template.h"
-#include "registration/reg_record.h"
+#include "fixed_text.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
-#include "screens/dial_string_text.h"
+#include "screen_fixture.h"
 #include "screens/simple_screens.h"
 
 namespace {
-
-// Bounded copy into a record field.
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
 
 typedef int (*ShowFunction)(HWND owner, RegRecord* record);
 
@@ -69,27 +64,19 @@ const ScreenCase kScreens[] = {
 
 // A fresh record as the flow hands it to the screens, and a hidden host
 // window that owns them.
-class ScreenFixture {
+class SimpleScreenFixture : public ScreenFixture {
   public:
-    ScreenFixture() {
-        memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
+    SimpleScreenFixture() {
         Put(record.productName, "Testbed Racer");
         Put(record.regNumber, kRegNumber);
-        owner = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
     }
-    ~ScreenFixture() { DestroyWindow(owner); }
 
     DialogRun Drive(ShowFunction show, const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(show(owner, &record)); }, steps);
     }
-
-    RegRecord record;
-    HWND owner;
 };
 
-class SimpleScreen : public testing::TestWithParam<ScreenCase>, public ScreenFixture {};
+class SimpleScreen : public testing::TestWithParam<ScreenCase>, public SimpleScreenFixture {};
 
 TEST_P(SimpleScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithItsResult) {
     const ScreenCase& c = GetParam();
@@ -174,7 +161,7 @@ TEST_P(SimpleScreen, PassesOnMinusOneWhenItCannotBeCreated) {
 
 // The screens that keep the record keep it in the dialog's user data slot,
 // where later code of the screen (and of the forms) reads it.
-class ScreenRecord : public testing::Test, public ScreenFixture {};
+class ScreenRecord : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
     for (const ScreenCase& c : kScreens) {
@@ -191,7 +178,7 @@ TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
 
 // Once the user moves the focus with Tab, Enter presses the button that has
 // it; the tab order runs Register Later, Print, Send and wraps.
-class MethodScreen : public testing::Test, public ScreenFixture {};
+class MethodScreen : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(MethodScreen, EnterPressesTheButtonTheUserTabbedTo) {
     DialogRun run = Drive(ShowMethod, {
@@ -247,7 +234,7 @@ void ExpectTexts(HWND screen, const DialogTemplate& expected, int completedId, c
     EXPECT_EQ(index, expected.items.size());
 }
 
-class ProductText : public testing::TestWithParam<ProductTextCase>, public ScreenFixture {};
+class ProductText : public testing::TestWithParam<ProductTextCase>, public SimpleScreenFixture {};
 
 // Every control shows its template text, except the one sentence that gets
 // the product name.
@@ -314,7 +301,7 @@ const DialCase kDialCases[] = {
      "7,15551234"},
 };
 
-class DialString : public testing::TestWithParam<DialCase>, public ScreenFixture {};
+class DialString : public testing::TestWithParam<DialCase>, public SimpleScreenFixture {};
 
 TEST_P(DialString, IsComposedFromWhatTheUserEntered) {
     const DialCase& c = GetParam();
@@ -336,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(OutsideLine, DialString, testing::ValuesIn(kDialCases),
 
 // The bound: prefix, comma, "1" and the registration number always fit into
 // dialString's 49 characters.
-class DialStringBound : public testing::Test, public ScreenFixture {
+class DialStringBound : public testing::Test, public SimpleScreenFixture {
   protected:
     // Types far more than the field takes, then Continue; returns what the
     // field held.
@@ -387,69 +374,6 @@ TEST_F(DialStringBound, APrefixSetPastTheLimitIsShortenedAndTheNumberKeptWhole) 
     ASSERT_EQ(memchr(record.dialString, '\0', sizeof record.dialString), record.dialString + 49);
     EXPECT_EQ(std::string(record.dialString), std::string(8, '8') + ",1" + number);
     EXPECT_EQ(record.productIniPath[0], '#');
-}
-
-// --- Composing the dial string as text ------------------------------------------
-
-struct ComposeCase {
-    const char* prefix;
-    int dialOne;
-    const char* regNumber;
-    size_t capacity;
-    const char* expected;
-    int expectedComplete;
-};
-
-const ComposeCase kComposeCases[] = {
-    {"9", 1, "18005550123", 50, "9,118005550123", 1},
-    {"", 0, "18005550123", 50, "18005550123", 1},
-    {"", 1, "18005550123", 50, "118005550123", 1},
-    {"   ", 1, "800", 50, "   ,1800", 1},
-    {"9", 0, "", 50, "9,", 1},
-    {"", 0, "", 50, "", 1},
-    // capacity 10: 9 characters of room; "1" and "123" leave 4 for the
-    // prefix and 1 for the comma.
-    {"abcd", 1, "123", 10, "abcd,1123", 1},
-    {"abcde", 1, "123", 10, "abcd,1123", 0},
-    {"abcde", 0, "123", 10, "abcde,123", 1},
-    // The number alone fills the room: the prefix and its comma go.
-    {"9", 1, "12345", 7, "112345", 0},
-    // Not even the number fits: its end is cut, the text stays terminated.
-    {"9", 1, "12345", 4, "112", 0},
-    {"9", 1, "12345", 1, "", 0},
-};
-
-TEST(ComposeDialString, TableOfCases) {
-    for (const ComposeCase& c : kComposeCases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.prefix << "\" " << c.dialOne << " \"" << c.regNumber
-                                        << "\" capacity " << c.capacity);
-        char buffer[64];
-        memset(buffer, '#', sizeof buffer);
-        EXPECT_EQ(ComposeDialString(c.prefix, c.dialOne, c.regNumber, buffer, c.capacity), c.expectedComplete);
-        EXPECT_STREQ(buffer, c.expected);
-        EXPECT_EQ(buffer[c.capacity], '#') << "wrote past the capacity";
-    }
-}
-
-TEST(ComposeDialString, APrefixAtTheLimitAlwaysFitsExactly) {
-    for (size_t numberLength = 0; numberLength < REG_NUMBER_BYTES; ++numberLength) {
-        SCOPED_TRACE(numberLength);
-        const size_t limit = DialPrefixLimit(numberLength, DIAL_STRING_BYTES);
-        ASSERT_EQ(limit, DIAL_STRING_BYTES - 1 - 2 - numberLength);
-        const std::string prefix(limit, '9');
-        const std::string number(numberLength, '5');
-        char dial[DIAL_STRING_BYTES];
-        EXPECT_EQ(ComposeDialString(prefix.c_str(), 1, number.c_str(), dial, sizeof dial), 1);
-        EXPECT_EQ(strlen(dial), static_cast<size_t>(DIAL_STRING_BYTES - 1));
-        EXPECT_EQ(ComposeDialString(prefix.c_str(), 0, number.c_str(), dial, sizeof dial), 1);
-    }
-}
-
-TEST(DialPrefixLimit, IsZeroWhenTheNumberLeavesNoRoom) {
-    EXPECT_EQ(DialPrefixLimit(46, 50), 1u);
-    EXPECT_EQ(DialPrefixLimit(47, 50), 0u);
-    EXPECT_EQ(DialPrefixLimit(60, 50), 0u);
-    EXPECT_EQ(DialPrefixLimit(0, 0), 0u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fake_dovirir.h"
-#include "registration/reg_record.h"
+#include "record/reg_record.h"
 #include "supportlib/dovirir.h"
 #include "survey/survey.h"
 

@@ -1,6 +1,6 @@
-// The compiled dialog templates and string table against their
-// expected tables: one expected table per template,
-// checked by one table-driven comparison. The unit-test program links the
+// The compiled dialog templates and string table against what each screen
+// must hold: one table of controls per template, checked by one
+// table-driven comparison. The unit-test program links the
 // resource object, so the program itself holds the templates.
 #include <gtest/gtest.h>
 
@@ -368,8 +368,9 @@ INSTANTIATE_TEST_SUITE_P(AllScreens, TemplateTest, testing::ValuesIn(kTemplates)
                              return std::string(param.param.name) + std::to_string(param.param.templateId);
                          });
 
-// The string table.
-TEST(StringTable, HoldsTheFiveStringsOfPart12) {
+// The string table: the file names, the maker's name and the prompt for a
+// missing field.
+TEST(StringTable, HoldsTheFiveProductStrings) {
     struct {
         UINT id;
         const char* text;

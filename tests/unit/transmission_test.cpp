@@ -1,8 +1,7 @@
-// The modem transmission and the problem screen. The scripted support
-// library plays the transmission: it calls the progress callback with its
-// codes and, before each call, a hook that acts on the status window the way
-// a user would (Cancel, a close request). The problem screen is driven as a
-// modal dialog.
+// The modem transmission. The scripted support library plays the
+// transmission: it calls the progress callback with its codes and, before
+// each call, a hook that acts on the status window the way a user would
+// (Cancel, a close request).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,46 +14,24 @@
 #include <string>
 #include <vector>
 
-#include "api/module_state.h"
+#include "state/module_state.h"
 #include "delivery/modem_file.h"
 #include "delivery/transmission.h"
-#include "delivery/transmission_state.h"
+#include "delivery/transmission_procs.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
-#include "registration/reg_record.h"
+#include "file_bytes.h"
+#include "fixed_text.h"
+#include "record/reg_record.h"
 #include "resources/resource.h"
 #include "scratch_dir.h"
+#include "screen_fixture.h"
 #include "supportlib/dovirir.h"
 
 namespace {
 
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
-}
-
 const char kStatusCaption[] = "Modem Transmission Status";
 const char kDialString[] = "9,118005550123";
-
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, NULL) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return bytes;
-}
 
 struct FindByCaption {
     const char* caption;
@@ -112,7 +89,7 @@ void RunStepAction(int step, LONG code, void* context) {
 
 // A record ready to be sent, its record file in a folder of its own under the
 // temporary directory, a hidden host window, and the scripted library.
-class Transmission : public testing::Test {
+class Transmission : public testing::Test, public ScreenFixture {
   protected:
     void SetUp() override {
         FakeDovirir_Reset();
@@ -126,35 +103,29 @@ class Transmission : public testing::Test {
         folder_ = folder;
         ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
 
-        memset(&record_, 0, sizeof record_);
-        record_.instance = moduleInstance;
-        Put(record_.codePrefix, "TF");
-        Put(record_.productId, "BRW");
-        Put(record_.firstName, "Ada");
-        Put(record_.lastName, "Quill");
-        Put(record_.address, "12 Harbour Road");
-        Put(record_.city, "Port Ellen");
-        Put(record_.state, "OR");
-        Put(record_.zip, "97555");
-        Put(record_.country, "USA");
-        Put(record_.phone, "5035550188");
-        Put(record_.age, "34");
-        Put(record_.gender, "02");
-        Put(record_.purchaseDate, "03/15/95");
-        Put(record_.purchasePlace, "01");
-        Put(record_.configCode, "XXXXXXXXXXXX");
-        Put(record_.productName, "Testbed Racer");
-        Put(record_.dialString, kDialString);
-        Put(record_.modemFilePath, (folder_ + "talyfrm.mdm").c_str());
-
-        owner_ = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                 GetModuleHandleA(NULL), NULL);
-        ASSERT_NE(owner_, (HWND)NULL);
+        Put(record.codePrefix, "TF");
+        Put(record.productId, "BRW");
+        Put(record.firstName, "Ada");
+        Put(record.lastName, "Quill");
+        Put(record.address, "12 Harbour Road");
+        Put(record.city, "Port Ellen");
+        Put(record.state, "OR");
+        Put(record.zip, "97555");
+        Put(record.country, "USA");
+        Put(record.phone, "5035550188");
+        Put(record.age, "34");
+        Put(record.gender, "02");
+        Put(record.purchaseDate, "03/15/95");
+        Put(record.purchasePlace, "01");
+        Put(record.configCode, "XXXXXXXXXXXX");
+        Put(record.productName, "Testbed Racer");
+        Put(record.dialString, kDialString);
+        Put(record.modemFilePath, (folder_ + "talyfrm.mdm").c_str());
+        ASSERT_NE(owner.get(), (HWND)NULL);
     }
 
     void TearDown() override {
-        DestroyWindow(owner_);
-        DeleteFileA(record_.modemFilePath);
+        DeleteFileA(record.modemFilePath);
         DeleteFileA((folder_ + "expected.mdm").c_str());
         RemoveDirectoryA(folder_.c_str());
     }
@@ -172,21 +143,19 @@ class Transmission : public testing::Test {
         script->sendHookContext = &action_;
     }
 
-    LONG Transmit() { return TransmitRegistration(owner_, &record_); }
+    LONG Transmit() { return TransmitRegistration(owner, &record); }
 
     // The line WriteModemFile produces for this record, written elsewhere.
     std::string ExpectedLine() {
-        RegRecord copy = record_;
+        RegRecord copy = record;
         Put(copy.modemFilePath, (folder_ + "expected.mdm").c_str());
         EXPECT_EQ(WriteModemFile(&copy), 0);
-        std::string bytes = ReadFileBytes(copy.modemFilePath);
+        std::string bytes = ReadWholeFile(copy.modemFilePath);
         DeleteFileA(copy.modemFilePath);
         return bytes;
     }
 
     std::string folder_;
-    RegRecord record_;
-    HWND owner_ = NULL;
     StepAction action_;
 };
 
@@ -195,17 +164,17 @@ class Transmission : public testing::Test {
 TEST_F(Transmission, WritesTheRecordFileAndHandsItOverWithTheFourteenArguments) {
     const std::string expectedLine = ExpectedLine();
     ASSERT_FALSE(expectedLine.empty());
-    ASSERT_FALSE(FileExists(record_.modemFilePath)) << "the transmission writes the file itself";
+    ASSERT_FALSE(FileExists(record.modemFilePath)) << "the transmission writes the file itself";
 
     EXPECT_EQ(Transmit(), 0);
 
     ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
     const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
     EXPECT_EQ(send->args[0], reinterpret_cast<LONG>(moduleInstance)) << "instance";
-    EXPECT_EQ(send->args[1], reinterpret_cast<LONG>(owner_)) << "owner window";
+    EXPECT_EQ(send->args[1], reinterpret_cast<LONG>(owner.get())) << "owner window";
     EXPECT_EQ(send->args[2], reinterpret_cast<LONG>(&SendProgress)) << "progress callback";
     EXPECT_EQ(send->args[3], 4);
-    EXPECT_STREQ(send->text1, record_.modemFilePath);
+    EXPECT_STREQ(send->text1, record.modemFilePath);
     EXPECT_STREQ(send->text2, kDialString);
     EXPECT_STREQ(send->text3, "BRW");
     const LONG fixedTail[] = {2, 45, 1, 2400, 2, 2048, 0};
@@ -226,13 +195,13 @@ TEST_F(Transmission, WritesTheRecordFileAndHandsItOverWithTheFourteenArguments) 
 // The record file is written anew even when an earlier one is there: what
 // goes out is the record as it stands at the call.
 TEST_F(Transmission, ReplacesAnEarlierRecordFile) {
-    HANDLE stale = CreateFileA(record_.modemFilePath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+    HANDLE stale = CreateFileA(record.modemFilePath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, NULL);
     ASSERT_NE(stale, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(stale, "stale line that is longer than nothing\r\n", 40, &written, NULL);
     CloseHandle(stale);
-    Put(record_.firstName, "Grace");
+    Put(record.firstName, "Grace");
     const std::string expectedLine = ExpectedLine();
 
     Transmit();
@@ -254,7 +223,7 @@ TEST_F(Transmission, ShowsTheStatusWindowOverTheHostWhileSending) {
         ASSERT_NE(seen, (HWND)NULL);
         EXPECT_EQ(statusWindow, seen);
         EXPECT_TRUE(IsWindowVisible(seen));
-        EXPECT_EQ(GetWindow(seen, GW_OWNER), owner_);
+        EXPECT_EQ(GetWindow(seen, GW_OWNER), owner);
         EXPECT_EQ(FocusId(seen), IDCANCEL);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(seen, IDCANCEL)));
         EXPECT_EQ(GetItemText(seen, IDC_MESSAGE), "");
@@ -339,7 +308,7 @@ TEST_P(CancelPress, ReachesTheLibraryOnceAtTheNextProgressCall) {
     EXPECT_FALSE(enabledAtEnd) << "Cancel stays disabled once pressed";
     EXPECT_EQ(lineAtEnd, c.lineAtEnd);
     EXPECT_FALSE(IsWindow(seen));
-    EXPECT_FALSE(FileExists(record_.modemFilePath));
+    EXPECT_FALSE(FileExists(record.modemFilePath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transmission, CancelPress, testing::ValuesIn(kCancelCases),
@@ -455,8 +424,8 @@ TEST_F(Transmission, AClosedStatusWindowDisappearsAndTheTransmissionGoesOnUncanc
     EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 5", "text 6", "text 7"}));
     EXPECT_FALSE(IsWindow(seen));
     EXPECT_EQ(statusWindow, (HWND)NULL);
-    EXPECT_FALSE(FileExists(record_.modemFilePath));
-    EXPECT_TRUE(IsWindow(owner_));
+    EXPECT_FALSE(FileExists(record.modemFilePath));
+    EXPECT_TRUE(IsWindow(owner));
 }
 
 // --- After the transmission -------------------------------------------------------
@@ -500,7 +469,7 @@ TEST_P(TransmissionEnd, ReturnsTheLibraryResultWithTheWindowGoneAndTheFileDelete
     EXPECT_FALSE(IsWindow(seen));
     EXPECT_EQ(FindStatusWindow(), (HWND)NULL);
     EXPECT_EQ(statusWindow, (HWND)NULL);
-    EXPECT_FALSE(FileExists(record_.modemFilePath));
+    EXPECT_FALSE(FileExists(record.modemFilePath));
     EXPECT_TRUE(FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
 }
 
@@ -508,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(Transmission, TransmissionEnd, testing::ValuesIn(kEndCa
                          [](const testing::TestParamInfo<EndCase>& p) { return p.param.name; });
 
 TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
-    record_.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    record.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
     bool windowFound = true;
     Script({5, 0, 6}, [&](int step, LONG) {
         if (step == 0) {
@@ -523,7 +492,7 @@ TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
     EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 5", "text 6"}));
     ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
     EXPECT_TRUE(FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
-    EXPECT_FALSE(FileExists(record_.modemFilePath));
+    EXPECT_FALSE(FileExists(record.modemFilePath));
 }
 
 // --- The record file written again, and the host window -----------------------------
@@ -532,12 +501,12 @@ TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
 // that fails, nothing goes out (a partial record would), and the result is
 // the file problem, 101. A file whose write failed stays.
 TEST_F(Transmission, RecordFileThatCannotBeCreatedAgainIsNotSent) {
-    Put(record_.modemFilePath, (folder_ + "missing\\talyfrm.mdm").c_str());
+    Put(record.modemFilePath, (folder_ + "missing\\talyfrm.mdm").c_str());
     EXPECT_EQ(Transmit(), DOVIRIR_ERR_FILE_IO);
     EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
     EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
     EXPECT_EQ(FindStatusWindow(), (HWND)NULL);
-    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 // A write that fails on the way (the program runs under a file size limit,
@@ -549,7 +518,7 @@ TEST_F(Transmission, SecondWriteFailureSendsNothing) {
     EXPECT_EQ(Transmit(), DOVIRIR_ERR_FILE_IO);
     EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
     EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
-    EXPECT_TRUE(FileExists(record_.modemFilePath));
+    EXPECT_TRUE(FileExists(record.modemFilePath));
 }
 
 // The host window takes no input while the library transmits, as under the
@@ -574,10 +543,10 @@ TEST_F(Transmission, TheHostWindowIsDisabledWhileTheLibraryTransmits) {
         SCOPED_TRACE(c.what);
         FakeDovirir_Reset();
         FakeDovirir_Script()->sendResult = c.sendResult;
-        EnableWindow(owner_, c.enabledBefore ? TRUE : FALSE);
+        EnableWindow(owner, c.enabledBefore ? TRUE : FALSE);
         std::vector<bool> enabledDuring;
         Script({5, 6, 7}, [&](int step, LONG) {
-            enabledDuring.push_back(IsWindowEnabled(owner_) != FALSE);
+            enabledDuring.push_back(IsWindowEnabled(owner) != FALSE);
             HWND status = FindStatusWindow();
             if (step == 0 && status != NULL && c.cancel) {
                 Click(status, IDCANCEL);
@@ -592,9 +561,9 @@ TEST_F(Transmission, TheHostWindowIsDisabledWhileTheLibraryTransmits) {
         for (bool enabled : enabledDuring) {
             EXPECT_FALSE(enabled);
         }
-        EXPECT_EQ(IsWindowEnabled(owner_) != FALSE, c.enabledBefore);
+        EXPECT_EQ(IsWindowEnabled(owner) != FALSE, c.enabledBefore);
     }
-    EnableWindow(owner_, TRUE);
+    EnableWindow(owner, TRUE);
 }
 
 // The record file is deleted after the transmission by its path, and only
@@ -605,12 +574,12 @@ TEST_F(Transmission, TheDeleteAfterSendingLeavesALinkAndItsTarget) {
     ASSERT_TRUE(scratch.ok());
     const std::string target = scratch.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
-    Put(record_.modemFilePath, scratch.File("talyfrm.mdm").c_str());
+    Put(record.modemFilePath, scratch.File("talyfrm.mdm").c_str());
     std::string why;
     bool linked = false;
     Script({5}, [&](int step, LONG) {
         if (step == 0) {
-            DeleteFileA(record_.modemFilePath);
+            DeleteFileA(record.modemFilePath);
             linked = scratch.LinkToFile("talyfrm.mdm", target, &why);
         }
     });
@@ -619,119 +588,7 @@ TEST_F(Transmission, TheDeleteAfterSendingLeavesALinkAndItsTarget) {
         GTEST_SKIP() << why;
     }
     EXPECT_EQ(ReadWholeFile(target), "precious");
-    EXPECT_TRUE(EntryExists(record_.modemFilePath));
-}
-
-// --- The problem screen -------------------------------------------------------------
-
-class ProblemScreen : public testing::Test {
-  protected:
-    void SetUp() override {
-        memset(&record_, 0, sizeof record_);
-        record_.instance = moduleInstance;
-        owner_ = CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                                 GetModuleHandleA(NULL), NULL);
-    }
-    void TearDown() override { DestroyWindow(owner_); }
-
-    DialogRun Drive(LONG code, const std::vector<DialogStep>& steps) {
-        return RunDialogs([&] { return static_cast<INT_PTR>(ShowProblem(owner_, code, &record_)); }, steps);
-    }
-
-    RegRecord record_;
-    HWND owner_ = NULL;
-};
-
-struct MessageCase {
-    const char* name;
-    LONG code;
-    const char* message;
-};
-
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
-
-const MessageCase kMessages[] = {
-    {"FileIo101", 101, "File I/O error."},
-    {"Generic102", 102, "Generic error."},
-    {"NoComPorts103", 103, "Cannot find COM ports."},
-    {"NoModem104", 104, "Cannot find a modem."},
-    {"Memory105", 105, "Memory allocation error."},
-    {"Connect106", 106, "Can't connect to server."},
-    {"LogOn107", 107, "Can't log on to server."},
-    {"Transmit108", 108, "Can't transmit to server."},
-    {"HangUp109", 109, "Can't hang up the phone."},
-    {"UserAbort110", 110, "User Abort."},
-    {"Below100", 100, "Generic error."},
-    {"Above111", 111, "Generic error."},
-    {"Zero", 0, "Generic error."},
-    {"Negative", -1, "Generic error."},
-    {"Large", 0x7FFFFFFF, "Generic error."},
-};
-
-class ProblemMessage : public ProblemScreen, public testing::WithParamInterface<MessageCase> {};
-
-TEST_P(ProblemMessage, NamesTheCauseInItsMessageLine) {
-    const MessageCase& c = GetParam();
-    std::string shown;
-    DialogRun run = Drive(c.code, {[&](HWND d) {
-        shown = GetItemText(d, IDC_MESSAGE);
-        Click(d, ID_REGISTER_LATER);
-    }});
-    EXPECT_EQ(shown, c.message);
-    EXPECT_EQ(run.result, ID_REGISTER_LATER);
-}
-
-INSTANTIATE_TEST_SUITE_P(ProblemScreen, ProblemMessage, testing::ValuesIn(kMessages),
-                         [](const testing::TestParamInfo<MessageCase>& p) { return p.param.name; });
-
-TEST_F(ProblemScreen, OpensCentredOverTheHostWithRetryFocusedAndDefault) {
-    DialogRun run = Drive(DOVIRIR_ERR_CONNECT, {[&](HWND d) {
-        EXPECT_EQ(Caption(d), "Transmission Problem");
-        EXPECT_EQ(GetWindow(d, GW_OWNER), owner_);
-        EXPECT_EQ(FocusId(d), ID_SEND);
-        LRESULT defId = SendMessageA(d, DM_GETDEFID, 0, 0);
-        EXPECT_EQ(HIWORD(defId), DC_HASDEFID);
-        EXPECT_EQ(LOWORD(defId), ID_SEND);
-
-        RECT desktop;
-        RECT window;
-        GetWindowRect(GetDesktopWindow(), &desktop);
-        GetWindowRect(d, &window);
-        EXPECT_EQ(window.left, ((desktop.right - desktop.left) - (window.right - window.left)) / 2);
-        EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - (window.bottom - window.top)) / 2);
-        PressKey(d, VK_RETURN);
-    }});
-    EXPECT_EQ(run.result, ID_SEND) << "Enter takes Retry";
-}
-
-TEST_F(ProblemScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithRegisterLater) {
-    HWND first = NULL;
-    auto stillOpen = [&](HWND d) {
-        EXPECT_EQ(d, first) << "another dialog took input";
-        EXPECT_TRUE(IsWindowVisible(d));
-    };
-    DialogRun run = Drive(DOVIRIR_ERR_TRANSMIT, {
-        [&](HWND d) { first = d; PressKey(d, VK_ESCAPE); },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDOK); },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDCANCEL); },
-        [&](HWND d) { stillOpen(d); RequestClose(d); },
-    });
-    EXPECT_EQ(run.result, ID_REGISTER_LATER);
-    EXPECT_FALSE(run.timedOut);
-}
-
-TEST_F(ProblemScreen, RetryPrintAndRegisterLaterEndItWithThemselves) {
-    for (int command : {ID_SEND, ID_PRINT, ID_REGISTER_LATER}) {
-        SCOPED_TRACE(command);
-        DialogRun run = Drive(DOVIRIR_ERR_HANG_UP, {[&](HWND d) { Click(d, command); }});
-        EXPECT_EQ(run.result, command);
-    }
-}
-
-TEST_F(ProblemScreen, PassesOnMinusOneWhenItCannotBeCreated) {
-    record_.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
-    DialogRun run = Drive(DOVIRIR_ERR_FILE_IO, {});
-    EXPECT_EQ(run.result, -1);
+    EXPECT_TRUE(EntryExists(record.modemFilePath));
 }
 
 }  // namespace

@@ -1,0 +1,346 @@
+#include "delivery/print_card_text.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "delivery/writer_text.h"
+#include "record/sound_cards_text.h"
+#include "text/append_text.h"
+
+const char* const PurchasePlaceNames[PURCHASE_PLACE_NAME_COUNT] = {
+    "", "Store ", "Mail Order ", "Online ", "Other ",
+};
+
+static const char UnsetPurchaseDate[] = "00/00/00";
+
+// Room for the names of the most codes a purchasePlace can hold (25 one-digit
+// codes of 11-character names).
+enum { PURCHASE_PLACE_TEXT_BYTES = 300 };
+
+// Leading-digit values stop growing here: anything this large is above every
+// table.
+enum { NUMBER_LIMIT = 1000 };
+
+void FormatCardDate(unsigned month, unsigned day, unsigned year, char* date, size_t capacity) {
+    if (capacity == 0) {
+        return;
+    }
+    BoundedText out;
+    TextStart(&out, date, capacity);
+    TextAppendUnsigned(&out, month % 100, 2);
+    TextAppendChar(&out, '/');
+    TextAppendUnsigned(&out, day % 100, 2);
+    TextAppendChar(&out, '/');
+    TextAppendUnsigned(&out, year % 100, 2);
+}
+
+void ClearUnsetPurchaseDate(RegRecord* record) {
+    if (strncmp(record->purchaseDate, UnsetPurchaseDate, sizeof record->purchaseDate) == 0) {
+        record->purchaseDate[0] = '\0';
+    }
+}
+
+// The number that the decimal digits at the start of text[0..length) give;
+// *hasDigits tells whether there was one.
+static int LeadingNumber(const char* text, size_t length, int* hasDigits) {
+    int number = 0;
+    size_t i = 0;
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (number < NUMBER_LIMIT) {
+            number = number * 10 + (text[i] - '0');
+        }
+    }
+    *hasDigits = i > 0;
+    return number;
+}
+
+static int IsPlaceSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Appends source to text (capacity bytes), as much of it as fits.
+static void AppendText(char* text, size_t capacity, const char* source) {
+    size_t length = strlen(text);
+    size_t add = strlen(source);
+    if (length + add >= capacity) {
+        add = capacity - 1 - length;
+    }
+    memcpy(text + length, source, add);
+    text[length + add] = '\0';
+}
+
+void PurchasePlaceText(const char* purchasePlace, size_t width, char* text, size_t capacity) {
+    if (capacity == 0) {
+        return;
+    }
+    text[0] = '\0';
+    size_t length = 0;
+    while (length + 1 < width && purchasePlace[length] != '\0') {
+        ++length;
+    }
+    size_t i = 0;
+    while (i < length) {
+        if (IsPlaceSeparator(purchasePlace[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < length && !IsPlaceSeparator(purchasePlace[end])) {
+            ++end;
+        }
+        int hasDigits = 0;
+        int number = LeadingNumber(purchasePlace + i, end - i, &hasDigits);
+        if (number < PURCHASE_PLACE_NAME_COUNT) {
+            AppendText(text, capacity, PurchasePlaceNames[number]);
+        }
+        i = end;
+    }
+}
+
+const char* SoundCardName(const char* soundCardCode, size_t width) {
+    size_t length = 0;
+    while (length + 1 < width && soundCardCode[length] != '\0') {
+        ++length;
+    }
+    int hasDigits = 0;
+    int number = LeadingNumber(soundCardCode, length, &hasDigits);
+    if (!hasDigits) {
+        return SoundCardNames[SOUND_CARD_UNKNOWN];
+    }
+    if (number >= SOUND_CARD_COUNT) {
+        return "";
+    }
+    return SoundCardNames[number];
+}
+
+// The text of a two-digit yes/no style code by its second character.
+static const char* ChoiceText(const char* field, const char* first, const char* second) {
+    if (field[0] == '\0') {
+        return "";
+    }
+    if (field[1] == '1') {
+        return first;
+    }
+    if (field[1] == '2') {
+        return second;
+    }
+    return "";
+}
+
+namespace {
+
+// Labels stand right-aligned in a column this wide, followed by ": ".
+enum { LABEL_COLUMN = 25 };
+
+const char CardLineEnd[] = "\n\r";
+
+// "<label>: <value>" and the line end, the label right-aligned.
+void AppendLabel(BoundedText* out, const char* label) {
+    for (size_t width = strlen(label); width < LABEL_COLUMN; ++width) {
+        TextAppendChar(out, ' ');
+    }
+    TextAppend(out, label);
+    TextAppend(out, ": ");
+}
+
+void AppendTextLine(BoundedText* out, const char* label, const char* value) {
+    AppendLabel(out, label);
+    TextAppend(out, value);
+    TextAppend(out, CardLineEnd);
+}
+
+// A labelled line with a record value, cleaned of line breaks; hardware
+// values stay empty when the description is not included.
+void AppendValueLine(BoundedText* out, const char* label, const char* field, size_t width) {
+    AppendLabel(out, label);
+    AppendCleanValue(out, field, width, CardLineBreakers);
+    TextAppend(out, CardLineEnd);
+}
+
+// A record value as AppendCleanValue takes it, its letters a to z in capitals.
+void AppendCapitalValue(BoundedText* out, const char* field, size_t width) {
+    char value[CLEAN_VALUE_CHARS + 1];
+    BoundedText capital;
+    TextStart(&capital, value, sizeof value);
+    AppendCleanValue(&capital, field, width, CardLineBreakers);
+    for (char* c = value; *c != '\0'; ++c) {
+        if (*c >= 'a' && *c <= 'z') {
+            *c = static_cast<char>(*c - 'a' + 'A');
+        }
+    }
+    TextAppend(out, value);
+}
+
+}  // namespace
+
+namespace {
+
+// What a row of the card puts down.
+enum CardPart {
+    CARD_TEXT,           // text, as it stands
+    CARD_VALUE,          // the record field, cleaned of line breaks
+    CARD_CAPITAL_VALUE,  // the same, its letters in capitals
+    CARD_DATE,           // today's date
+    CARD_LABEL,          // the label, right-aligned, and ": " (values follow on the line)
+    CARD_LINE,           // a labelled line of the record field
+    CARD_HARDWARE_LINE,  // the same, its value empty when the hardware is not included
+    CARD_SOUND_LINE,     // a labelled line of the sound card's name, empty the same way
+    CARD_CHOICE_LINE,    // a labelled line of a two-digit choice: first for 1, second for 2
+    CARD_PLACE_LINE,     // a labelled line of the purchase places' names
+    CARD_CODE,           // the code's twelve characters, one by one
+    CARD_DISCLOSE_LINE   // a labelled line of the disclosure answer: first yes, second no
+};
+
+struct CardRow {
+    uint8_t block;       // 1 to CARD_BLOCK_COUNT, in order
+    uint8_t part;        // CardPart
+    const char* text;    // the text or the label
+    uint16_t offset;     // of the record field
+    uint16_t width;      // of the record field, terminator included
+    const char* first;   // texts of a choice or of the answer
+    const char* second;
+};
+
+#define AT(field) static_cast<uint16_t>(offsetof(RegRecord, field)), \
+                  static_cast<uint16_t>(sizeof(((RegRecord*)0)->field))
+#define NO_FIELD 0, 0
+
+constexpr CardRow CardRows[] = {
+    // 1: the header, with the maker's address and fax number.
+    {1, CARD_TEXT, "\n\r    ", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(productName), NULL, NULL},
+    {1, CARD_TEXT, "\n\r    Registration Information                 Today's date: ", NO_FIELD, NULL, NULL},
+    {1, CARD_DATE, NULL, NO_FIELD, NULL, NULL},
+    {1, CARD_TEXT, "\n\r\n\rPlease mail this Registration Information to ", NO_FIELD, NULL, NULL},
+    {1, CARD_CAPITAL_VALUE, NULL, AT(makerName), NULL, NULL},
+    {1, CARD_TEXT, ":\n\r\n\rFrom North America mail to...\n\r", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(address1), NULL, NULL},
+    {1, CARD_TEXT, "; ", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(address2), NULL, NULL},
+    {1, CARD_TEXT,
+     "\n\r\n\r    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r    to ",
+     NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(makerName), NULL, NULL},
+    {1, CARD_TEXT, " at: ", NO_FIELD, NULL, NULL},
+    {1, CARD_VALUE, NULL, AT(faxNumber), NULL, NULL},
+    {1, CARD_TEXT, " \n\r\n\r", NO_FIELD, NULL, NULL},
+    // 2: the product code (prefix and id on one line), the name, the address.
+    {2, CARD_LABEL, "Product code", NO_FIELD, NULL, NULL},
+    {2, CARD_VALUE, NULL, AT(codePrefix), NULL, NULL},
+    {2, CARD_VALUE, NULL, AT(productId), NULL, NULL},
+    {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
+    {2, CARD_LINE, "First name", AT(firstName), NULL, NULL},
+    {2, CARD_LINE, "Last name", AT(lastName), NULL, NULL},
+    {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
+    {2, CARD_LINE, "Address", AT(address), NULL, NULL},
+    {2, CARD_LINE, "City", AT(city), NULL, NULL},
+    {2, CARD_LINE, "State", AT(state), NULL, NULL},
+    // 3
+    {3, CARD_LINE, "Zip Code", AT(zip), NULL, NULL},
+    {3, CARD_LINE, "Country", AT(country), NULL, NULL},
+    {3, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
+    {3, CARD_LINE, "Internet Address", AT(internetAddress), NULL, NULL},
+    {3, CARD_LINE, "Phone", AT(phone), NULL, NULL},
+    {3, CARD_LINE, "Age", AT(age), NULL, NULL},
+    // 4: the purchase
+    {4, CARD_LINE, "Purchase Date", AT(purchaseDate), NULL, NULL},
+    {4, CARD_PLACE_LINE, "Purchased From", AT(purchasePlace), NULL, NULL},
+    // 5
+    {5, CARD_CHOICE_LINE, "Sex", AT(gender), "Male", "Female"},
+    {5, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
+    // 6: the services
+    {6, CARD_CHOICE_LINE, "LAN Services", AT(lanServices), "Yes", "No"},
+    {6, CARD_LINE, "On-line Services", AT(onlineServices), NULL, NULL},
+    {6, CARD_CHOICE_LINE, "Mailing List", AT(mailingList), "Yes", "No"},
+    {6, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
+    // 7 to 9: the hardware, labels without values unless it is included
+    {7, CARD_HARDWARE_LINE, "Computer type", AT(cpuName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, "Coprocessor", AT(fpuName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, "Monitor type", AT(videoName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, "Memory", AT(memoryText), NULL, NULL},
+    {8, CARD_HARDWARE_LINE, "Hard drives", AT(hardDiskList), NULL, NULL},
+    {8, CARD_SOUND_LINE, "Sound Card", AT(soundCardCode), NULL, NULL},
+    {9, CARD_HARDWARE_LINE, "Mouse", AT(mouseName), NULL, NULL},
+    {9, CARD_HARDWARE_LINE, "Windows version", AT(windowsVersion), NULL, NULL},
+    // 10: the code, its label one column left of the others
+    {10, CARD_TEXT, "                    Code: ", NO_FIELD, NULL, NULL},
+    {10, CARD_CODE, NULL, NO_FIELD, NULL, NULL},
+    {10, CARD_TEXT, "\n\r\n\r", NO_FIELD, NULL, NULL},
+    // 11: the disclosure answer
+    {11, CARD_DISCLOSE_LINE, "Disclose To Third Parties", NO_FIELD, "Yes", "No"},
+};
+
+#undef AT
+#undef NO_FIELD
+
+static_assert(sizeof CardRows / sizeof CardRows[0] > 0 &&
+                  CardRows[sizeof CardRows / sizeof CardRows[0] - 1].block == CARD_BLOCK_COUNT,
+              "the rows end with the last block");
+
+// Puts one row down.
+void AppendCardRow(BoundedText* out, const CardRow& row, const RegRecord* record, const char* cardCode,
+                   const char* dateText, int disclose) {
+    const char* field = reinterpret_cast<const char*>(record) + row.offset;
+    switch (row.part) {
+    case CARD_TEXT:
+        TextAppend(out, row.text);
+        break;
+    case CARD_VALUE:
+        AppendCleanValue(out, field, row.width, CardLineBreakers);
+        break;
+    case CARD_CAPITAL_VALUE:
+        AppendCapitalValue(out, field, row.width);
+        break;
+    case CARD_DATE:
+        AppendCleanValue(out, dateText, CARD_DATE_BYTES, CardLineBreakers);
+        break;
+    case CARD_LABEL:
+        AppendLabel(out, row.text);
+        break;
+    case CARD_LINE:
+        AppendValueLine(out, row.text, field, row.width);
+        break;
+    case CARD_HARDWARE_LINE:
+        AppendValueLine(out, row.text, field, record->hardwareIncluded ? row.width : 0);
+        break;
+    case CARD_SOUND_LINE:
+        AppendTextLine(out, row.text, record->hardwareIncluded ? SoundCardName(field, row.width) : "");
+        break;
+    case CARD_CHOICE_LINE:
+        AppendTextLine(out, row.text, ChoiceText(field, row.first, row.second));
+        break;
+    case CARD_PLACE_LINE: {
+        char place[PURCHASE_PLACE_TEXT_BYTES];
+        PurchasePlaceText(field, row.width, place, sizeof place);
+        AppendTextLine(out, row.text, place);
+        break;
+    }
+    case CARD_CODE:
+        for (int i = 0; i < CONFIG_CODE_CHARS; ++i) {
+            TextAppendChar(out, cardCode[i]);
+        }
+        break;
+    case CARD_DISCLOSE_LINE:
+        AppendTextLine(out, row.text, disclose ? row.first : row.second);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+int FormatCardBlock(const RegRecord* record, const char* cardCode, const char* dateText, int disclose,
+                    int block, char* buffer, size_t capacity) {
+    if (capacity == 0) {
+        return 0;
+    }
+    BoundedText out;
+    TextStart(&out, buffer, capacity);
+    for (const CardRow& row : CardRows) {
+        if (row.block == block) {
+            AppendCardRow(&out, row, record, cardCode, dateText, disclose);
+        }
+    }
+    return TextStoredLength(&out);
+}

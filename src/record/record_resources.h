@@ -1,0 +1,15 @@
+// The parts of the record that come from the module: string resources, the
+// support library's code prefix and the paths completed with the module's
+// and the temporary directory.
+#ifndef TALLYFORM_RECORD_RECORD_RESOURCES_H
+#define TALLYFORM_RECORD_RECORD_RESOURCES_H
+
+#include "record/reg_record.h"
+
+// Fills codePrefix, the three path templates and makerName, and completes
+// productIniPath and regFilePath with the module's directory and
+// modemFilePath with the temporary directory; each of these that cannot be
+// completed is left empty.
+void LoadRecordResources(RegRecord* record);
+
+#endif

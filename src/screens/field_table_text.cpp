@@ -1,0 +1,231 @@
+#include "screens/field_table_text.h"
+
+#include <string.h>
+
+#include "resources/resource.h"
+#include "text/append_text.h"
+
+#define TARGET(field) static_cast<int32_t>(offsetof(RegRecord, field))
+// A row's maxLength and target: the whole of a record field, whose width
+// the record declares.
+#define INTO(field) static_cast<int32_t>(sizeof(((RegRecord*)0)->field)), TARGET(field)
+
+namespace {
+
+// The rows both forms share: internet address and the six required fields.
+constexpr FieldDesc InternetRow = {IDC_INTERNET, 0, FIELD_TEXT, INTO(internetAddress), FILTER_ANY, 0};
+constexpr FieldDesc FirstNameRow = {IDC_FIRST_NAME, IDC_LABEL_FIRST_NAME, FIELD_TEXT, INTO(firstName),
+                                     FILTER_NAME, 0};
+constexpr FieldDesc LastNameRow = {IDC_LAST_NAME, IDC_LABEL_LAST_NAME, FIELD_TEXT, INTO(lastName),
+                                    FILTER_NAME, 0};
+constexpr FieldDesc AddressRow = {IDC_ADDRESS, IDC_LABEL_ADDRESS, FIELD_TEXT, INTO(address),
+                                   FILTER_CAPITALISE, 0};
+constexpr FieldDesc CityRow = {IDC_CITY, IDC_LABEL_CITY, FIELD_TEXT, INTO(city), FILTER_NAME, 0};
+constexpr FieldDesc StateRow = {IDC_STATE, IDC_LABEL_STATE, FIELD_TEXT, INTO(state), FILTER_NAME, 0};
+constexpr FieldDesc ZipRow = {IDC_ZIP, IDC_LABEL_ZIP, FIELD_TEXT, INTO(zip), FILTER_POSTAL, 0};
+constexpr FieldDesc EndRow = {0, 0, 0, 0, 0, 0, 0};
+
+// Text fields of the user's part of the record, the fields a form row may
+// target.
+struct TargetField {
+    int32_t target;
+    size_t width;
+};
+
+#define TARGET_FIELD(field) {TARGET(field), sizeof(((RegRecord*)0)->field)}
+
+const TargetField TargetFields[] = {
+    TARGET_FIELD(firstName),     TARGET_FIELD(lastName),      TARGET_FIELD(address),
+    TARGET_FIELD(city),          TARGET_FIELD(state),         TARGET_FIELD(zip),
+    TARGET_FIELD(country),       TARGET_FIELD(phone),         TARGET_FIELD(age),
+    TARGET_FIELD(gender),        TARGET_FIELD(extraChoice),   TARGET_FIELD(purchasePlace),
+    TARGET_FIELD(purchaseDate),  TARGET_FIELD(extraAnswer),   TARGET_FIELD(internetAddress),
+    TARGET_FIELD(lanServices),   TARGET_FIELD(onlineServices), TARGET_FIELD(mailingList),
+};
+
+#undef TARGET_FIELD
+
+// The first DATE_BOX_CHARS characters of a box text as a two-digit part.
+void DatePartFromBox(const char* box, char part[DATE_BOX_CHARS + 1]) {
+    const size_t length = box[0] == '\0' ? 0 : (box[1] == '\0' ? 1 : 2);
+    if (length == 0) {
+        part[0] = '0';
+        part[1] = '0';
+    } else if (length == 1) {
+        part[0] = '0';
+        part[1] = box[0];
+    } else {
+        part[0] = box[0];
+        part[1] = box[1];
+    }
+    part[2] = '\0';
+}
+
+}  // namespace
+
+const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
+    InternetRow,
+    FirstNameRow,
+    LastNameRow,
+    AddressRow,
+    CityRow,
+    StateRow,
+    ZipRow,
+    {IDC_COUNTRY, 0, FIELD_TEXT, INTO(country), FILTER_NAME, 0},
+    {IDC_PHONE, 0, FIELD_TEXT, INTO(phone), FILTER_PHONE, 0},
+    {IDC_AGE, 0, FIELD_TEXT, INTO(age), FILTER_DIGITS, 0},
+    {IDC_MALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 1},
+    {IDC_FEMALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 2},
+    // Control 120 is in neither template; the row is skipped. The three
+    // boxes copy their raw texts here, and the store step then rebuilds the
+    // date from them.
+    {IDC_PURCHASE_DATE, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_MONTH, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_DAY, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_YEAR, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
+    {IDC_STORE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 1},
+    {IDC_MAIL_ORDER, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 2},
+    {IDC_ONLINE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 3},
+    {IDC_OTHER_PLACE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 4},
+    EndRow,
+};
+
+// The required-information template has no control 101; that row is skipped
+// there.
+const FieldDesc RequiredFieldTable[REQUIRED_FIELD_ROWS + 1] = {
+    InternetRow, FirstNameRow, LastNameRow, AddressRow, CityRow, StateRow, ZipRow, EndRow,
+};
+
+const FieldDesc* FindFieldRow(const FieldDesc* table, int controlId) {
+    if (table == NULL) {
+        return NULL;
+    }
+    for (const FieldDesc* row = table; row->controlId != 0; ++row) {
+        if (row->controlId == controlId) {
+            return row;
+        }
+    }
+    return NULL;
+}
+
+const FieldDesc* FirstMissingRequiredInRecord(const RegRecord* record, const FieldDesc* table) {
+    if (record == NULL || table == NULL) {
+        return NULL;
+    }
+    for (const FieldDesc* row = table; row->controlId != 0; ++row) {
+        if (row->labelId == 0) {
+            continue;
+        }
+        size_t capacity = 0;
+        const char* field = FieldTarget(record, row, &capacity);
+        if (field != NULL && field[0] == '\0') {
+            return row;
+        }
+    }
+    return NULL;
+}
+
+void BlankSeparators(char* text) {
+    for (char* p = text; *p != '\0'; ++p) {
+        if (*p == ':' || *p == ',' || *p == ';') {
+            *p = ' ';
+        }
+    }
+}
+
+size_t TargetFieldWidth(int target) {
+    for (const TargetField& field : TargetFields) {
+        if (field.target == target) {
+            return field.width;
+        }
+    }
+    return 0;
+}
+
+const char* FieldTarget(const RegRecord* record, const FieldDesc* row, size_t* capacity) {
+    *capacity = 0;
+    const size_t width = TargetFieldWidth(row->target);
+    if (width == 0 || row->maxLength < 1) {
+        return NULL;
+    }
+    const size_t allowed = static_cast<size_t>(row->maxLength);
+    *capacity = allowed < width ? allowed : width;
+    return reinterpret_cast<const char*>(record) + row->target;
+}
+
+char* FieldTarget(RegRecord* record, const FieldDesc* row, size_t* capacity) {
+    return const_cast<char*>(FieldTarget(static_cast<const RegRecord*>(record), row, capacity));
+}
+
+namespace {
+
+// The two-digit text of a choice value (more digits for a larger value).
+void ChoiceText(int choiceValue, char* value, size_t capacity) {
+    BoundedText out;
+    TextStart(&out, value, capacity);
+    TextAppendSigned(&out, choiceValue, 2);
+}
+
+}  // namespace
+
+int ChoiceIsIn(const char* field, int choiceValue) {
+    char value[16];
+    ChoiceText(choiceValue, value, sizeof value);
+    return strstr(field, value) != NULL ? 1 : 0;
+}
+
+void StoreChoice(char* field, size_t capacity, int kind, int choiceValue) {
+    if (capacity == 0) {
+        return;
+    }
+    char value[16];
+    ChoiceText(choiceValue, value, sizeof value);
+    BoundedText out;
+    if (kind == FIELD_CHOICE) {
+        TextStart(&out, field, capacity);
+        TextAppend(&out, value);
+        return;
+    }
+    const size_t length = strlen(field);
+    if (length + strlen(value) + 1 < capacity) {
+        TextStart(&out, field + length, capacity - length);
+        TextAppend(&out, value);
+        TextAppendChar(&out, ' ');
+    }
+}
+
+void ComposePurchaseDate(const char* month, const char* day, const char* year, char* date,
+                         size_t capacity) {
+    char monthPart[DATE_BOX_CHARS + 1];
+    char dayPart[DATE_BOX_CHARS + 1];
+    char yearPart[DATE_BOX_CHARS + 1];
+    DatePartFromBox(month, monthPart);
+    DatePartFromBox(day, dayPart);
+    DatePartFromBox(year, yearPart);
+    BoundedText out;
+    TextStart(&out, date, capacity);
+    TextAppend(&out, monthPart);
+    TextAppendChar(&out, '/');
+    TextAppend(&out, dayPart);
+    TextAppendChar(&out, '/');
+    TextAppend(&out, yearPart);
+}
+
+void PurchaseDatePart(const char* date, size_t position, char* part, size_t capacity) {
+    if (capacity == 0) {
+        return;
+    }
+    const size_t length = strlen(date);
+    const char first = position < length ? date[position] : '\0';
+    const char second = position + 1 < length ? date[position + 1] : '\0';
+    char shown[DATE_BOX_CHARS + 1] = {0};
+    if (first == '0') {
+        shown[0] = second;
+    } else if (first != '\0') {
+        shown[0] = first;
+        shown[1] = second;
+    }
+    BoundedText out;
+    TextStart(&out, part, capacity);
+    TextAppend(&out, shown);
+}

@@ -1,7 +1,0 @@
-#include "survey/sound_cards_text.h"
-
-const char* const SoundCardNames[SOUND_CARD_COUNT] = {
-    "Ensoniq", "Gravis", "Media Vision", "Roland", "SoundBlaster", "None", "Other", "Unknown",
-};
-
-int discloseToThirdParties = 1;

@@ -1,0 +1,7 @@
+#include "owner_window.h"
+
+OwnerWindow::OwnerWindow()
+    : window_(CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
+                              GetModuleHandleA(NULL), NULL)) {}
+
+OwnerWindow::~OwnerWindow() { DestroyWindow(window_); }
