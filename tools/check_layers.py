@@ -14,7 +14,8 @@ import sys
 
 # Bottom up. Folders on one layer know nothing of each other.
 LAYERS = [
-    ["text", "resources", "supportlib"],  # bounded text and paths; resource ids; the support library's interface
+    ["text", "resources", "supportlib", "runtime"],  # bounded text and paths; resource ids; the support
+                                          # library's interface; the modules' own runtime pieces
     ["record", "state"],                  # the record and what fills it; the module-wide state
     ["dialog", "protocol"],               # what every screen does; the session protocol's codec
     ["screens", "survey", "delivery", "dovirir"],  # the forms and screens; the survey; delivery; the support library

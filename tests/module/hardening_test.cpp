@@ -2,12 +2,13 @@
 // execution of data, no section that is both writable and executable,
 // imports from the Windows system DLLs only (and TALYFRM2 from DOVIRIR), no
 // way to load CTL3D32.DLL but by its full path in the system directory, and
-// the stack protector's runtime inside the module.
+// the stack protector inside the module.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,23 +121,72 @@ TEST_P(Hardening, NamesCtl3d32OnlyAsTheEndOfAPath) {
     }
 }
 
-// The stack protector's runtime (libssp, linked statically) seeds its guard
-// value from CryptGenRandom when the module loads; nothing else in either
-// module uses that function, so its import shows that the runtime, and
-// with it the protected functions, are in the module, stripped or not.
+// The stack protector's guard: the module's own runtime for it
+// (src/runtime/stack_guard.cpp) keeps the guard in one word of writable
+// data, 0xBB40E64E in the file until the module's constructors replace it at
+// load with a value from RtlGenRandom (ADVAPI32's SystemFunction036, which
+// nothing else in either module uses). Every protected function reads that
+// word twice, on entry and before it returns, through an absolute address
+// the base relocations name: the code's many reads of it show the protected
+// functions are there, stripped or not.
+enum : DWORD { kGuardStartValue = 0xBB40E64Eu };
+
+// How often code reads each word of writable data through an absolute
+// address: the base relocations that lie in executable sections, by the
+// address they hold.
+std::map<DWORD, int> DataWordsReadByCode(const PeFile& pe) {
+    std::map<DWORD, int> reads;
+    const DWORD imageBase = pe.Nt().OptionalHeader.ImageBase;
+    const IMAGE_DATA_DIRECTORY& directory = pe.Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC);
+    for (DWORD at = directory.VirtualAddress; at < directory.VirtualAddress + directory.Size;) {
+        const IMAGE_BASE_RELOCATION* block = pe.AtRva<IMAGE_BASE_RELOCATION>(at);
+        if (block == nullptr || block->SizeOfBlock < sizeof(IMAGE_BASE_RELOCATION)) {
+            ADD_FAILURE() << "base relocations run out of the file";
+            break;
+        }
+        for (DWORD entry = sizeof(IMAGE_BASE_RELOCATION); entry + sizeof(WORD) <= block->SizeOfBlock;
+             entry += sizeof(WORD)) {
+            const WORD* item = pe.AtRva<WORD>(at + entry);
+            if (item == nullptr || (*item >> 12) != IMAGE_REL_BASED_HIGHLOW) {
+                continue;
+            }
+            const DWORD site = block->VirtualAddress + (*item & 0x0FFF);
+            const DWORD* address = pe.AtRva<DWORD>(site);
+            if (address != nullptr && pe.InExecutableSection(site) && *address >= imageBase) {
+                const DWORD target = *address - imageBase;
+                if (pe.InWritableDataSection(target)) {
+                    ++reads[target];
+                }
+            }
+        }
+        at += block->SizeOfBlock;
+    }
+    return reads;
+}
+
 TEST_P(Hardening, CarriesTheStackProtector) {
+    int guardReads = 0;
+    for (const auto& word : DataWordsReadByCode(*pe)) {
+        const DWORD* value = pe->AtRva<DWORD>(word.first);
+        if (value != nullptr && *value == kGuardStartValue) {
+            guardReads = std::max(guardReads, word.second);
+        }
+    }
+    // Ten protected functions at the least; each module has dozens.
+    EXPECT_GE(guardReads, 20) << "built without -fstack-protector-strong, or without its runtime?";
+
     bool seedsTheGuard = false;
     for (const ImportedDll& dll : ImportsOf(*pe)) {
         if (Lower(dll.name) != "advapi32.dll") {
             continue;
         }
         for (DWORD thunk : dll.thunks) {
-            if ((thunk & IMAGE_ORDINAL_FLAG32) == 0 && pe->TextAt(thunk + 2) == "CryptGenRandom") {
+            if ((thunk & IMAGE_ORDINAL_FLAG32) == 0 && pe->TextAt(thunk + 2) == "SystemFunction036") {
                 seedsTheGuard = true;
             }
         }
     }
-    EXPECT_TRUE(seedsTheGuard) << "built without -fstack-protector-strong?";
+    EXPECT_TRUE(seedsTheGuard) << "the guard is not seeded from RtlGenRandom";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedDlls, Hardening, testing::ValuesIn(kShipped),

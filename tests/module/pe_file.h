@@ -99,6 +99,16 @@ public:
         return false;
     }
 
+    bool InWritableDataSection(DWORD rva) const {
+        for (const IMAGE_SECTION_HEADER& section : sections_) {
+            if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.Misc.VirtualSize) {
+                return (section.Characteristics & IMAGE_SCN_MEM_WRITE) != 0 &&
+                       (section.Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0;
+            }
+        }
+        return false;
+    }
+
     const std::vector<IMAGE_SECTION_HEADER>& Sections() const { return sections_; }
     const std::vector<char>& Bytes() const { return bytes_; }
 

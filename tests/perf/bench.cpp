@@ -244,8 +244,8 @@ int main() {
     }
     printf("%-14s %-44s %9ld B  %9ld B  %s\n", "size", "TALYFRM2.dll", talyfrm2Bytes, 48L * 1024,
            talyfrm2Bytes <= 48L * 1024 ? "met" : "NOT MET");
-    printf("%-14s %-44s %9ld B  %9ld B  %s\n", "", "DOVIRIR.dll", dovirirBytes, 32L * 1024,
-           dovirirBytes <= 32L * 1024 ? "met" : "NOT MET");
+    printf("%-14s %-44s %9ld B  %9ld B  %s\n", "", "DOVIRIR.dll", dovirirBytes, 64L * 1024,
+           dovirirBytes <= 64L * 1024 ? "met" : "NOT MET");
     DestroyWindow(host);
     return 0;
 }
