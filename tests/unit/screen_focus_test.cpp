@@ -20,18 +20,12 @@
 #include "required_fields.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
+#include "screen_shows.h"
 #include "screens/forms.h"
 #include "screens/simple_screens.h"
 #include "survey/hardware_screen.h"
 
 namespace {
-
-int ShowDetails(HWND owner, RegRecord* record) {
-    int missing = -1;
-    return ShowDetailsForm(owner, record, &missing);
-}
-int ShowRequired(HWND owner, RegRecord* record) { return ShowRequiredForm(owner, record); }
-int ShowProblemOfNoModem(HWND owner, RegRecord* record) { return ShowProblem(owner, 3, record); }
 
 struct FocusContract {
     const char* name;
