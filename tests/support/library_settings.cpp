@@ -1,0 +1,13 @@
+#include "library_settings.h"
+
+std::string SettingsFileBeside(HMODULE module) {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    std::string full(path, length);
+    return full.substr(0, full.find_last_of("\\/") + 1) + "dovirir.ini";
+}
+
+std::string TcpSettings(int port, int replySeconds) {
+    return "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\nPort = " + std::to_string(port) +
+           "\r\nReply Timeout = " + std::to_string(replySeconds) + "\r\n";
+}
