@@ -22,6 +22,7 @@
 #include "file_bytes.h"
 #include "linux_side.h"
 #include "library_settings.h"
+#include "loopback.h"
 #include "owner_window.h"
 #include "receiver_process.h"
 #include "registration_journey.h"
@@ -56,19 +57,13 @@ public:
     int Start(int upstreamPort, RelayMode mode) {
         upstreamPort_ = upstreamPort;
         mode_ = mode;
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address;
-        memset(&address, 0, sizeof address);
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int size = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 2) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        int port = 0;
+        listener_ = ListenOnLoopback(0, 2, &port);
+        if (listener_ == INVALID_SOCKET) {
             return 0;
         }
         thread_ = std::thread([this] { Serve(); });
-        return ntohs(address.sin_port);
+        return port;
     }
 
     void Stop() {
@@ -194,20 +189,6 @@ private:
     std::string record_;
 };
 
-// A loopback port that nothing listens on.
-int UnusedPort() {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
-    return ntohs(address.sin_port);
-}
-
 // --- The screens ---------------------------------------------------------------------
 
 // Welcome, the details filled in, hardware, Send, no outside-line prefix.
@@ -303,7 +284,7 @@ TEST_F(SendToReceiver, RetryAfterALostAcknowledgementStoresTheRecordOnce) {
 }
 
 TEST_F(SendToReceiver, NoReceiverRunningCannotConnect) {
-    SendTo(UnusedPort());
+    SendTo(UnusedLoopbackPort());
     Journey j;
     UpToTransmission(&j);
     ExpectProblem(&j, "Can't connect to server.", [](HWND d) { Click(d, ID_REGISTER_LATER); });

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "library_settings.h"
+#include "loopback.h"
 #include "supportlib/dovirir.h"
 
 namespace {
@@ -65,12 +67,7 @@ std::string RecordLine(const std::string& record) {
 
 // --- Files -----------------------------------------------------------------
 
-std::string SettingsPath() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(GetModuleHandleA("DOVIRIR.dll"), path, sizeof path);
-    std::string full(path, length);
-    return full.substr(0, full.find_last_of("\\/") + 1) + "dovirir.ini";
-}
+std::string SettingsPath() { return SettingsFileBeside(GetModuleHandleA("DOVIRIR.dll")); }
 
 // --- The scripted receiver ---------------------------------------------------
 
@@ -107,26 +104,14 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             wire_.clear();
         }
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        int bound = 0;
+        listener_ = ListenOnLoopback(port, 4, &bound);
         if (listener_ == INVALID_SOCKET) {
-            return 0;
-        }
-        sockaddr_in address;
-        memset(&address, 0, sizeof address);
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<u_short>(port));
-        int size = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            closesocket(listener_);
-            listener_ = INVALID_SOCKET;
             return 0;
         }
         stop_ = false;
         thread_ = std::thread([this] { Serve(); });
-        return ntohs(address.sin_port);
+        return bound;
     }
 
     void Stop() {
@@ -317,20 +302,6 @@ private:
     std::string wire_;
 };
 
-// A loopback port that nothing listens on (bound a moment, then freed).
-int UnusedPort() {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
-    return ntohs(address.sin_port);
-}
-
 // --- The caller's side --------------------------------------------------------
 
 struct Caller {
@@ -428,10 +399,7 @@ protected:
     }
 
     void PointAt(int port, int replySeconds = 5, const std::string& extra = "") {
-        ASSERT_TRUE(WriteWholeFile(SettingsPath(),
-                                   "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\nPort = " +
-                                       std::to_string(port) + "\r\nReply Timeout = " +
-                                       std::to_string(replySeconds) + "\r\n" + extra));
+        ASSERT_TRUE(WriteWholeFile(SettingsPath(), TcpSettings(port, replySeconds) + extra));
     }
 
     // The reply timeout is short where a test waits for it to pass, and
@@ -669,7 +637,7 @@ TEST_F(Transmission, TheReplyTimeoutComesFromTheSettings) {
 // --- Connecting ------------------------------------------------------------------
 
 TEST_F(Transmission, NothingListeningIsCannotConnectAfterEveryAttempt) {
-    PointAt(UnusedPort());
+    PointAt(UnusedLoopbackPort());
     Arguments a;
     a.attempts = 3;
     a.pauseSeconds = 1;
@@ -681,7 +649,7 @@ TEST_F(Transmission, NothingListeningIsCannotConnectAfterEveryAttempt) {
 }
 
 TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
-    int port = UnusedPort();
+    int port = UnusedLoopbackPort();
     PointAt(port);
     bool started = false;
     callerState.onStatus = [&](LONG status) {
@@ -789,7 +757,7 @@ TEST_F(Transmission, CancelAtEachStageEndsAsUserAbortWithTheConnectionClosed) {
 }
 
 TEST_F(Transmission, CancelWhileWaitingBetweenAttempts) {
-    PointAt(UnusedPort());
+    PointAt(UnusedLoopbackPort());
     callerState.cancelAtStatus = ST_RETRY_WAIT;
     callerState.cancelAfterMs = 300;
     Arguments a;
