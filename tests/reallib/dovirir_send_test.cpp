@@ -65,10 +65,6 @@ std::string RecordLine(const std::string& record) {
     return line;
 }
 
-// --- Files -----------------------------------------------------------------
-
-std::string SettingsPath() { return SettingsFileBeside(GetModuleHandleA("DOVIRIR.dll")); }
-
 // --- The scripted receiver ---------------------------------------------------
 
 // Replies a script can give instead of a line.
@@ -377,7 +373,7 @@ protected:
     static void TearDownTestSuite() { WSACleanup(); }
 
     void SetUp() override {
-        hadSettings = ReadFileBytes(SettingsPath(), &savedSettings, FILE_SHARE_READ);
+        hadSettings = ReadFileBytes(LibrarySettingsFile(), &savedSettings, FILE_SHARE_READ);
         caller = &callerState;
         char directory[MAX_PATH];
         ASSERT_NE(GetTempPathA(sizeof directory, directory), 0u);
@@ -391,15 +387,15 @@ protected:
         receiver.Stop();
         DeleteFileA(recordFile.c_str());
         if (hadSettings) {
-            WriteWholeFile(SettingsPath(), savedSettings);
+            WriteWholeFile(LibrarySettingsFile(), savedSettings);
         } else {
-            DeleteFileA(SettingsPath().c_str());
+            DeleteFileA(LibrarySettingsFile().c_str());
         }
         caller = nullptr;
     }
 
     void PointAt(int port, int replySeconds = 5, const std::string& extra = "") {
-        ASSERT_TRUE(WriteWholeFile(SettingsPath(), TcpSettings(port, replySeconds) + extra));
+        ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), TcpSettings(port, replySeconds) + extra));
     }
 
     // The reply timeout is short where a test waits for it to pass, and
@@ -667,7 +663,7 @@ TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
 TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
     // localhost may stand for ::1 first, where nothing listens.
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
                                                "Port = " + std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(receiver.acks(), 1);
@@ -680,31 +676,31 @@ TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
          {"[Library]\r\nTransport = tcp\r\nHost = no host\r\n",
           "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1;ATH\r\n",
           "[Library]\r\nTransport = tcp\r\nHost = \"127.0.0.1\t\"\r\n"}) {
-        ASSERT_TRUE(WriteWholeFile(SettingsPath(), settings));
+        ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), settings));
         EXPECT_EQ(Send(quick), DOVIRIR_ERR_CONNECT) << settings;
     }
     std::string longHost = "[Library]\r\nTransport = tcp\r\nHost = " + std::string(200, 'a') + "\r\n";
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), longHost));
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), longHost));
     EXPECT_EQ(Send(quick), DOVIRIR_ERR_CONNECT) << "a host that does not fit is not cut";
 }
 
 TEST_F(Transmission, TheSettingsChooseTheTransport) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nTransport = TCP\r\nPort = " +
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = TCP\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0) << "Transport in capitals";
     // Without a Transport, and with one the library does not know, an empty
     // COM Port leaves the choice at TCP.
     for (const char* settings : {"[Library]\r\nCOM Port =\r\nPort = ",
                                  "[Library]\r\nTransport = serial\r\nPort = "}) {
-        ASSERT_TRUE(WriteWholeFile(SettingsPath(), settings + std::to_string(port) + "\r\n"));
+        ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), settings + std::to_string(port) + "\r\n"));
         EXPECT_EQ(Send(), 0) << settings;
     }
     Arguments quick;
     quick.attempts = 1;
     // A COM Port setting without a Transport chooses the modem; this one names
     // no port, so nothing is opened and the receiver sees nothing.
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nCOM Port = nowhere\r\nPort = " +
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nCOM Port = nowhere\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     LONG modem = Send(quick);
     EXPECT_TRUE(modem == DOVIRIR_ERR_NO_COM_PORTS || modem == DOVIRIR_ERR_NO_MODEM) << modem;
