@@ -301,13 +301,9 @@ void CALLBACK PressCancelWhenHalfSent(HWND, UINT, UINT_PTR timer, DWORD) {
     if (holdingRelay == nullptr || !holdingRelay->holding()) {
         return;
     }
-    HWND status = FindWindowA(NULL, kTransmissionStatusCaption);
-    if (status == NULL) {
-        return;
+    if (CancelInTheStatusWindow(timer)) {
+        ++cancelPresses;
     }
-    KillTimer(NULL, timer);
-    ++cancelPresses;
-    SendMessageA(GetDlgItem(status, IDCANCEL), BM_CLICK, 0, 0);
 }
 
 TEST_F(SendToReceiver, CancelDuringTheTransferStoresNothing) {

@@ -171,13 +171,9 @@ void CALLBACK PressCancelWhileDialling(HWND, UINT, UINT_PTR timer, DWORD) {
     if (cancelLog == nullptr || ReadAll(*cancelLog).find("DIAL ") == std::string::npos) {
         return;
     }
-    HWND status = FindWindowA(NULL, kTransmissionStatusCaption);
-    if (status == NULL) {
-        return;
+    if (CancelInTheStatusWindow(timer)) {
+        ++cancelPresses;
     }
-    KillTimer(NULL, timer);
-    ++cancelPresses;
-    SendMessageA(GetDlgItem(status, IDCANCEL), BM_CLICK, 0, 0);
 }
 
 TEST_F(ModemRegistration, CancelWhileDiallingAbortsTheDialAndHangsUp) {

@@ -15,6 +15,16 @@ LONG RegisterPassingTheStatusWindow(HWND host, Journey* journey) {
     return registered;
 }
 
+bool CancelInTheStatusWindow(UINT_PTR timer) {
+    HWND status = FindWindowA(NULL, kTransmissionStatusCaption);
+    if (status == NULL) {
+        return false;
+    }
+    KillTimer(NULL, timer);
+    SendMessageA(GetDlgItem(status, IDCANCEL), BM_CLICK, 0, 0);
+    return true;
+}
+
 void UseTempFolderIn(const std::string& unixFolder) {
     std::string temp = WindowsPath(unixFolder) + "\\tmp\\";
     CreateDirectoryA(temp.c_str(), NULL);

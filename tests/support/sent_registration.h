@@ -18,6 +18,11 @@ extern const char kTransmissionStatusCaption[];
 // registered flag it left.
 LONG RegisterPassingTheStatusWindow(HWND host, Journey* journey);
 
+// For a thread timer that presses Cancel in the status window: when the
+// window is up, ends the timer and clicks Cancel, returning true; false
+// while there is no status window yet.
+bool CancelInTheStatusWindow(UINT_PTR timer);
+
 // Creates the folder tmp inside the Linux folder and points TMP and TEMP at
 // it, so the registration's work files stay with the test.
 void UseTempFolderIn(const std::string& unixFolder);
