@@ -9,14 +9,11 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 #include <atomic>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,15 +21,16 @@
 #include "dialog_driver.h"
 #include "file_bytes.h"
 #include "linux_side.h"
+#include "library_settings.h"
+#include "loopback.h"
 #include "owner_window.h"
+#include "receiver_process.h"
 #include "registration_journey.h"
 #include "resources/resource.h"
-#include "tallyform.h"
+#include "sent_registration.h"
 #include "wait_until.h"
 
 namespace {
-
-const char kStatusCaption[] = "Modem Transmission Status";
 
 // --- Files and Linux programs ----------------------------------------------
 
@@ -44,99 +42,6 @@ std::string ScratchFolder() {
     CreateDirectoryA(WindowsPath(folder).c_str(), NULL);
     return folder;
 }
-
-// --- The receiver ----------------------------------------------------------------
-
-// The native receiver with a database in a folder of its own. timeout(1)
-// ends it in any case should this program die before stopping it.
-class Receiver {
-public:
-    explicit Receiver(const std::string& folder) : folder_(folder) {}
-    ~Receiver() { Stop(); }
-
-    // Serves on a free loopback port; products limits the product
-    // identifiers it takes (empty: any). Returns the port, 0 on failure.
-    int Start(const std::string& products = "") {
-        Stop();
-        ++runs_;
-        std::string portFile = folder_ + "/port-" + std::to_string(runs_);
-        std::string command = "exec timeout 300 " + Quoted(TALLYFORM_RECEIVER) +
-                              " serve --listen 127.0.0.1:0 --db " + Quoted(Database()) +
-                              " --port-file " + Quoted(portFile) + " --log " +
-                              Quoted(folder_ + "/receiver.log");
-        if (!products.empty()) {
-            command += " --products " + products;
-        }
-        // The process id first, then the receiver in its place.
-        std::string pidFile = folder_ + "/pid";
-        if (!RunShell("echo $$ > " + Quoted(pidFile) + "; " + command + " >> " +
-                      Quoted(folder_ + "/receiver.out") + " 2>&1")) {
-            return 0;
-        }
-        if (!WaitForFile(portFile, 10000)) {
-            ADD_FAILURE() << "the receiver did not start: " << ReadAll(folder_ + "/receiver.out");
-            return 0;
-        }
-        running_ = true;
-        port_ = atoi(ReadAll(portFile).c_str());
-        return port_;
-    }
-
-    void Stop() {
-        if (!running_) {
-            return;
-        }
-        running_ = false;
-        std::string pid = "$(cat " + Quoted(folder_ + "/pid") + ")";
-        std::string stopped = folder_ + "/stopped-" + std::to_string(runs_);
-        RunShell("kill " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done; touch " +
-                 Quoted(stopped));
-        EXPECT_TRUE(WaitForFile(stopped, 10000)) << "the receiver did not stop";
-    }
-
-    // The records the receiver holds, in the order received.
-    std::vector<std::string> Records() {
-        ++queries_;
-        std::string result = folder_ + "/records-" + std::to_string(queries_);
-        RunShell("sqlite3 " + Quoted(Database()) +
-                 " 'SELECT hex(record) FROM registrations ORDER BY receipt;' > " +
-                 Quoted(result + ".tmp") + " 2>&1; mv " + Quoted(result + ".tmp") + " " +
-                 Quoted(result));
-        std::vector<std::string> records;
-        if (!WaitForFile(result, 10000)) {
-            ADD_FAILURE() << "sqlite3 did not answer";
-            return records;
-        }
-        std::string text = ReadAll(result);
-        std::string record;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c == '\n') {
-                records.push_back(record);
-                record.clear();
-            } else if (isxdigit(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-                record.push_back(static_cast<char>(strtol(text.substr(i, 2).c_str(), NULL, 16)));
-                ++i;
-            } else {
-                ADD_FAILURE() << "sqlite3: " << text;
-                break;
-            }
-        }
-        return records;
-    }
-
-    std::string Log() { return ReadAll(folder_ + "/receiver.log"); }
-    int port() const { return port_; }
-
-private:
-    std::string Database() const { return folder_ + "/registrations.db"; }
-
-    std::string folder_;
-    bool running_ = false;
-    int runs_ = 0;
-    int queries_ = 0;
-    int port_ = 0;
-};
 
 // --- A relay that can spoil the line ------------------------------------------------
 
@@ -152,19 +57,13 @@ public:
     int Start(int upstreamPort, RelayMode mode) {
         upstreamPort_ = upstreamPort;
         mode_ = mode;
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address;
-        memset(&address, 0, sizeof address);
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int size = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 2) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        int port = 0;
+        listener_ = ListenOnLoopback(0, 2, &port);
+        if (listener_ == INVALID_SOCKET) {
             return 0;
         }
         thread_ = std::thread([this] { Serve(); });
-        return ntohs(address.sin_port);
+        return port;
     }
 
     void Stop() {
@@ -290,53 +189,12 @@ private:
     std::string record_;
 };
 
-// A loopback port that nothing listens on.
-int UnusedPort() {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
-    return ntohs(address.sin_port);
-}
-
 // --- The screens ---------------------------------------------------------------------
 
 // Welcome, the details filled in, hardware, Send, no outside-line prefix.
 void UpToTransmission(Journey* j) {
-    Press(j, "welcome", ID_REGISTER_NOW);
-    On(j, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    Press(j, "hardware", IDOK);
-    Press(j, "method", ID_SEND);
-    On(j, "outside", [](HWND d) {
-        SetText(d, IDC_PREFIX, "");
-        Click(d, ID_CONTINUE);
-    });
-}
-
-// A problem screen with that message; then the action.
-void Problem(Journey* j, const char* message, std::function<void(HWND)> act) {
-    std::string expected = message;
-    On(j, "problem", [expected, act](HWND d) {
-        EXPECT_EQ(GetItemText(d, IDC_MESSAGE), expected);
-        act(d);
-    });
-}
-
-const char kRecordStart[] = "TF1BRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t";
-
-void ExpectTheRegistration(const std::string& record) {
-    EXPECT_EQ(record.rfind(kRecordStart, 0), 0u) << record;
-    EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), 35) << record;
-    ASSERT_GE(record.size(), 2u);
-    EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
+    UpToMethod(j, ID_SEND);
+    Outside(j, "");
 }
 
 class SendToReceiver : public ::testing::Test {
@@ -350,16 +208,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Exists(TALLYFORM_RECEIVER)) << "build the receiver first (scripts/build.sh)";
         folder = ScratchFolder();
-        receiver = new Receiver(folder);
+        receiver = new ReceiverProcess(TALLYFORM_RECEIVER, folder);
         // Work files in a temporary folder of this test.
-        tempDir = WindowsPath(folder) + "\\tmp\\";
-        CreateDirectoryA(tempDir.c_str(), NULL);
-        SetEnvironmentVariableA("TMP", tempDir.c_str());
-        SetEnvironmentVariableA("TEMP", tempDir.c_str());
-        char module[MAX_PATH];
-        DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
-        std::string self(module, length);
-        settingsFile = self.substr(0, self.find_last_of("\\/") + 1) + "dovirir.ini";
+        UseTempFolderIn(folder);
+        settingsFile = SettingsFileBeside(NULL);
     }
 
     void TearDown() override {
@@ -370,30 +222,15 @@ protected:
 
     // Points DOVIRIR.dll at a loopback port.
     void SendTo(int port) {
-        ASSERT_TRUE(WriteWholeFile(settingsFile, "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\n"
-                                           "Port = " + std::to_string(port) +
-                                               "\r\nReply Timeout = 10\r\n"));
+        ASSERT_TRUE(WriteWholeFile(settingsFile, TcpSettings(port, 10)));
     }
 
-    LONG Register(Journey* journey) {
-        RegCounters counters = {};
-        registered = 0;
-        RunJourney(
-            journey,
-            [&] {
-                return static_cast<INT_PTR>(
-                    Tallyform_Register(host, 0, 1, 0, &counters, &registered));
-            },
-            [](HWND d) { return Caption(d) == kStatusCaption; });
-        return registered;
-    }
+    LONG Register(Journey* journey) { return RegisterPassingTheStatusWindow(host, journey); }
 
     std::string folder;
-    std::string tempDir;
     std::string settingsFile;
-    Receiver* receiver = nullptr;
+    ReceiverProcess* receiver = nullptr;
     OwnerWindow host;
-    LONG registered = 0;
 };
 
 TEST_F(SendToReceiver, ARegistrationSentEndsAsThatRecordInTheDatabase) {
@@ -405,14 +242,14 @@ TEST_F(SendToReceiver, ARegistrationSentEndsAsThatRecordInTheDatabase) {
     EXPECT_EQ(j.screens.back(), "success");
     std::vector<std::string> records = receiver->Records();
     ASSERT_EQ(records.size(), 1u) << receiver->Log();
-    ExpectTheRegistration(records[0]);
+    ExpectTheFilledRecord(records[0]);
 }
 
 TEST_F(SendToReceiver, RetryAfterTheReceiverRefusedTheProductStoresTheRecord) {
     SendTo(receiver->Start("OTHER"));
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "Can't log on to server.", [this](HWND d) {
+    ExpectProblem(&j, "Can't log on to server.", [this](HWND d) {
         EXPECT_TRUE(receiver->Records().empty());
         // The maker lets the product in; the user tries again.
         SendTo(receiver->Start());
@@ -423,7 +260,7 @@ TEST_F(SendToReceiver, RetryAfterTheReceiverRefusedTheProductStoresTheRecord) {
     EXPECT_EQ(Register(&j), 1);
     std::vector<std::string> records = receiver->Records();
     ASSERT_EQ(records.size(), 1u) << receiver->Log();
-    ExpectTheRegistration(records[0]);
+    ExpectTheFilledRecord(records[0]);
 }
 
 TEST_F(SendToReceiver, RetryAfterALostAcknowledgementStoresTheRecordOnce) {
@@ -432,7 +269,7 @@ TEST_F(SendToReceiver, RetryAfterALostAcknowledgementStoresTheRecordOnce) {
     SendTo(relay.Start(port, RELAY_DROP_ACK));
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "Can't transmit to server.", [this, port](HWND d) {
+    ExpectProblem(&j, "Can't transmit to server.", [this, port](HWND d) {
         EXPECT_EQ(receiver->Records().size(), 1u) << "stored, but the sender never heard so";
         SendTo(port);
         Click(d, ID_SEND);
@@ -443,14 +280,14 @@ TEST_F(SendToReceiver, RetryAfterALostAcknowledgementStoresTheRecordOnce) {
     std::vector<std::string> records = receiver->Records();
     ASSERT_EQ(records.size(), 1u) << receiver->Log();
     EXPECT_EQ(records[0], relay.Record()) << "exactly the bytes that were sent";
-    ExpectTheRegistration(records[0]);
+    ExpectTheFilledRecord(records[0]);
 }
 
 TEST_F(SendToReceiver, NoReceiverRunningCannotConnect) {
-    SendTo(UnusedPort());
+    SendTo(UnusedLoopbackPort());
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "Can't connect to server.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    ExpectProblem(&j, "Can't connect to server.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
     EXPECT_EQ(Register(&j), 0);
     EXPECT_EQ(j.screens.back(), "problem");
 }
@@ -464,13 +301,9 @@ void CALLBACK PressCancelWhenHalfSent(HWND, UINT, UINT_PTR timer, DWORD) {
     if (holdingRelay == nullptr || !holdingRelay->holding()) {
         return;
     }
-    HWND status = FindWindowA(NULL, kStatusCaption);
-    if (status == NULL) {
-        return;
+    if (CancelInTheStatusWindow(timer)) {
+        ++cancelPresses;
     }
-    KillTimer(NULL, timer);
-    ++cancelPresses;
-    SendMessageA(GetDlgItem(status, IDCANCEL), BM_CLICK, 0, 0);
 }
 
 TEST_F(SendToReceiver, CancelDuringTheTransferStoresNothing) {
@@ -482,7 +315,7 @@ TEST_F(SendToReceiver, CancelDuringTheTransferStoresNothing) {
     UINT_PTR timer = SetTimer(NULL, 0, 20, PressCancelWhenHalfSent);
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "User Abort.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    ExpectProblem(&j, "User Abort.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
     EXPECT_EQ(Register(&j), 0);
     KillTimer(NULL, timer);
     holdingRelay = nullptr;

@@ -6,26 +6,23 @@
 // program; what the modem was told, from the simulator's log.
 #include <gtest/gtest.h>
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "dialog_driver.h"
 #include "file_bytes.h"
 #include "linux_side.h"
+#include "library_settings.h"
 #include "owner_window.h"
+#include "receiver_process.h"
 #include "registration_journey.h"
 #include "resources/resource.h"
-#include "tallyform.h"
+#include "sent_registration.h"
 
 namespace {
-
-const char kStatusCaption[] = "Modem Transmission Status";
 
 // --- Files and Linux programs ---------------------------------------------------
 
@@ -34,117 +31,12 @@ std::string Environment(const char* name) {
     return value != NULL ? value : "";
 }
 
-// --- The receiver -----------------------------------------------------------
-
-// The native receiver with its database in a folder of its own; timeout(1)
-// ends it should this program die before stopping it.
-class Receiver {
-public:
-    explicit Receiver(const std::string& folder) : folder_(folder) {}
-    ~Receiver() { Stop(); }
-
-    int Start() {
-        std::string portFile = folder_ + "/port";
-        std::string command = "exec timeout 300 " + Quoted(TALLYFORM_RECEIVER) +
-                              " serve --listen 127.0.0.1:0 --db " + Quoted(Database()) +
-                              " --port-file " + Quoted(portFile) + " --log " +
-                              Quoted(folder_ + "/receiver.log");
-        if (!RunShell("echo $$ > " + Quoted(folder_ + "/pid") + "; " + command + " >> " +
-                      Quoted(folder_ + "/receiver.out") + " 2>&1")) {
-            return 0;
-        }
-        if (!WaitForFile(portFile, 10000)) {
-            ADD_FAILURE() << "the receiver did not start: " << ReadAll(folder_ + "/receiver.out");
-            return 0;
-        }
-        running_ = true;
-        return atoi(ReadAll(portFile).c_str());
-    }
-
-    void Stop() {
-        if (!running_) {
-            return;
-        }
-        running_ = false;
-        std::string pid = "$(cat " + Quoted(folder_ + "/pid") + ")";
-        std::string stopped = folder_ + "/stopped";
-        RunShell("kill " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done; touch " +
-                 Quoted(stopped));
-        EXPECT_TRUE(WaitForFile(stopped, 10000)) << "the receiver did not stop";
-    }
-
-    // The records the receiver holds, in the order received.
-    std::vector<std::string> Records() {
-        ++queries_;
-        std::string result = folder_ + "/records-" + std::to_string(queries_);
-        RunShell("sqlite3 " + Quoted(Database()) +
-                 " 'SELECT hex(record) FROM registrations ORDER BY receipt;' > " +
-                 Quoted(result + ".tmp") + " 2>&1; mv " + Quoted(result + ".tmp") + " " +
-                 Quoted(result));
-        std::vector<std::string> records;
-        if (!WaitForFile(result, 10000)) {
-            ADD_FAILURE() << "sqlite3 did not answer";
-            return records;
-        }
-        std::string text = ReadAll(result);
-        std::string record;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                records.push_back(record);
-                record.clear();
-            } else if (isxdigit(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-                record.push_back(static_cast<char>(strtol(text.substr(i, 2).c_str(), NULL, 16)));
-                ++i;
-            } else {
-                ADD_FAILURE() << "sqlite3: " << text;
-                break;
-            }
-        }
-        return records;
-    }
-
-    std::string Log() { return ReadAll(folder_ + "/receiver.log"); }
-
-private:
-    std::string Database() const { return folder_ + "/registrations.db"; }
-
-    std::string folder_;
-    bool running_ = false;
-    int queries_ = 0;
-};
-
 // --- The screens --------------------------------------------------------------
 
 // Welcome, the details, hardware, Send, the outside-line prefix 9.
 void UpToTransmission(Journey* j) {
-    Press(j, "welcome", ID_REGISTER_NOW);
-    On(j, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    Press(j, "hardware", IDOK);
-    Press(j, "method", ID_SEND);
-    On(j, "outside", [](HWND d) {
-        SetText(d, IDC_PREFIX, "9");
-        Click(d, ID_CONTINUE);
-    });
-}
-
-void Problem(Journey* j, const char* message, std::function<void(HWND)> act) {
-    std::string expected = message;
-    On(j, "problem", [expected, act](HWND d) {
-        EXPECT_EQ(GetItemText(d, IDC_MESSAGE), expected);
-        act(d);
-    });
-}
-
-const char kRecordStart[] = "TF1BRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t";
-
-void ExpectTheRegistration(const std::string& record) {
-    EXPECT_EQ(record.rfind(kRecordStart, 0), 0u) << record;
-    EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), 35) << record;
-    ASSERT_GE(record.size(), 2u);
-    EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
+    UpToMethod(j, ID_SEND);
+    Outside(j, "9");
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -166,15 +58,9 @@ protected:
         static int serial = 0;
         folder = modemDir + "/run-" + std::to_string(++serial);
         CreateDirectoryA(WindowsPath(folder).c_str(), NULL);
-        receiver = new Receiver(folder);
-        std::string temp = WindowsPath(folder) + "\\tmp\\";
-        CreateDirectoryA(temp.c_str(), NULL);
-        SetEnvironmentVariableA("TMP", temp.c_str());
-        SetEnvironmentVariableA("TEMP", temp.c_str());
-        char module[MAX_PATH];
-        DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
-        std::string self(module, length);
-        settingsFile = self.substr(0, self.find_last_of("\\/") + 1) + "dovirir.ini";
+        receiver = new ReceiverProcess(TALLYFORM_RECEIVER, folder);
+        UseTempFolderIn(folder);
+        settingsFile = SettingsFileBeside(NULL);
         WriteWholeFile(WindowsPath(modemDir + "/modem.log"), "");
     }
 
@@ -199,27 +85,15 @@ protected:
 
     std::string ModemLog() { return ReadAll(modemDir + "/modem.log"); }
 
-    LONG Register(Journey* journey) {
-        RegCounters counters = {};
-        registered = 0;
-        RunJourney(
-            journey,
-            [&] {
-                return static_cast<INT_PTR>(
-                    Tallyform_Register(host, 0, 1, 0, &counters, &registered));
-            },
-            [](HWND d) { return Caption(d) == kStatusCaption; });
-        return registered;
-    }
+    LONG Register(Journey* journey) { return RegisterPassingTheStatusWindow(host, journey); }
 
     std::string modemDir;
     std::string com;
     std::string folder;
     std::string settingsFile;
-    Receiver* receiver = nullptr;
+    ReceiverProcess* receiver = nullptr;
     int port = 0;
     OwnerWindow host;
-    LONG registered = 0;
 };
 
 struct ModemKind {
@@ -239,7 +113,7 @@ TEST_F(ModemRegistration, ARegistrationSentByModemEndsAsThatRecordInTheDatabase)
     for (const ModemKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         delete receiver;
-        receiver = new Receiver(folder + "-" + std::to_string(&kind - kinds));
+        receiver = new ReceiverProcess(TALLYFORM_RECEIVER, folder + "-" + std::to_string(&kind - kinds));
         CreateDirectoryA(WindowsPath(folder + "-" + std::to_string(&kind - kinds)).c_str(), NULL);
         port = receiver->Start();
         ASSERT_NE(port, 0);
@@ -253,7 +127,7 @@ TEST_F(ModemRegistration, ARegistrationSentByModemEndsAsThatRecordInTheDatabase)
         EXPECT_EQ(j.screens.back(), "success");
         std::vector<std::string> records = receiver->Records();
         ASSERT_EQ(records.size(), 1u) << receiver->Log() << ModemLog();
-        ExpectTheRegistration(records[0]);
+        ExpectTheFilledRecord(records[0]);
         std::string log = ModemLog();
         EXPECT_NE(log.find("CMD ATZ\n"), std::string::npos) << log;
         EXPECT_NE(log.find("CMD ATDT9,"), std::string::npos) << log;
@@ -272,7 +146,7 @@ TEST_F(ModemRegistration, ABusyLineIsDialledAgainAndThenCannotConnect) {
     Settings("");
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "Can't connect to server.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    ExpectProblem(&j, "Can't connect to server.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
     EXPECT_EQ(Register(&j), 0);
     EXPECT_EQ(Count(ModemLog(), "DIAL "), 4u) << ModemLog();
     EXPECT_TRUE(receiver->Records().empty());
@@ -284,7 +158,7 @@ TEST_F(ModemRegistration, AModemThatNeverAnswersIsNotFound) {
     Settings("");
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "Cannot find a modem.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    ExpectProblem(&j, "Cannot find a modem.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
     EXPECT_EQ(Register(&j), 0);
     EXPECT_TRUE(receiver->Records().empty());
 }
@@ -297,13 +171,9 @@ void CALLBACK PressCancelWhileDialling(HWND, UINT, UINT_PTR timer, DWORD) {
     if (cancelLog == nullptr || ReadAll(*cancelLog).find("DIAL ") == std::string::npos) {
         return;
     }
-    HWND status = FindWindowA(NULL, kStatusCaption);
-    if (status == NULL) {
-        return;
+    if (CancelInTheStatusWindow(timer)) {
+        ++cancelPresses;
     }
-    KillTimer(NULL, timer);
-    ++cancelPresses;
-    SendMessageA(GetDlgItem(status, IDCANCEL), BM_CLICK, 0, 0);
 }
 
 TEST_F(ModemRegistration, CancelWhileDiallingAbortsTheDialAndHangsUp) {
@@ -316,7 +186,7 @@ TEST_F(ModemRegistration, CancelWhileDiallingAbortsTheDialAndHangsUp) {
     UINT_PTR timer = SetTimer(NULL, 0, 20, PressCancelWhileDialling);
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "User Abort.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
+    ExpectProblem(&j, "User Abort.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
     EXPECT_EQ(Register(&j), 0);
     KillTimer(NULL, timer);
     cancelLog = nullptr;
@@ -335,7 +205,7 @@ TEST_F(ModemRegistration, AHangUpTheModemRefusesIsReportedAndARetryStoresTheReco
     Settings("Init String = ATE0V1S12=15\r\nGuard Time = 300\r\n");
     Journey j;
     UpToTransmission(&j);
-    Problem(&j, "Can't hang up the phone.", [this](HWND d) {
+    ExpectProblem(&j, "Can't hang up the phone.", [this](HWND d) {
         EXPECT_EQ(receiver->Records().size(), 1u) << "acknowledged before the hang-up";
         Modem("");
         Click(d, ID_SEND);
@@ -345,7 +215,7 @@ TEST_F(ModemRegistration, AHangUpTheModemRefusesIsReportedAndARetryStoresTheReco
     EXPECT_EQ(Register(&j), 1);
     std::vector<std::string> records = receiver->Records();
     ASSERT_EQ(records.size(), 1u) << receiver->Log();
-    ExpectTheRegistration(records[0]);
+    ExpectTheFilledRecord(records[0]);
 }
 
 }  // namespace

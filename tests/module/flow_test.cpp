@@ -20,24 +20,6 @@
 
 namespace {
 
-// Welcome → details (filled) → hardware → method, pressing methodButton.
-void UpToMethod(Journey* j, int methodButton) {
-    Press(j, "welcome", ID_REGISTER_NOW);
-    On(j, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    Press(j, "hardware", IDOK);
-    Press(j, "method", methodButton);
-}
-
-void Outside(Journey* j, const char* prefix) {
-    On(j, "outside", [prefix](HWND d) {
-        SetText(d, IDC_PREFIX, prefix);
-        Click(d, ID_CONTINUE);
-    });
-}
-
 struct Outcome {
     LONG result;
     RegCounters counters;

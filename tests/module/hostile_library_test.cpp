@@ -18,6 +18,7 @@
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "owner_window.h"
+#include "registration_journey.h"
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "tallyform.h"
@@ -86,15 +87,6 @@ const Extreme kExtremes[] = {
     {"negative numbers", NegativeNumbers},
     {"texts without terminator", Unterminated},
 };
-
-void FillRequired(HWND d) {
-    SetText(d, IDC_FIRST_NAME, "Anne");
-    SetText(d, IDC_LAST_NAME, "Marie");
-    SetText(d, IDC_ADDRESS, "12 Main St.");
-    SetText(d, IDC_CITY, "Fairhaven");
-    SetText(d, IDC_STATE, "OR");
-    SetText(d, IDC_ZIP, "97555");
-}
 
 std::vector<DialogStep> ToMethod(int method) {
     return {[](HWND d) { Click(d, ID_REGISTER_NOW); },

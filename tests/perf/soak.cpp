@@ -21,6 +21,7 @@
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "private_desktop.h"
+#include "registration_journey.h"
 #include "resource_signals.h"
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
@@ -35,15 +36,6 @@ const int kReportEvery = 100;
 // registration leaks grows with their number and shows far above this.
 const long kHeapBlockSlack = 16;
 const long long kHeapByteSlack = 16 * 1024;
-
-void FillRequired(HWND d) {
-    SetText(d, IDC_FIRST_NAME, "Anne");
-    SetText(d, IDC_LAST_NAME, "Marie");
-    SetText(d, IDC_ADDRESS, "12 Main St.");
-    SetText(d, IDC_CITY, "Fairhaven");
-    SetText(d, IDC_STATE, "OR");
-    SetText(d, IDC_ZIP, "97555");
-}
 
 DialogStep Press(int id) {
     return [id](HWND d) { Click(d, id); };

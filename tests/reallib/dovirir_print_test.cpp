@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "library_settings.h"
 #include "supportlib/dovirir.h"
 #include "wait_until.h"
 
@@ -45,15 +46,6 @@ const double kPageWidth = 595.0;
 const double kPageHeight = 842.0;
 const double kMargin = 54.0;
 const size_t kMarginColumns = 9;
-
-std::string LibraryDirectory() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(GetModuleHandleA("DOVIRIR.dll"), path, sizeof path);
-    std::string full(path, length);
-    return full.substr(0, full.find_last_of("\\/") + 1);
-}
-
-std::string SettingsPath() { return LibraryDirectory() + "dovirir.ini"; }
 
 // What the print tests read is opened with write sharing too: a file that
 // another handle still writes can be read.
@@ -282,11 +274,11 @@ std::vector<std::string> Lines(const std::string& text) {
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DeleteFileA(SettingsPath().c_str());
+        DeleteFileA(LibrarySettingsFile().c_str());
         std::string tag = std::to_string(GetCurrentProcessId());
         copyFolderName = "print-out-" + tag;
-        copyFolder = LibraryDirectory() + copyFolderName;
-        sourceFolder = LibraryDirectory() + "print-src-" + tag;
+        copyFolder = LibraryFolder() + copyFolderName;
+        sourceFolder = LibraryFolder() + "print-src-" + tag;
         RemoveFolder(copyFolder);
         RemoveFolder(sourceFolder);
         ASSERT_TRUE(CreateDirectoryA(copyFolder.c_str(), NULL));
@@ -294,12 +286,12 @@ protected:
     }
 
     void TearDown() override {
-        DeleteFileA(SettingsPath().c_str());
+        DeleteFileA(LibrarySettingsFile().c_str());
         RemoveFolder(copyFolder);
         RemoveFolder(sourceFolder);
     }
 
-    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteWholeFile(SettingsPath(), text)); }
+    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), text)); }
 
     void UseCopyFolder(const std::string& folder) {
         WriteSettings("[Library]\r\nPrint Folder=" + folder + "\r\n");
@@ -691,7 +683,7 @@ TEST_F(PrintToQueue, AWrongCopyFolderOrSourcePrintsNothing) {
     ASSERT_TRUE(WriteWholeFile(existingFile, "x"));
     for (const PrintFailure& f : failures) {
         if (f.settings.empty()) {
-            DeleteFileA(SettingsPath().c_str());
+            DeleteFileA(LibrarySettingsFile().c_str());
         } else {
             WriteSettings(f.settings);
         }

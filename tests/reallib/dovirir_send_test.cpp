@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "library_settings.h"
+#include "loopback.h"
 #include "supportlib/dovirir.h"
 
 namespace {
@@ -63,15 +65,6 @@ std::string RecordLine(const std::string& record) {
     return line;
 }
 
-// --- Files -----------------------------------------------------------------
-
-std::string SettingsPath() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(GetModuleHandleA("DOVIRIR.dll"), path, sizeof path);
-    std::string full(path, length);
-    return full.substr(0, full.find_last_of("\\/") + 1) + "dovirir.ini";
-}
-
 // --- The scripted receiver ---------------------------------------------------
 
 // Replies a script can give instead of a line.
@@ -107,26 +100,14 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             wire_.clear();
         }
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        int bound = 0;
+        listener_ = ListenOnLoopback(port, 4, &bound);
         if (listener_ == INVALID_SOCKET) {
-            return 0;
-        }
-        sockaddr_in address;
-        memset(&address, 0, sizeof address);
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<u_short>(port));
-        int size = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            closesocket(listener_);
-            listener_ = INVALID_SOCKET;
             return 0;
         }
         stop_ = false;
         thread_ = std::thread([this] { Serve(); });
-        return ntohs(address.sin_port);
+        return bound;
     }
 
     void Stop() {
@@ -317,20 +298,6 @@ private:
     std::string wire_;
 };
 
-// A loopback port that nothing listens on (bound a moment, then freed).
-int UnusedPort() {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address;
-    memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
-    return ntohs(address.sin_port);
-}
-
 // --- The caller's side --------------------------------------------------------
 
 struct Caller {
@@ -406,7 +373,7 @@ protected:
     static void TearDownTestSuite() { WSACleanup(); }
 
     void SetUp() override {
-        hadSettings = ReadFileBytes(SettingsPath(), &savedSettings, FILE_SHARE_READ);
+        hadSettings = ReadFileBytes(LibrarySettingsFile(), &savedSettings, FILE_SHARE_READ);
         caller = &callerState;
         char directory[MAX_PATH];
         ASSERT_NE(GetTempPathA(sizeof directory, directory), 0u);
@@ -420,18 +387,15 @@ protected:
         receiver.Stop();
         DeleteFileA(recordFile.c_str());
         if (hadSettings) {
-            WriteWholeFile(SettingsPath(), savedSettings);
+            WriteWholeFile(LibrarySettingsFile(), savedSettings);
         } else {
-            DeleteFileA(SettingsPath().c_str());
+            DeleteFileA(LibrarySettingsFile().c_str());
         }
         caller = nullptr;
     }
 
     void PointAt(int port, int replySeconds = 5, const std::string& extra = "") {
-        ASSERT_TRUE(WriteWholeFile(SettingsPath(),
-                                   "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1\r\nPort = " +
-                                       std::to_string(port) + "\r\nReply Timeout = " +
-                                       std::to_string(replySeconds) + "\r\n" + extra));
+        ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), TcpSettings(port, replySeconds) + extra));
     }
 
     // The reply timeout is short where a test waits for it to pass, and
@@ -669,7 +633,7 @@ TEST_F(Transmission, TheReplyTimeoutComesFromTheSettings) {
 // --- Connecting ------------------------------------------------------------------
 
 TEST_F(Transmission, NothingListeningIsCannotConnectAfterEveryAttempt) {
-    PointAt(UnusedPort());
+    PointAt(UnusedLoopbackPort());
     Arguments a;
     a.attempts = 3;
     a.pauseSeconds = 1;
@@ -681,7 +645,7 @@ TEST_F(Transmission, NothingListeningIsCannotConnectAfterEveryAttempt) {
 }
 
 TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
-    int port = UnusedPort();
+    int port = UnusedLoopbackPort();
     PointAt(port);
     bool started = false;
     callerState.onStatus = [&](LONG status) {
@@ -699,7 +663,7 @@ TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
 TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
     // localhost may stand for ::1 first, where nothing listens.
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
                                                "Port = " + std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(receiver.acks(), 1);
@@ -712,31 +676,31 @@ TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
          {"[Library]\r\nTransport = tcp\r\nHost = no host\r\n",
           "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1;ATH\r\n",
           "[Library]\r\nTransport = tcp\r\nHost = \"127.0.0.1\t\"\r\n"}) {
-        ASSERT_TRUE(WriteWholeFile(SettingsPath(), settings));
+        ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), settings));
         EXPECT_EQ(Send(quick), DOVIRIR_ERR_CONNECT) << settings;
     }
     std::string longHost = "[Library]\r\nTransport = tcp\r\nHost = " + std::string(200, 'a') + "\r\n";
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), longHost));
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), longHost));
     EXPECT_EQ(Send(quick), DOVIRIR_ERR_CONNECT) << "a host that does not fit is not cut";
 }
 
 TEST_F(Transmission, TheSettingsChooseTheTransport) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nTransport = TCP\r\nPort = " +
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = TCP\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0) << "Transport in capitals";
     // Without a Transport, and with one the library does not know, an empty
     // COM Port leaves the choice at TCP.
     for (const char* settings : {"[Library]\r\nCOM Port =\r\nPort = ",
                                  "[Library]\r\nTransport = serial\r\nPort = "}) {
-        ASSERT_TRUE(WriteWholeFile(SettingsPath(), settings + std::to_string(port) + "\r\n"));
+        ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), settings + std::to_string(port) + "\r\n"));
         EXPECT_EQ(Send(), 0) << settings;
     }
     Arguments quick;
     quick.attempts = 1;
     // A COM Port setting without a Transport chooses the modem; this one names
     // no port, so nothing is opened and the receiver sees nothing.
-    ASSERT_TRUE(WriteWholeFile(SettingsPath(), "[Library]\r\nCOM Port = nowhere\r\nPort = " +
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nCOM Port = nowhere\r\nPort = " +
                                                    std::to_string(port) + "\r\n"));
     LONG modem = Send(quick);
     EXPECT_TRUE(modem == DOVIRIR_ERR_NO_COM_PORTS || modem == DOVIRIR_ERR_NO_MODEM) << modem;
@@ -789,7 +753,7 @@ TEST_F(Transmission, CancelAtEachStageEndsAsUserAbortWithTheConnectionClosed) {
 }
 
 TEST_F(Transmission, CancelWhileWaitingBetweenAttempts) {
-    PointAt(UnusedPort());
+    PointAt(UnusedLoopbackPort());
     callerState.cancelAtStatus = ST_RETRY_WAIT;
     callerState.cancelAfterMs = 300;
     Arguments a;

@@ -9,26 +9,18 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "library_settings.h"
 #include "supportlib/dovirir.h"
 
 namespace {
 
-std::string LibraryDirectory() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(GetModuleHandleA("DOVIRIR.dll"), path, sizeof path);
-    std::string full(path, length);
-    return full.substr(0, full.find_last_of("\\/") + 1);
-}
-
-std::string SettingsPath() { return LibraryDirectory() + "dovirir.ini"; }
-
 // Starts and ends every test without a settings file.
 class LibrarySettings : public ::testing::Test {
 protected:
-    void SetUp() override { DeleteFileA(SettingsPath().c_str()); }
-    void TearDown() override { DeleteFileA(SettingsPath().c_str()); }
+    void SetUp() override { DeleteFileA(LibrarySettingsFile().c_str()); }
+    void TearDown() override { DeleteFileA(LibrarySettingsFile().c_str()); }
 
-    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteWholeFile(SettingsPath(), text)); }
+    void WriteSettings(const std::string& text) { ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), text)); }
 
     std::string CodePrefix() {
         char buffer[16];
@@ -76,7 +68,7 @@ TEST_F(LibrarySettings, CodePrefixComesFromTheSettingsFileOrTheDefault) {
         if (c.settings != nullptr) {
             WriteSettings(c.settings);
         } else {
-            DeleteFileA(SettingsPath().c_str());
+            DeleteFileA(LibrarySettingsFile().c_str());
         }
         EXPECT_EQ(CodePrefix(), c.expected) << "settings: " << (c.settings ? c.settings : "(none)");
     }
@@ -87,7 +79,7 @@ TEST_F(LibrarySettings, CodePrefixFollowsAChangedOrRemovedFile) {
     EXPECT_EQ(CodePrefix(), "ONE");
     WriteSettings("[Library]\nCode Prefix=TWO\n");
     EXPECT_EQ(CodePrefix(), "TWO");
-    ASSERT_TRUE(DeleteFileA(SettingsPath().c_str()));
+    ASSERT_TRUE(DeleteFileA(LibrarySettingsFile().c_str()));
     EXPECT_EQ(CodePrefix(), "TF1");
 }
 

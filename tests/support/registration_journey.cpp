@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "resources/resource.h"
 
 namespace {
@@ -45,6 +47,39 @@ void FillRequired(HWND form) {
     SetText(form, IDC_CITY, "Fairhaven");
     SetText(form, IDC_STATE, "OR");
     SetText(form, IDC_ZIP, "97555");
+}
+
+void ExpectTheFilledRecord(const std::string& record) {
+    static const char kStart[] = "TF1BRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t";
+    EXPECT_EQ(record.rfind(kStart, 0), 0u) << record;
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), 35) << record;
+    ASSERT_GE(record.size(), 2u);
+    EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
+}
+
+void UpToMethod(Journey* journey, int methodButton) {
+    Press(journey, "welcome", ID_REGISTER_NOW);
+    On(journey, "details", [](HWND d) {
+        FillRequired(d);
+        Click(d, ID_REGISTER_NOW);
+    });
+    Press(journey, "hardware", IDOK);
+    Press(journey, "method", methodButton);
+}
+
+void Outside(Journey* journey, const char* prefix) {
+    On(journey, "outside", [prefix](HWND d) {
+        SetText(d, IDC_PREFIX, prefix);
+        Click(d, ID_CONTINUE);
+    });
+}
+
+void ExpectProblem(Journey* journey, const char* message, std::function<void(HWND)> act) {
+    std::string expected = message;
+    On(journey, "problem", [expected, act](HWND d) {
+        EXPECT_EQ(GetItemText(d, IDC_MESSAGE), expected);
+        act(d);
+    });
 }
 
 DialogRun RunJourney(Journey* journey, const std::function<INT_PTR()>& show,

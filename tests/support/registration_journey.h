@@ -30,6 +30,17 @@ void Press(Journey* journey, const char* screen, int id);
 // Fills the six required fields of the details (or required) form.
 void FillRequired(HWND form);
 
+// Checks that record is the one the fields FillRequired fills make: those
+// fields first, 36 fields in all, ended by CR LF.
+void ExpectTheFilledRecord(const std::string& record);
+
+// Welcome, the details (filled), hardware, then methodButton on the method screen.
+void UpToMethod(Journey* journey, int methodButton);
+// The outside-line screen: the prefix typed, then Continue.
+void Outside(Journey* journey, const char* prefix);
+// The problem screen, which must show message; then act on it.
+void ExpectProblem(Journey* journey, const char* message, std::function<void(HWND)> act);
+
 // Runs show() with the journey's steps and keeps the screens they ran on.
 DialogRun RunJourney(Journey* journey, const std::function<INT_PTR()>& show,
                      const std::function<bool(HWND)>& passOver = nullptr);

@@ -91,6 +91,15 @@ void ScratchTempDir::EnterAsCurrentDirectory() {
     SetCurrentDirectoryA(path_.c_str());
 }
 
+const PlantedLink kPlantedLinks[2] = {{"link to a file of the user's", NULL},
+                                      {"link to a device", "/dev/null"}};
+
+bool ScratchTempDir::Plant(const PlantedLink& link, const std::string& name, const std::string& usersFile,
+                           std::string* why) {
+    return link.unixTarget == NULL ? LinkToFile(name, usersFile, why)
+                                   : LinkToUnixFile(name, link.unixTarget, why);
+}
+
 bool ScratchTempDir::LinkToUnixFile(const std::string& name, const char* unixTarget, std::string* why) {
     std::string windowsPath = File(name);
     std::string unixPath = UnixPathOf(windowsPath);

@@ -12,6 +12,14 @@
 // Creates the folder and points TMP and TEMP at it, so that GetTempPathA
 // names it; the destructor restores both variables and the current
 // directory, and removes the folder with what the test left in it.
+// The links a writer must neither follow nor remove when one stands at the
+// path it writes: to a file of the user's, and to a device.
+struct PlantedLink {
+    const char* what;
+    const char* unixTarget;  // NULL: the user's file the test names
+};
+extern const PlantedLink kPlantedLinks[2];
+
 class ScratchTempDir {
 public:
     ScratchTempDir();
@@ -37,6 +45,11 @@ public:
     // Makes name in the folder a symbolic link to the file at the Windows
     // path target, the same way.
     bool LinkToFile(const std::string& name, const std::string& target, std::string* why);
+
+    // Makes name in the folder the link planted says: to the Unix file it
+    // names, or else to the file at the Windows path usersFile.
+    bool Plant(const PlantedLink& link, const std::string& name, const std::string& usersFile,
+               std::string* why);
 
     // Removes the links made so far, the way they came (Wine's file
     // functions would follow them).

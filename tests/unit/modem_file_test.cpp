@@ -253,16 +253,10 @@ TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
 TEST_F(ModemFileTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
     const std::string target = scratch_.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
-    const struct {
-        const char* what;
-        std::string unixTarget;  // empty: the user's file
-    } cases[] = {{"link to a file of the user's", ""}, {"link to a device", "/dev/null"}};
-    for (const auto& c : cases) {
+    for (const PlantedLink& c : kPlantedLinks) {
         SCOPED_TRACE(c.what);
         std::string why;
-        const bool linked = c.unixTarget.empty() ? scratch_.LinkToFile("talyfrm.mdm", target, &why)
-                                                 : scratch_.LinkToUnixFile("talyfrm.mdm", c.unixTarget.c_str(), &why);
-        if (!linked) {
+        if (!scratch_.Plant(c, "talyfrm.mdm", target, &why)) {
             GTEST_SKIP() << why;
         }
         EXPECT_EQ(WriteModemFile(&record_), 1);

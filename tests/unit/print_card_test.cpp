@@ -400,18 +400,12 @@ TEST_F(PrintCardTest, WriteFailureGivesTwoPrintsNothingAndKeepsTheFile) {
 TEST_F(PrintCardTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
     const std::string target = scratch_.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
-    const struct {
-        const char* what;
-        std::string unixTarget;  // empty: the user's file
-    } cases[] = {{"link to a file of the user's", ""}, {"link to a device", "/dev/null"}};
-    for (const auto& c : cases) {
+    for (const PlantedLink& c : kPlantedLinks) {
         SCOPED_TRACE(c.what);
         NewRegistration();
         FakeDovirir_ClearCalls();
         std::string why;
-        const bool linked = c.unixTarget.empty() ? scratch_.LinkToFile("talyfrm.prt", target, &why)
-                                                 : scratch_.LinkToUnixFile("talyfrm.prt", c.unixTarget.c_str(), &why);
-        if (!linked) {
+        if (!scratch_.Plant(c, "talyfrm.prt", target, &why)) {
             GTEST_SKIP() << why;
         }
         EXPECT_EQ(Print(), 1);

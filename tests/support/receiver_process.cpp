@@ -1,0 +1,84 @@
+#include "receiver_process.h"
+
+#include <gtest/gtest.h>
+
+#include <ctype.h>
+#include <stdlib.h>
+
+#include "linux_side.h"
+
+ReceiverProcess::ReceiverProcess(const std::string& program, const std::string& folder)
+    : program_(program), folder_(folder) {}
+
+ReceiverProcess::~ReceiverProcess() { Stop(); }
+
+std::string ReceiverProcess::Database() const { return folder_ + "/registrations.db"; }
+
+int ReceiverProcess::Start(const std::string& products) {
+    Stop();
+    ++runs_;
+    std::string portFile = folder_ + "/port-" + std::to_string(runs_);
+    std::string command = "exec timeout 300 " + Quoted(program_) + " serve --listen 127.0.0.1:0 --db " +
+                          Quoted(Database()) + " --port-file " + Quoted(portFile) + " --log " +
+                          Quoted(folder_ + "/receiver.log");
+    if (!products.empty()) {
+        command += " --products " + products;
+    }
+    // The process id first, then the receiver in its place.
+    std::string pidFile = folder_ + "/pid";
+    if (!RunShell("echo $$ > " + Quoted(pidFile) + "; " + command + " >> " +
+                  Quoted(folder_ + "/receiver.out") + " 2>&1")) {
+        return 0;
+    }
+    if (!WaitForFile(portFile, 10000)) {
+        ADD_FAILURE() << "the receiver did not start: " << ReadAll(folder_ + "/receiver.out");
+        return 0;
+    }
+    running_ = true;
+    port_ = atoi(ReadAll(portFile).c_str());
+    return port_;
+}
+
+void ReceiverProcess::Stop() {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    std::string pid = "$(cat " + Quoted(folder_ + "/pid") + ")";
+    std::string stopped = folder_ + "/stopped-" + std::to_string(runs_);
+    RunShell("kill " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done; touch " +
+             Quoted(stopped));
+    EXPECT_TRUE(WaitForFile(stopped, 10000)) << "the receiver did not stop";
+}
+
+std::vector<std::string> ReceiverProcess::Records() {
+    ++queries_;
+    std::string result = folder_ + "/records-" + std::to_string(queries_);
+    RunShell("sqlite3 " + Quoted(Database()) +
+             " 'SELECT hex(record) FROM registrations ORDER BY receipt;' > " + Quoted(result + ".tmp") +
+             " 2>&1; mv " + Quoted(result + ".tmp") + " " + Quoted(result));
+    std::vector<std::string> records;
+    if (!WaitForFile(result, 10000)) {
+        ADD_FAILURE() << "sqlite3 did not answer";
+        return records;
+    }
+    // One line of hexadecimal digits a record.
+    std::string text = ReadAll(result);
+    std::string record;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            records.push_back(record);
+            record.clear();
+        } else if (isxdigit(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+            record.push_back(static_cast<char>(strtol(text.substr(i, 2).c_str(), NULL, 16)));
+            ++i;
+        } else {
+            ADD_FAILURE() << "sqlite3: " << text;
+            break;
+        }
+    }
+    return records;
+}
+
+std::string ReceiverProcess::Log() const { return ReadAll(folder_ + "/receiver.log"); }

@@ -1,0 +1,47 @@
+// The native registration receiver run as a Linux process for a test: it
+// serves on a free loopback port with its database and logs in a folder of
+// its own, and what it stored is read back with the sqlite3 program.
+#ifndef TALLYFORM_TESTS_RECEIVER_PROCESS_H
+#define TALLYFORM_TESTS_RECEIVER_PROCESS_H
+
+#include <string>
+#include <vector>
+
+class ReceiverProcess {
+public:
+    // program: the receiver's Linux path; folder: an existing Linux folder
+    // for its database, logs and the files the start and stop leave.
+    ReceiverProcess(const std::string& program, const std::string& folder);
+    ~ReceiverProcess();
+    ReceiverProcess(const ReceiverProcess&) = delete;
+    ReceiverProcess& operator=(const ReceiverProcess&) = delete;
+
+    // Stops a receiver this one started, then starts anew on a free loopback
+    // port; products limits the product identifiers it takes (empty: any).
+    // timeout(1) ends it in any case should the test program die before
+    // stopping it. Returns the port, 0 on failure.
+    int Start(const std::string& products = "");
+
+    // Ends the receiver and waits until its process is gone.
+    void Stop();
+
+    // The records the receiver holds, in the order received.
+    std::vector<std::string> Records();
+
+    // What the receiver wrote to its log.
+    std::string Log() const;
+
+    int port() const { return port_; }
+
+private:
+    std::string Database() const;
+
+    std::string program_;
+    std::string folder_;
+    bool running_ = false;
+    int runs_ = 0;
+    int queries_ = 0;
+    int port_ = 0;
+};
+
+#endif
