@@ -19,15 +19,19 @@ bool Exists(const std::string& unixPath) {
 
 std::string ReadAll(const std::string& unixPath) { return ReadWholeFile(WindowsPath(unixPath)); }
 
-bool RunShell(const std::string& command) {
-    std::string line = "/bin/sh -c \"" + command + "\"";
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
+namespace {
+
+// Starts a program of the Linux side (Wine hands a command line naming a Unix
+// executable to the Unix side) without waiting for it.
+bool StartUnixProgram(const std::string& commandLine) {
+    std::vector<char> command(commandLine.begin(), commandLine.end());
+    command.push_back('\0');
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         return false;
     }
     CloseHandle(process.hThread);
@@ -35,15 +39,12 @@ bool RunShell(const std::string& command) {
     return true;
 }
 
+}  // namespace
+
+bool RunShell(const std::string& command) { return StartUnixProgram("/bin/sh -c \"" + command + "\""); }
+
 bool WaitForFile(const std::string& unixPath, DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    while (!Exists(unixPath)) {
-        if (GetTickCount() - start > milliseconds) {
-            return false;
-        }
-        Sleep(20);
-    }
-    return true;
+    return WaitUntil([&] { return Exists(unixPath); }, milliseconds);
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -69,17 +70,5 @@ std::string UnixPathOf(const std::string& windowsPath) {
 }
 
 bool RunUnixUntil(const std::string& commandLine, const std::function<bool()>& done, DWORD milliseconds) {
-    std::vector<char> command(commandLine.begin(), commandLine.end());
-    command.push_back('\0');
-    STARTUPINFOA startup;
-    ZeroMemory(&startup, sizeof startup);
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return WaitUntil(done, milliseconds);
+    return StartUnixProgram(commandLine) && WaitUntil(done, milliseconds);
 }
