@@ -10,7 +10,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${TALLYFORM_BUILD_DIR:-$top/build}"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TALLYFORM_JOBS:-$(nproc 2>/dev/null || echo 2)}
 windows_targets=()
 native_targets=()
 case "${1:-}" in
