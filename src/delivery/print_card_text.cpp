@@ -179,7 +179,7 @@ namespace {
 enum CardPart {
     CARD_TEXT,           // text, as it stands
     CARD_VALUE,          // the record field, cleaned of line breaks
-    CARD_CAPITAL_VALUE,  // the same, its letters in capitals
+    CARD_MAKER_CAPITALS, // the maker's capitals form, or makerName in capitals
     CARD_DATE,           // today's date
     CARD_LABEL,          // the label, right-aligned, and ": " (values follow on the line)
     CARD_LINE,           // a labelled line of the record field
@@ -212,7 +212,7 @@ constexpr CardRow CardRows[] = {
     {1, CARD_TEXT, "\n\r    Registration Information                 Today's date: ", NO_FIELD, NULL, NULL},
     {1, CARD_DATE, NULL, NO_FIELD, NULL, NULL},
     {1, CARD_TEXT, "\n\r\n\rPlease mail this Registration Information to ", NO_FIELD, NULL, NULL},
-    {1, CARD_CAPITAL_VALUE, NULL, AT(makerName), NULL, NULL},
+    {1, CARD_MAKER_CAPITALS, NULL, AT(makerCapitals), NULL, NULL},
     {1, CARD_TEXT, ":\n\r\n\rFrom North America mail to...\n\r", NO_FIELD, NULL, NULL},
     {1, CARD_VALUE, NULL, AT(address1), NULL, NULL},
     {1, CARD_TEXT, "; ", NO_FIELD, NULL, NULL},
@@ -288,8 +288,12 @@ void AppendCardRow(BoundedText* out, const CardRow& row, const RegRecord* record
     case CARD_VALUE:
         AppendCleanValue(out, field, row.width, CardLineBreakers);
         break;
-    case CARD_CAPITAL_VALUE:
-        AppendCapitalValue(out, field, row.width);
+    case CARD_MAKER_CAPITALS:
+        if (field[0] != '\0') {
+            AppendCleanValue(out, field, row.width, CardLineBreakers);
+        } else {
+            AppendCapitalValue(out, record->makerName, sizeof record->makerName);
+        }
         break;
     case CARD_DATE:
         AppendCleanValue(out, dateText, CARD_DATE_BYTES, CardLineBreakers);

@@ -30,22 +30,6 @@ std::string Message(const char* fieldName) {
            " so that we can correctly process your registration.";
 }
 
-// The text of a message box: its static text control.
-std::string MessageBoxText(HWND box) {
-    std::string text = GetItemText(box, 0xFFFF);
-    if (!text.empty()) {
-        return text;
-    }
-    for (HWND child = GetWindow(box, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
-        char className[32] = {};
-        GetClassNameA(child, className, sizeof className);
-        if (lstrcmpiA(className, "Static") == 0 && GetText(child).size() > text.size()) {
-            text = GetText(child);
-        }
-    }
-    return text;
-}
-
 void TypeInto(HWND form, int controlId, const char* text) { TypeChars(GetDlgItem(form, controlId), text); }
 
 // A fresh record as the flow hands it to the forms, and a hidden host window

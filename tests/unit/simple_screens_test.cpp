@@ -177,13 +177,16 @@ TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
 }
 
 // Once the user moves the focus with Tab, Enter presses the button that has
-// it; the tab order runs Register Later, Print, Send and wraps.
+// it; the tab order runs down the screen, Send, Print, Register Later, and
+// wraps.
 class MethodScreen : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(MethodScreen, EnterPressesTheButtonTheUserTabbedTo) {
     DialogRun run = Drive(ShowMethod, {
         [](HWND d) { PressKey(d, VK_TAB); },
+        [](HWND d) { EXPECT_EQ(FocusId(d), ID_PRINT); PressKey(d, VK_TAB); },
         [](HWND d) { EXPECT_EQ(FocusId(d), ID_REGISTER_LATER); PressKey(d, VK_TAB); },
+        [](HWND d) { EXPECT_EQ(FocusId(d), ID_SEND); PressKey(d, VK_TAB); },
         [](HWND d) { EXPECT_EQ(FocusId(d), ID_PRINT); PressKey(d, VK_RETURN); },
     });
     EXPECT_EQ(run.result, ID_PRINT);

@@ -110,8 +110,8 @@ const ExpectedControl kWelcome[] = {
     {ID_REGISTER_LATER, PUSH, "Register &Later", 157, 129, 65, 14},
 };
 
-// Template order: the group boxes, 166, the explanations, 162,
-// 124, 123, then the "(NORTH AMERICAN USERS ONLY)" line.
+// Template order: the group boxes, 166, the explanations, 123,
+// 124, 162 (down the screen), then the "(NORTH AMERICAN USERS ONLY)" line.
 const ExpectedControl kMethod[] = {
     {S, GROUP_BOX, "If you have a modem ", 10, 38, 265, 40},
     {S, GROUP_BOX, "If you have a printer ", 10, 87, 265, 44},
@@ -126,14 +126,13 @@ const ExpectedControl kMethod[] = {
      "appropriate address on your registration.",
      20, 99, 185, 25},
     {S, STATIC_LEFT, "Click Register Later to exit Electronic Registration.", 20, 157, 180, 15},
-    {ID_REGISTER_LATER, PUSH, "Register &Later", 205, 158, 60, 14},
-    {ID_PRINT, PUSH, "&Print", 225, 103, 40, 14},
     {ID_SEND, PUSH, "&Send", 225, 53, 40, 14},
+    {ID_PRINT, PUSH, "&Print", 225, 103, 40, 14},
+    {ID_REGISTER_LATER, PUSH, "Register &Later", 205, 158, 60, 14},
     {S, STATIC_LEFT, "(NORTH AMERICAN USERS ONLY)", 10, 23, 118, 8},
 };
 
 const ExpectedControl kOutsideLine[] = {
-    {ID_CONTINUE, DEF_PUSH_FIRST, "&Continue", 180, 140, 47, 14},
     {IDC_PREFIX, EDIT, "", 15, 30, 51, 13},
     {S, STATIC_LEFT,
      "Do you dial a special number to get an outside line such as a \"9\"?  If so, enter the number below.",
@@ -146,11 +145,12 @@ const ExpectedControl kOutsideLine[] = {
     {S, STATIC_LEFT, "Click Continue to begin the transmission.", 10, 130, 134, 8},
     {IDC_DIAL_ONE, RADIO_FIRST, "Dial \"1\" before dialing 800 telephone numbers", 15, 80, 161, 10},
     {IDC_NO_DIAL_ONE, RADIO, "Do NOT dial \"1\" before dialing 800 telephone numbers", 15, 95, 189, 10},
+    {ID_CONTINUE, DEF_PUSH_FIRST, "&Continue", 180, 140, 47, 14},
 };
 
 const ExpectedControl kSuccess[] = {
-    {ID_CONTINUE, PUSH, "&Continue", 155, 60, 50, 14},
     {ID_PRINT, DEF_PUSH, "&Print", 105, 60, 40, 14},
+    {ID_CONTINUE, PUSH, "&Continue", 155, 60, 50, 14},
     {S, STATIC_LEFT,
      "If you would like a copy of your registration for your records, click Print to print one now.", 10, 38,
      195, 17},
@@ -160,8 +160,8 @@ const ExpectedControl kSuccess[] = {
 };
 
 const ExpectedControl kReminder[] = {
-    {ID_CONTINUE, DEF_PUSH, "&Continue", 185, 115, 50, 14},
     {ID_PRINT, PUSH, "&Print", 135, 115, 40, 14},
+    {ID_CONTINUE, DEF_PUSH, "&Continue", 185, 115, 50, 14},
     {S, STATIC_LEFT, "Thank you for printing...", 10, 10, 153, 10},
     {IDC_PRODUCT_TEXT, STATIC_LEFT, "To register your copy of %1, please either:", 10, 25, 225, 10},
     {S, STATIC_LEFT, "Fax your registration to us using the telephone number printed on the output. ", 30, 40,
@@ -207,12 +207,12 @@ const ExpectedControl kDetails[] = {
     {IDC_MALE, RADIO_FIRST_TAB, "Male", 227, 92, 27, 10},
     {IDC_FEMALE, RADIO, "Female", 259, 92, 35, 10},
     {S, STATIC_LEFT, "Where do you normally purchase software?", 7, 109, 147, 8},
-    {ID_REGISTER_NOW, PUSH, "OK", 133, 135, 65, 14},
-    {S, STATIC_LEFT, "Internet Address:", 8, 5, 55, 15},
     {IDC_STORE, RADIO_FIRST_TAB, "Store", 160, 109, 35, 10},
     {IDC_MAIL_ORDER, RADIO, "Mail Order", 196, 109, 48, 10},
     {IDC_ONLINE, RADIO, "Online", 245, 109, 36, 10},
     {IDC_OTHER_PLACE, RADIO, "Other", 283, 109, 33, 10},
+    {S, STATIC_LEFT, "Internet Address:", 8, 5, 55, 15},
+    {ID_REGISTER_NOW, PUSH, "OK", 133, 135, 65, 14},
 };
 
 const ExpectedControl kRequired[] = {
@@ -260,11 +260,11 @@ const ExpectedControl kHardware[] = {
     {S, STATIC_LEFT, "Is it OK to include this information with your registration?", 8, 160, 193, 8},
     {IDC_INCLUDE_YES, RADIO_FIRST, "Yes", 200, 160, 25, 10},
     {IDC_INCLUDE_NO, RADIO, "No", 230, 160, 25, 10},
-    {IDOK, PUSH_FIRST, "OK", 125, 195, 40, 14},
     {S, STATIC_LEFT, "Please enter your sound card", 5, 95, 165, 15},
     {S, STATIC_LEFT, "May Brellwick offer this information to third-parties?", 7, 175, 185, 15},
     {IDC_DISCLOSE_YES, RADIO_FIRST, "Yes", 200, 175, 25, 10},
     {IDC_DISCLOSE_NO, RADIO, "No", 230, 175, 25, 10},
+    {IDOK, PUSH_FIRST, "OK", 125, 195, 40, 14},
 };
 
 // --- Transmission -----------------------------------------------------------
