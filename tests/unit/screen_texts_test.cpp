@@ -118,15 +118,15 @@ TEST_F(ScreenTexts, TheMakersNameReplacesTheBuiltInOneOnEveryScreen) {
     char builtInCapitals[64];
     MakerCapitalsOf(builtIn.c_str(), builtInCapitals, sizeof builtInCapitals);
     ASSERT_FALSE(builtIn.empty());
-    Put(record.makerName, "Lunar Works Ltd.");
-    Put(record.makerCapitals, "LUNAR WORKS");
+    Put(record.makerName, "Quokka Interactive Ltd.");
+    Put(record.makerCapitals, "QUOKKA");
     int replaced = 0;
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.name);
         DialogTemplate tmpl;
         ASSERT_TRUE(LoadDialogTemplate(moduleInstance, screen.templateId, &tmpl));
         const Shown shown = Show(screen);
-        EXPECT_EQ(Count(shown.title, "Lunar Works Ltd."), Count(tmpl.caption, builtIn));
+        EXPECT_EQ(Count(shown.title, "Quokka Interactive Ltd."), Count(tmpl.caption, builtIn));
         EXPECT_EQ(Count(shown.title, builtIn), 0);
         ASSERT_EQ(shown.texts.size(), tmpl.items.size());
         for (size_t i = 0; i < tmpl.items.size(); ++i) {
@@ -137,8 +137,8 @@ TEST_F(ScreenTexts, TheMakersNameReplacesTheBuiltInOneOnEveryScreen) {
             if (names + capitals == 0) {
                 continue;
             }
-            EXPECT_EQ(Count(shown.texts[i], "Lunar Works Ltd."), names) << was;
-            EXPECT_EQ(Count(shown.texts[i], "LUNAR WORKS"), capitals) << was;
+            EXPECT_EQ(Count(shown.texts[i], "Quokka Interactive Ltd."), names) << was;
+            EXPECT_EQ(Count(shown.texts[i], "QUOKKA"), capitals) << was;
             EXPECT_EQ(Count(shown.texts[i], builtIn), 0) << was;
         }
     }
