@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The keys of product.ini's "Screen ..." sections, screen by screen, from the
 resource script: each screen's title and every control a host may reword,
-with the control's identifier and built-in text.
+with the control's identifier and built-in text; and the keys of its
+"Messages" section with the built-in messages.
 
     tools/screen_keys.py              print the tables
     tools/screen_keys.py --write DOC  put each table into DOC between its
-                                      <!-- keys DLG_x --> and <!-- end keys --> lines
+                                      <!-- keys DLG_x --> (or Messages) and
+                                      <!-- end keys --> lines
     tools/screen_keys.py --check DOC  fail when a table in DOC differs (the
                                       screen_keys_doc test)
 """
@@ -32,9 +34,9 @@ def identifiers():
     return values
 
 
-def cell(text):
+def cell(text, whole=False):
     text = text.replace('""', '"').replace("|", "\\|")
-    if len(text) > 70:
+    if len(text) > 70 and not whole:
         text = text[:67] + "..."
     return text if text else "(empty)"
 
@@ -68,6 +70,13 @@ def tables():
             shown = "(set by the screen)" if ident in SET_BY_SCREEN else cell(text)
             rows.append("| `%s` | %s | %s |" % (key, control, shown))
         found[name] = "\n".join(rows)
+    rows = ["| Key | Built-in text |", "|---|---|"]
+    table = re.search(r"^STRINGTABLE\nBEGIN\n(.*?)\nEND", script, re.S | re.M).group(1)
+    for m in re.finditer(r"^\s*(IDS_\w+)\s+" + STRING, table, re.M):
+        if m.group(1) == "IDS_MISSING_FIELD" or m.group(1).startswith("IDS_PRINT_FAILED") or \
+                m.group(1).startswith("IDS_PRINT_CAUSE_"):
+            rows.append("| `%s` | %s |" % (m.group(1), cell(m.group(2).replace("\\n", " "), whole=True)))
+    found["Messages"] = "\n".join(rows)
     return found
 
 
@@ -85,7 +94,7 @@ def main(argv):
     found = tables()
     if len(argv) == 1:
         for name, table in found.items():
-            print("[Screen %s]\n\n%s\n" % (name, table))
+            print("[%s%s]\n\n%s\n" % ("" if name == "Messages" else "Screen ", name, table))
         return 0
     if len(argv) != 3 or argv[1] not in ("--write", "--check"):
         sys.exit(__doc__)

@@ -1,6 +1,7 @@
 #include "delivery/print_failure.h"
 
 #include "delivery/print_card.h"
+#include "dialog/screen_texts.h"
 #include "record/insert_argument_text.h"
 #include "resources/resource.h"
 #include "supportlib/dovirir_values.h"
@@ -44,11 +45,10 @@ int PrintRegistrationOrTell(HWND owner, RegRecord* record) {
     if (result == 0) {
         return result;
     }
-    HINSTANCE instance = static_cast<HINSTANCE>(record->instance);
     char cause[CAUSE_CAPACITY + 1] = {0};
-    LoadStringA(instance, PrintFailureCause(stage, result), cause, sizeof cause);
+    LoadProductMessage(record, PrintFailureCause(stage, result), cause, sizeof cause);
     char message[MESSAGE_CAPACITY + 1] = {0};
-    LoadStringA(instance, IDS_PRINT_FAILED, message, sizeof message);
+    LoadProductMessage(record, IDS_PRINT_FAILED, message, sizeof message);
     InsertArgument(1, message, cause, MESSAGE_CAPACITY);
     // Owned by the game's window, as the screens are, so it stays in front
     // of the game and the game takes no input until it is read.

@@ -19,6 +19,27 @@ const ScreenSection ScreenSections[] = {
     {DLG_STATUS, "Screen DLG_STATUS"},     {DLG_REMINDER, "Screen DLG_REMINDER"},
 };
 
+// The messages a host may reword; the names of files are not among them.
+struct MessageKey {
+    UINT stringId;
+    const char* key;
+};
+
+const MessageKey MessageKeys[] = {
+    {IDS_MISSING_FIELD, "IDS_MISSING_FIELD"},
+    {IDS_PRINT_FAILED, "IDS_PRINT_FAILED"},
+    {IDS_PRINT_CAUSE_CARD_FILE, "IDS_PRINT_CAUSE_CARD_FILE"},
+    {IDS_PRINT_CAUSE_CARD_WRITE, "IDS_PRINT_CAUSE_CARD_WRITE"},
+    {IDS_PRINT_CAUSE_NO_PRINTER, "IDS_PRINT_CAUSE_NO_PRINTER"},
+    {IDS_PRINT_CAUSE_COPY_FOLDER, "IDS_PRINT_CAUSE_COPY_FOLDER"},
+    {IDS_PRINT_CAUSE_UNREADABLE, "IDS_PRINT_CAUSE_UNREADABLE"},
+    {IDS_PRINT_CAUSE_CANNOT_START, "IDS_PRINT_CAUSE_CANNOT_START"},
+    {IDS_PRINT_CAUSE_JOB_FAILED, "IDS_PRINT_CAUSE_JOB_FAILED"},
+    {IDS_PRINT_CAUSE_OTHER, "IDS_PRINT_CAUSE_OTHER"},
+};
+
+const char MessageSection[] = "Messages";
+
 enum {
     CLASS_NAME_CAPACITY = 16,
     CONTROL_KEY_CAPACITY = 16,
@@ -76,14 +97,19 @@ void PutMakerInto(HWND window, const MakerWords* words) {
     }
 }
 
-// The host's text for a key of the section, into window; a missing, empty
-// or oversized value leaves the window's text as it is.
-void PutHostText(HWND window, const char* section, const char* key, const char* path) {
+// The host's text for a key of the section; 0 for a missing, empty or
+// oversized value.
+int ReadHostText(const char* section, const char* key, const char* path, char* text, size_t capacity) {
     char value[VALUE_CAPACITY] = {0};
     GetPrivateProfileStringA(section, key, "", value, sizeof value, path);
     value[sizeof value - 1] = '\0';
+    return ScreenTextFromValue(value, text, capacity);
+}
+
+// The same into a window, whose text stays as it is without one.
+void PutHostText(HWND window, const char* section, const char* key, const char* path) {
     char text[SCREEN_TEXT_CHARS + 1];
-    if (ScreenTextFromValue(value, text, sizeof text)) {
+    if (ReadHostText(section, key, path, text, sizeof text)) {
         SetWindowTextA(window, text);
     }
 }
@@ -139,5 +165,25 @@ void PrepareScreenTexts(HWND screen, int templateId, const RegRecord* record) {
         char key[CONTROL_KEY_CAPACITY];
         ScreenControlKey(controlId, unnamed, key, sizeof key);
         PutHostText(control, section, key, path);
+    }
+}
+
+void LoadProductMessage(const RegRecord* record, UINT stringId, char* text, int capacity) {
+    if (capacity <= 0) {
+        return;
+    }
+    text[0] = '\0';
+    LoadStringA(static_cast<HINSTANCE>(record->instance), stringId, text, capacity);
+    if (!IsFullPath(record->productIniPath)) {
+        return;
+    }
+    for (const MessageKey& message : MessageKeys) {
+        if (message.stringId == stringId) {
+            char host[SCREEN_TEXT_CHARS + 1];
+            if (ReadHostText(MessageSection, message.key, record->productIniPath, host, sizeof host)) {
+                lstrcpynA(text, host, capacity);
+            }
+            return;
+        }
     }
 }

@@ -18,4 +18,11 @@ const char* ScreenSectionName(int templateId);
 
 void PrepareScreenTexts(HWND screen, int templateId, const RegRecord* record);
 
+// Loads a message of the string table (the missing-field message, the
+// failed print's message and causes) as the product words it: the host's
+// text from the section "Messages" of product.ini, key the string's name
+// ("IDS_MISSING_FIELD"), when it gives one within the bounds of a screen
+// text; the built-in string otherwise. At most capacity - 1 characters.
+void LoadProductMessage(const RegRecord* record, UINT stringId, char* text, int capacity);
+
 #endif

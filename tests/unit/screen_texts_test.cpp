@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "delivery/print_failure.h"
 #include "delivery/transmission.h"
+#include "dialog/screen_texts.h"
 #include "dialog/screen_texts_text.h"
 #include "dialog_driver.h"
 #include "dialog_template.h"
@@ -257,6 +259,44 @@ TEST_F(ScreenTexts, TheMissingFieldPromptNamesTheHostsLabel) {
                     Click(d, ID_REGISTER_NOW);
                 }});
     EXPECT_NE(told.find("your Town so"), std::string::npos) << told;
+}
+
+// The messages in the host's words: the missing-field message and a failed
+// print's message and cause; the names of the work files are no message.
+TEST_F(ScreenTexts, TheMessagesTakeTheHostsWords) {
+    WriteProductIni("[Messages]\r\n"
+                    "IDS_MISSING_FIELD = Bitte %1 angeben.\r\n"
+                    "IDS_PRINT_FAILED = Nicht gedruckt: %1\r\n"
+                    "IDS_PRINT_CAUSE_NO_PRINTER = kein Drucker.\r\n"
+                    "IDS_PRINT_FILE = C:\\elsewhere\\%1\r\n");
+    record.city[0] = '\0';
+    std::string told;
+    RunDialogs([&] { return static_cast<INT_PTR>(ShowRequired(owner, &record)); },
+               {[](HWND d) { Click(d, ID_REGISTER_NOW); },
+                [&](HWND box) {
+                    told = MessageBoxText(box);
+                    PressCommand(box, IDOK);
+                },
+                [](HWND d) {
+                    SetText(d, IDC_CITY, "Fairhaven");
+                    Click(d, ID_REGISTER_NOW);
+                }});
+    EXPECT_EQ(told, "Bitte City angeben.");
+
+    Put(record.printFilePath, "%1talyfrm.prt");
+    FakeDovirir_Script()->printResult = 1;
+    RunDialogs([&] { return static_cast<INT_PTR>(PrintRegistrationOrTell(owner, &record)); },
+               {[&](HWND box) {
+                   EXPECT_EQ(GetWindow(box, GW_OWNER), static_cast<HWND>(owner));
+                   EXPECT_EQ(Caption(box), "Testbed Racer");
+                   told = MessageBoxText(box);
+                   PressCommand(box, IDOK);
+               }});
+    EXPECT_EQ(told, "Nicht gedruckt: kein Drucker.");
+
+    char fileName[64];
+    LoadProductMessage(&record, IDS_PRINT_FILE, fileName, sizeof fileName);
+    EXPECT_STREQ(fileName, "%1talyfrm.prt");
 }
 
 }  // namespace
