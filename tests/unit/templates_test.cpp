@@ -117,6 +117,7 @@ const ExpectedControl kMethod[] = {
 };
 
 const ExpectedControl kOutsideLine[] = {
+    {ID_CONTINUE, DEF_PUSH_FIRST, 180, 140, 47, 14},
     {IDC_PREFIX, EDIT, 15, 30, 51, 13},
     {S, STATIC_LEFT, 10, 10, 215, 19},
     {S, STATIC_LEFT, 10, 115, 169, 8},
@@ -124,19 +125,18 @@ const ExpectedControl kOutsideLine[] = {
     {S, STATIC_LEFT, 10, 130, 134, 8},
     {IDC_DIAL_ONE, RADIO_FIRST, 15, 80, 161, 10},
     {IDC_NO_DIAL_ONE, RADIO, 15, 95, 189, 10},
-    {ID_CONTINUE, DEF_PUSH_FIRST, 180, 140, 47, 14},
 };
 
 const ExpectedControl kSuccess[] = {
-    {ID_PRINT, DEF_PUSH, 105, 60, 40, 14},
     {ID_CONTINUE, PUSH, 155, 60, 50, 14},
+    {ID_PRINT, DEF_PUSH, 105, 60, 40, 14},
     {S, STATIC_LEFT, 10, 38, 195, 17},
     {IDC_PRODUCT_TEXT, STATIC_LEFT, 9, 7, 195, 18},
 };
 
 const ExpectedControl kReminder[] = {
-    {ID_PRINT, PUSH, 135, 115, 40, 14},
     {ID_CONTINUE, DEF_PUSH, 185, 115, 50, 14},
+    {ID_PRINT, PUSH, 135, 115, 40, 14},
     {S, STATIC_LEFT, 10, 10, 153, 10},
     {IDC_PRODUCT_TEXT, STATIC_LEFT, 10, 25, 225, 10},
     {S, STATIC_LEFT, 30, 40, 205, 18},
