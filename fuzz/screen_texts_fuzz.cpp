@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog/screen_texts_text.h"
+#include "record/maker_capitals_text.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

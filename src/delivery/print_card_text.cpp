@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "delivery/writer_text.h"
+#include "record/maker_capitals_text.h"
 #include "record/sound_cards_text.h"
 #include "text/append_text.h"
 
@@ -157,19 +158,6 @@ void AppendValueLine(BoundedText* out, const char* label, const char* field, siz
     TextAppend(out, CardLineEnd);
 }
 
-// A record value as AppendCleanValue takes it, its letters a to z in capitals.
-void AppendCapitalValue(BoundedText* out, const char* field, size_t width) {
-    char value[CLEAN_VALUE_CHARS + 1];
-    BoundedText capital;
-    TextStart(&capital, value, sizeof value);
-    AppendCleanValue(&capital, field, width, CardLineBreakers);
-    for (char* c = value; *c != '\0'; ++c) {
-        if (*c >= 'a' && *c <= 'z') {
-            *c = static_cast<char>(*c - 'a' + 'A');
-        }
-    }
-    TextAppend(out, value);
-}
 
 }  // namespace
 
@@ -212,7 +200,7 @@ constexpr CardRow CardRows[] = {
     {1, CARD_TEXT, "\n\r    Registration Information                 Today's date: ", NO_FIELD, NULL, NULL},
     {1, CARD_DATE, NULL, NO_FIELD, NULL, NULL},
     {1, CARD_TEXT, "\n\r\n\rPlease mail this Registration Information to ", NO_FIELD, NULL, NULL},
-    {1, CARD_MAKER_CAPITALS, NULL, AT(makerCapitals), NULL, NULL},
+    {1, CARD_MAKER_CAPITALS, NULL, NO_FIELD, NULL, NULL},
     {1, CARD_TEXT, ":\n\r\n\rFrom North America mail to...\n\r", NO_FIELD, NULL, NULL},
     {1, CARD_VALUE, NULL, AT(address1), NULL, NULL},
     {1, CARD_TEXT, "; ", NO_FIELD, NULL, NULL},
@@ -288,13 +276,12 @@ void AppendCardRow(BoundedText* out, const CardRow& row, const RegRecord* record
     case CARD_VALUE:
         AppendCleanValue(out, field, row.width, CardLineBreakers);
         break;
-    case CARD_MAKER_CAPITALS:
-        if (field[0] != '\0') {
-            AppendCleanValue(out, field, row.width, CardLineBreakers);
-        } else {
-            AppendCapitalValue(out, record->makerName, sizeof record->makerName);
-        }
+    case CARD_MAKER_CAPITALS: {
+        char capitals[MAKER_NAME_BYTES];
+        RecordMakerCapitals(record, capitals);
+        AppendCleanValue(out, capitals, sizeof capitals, CardLineBreakers);
         break;
+    }
     case CARD_DATE:
         AppendCleanValue(out, dateText, CARD_DATE_BYTES, CardLineBreakers);
         break;

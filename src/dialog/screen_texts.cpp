@@ -1,6 +1,7 @@
 #include "dialog/screen_texts.h"
 
 #include "dialog/screen_texts_text.h"
+#include "record/maker_capitals_text.h"
 #include "resources/resource.h"
 #include "text/path_text.h"
 
@@ -81,11 +82,7 @@ int LoadMakerWords(const RegRecord* record, MakerWords* words) {
     }
     MakerCapitalsOf(words->name, words->capitals, sizeof words->capitals);
     lstrcpynA(words->newName, record->makerName, sizeof words->newName);
-    if (record->makerCapitals[0] != '\0') {
-        lstrcpynA(words->newCapitals, record->makerCapitals, sizeof words->newCapitals);
-    } else {
-        MakerCapitalsOf(words->newName, words->newCapitals, sizeof words->newCapitals);
-    }
+    RecordMakerCapitals(record, words->newCapitals);
     return lstrcmpA(words->name, words->newName) != 0 || lstrcmpA(words->capitals, words->newCapitals) != 0;
 }
 

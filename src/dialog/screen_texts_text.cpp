@@ -24,15 +24,6 @@ int WordAt(const char* text, size_t at, const char* word, size_t length) {
 
 }  // namespace
 
-void MakerCapitalsOf(const char* name, char* capitals, size_t capacity) {
-    CopyText(capitals, capacity, name);
-    for (char* c = capitals; capacity > 0 && *c != '\0'; ++c) {
-        if (*c >= 'a' && *c <= 'z') {
-            *c = static_cast<char>(*c - 'a' + 'A');
-        }
-    }
-}
-
 int ReplaceMakerWords(char* text, size_t capacity, const char* name, const char* newName, const char* capitals,
                       const char* newCapitals) {
     if (capacity == 0) {

@@ -10,11 +10,6 @@
 // longer value is not used.
 enum { SCREEN_TEXT_CHARS = 255 };
 
-// The capitals form of a name, as the screens and the card print it when
-// product.ini gives none: its letters a to z in capitals, everything else
-// as it is. At most capacity - 1 characters.
-void MakerCapitalsOf(const char* name, char* capitals, size_t capacity);
-
 // Replaces, in one pass, every whole-word occurrence of name by newName and
 // of capitals by newCapitals (case-sensitive; a word is bounded by anything
 // but a letter or digit, so "Brellwick's" matches and "Brellwicks" does

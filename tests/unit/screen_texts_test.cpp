@@ -16,6 +16,7 @@
 #include "delivery/transmission.h"
 #include "dialog/screen_texts.h"
 #include "dialog/screen_texts_text.h"
+#include "record/maker_capitals_text.h"
 #include "dialog_driver.h"
 #include "dialog_template.h"
 #include "fake_dovirir.h"
