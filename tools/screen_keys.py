@@ -10,6 +10,9 @@ with the control's identifier and built-in text; and the keys of its
                                       <!-- end keys --> lines
     tools/screen_keys.py --check DOC  fail when a table in DOC differs (the
                                       screen_keys_doc test)
+
+A DOC may also show a file of the tree, between <!-- file PATH --> and
+<!-- end file --> lines; --write copies it in and --check compares it.
 """
 import re
 import sys
@@ -81,13 +84,19 @@ def tables():
 
 
 def blocks(doc, found):
-    """doc with each marked block replaced by its table."""
+    """doc with each marked block replaced by its table, and each marked
+    file of the tree (<!-- file PATH --> ... <!-- end file -->) by its text."""
     def replace(m):
         name = m.group(1)
         if name not in found:
             sys.exit("screen_keys: %s names no template" % name)
         return "<!-- keys %s -->\n%s\n<!-- end keys -->" % (name, found[name])
-    return re.sub(r"<!-- keys (\w+) -->\n.*?<!-- end keys -->", replace, doc, flags=re.S)
+
+    def include(m):
+        text = (TOP / m.group(1)).read_text().rstrip("\n")
+        return "<!-- file %s -->\n```ini\n%s\n```\n<!-- end file -->" % (m.group(1), text)
+    doc = re.sub(r"<!-- keys (\w+) -->\n.*?<!-- end keys -->", replace, doc, flags=re.S)
+    return re.sub(r"<!-- file ([\w./-]+) -->\n.*?<!-- end file -->", include, doc, flags=re.S)
 
 
 def main(argv):
