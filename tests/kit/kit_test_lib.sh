@@ -38,3 +38,34 @@ expect_register_later() {
     grep -qx 'result=0 timesRegistered=0 timesBypassed=1 timesRun=1 registered=0' <(tr -d '\r' <"$work/run.log") ||
         fail "$*: the counters are not those of a registration left with Register Later"
 }
+
+# The commands of the installed guide's code block whose opening line is
+# "```sh <name>", with <kit> and the other placeholders given as
+# "<placeholder>=value" filled in.
+guide_block() {
+    local name=$1
+    shift
+    local text
+    text=$(awk -v fence="\`\`\`sh $name" '
+        $0 == fence { inside = 1; found = 1; next }
+        inside && /^```/ { inside = 0; next }
+        inside { print }
+        END { if (!found) exit 1 }' "$kit/docs/host-guide.md") || fail "host-guide.md has no block sh $name"
+    text=${text//<kit>/$kit}
+    local pair
+    for pair in "$@"; do
+        text=${text//${pair%%=*}/${pair#*=}}
+    done
+    printf '%s\n' "$text"
+}
+
+# Runs the guide's block <name> with bash in the folder <dir> (made), with
+# the placeholders of guide_block; the output goes to <dir>.log.
+run_guide_block() {
+    local name=$1 dir=$2
+    shift 2
+    mkdir -p "$dir"
+    guide_block "$name" "$@" >"$dir.sh"
+    (cd "$dir" && bash -euo pipefail "$dir.sh") >"$dir.log" 2>&1 ||
+        { cat "$dir.sh" "$dir.log" >&2; fail "the guide's commands (sh $name) failed"; }
+}

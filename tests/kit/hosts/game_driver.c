@@ -2,7 +2,8 @@
  * process of its own, with the window messages a person's mouse and keyboard
  * would cause: it chooses Game > Register..., goes through welcome, the
  * details form (the six required fields), hardware and method, chooses Send,
- * leaves the success screen with Continue, and then chooses Game > Exit.
+ * leaves the outside-line screen (no prefix) and the success screen with
+ * Continue, and then chooses Game > Exit.
  * Each screen it acts on is written to standard output ("screen: <name>");
  * it ends with status 0 when the registration reached the success screen.
  *
@@ -24,6 +25,7 @@
 /* Control ids of the registration's screens. */
 #define ID_SEND 123
 #define ID_PROBLEM_MESSAGE 141
+#define ID_PREFIX 143
 #define ID_CONTINUE 145
 #define ID_REGISTER_NOW 161
 #define ID_REGISTER_LATER 162
@@ -91,6 +93,10 @@ static const char* Act(HWND dialog) {
         Press(dialog, ID_REGISTER_NOW);
         return "welcome";
     }
+    if (Has(dialog, ID_PREFIX) && Has(dialog, ID_CONTINUE)) {
+        Press(dialog, ID_CONTINUE);
+        return "outside";
+    }
     if (Has(dialog, ID_CONTINUE)) {
         Press(dialog, ID_CONTINUE);
         return "success";
@@ -100,7 +106,6 @@ static const char* Act(HWND dialog) {
 
 int main(int argc, char** argv) {
     DWORD limit = (DWORD)(argc > 1 ? atoi(argv[1]) : 60) * 1000;
-    RequiredFields[1].text = argc > 2 ? argv[2] : "Marie";
     DWORD start = GetTickCount();
     HWND game = NULL;
     HWND handled = NULL;
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
     int succeeded = 0;
     DWORD quietSince = 0;
 
+    RequiredFields[1].text = argc > 2 ? argv[2] : "Marie";
     while ((game = FindWindowA(GAME_CLASS, NULL)) == NULL) {
         if (GetTickCount() - start > limit) {
             printf("no game window\n");
