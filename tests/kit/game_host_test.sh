@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The guide's own game (examples/game-host, as the kit ships it) built by the
-# commands of the installed guide's code blocks, from a scratch folder outside
-# the tree: with the kit's MinGW toolchain file, with a plain MinGW toolchain
+# commands of the guide's code blocks, in the kit unpacked from the release
+# archive, from a scratch folder outside the tree: with the kit's MinGW toolchain file, with a plain MinGW toolchain
 # file of the game's own, with the kit's clang-cl toolchain file, and with
 # clang-cl and lld-link by hand. Each build imports only Windows' DLLs and
 # TALYFRM2.dll (no MinGW runtime DLL), and each game is played under Wine
@@ -10,7 +10,7 @@
 # the call's counters to the totals it keeps.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/kit_test_lib.sh"
-install_kit
+unpack_release_kit
 
 receiver="$build_dir/native/receiver/tallyform-receiver"
 [ -x "$receiver" ] || fail "no receiver at $receiver (scripts/build.sh builds it)"

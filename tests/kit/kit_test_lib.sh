@@ -23,6 +23,20 @@ install_kit() {
     }
 }
 
+# Makes the release archive as `cpack` does and unpacks it into the scratch
+# folder, as a game developer would: kit is then the unpacked folder.
+unpack_release_kit() {
+    cpack -G ZIP --config "$build_dir/CPackConfig.cmake" -B "$work/release" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack"; }
+    local archive
+    archive=$(ls "$work"/release/Tallyform-*-win32.zip 2>/dev/null | head -1)
+    [ -n "$archive" ] || fail "cpack wrote no Tallyform-<version>-win32.zip"
+    mkdir -p "$work/unpacked"
+    (cd "$work/unpacked" && cmake -E tar xf "$archive") || fail "unpacking $archive"
+    kit="$work/unpacked/$(basename "$archive" .zip)"
+    [ -d "$kit" ] || fail "the archive has no folder $(basename "$archive" .zip)"
+}
+
 # Runs a Windows program under Wine in the project's prefix from its own
 # folder (where the DLLs and product.ini are) and checks that the
 # registration was left with Register Later: counted as run and bypassed,
@@ -39,7 +53,7 @@ expect_register_later() {
         fail "$*: the counters are not those of a registration left with Register Later"
 }
 
-# The commands of the installed guide's code block whose opening line is
+# The commands of the kit guide's code block whose opening line is
 # "```sh <name>", with <kit> and the other placeholders given as
 # "<placeholder>=value" filled in.
 guide_block() {
