@@ -6,7 +6,7 @@
 # clang-cl and lld-link by hand. Each build imports only Windows' DLLs and
 # TALYFRM2.dll (no MinGW runtime DLL), and each game is played under Wine
 # from another process (Game > Register..., the forms, Send) to a receiver
-# on the loopback address: the receiver stores the record and the game adds
+# on the loopback address, with the guide's dovirir.ini: the receiver stores the record and the game adds
 # the call's counters to the totals it keeps.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/kit_test_lib.sh"
@@ -60,7 +60,7 @@ check_game() {
             fail "$block: game_host.exe imports $dll, which the game does not ship"
     done
 
-    printf '[Library]\r\nTransport=tcp\r\nHost=127.0.0.1\r\nPort=%s\r\n' "$port" >"$game/dovirir.ini"
+    guide_block game-dovirir "<port>=$port" >"$game/dovirir.ini"
     # Totals of earlier runs: the game reads them at start and adds this one.
     printf 'timesRegistered=0 timesBypassed=2 timesRun=2 registered=0\n' >"$game/totals.txt"
     local before status=0 game_status=0 pid

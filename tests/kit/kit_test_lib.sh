@@ -53,18 +53,18 @@ expect_register_later() {
         fail "$*: the counters are not those of a registration left with Register Later"
 }
 
-# The commands of the kit guide's code block whose opening line is
-# "```sh <name>", with <kit> and the other placeholders given as
+# The text of the kit guide's code block whose opening line is
+# "```<language> <name>", with <kit> and the other placeholders given as
 # "<placeholder>=value" filled in.
 guide_block() {
     local name=$1
     shift
     local text
-    text=$(awk -v fence="\`\`\`sh $name" '
-        $0 == fence { inside = 1; found = 1; next }
+    text=$(awk -v name="$name" '
+        /^```[a-z]+ / && substr($0, index($0, " ") + 1) == name { inside = 1; found = 1; next }
         inside && /^```/ { inside = 0; next }
         inside { print }
-        END { if (!found) exit 1 }' "$kit/docs/host-guide.md") || fail "host-guide.md has no block sh $name"
+        END { if (!found) exit 1 }' "$kit/docs/host-guide.md") || fail "host-guide.md has no block $name"
     text=${text//<kit>/$kit}
     local pair
     for pair in "$@"; do
