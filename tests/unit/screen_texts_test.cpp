@@ -262,6 +262,69 @@ TEST_F(ScreenTexts, TheMissingFieldPromptNamesTheHostsLabel) {
     EXPECT_NE(told.find("your Town so"), std::string::npos) << told;
 }
 
+// The maker's words are replaced as whole words only, both forms in one
+// pass, and a result that would not fit leaves the text as it was.
+TEST(ScreenTextRoutines, ReplaceTheMakersWholeWordsWithinTheCapacity) {
+    const struct {
+        const char* text;
+        size_t capacity;
+        int whole;
+        const char* result;
+    } cases[] = {
+        {"Brellwick Electronic Registration", 256, 1, "Quokka Electronic Registration"},
+        {"May Brellwick's staff call?", 256, 1, "May Quokka's staff call?"},
+        {"Brellwicks and XBrellwick and Brellwick2 stay", 256, 1, "Brellwicks and XBrellwick and Brellwick2 stay"},
+        {"FREE BRELLWICK GAMES from Brellwick", 256, 1, "FREE QUOKKA GAMES from Quokka"},
+        {"brellwick is no name", 256, 1, "brellwick is no name"},
+        {"Brellwick", 7, 1, "Quokka"},
+        {"Brellwick", 6, 0, "Brellwick"},  // "Quokka" needs 7 bytes
+        {"", 1, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[300] = {};
+        snprintf(text, sizeof text, "%s", c.text);
+        EXPECT_EQ(ReplaceMakerWords(text, c.capacity, "Brellwick", "Quokka", "BRELLWICK", "QUOKKA"), c.whole);
+        EXPECT_STREQ(text, c.result);
+    }
+    // The new name holding the old one is not replaced again.
+    char text[64] = "Brellwick";
+    EXPECT_EQ(ReplaceMakerWords(text, sizeof text, "Brellwick", "Brellwick Brellwick", "BRELLWICK", "B"), 1);
+    EXPECT_STREQ(text, "Brellwick Brellwick");
+}
+
+TEST(ScreenTextRoutines, AValueIsAScreenTextWithinItsBounds) {
+    const std::string longest(SCREEN_TEXT_CHARS, 'w');
+    const struct {
+        std::string value;
+        int taken;
+        std::string text;
+    } cases[] = {
+        {"Send", 1, "Send"},
+        {"One\\nTwo", 1, "One\nTwo"},
+        {"ends in \\", 1, "ends in \\"},
+        {"", 0, ""},
+        {longest, 1, longest},
+        {longest + "w", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 20));
+        char text[SCREEN_TEXT_CHARS + 1] = {'x'};
+        EXPECT_EQ(ScreenTextFromValue(c.value.c_str(), text, sizeof text), c.taken);
+        EXPECT_EQ(std::string(text), c.text);
+    }
+    char key[16];
+    ScreenControlKey(166, 3, key, sizeof key);
+    EXPECT_STREQ(key, "166");
+    ScreenControlKey(-1, 3, key, sizeof key);
+    EXPECT_STREQ(key, "Text 3");
+    char capitals[16];
+    MakerCapitalsOf("M\xfcller & Co.", capitals, sizeof capitals);
+    EXPECT_STREQ(capitals, "M\xfcLLER & CO.");
+    MakerCapitalsOf("abcdef", capitals, 4);
+    EXPECT_STREQ(capitals, "ABC");
+}
+
 // The messages in the host's words: the missing-field message and a failed
 // print's message and cause; the names of the work files are no message.
 TEST_F(ScreenTexts, TheMessagesTakeTheHostsWords) {
