@@ -59,7 +59,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/game-host DESTINATION examples)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/kit/toolchains DESTINATION .)
 # The documents of a game developer; the others describe the source tree.
 install(FILES ${TALLYFORM_KIT_DOCUMENTS} DESTINATION docs)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images/ DESTINATION docs/images FILES_MATCHING PATTERN "screen-*.png")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images/ DESTINATION docs/images FILES_MATCHING PATTERN "screen-*.png"
+    PATTERN "rebrand-*.png")
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
 
 # The CMake package.

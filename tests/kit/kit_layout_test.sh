@@ -46,12 +46,12 @@ fi
 expected_docs="docs/host-guide.md
 docs/screens.md
 docs/settings.md"
-expected_pictures=$(cd "$source_dir" && ls docs/images/screen-*.png | LC_ALL=C sort)
+expected_pictures=$(cd "$source_dir" && ls docs/images/screen-*.png docs/images/rebrand-*.png | LC_ALL=C sort)
 actual=$(cd "$kit" && find . -type f ! -path './docs/*' | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected_files" ] || { diff <(echo "$expected_files") <(echo "$actual") >&2; fail "kit layout"; }
 actual_docs=$(cd "$kit" && find docs -type f | LC_ALL=C sort)
 [ "$actual_docs" = "$(printf '%s\n%s' "$expected_docs" "$expected_pictures" | LC_ALL=C sort)" ] ||
-    { echo "$actual_docs" >&2; fail "the kit's docs/ is not the three documents and the screens' pictures"; }
+    { echo "$actual_docs" >&2; fail "the kit's docs/ is not the three documents and the screens' pictures (built-in and rebranded)"; }
 for doc in $actual_docs; do
     cmp -s "$source_dir/$doc" "$kit/$doc" || fail "$doc is not the tree's"
 done
