@@ -41,11 +41,19 @@ void AnswerHeader(HttpsJob* job, const wchar_t* name, char* out, size_t bytes) {
 
 long OpenHttpsRequest(HttpsJob* job) {
     const HttpsApi& api = job->api;
-    HINTERNET session = job->proxyNamed
-                            ? api.open(UserAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, job->proxy,
-                                       WINHTTP_NO_PROXY_BYPASS, 0)
-                            : api.open(UserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    // In clear (only ever to this machine) the request never goes to a
+    // proxy, which may stand on another machine.
+    HINTERNET session;
+    if (!job->secure) {
+        session = api.open(UserAgent, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                           WINHTTP_NO_PROXY_BYPASS, 0);
+    } else if (job->proxyNamed) {
+        session = api.open(UserAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, job->proxy,
+                           WINHTTP_NO_PROXY_BYPASS, 0);
+    } else {
+        session = api.open(UserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                           WINHTTP_NO_PROXY_BYPASS, 0);
+    }
     if (!KeepHttpsHandle(job, &job->session, session)) {
         return DOVIRIR_ERR_CONNECT;
     }
@@ -89,7 +97,7 @@ long OpenHttpsRequest(HttpsJob* job) {
                        SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE)) {
         return DOVIRIR_ERR_CONNECT;
     }
-    if (!job->proxyNamed) {
+    if (job->secure && !job->proxyNamed) {
         ApplySystemProxy(job);
     }
     return 0;

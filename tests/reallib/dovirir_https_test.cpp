@@ -357,11 +357,20 @@ TEST_F(HttpsTransmission, SettingsThatGiveNoSafeWayCannotConnectAndSendNothing) 
     EXPECT_EQ(fixture.Connections(), 0);
 }
 
-TEST_F(HttpsTransmission, PlainHttpIsTakenForALoopbackHost) {
-    Settings("http://127.0.0.1:" + std::to_string(fixture.PlainPort()) + "/v1/registrations", "");
-    EXPECT_EQ(Send(), 0);
-    ASSERT_EQ(fixture.Bodies(), 1);
-    EXPECT_EQ(fixture.Body(0), kRecord);
+// In clear only to this machine, and never by way of a proxy, which could
+// stand on another one.
+TEST_F(HttpsTransmission, PlainHttpIsTakenForALoopbackHostAndNeverProxied) {
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(fixture.PlainPort()) + "/v1/registrations";
+    for (const std::string& more :
+         {std::string(), "Proxy = 127.0.0.2:" + std::to_string(fixture.ProxyPort()) + "\r\n"}) {
+        ASSERT_TRUE(fixture.Reset());
+        Settings(url, more);
+        EXPECT_EQ(Send(), 0) << more;
+        ASSERT_EQ(fixture.Bodies(), 1) << more;
+        EXPECT_EQ(fixture.Body(0), kRecord);
+        EXPECT_EQ(fixture.Proxied(), "") << more;
+    }
 }
 
 TEST_F(HttpsTransmission, NothingListeningCannotConnectAfterEveryAttempt) {
