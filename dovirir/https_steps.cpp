@@ -83,9 +83,11 @@ long OpenHttpsRequest(HttpsJob* job) {
     if (!KeepHttpsHandle(job, &job->request, request)) {
         return DOVIRIR_ERR_CONNECT;
     }
+    // One request per connection: nothing of it stays open in the system's
+    // pool once the delivery is over.
     if (!SetNumber(job, request, WINHTTP_OPTION_DISABLE_FEATURE,
                    WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES |
-                       WINHTTP_DISABLE_AUTHENTICATION)) {
+                       WINHTTP_DISABLE_AUTHENTICATION | WINHTTP_DISABLE_KEEP_ALIVE)) {
         return DOVIRIR_ERR_CONNECT;
     }
     // With pins, the key decides (checked once the connection stands); the

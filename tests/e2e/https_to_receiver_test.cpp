@@ -7,6 +7,8 @@
 // problem screen and stored once.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -104,10 +106,22 @@ protected:
 TEST_F(HttpsToReceiver, APinnedRegistrationIsStoredOnce) {
     PinTo("sha256//" + pin);
     Journey j;
-    UpToTransmission(&j);
-    Press(&j, "success", ID_CONTINUE);
+    UpToMethod(&j, ID_SEND);
+    DWORD sendAt = 0;
+    DWORD successAt = 0;
+    On(&j, "outside", [&sendAt](HWND d) {
+        sendAt = GetTickCount();
+        Click(d, ID_CONTINUE);
+    });
+    On(&j, "success", [&successAt](HWND d) {
+        successAt = GetTickCount();
+        Click(d, ID_CONTINUE);
+    });
     EXPECT_EQ(Register(&j), 1);
     EXPECT_EQ(j.screens.back(), "success");
+    // A figure for the documentation, not a limit.
+    printf("HTTPS registration to the receiver, Send to the success screen: %lu ms\n",
+           static_cast<unsigned long>(successAt - sendAt));
     std::vector<std::string> records = receiver->Records();
     ASSERT_EQ(records.size(), 1u) << receiver->Log();
     ExpectTheFilledRecord(records[0]);
