@@ -17,6 +17,7 @@
 #include "file_bytes.h"
 #include "https_double.h"
 #include "library_settings.h"
+#include "loopback.h"
 #include "supportlib/dovirir.h"
 #include "wait_until.h"
 
@@ -165,7 +166,9 @@ protected:
 // --- The request and a good answer ----------------------------------------------
 
 TEST_F(HttpsTransmission, PostsTheRecordWithItsHeadersAndSucceedsOnTheReceipt) {
-    Pinned();
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
+                               "[Library]\r\nTransport = HTTPS\r\nURL = " + TlsUrl() +
+                                   "\r\nCertificate Pin = " + fixture.Pin() + "\r\n"));
     EXPECT_EQ(Send(), 0);
     ASSERT_EQ(fixture.Requests(), 1);
     const std::string head = fixture.Head(0);
@@ -374,8 +377,8 @@ TEST_F(HttpsTransmission, PlainHttpIsTakenForALoopbackHostAndNeverProxied) {
 }
 
 TEST_F(HttpsTransmission, NothingListeningCannotConnectAfterEveryAttempt) {
-    // The fixture's control port takes no TLS: every attempt fails.
-    Settings("https://127.0.0.1:1/v1/registrations", "Certificate Pin = " + fixture.Pin() + "\r\n");
+    Settings("https://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/v1/registrations",
+             "Certificate Pin = " + fixture.Pin() + "\r\n");
     EXPECT_EQ(Send(3), DOVIRIR_ERR_CONNECT);
     int connecting = 0;
     for (LONG code : callerState.codes) {
@@ -392,8 +395,12 @@ TEST(WithoutWinHttp, HttpsCannotConnectAndTheOtherExportsWork) {
     }
     std::string saved;
     bool had = ReadFileBytes(LibrarySettingsFile(), &saved, FILE_SHARE_READ);
-    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
-                               HttpsSettings("https://127.0.0.1:1/v1/registrations", 5)));
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    const std::string url =
+        "https://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/v1/registrations";
+    WSACleanup();
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), HttpsSettings(url, 5)));
     char directory[MAX_PATH];
     GetTempPathA(sizeof directory, directory);
     char path[MAX_PATH];
