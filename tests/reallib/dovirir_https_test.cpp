@@ -341,6 +341,27 @@ struct UrlCase {
     std::string more;
 };
 
+// The proxy refuses a tunnel to any host but 127.0.0.1 and localhost; a
+// proxy that nothing listens on cannot be reached at all.
+TEST_F(HttpsTransmission, AProxyThatRefusesTheTunnelOrIsNotThereCannotConnect) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    const std::string nowhere = std::to_string(UnusedLoopbackPort());
+    WSACleanup();
+    const std::string proxy = "Proxy = 127.0.0.2:" + std::to_string(fixture.ProxyPort()) + "\r\n";
+    const UrlCase cases[] = {
+        {"a tunnel refused", "https://127.0.0.3:" + std::to_string(fixture.TlsPort()) + "/v1", proxy},
+        {"no proxy there", TlsUrl(), "Proxy = 127.0.0.2:" + nowhere + "\r\n"},
+    };
+    for (const UrlCase& c : cases) {
+        Settings(c.url, "Certificate Pin = " + fixture.Pin() + "\r\n" + c.more);
+        EXPECT_EQ(Send(), DOVIRIR_ERR_CONNECT) << c.what;
+    }
+    EXPECT_EQ(fixture.Connections(), 0);
+    EXPECT_EQ(fixture.Proxied().find("TF1ABC\t"), std::string::npos);
+}
+
+
 TEST_F(HttpsTransmission, SettingsThatGiveNoSafeWayCannotConnectAndSendNothing) {
     const std::string plain = std::to_string(fixture.PlainPort());
     const UrlCase cases[] = {
