@@ -83,7 +83,7 @@ class Log:
         self.reset()
 
     def reset(self):
-        with getattr(self, "lock", threading.Lock()):
+        with self.lock:
             self.connections = 0
             self.handshakes = 0
             self.heads = []

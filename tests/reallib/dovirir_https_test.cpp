@@ -319,6 +319,36 @@ TEST_F(HttpsTransmission, CancelWhileTheAnswerStallsEndsAtOnceAndClosesTheConnec
         << "the receiver sees the connection end";
 }
 
+struct CancelCase {
+    const char* what;
+    LONG atStatus;
+    int connections;   // connections the receiver sees
+    int bodies;        // records that arrived whole
+};
+
+TEST_F(HttpsTransmission, CancelAtEachStageEndsAsUserAbortAndSendsNothingAfterIt) {
+    const CancelCase cases[] = {
+        {"connecting", ST_CONNECTING, 0, 0},
+        {"logging on", ST_LOGGING_ON, 0, 0},
+        {"sending", ST_SENDING, 1, 0},
+        {"waiting for the answer", ST_WAITING_ACK, 1, 1},
+    };
+    Pinned("", 5);
+    for (const CancelCase& c : cases) {
+        ASSERT_TRUE(fixture.Reset());
+        ASSERT_TRUE(fixture.Script("stall"));
+        callerState.cancelAtStatus = c.atStatus;
+        callerState.cancelAfterMs = 0;
+        callerState.armed = false;
+        callerState.cancelledAt = 0;
+        EXPECT_EQ(Send(), DOVIRIR_ERR_USER_ABORT) << c.what;
+        Sleep(200);
+        EXPECT_EQ(fixture.Connections(), c.connections) << c.what;
+        EXPECT_EQ(fixture.Bodies(), c.bodies) << c.what;
+        EXPECT_EQ(NonZero(callerState.codes).back(), ST_CANCELLED) << c.what;
+    }
+}
+
 // --- The way there ----------------------------------------------------------------
 
 TEST_F(HttpsTransmission, ThroughTheProxyNothingOfThePlayerPassesInClear) {
