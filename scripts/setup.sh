@@ -14,6 +14,7 @@ export DEBIAN_FRONTEND=noninteractive
 # sanitizers) build the native fuzzers of the text routines.
 # libssl-dev: the receiver's TLS (HTTPS registrations, the console over TLS);
 # nginx: the test of the receiver behind a reverse proxy terminating TLS.
+# openssl: the HTTPS tests and the main command make certificates and pins with it.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
@@ -22,7 +23,7 @@ packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           clang lld llvm libwine-dev:i386 libclang-rt-14-dev
           libcpp-httplib-dev nlohmann-json3-dev libjs-chart.js libsodium-dev libpqxx-dev postgresql
           chromium chromium-driver python3-selenium
-          libssl-dev nginx)
+          libssl-dev nginx openssl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -22,6 +22,11 @@ public:
     // stopping it. Returns the port, 0 on failure.
     int Start(const std::string& products = "");
 
+    // The same, also serving registrations over HTTPS on a free loopback
+    // port with the PEM certificate and key at these Linux paths (the key
+    // readable by its owner only). Returns the HTTPS port, 0 on failure.
+    int StartWithHttps(const std::string& certificate, const std::string& key);
+
     // Ends the receiver and waits until its process is gone.
     void Stop();
 
@@ -32,9 +37,14 @@ public:
     std::string Log() const;
 
     int port() const { return port_; }
+    int httpsPort() const { return httpsPort_; }
+    // The database's Linux path.
+    std::string Database() const;
 
 private:
-    std::string Database() const;
+    // Starts serve with further arguments; fills port_ from the port file
+    // and, with https, httpsPort_ from its ".https" companion.
+    bool Launch(const std::string& arguments, bool https);
 
     std::string program_;
     std::string folder_;
@@ -42,6 +52,7 @@ private:
     int runs_ = 0;
     int queries_ = 0;
     int port_ = 0;
+    int httpsPort_ = 0;
 };
 
 #endif
