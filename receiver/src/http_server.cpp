@@ -94,6 +94,7 @@ struct Listener {
     std::unique_ptr<tcp::acceptor> acceptor;
     asio::steady_timer* retryTimer = nullptr;
     bool accepting = false;
+    bool started = false;   // accepting since Start
     std::map<HttpConnection*, std::weak_ptr<HttpConnection>> connections;
 };
 
@@ -103,8 +104,9 @@ struct HttpServer::Impl {
           ioThreads(ioThreadCount), workers(static_cast<size_t>(std::max(1, workerCount))),
           acceptStrand(asio::make_strand(io)), signals(io) {}
 
-    void DoAccept(size_t index);
-    void Unregister(size_t index, HttpConnection* connection);
+    void DoAccept(Listener* l);
+    void Unregister(Listener* l, HttpConnection* connection);
+    std::vector<Listener*> AllListeners();
     void OnSignal(const asio::error_code& ec, int signal);
 
     EventLog& log;
@@ -125,10 +127,9 @@ struct HttpServer::Impl {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(HttpServer::Impl& server, size_t index, tcp::socket socket)
+    HttpConnection(HttpServer::Impl& server, Listener& listener, tcp::socket socket)
         : server_(server),
-          index_(index),
-          listener_(*server.listeners[index]),
+          listener_(listener),
           timer_(socket.get_executor()),
           buffer_(listener_.options.head.headBytes + listener_.options.bodyMax) {
         asio::error_code ec;
@@ -492,11 +493,10 @@ private:
         asio::error_code ignored;
         Socket().close(ignored);
         timer_.cancel();
-        server_.Unregister(index_, this);
+        server_.Unregister(&listener_, this);
     }
 
     HttpServer::Impl& server_;
-    size_t index_;
     Listener& listener_;
     std::shared_ptr<asio::ssl::context> context_;
     std::unique_ptr<TlsStream> tls_;
@@ -521,8 +521,8 @@ private:
     unsigned long served_ = 0;
 };
 
-void HttpServer::Impl::DoAccept(size_t index) {
-    Listener& l = *listeners[index];
+void HttpServer::Impl::DoAccept(Listener* listener) {
+    Listener& l = *listener;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping || l.accepting || static_cast<int>(l.connections.size()) >= l.options.maxConnections) {
@@ -530,8 +530,7 @@ void HttpServer::Impl::DoAccept(size_t index) {
         }
         l.accepting = true;
     }
-    l.acceptor->async_accept(asio::make_strand(io), [this, index, &l](const asio::error_code& ec,
-                                                                        tcp::socket socket) {
+    l.acceptor->async_accept(asio::make_strand(io), [this, &l](const asio::error_code& ec, tcp::socket socket) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             l.accepting = false;
@@ -542,14 +541,14 @@ void HttpServer::Impl::DoAccept(size_t index) {
         if (ec) {
             log.Write("http: accept failed: " + ec.message());
             l.retryTimer->expires_after(std::chrono::milliseconds(200));
-            l.retryTimer->async_wait([this, index](const asio::error_code& e) {
+            l.retryTimer->async_wait([this, &l](const asio::error_code& e) {
                 if (!e) {
-                    DoAccept(index);
+                    DoAccept(&l);
                 }
             });
             return;
         }
-        auto connection = std::make_shared<HttpConnection>(*this, index, std::move(socket));
+        auto connection = std::make_shared<HttpConnection>(*this, l, std::move(socket));
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stopping) {
@@ -558,20 +557,29 @@ void HttpServer::Impl::DoAccept(size_t index) {
             l.connections[connection.get()] = connection;
         }
         connection->Begin();
-        DoAccept(index);
+        DoAccept(&l);
     });
 }
 
-void HttpServer::Impl::Unregister(size_t index, HttpConnection* connection) {
+void HttpServer::Impl::Unregister(Listener* l, HttpConnection* connection) {
     bool resume;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        listeners[index]->connections.erase(connection);
-        resume = !listeners[index]->accepting && !stopping;
+        l->connections.erase(connection);
+        resume = !l->accepting && !stopping;
     }
     if (resume) {
-        asio::post(acceptStrand, [this, index] { DoAccept(index); });
+        asio::post(acceptStrand, [this, l] { DoAccept(l); });
     }
+}
+
+std::vector<Listener*> HttpServer::Impl::AllListeners() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<Listener*> all;
+    for (const auto& l : listeners) {
+        all.push_back(l.get());
+    }
+    return all;
 }
 
 void HttpServer::Impl::OnSignal(const asio::error_code& ec, int signal) {
@@ -582,7 +590,7 @@ void HttpServer::Impl::OnSignal(const asio::error_code& ec, int signal) {
         return;   // the stop itself is Shutdown's, called below
     }
     std::vector<TlsCredentials*> done;
-    for (const auto& l : listeners) {
+    for (Listener* l : AllListeners()) {
         TlsCredentials* tls = l->options.tls.get();
         if (tls == nullptr || std::find(done.begin(), done.end(), tls) != done.end()) {
             continue;
@@ -652,20 +660,24 @@ int HttpServer::Listen(const HttpListenerOptions& options, std::string* error) {
 }
 
 unsigned short HttpServer::Port(int listener) const {
-    if (listener < 0 || static_cast<size_t>(listener) >= impl_->listeners.size()) {
+    std::vector<Listener*> all = impl_->AllListeners();
+    if (listener < 0 || static_cast<size_t>(listener) >= all.size()) {
         return 0;
     }
     asio::error_code ec;
-    tcp::endpoint endpoint = impl_->listeners[static_cast<size_t>(listener)]->acceptor->local_endpoint(ec);
+    tcp::endpoint endpoint = all[static_cast<size_t>(listener)]->acceptor->local_endpoint(ec);
     return ec ? 0 : endpoint.port();
 }
 
 void HttpServer::Start() {
     Impl& s = *impl_;
-    for (size_t i = 0; i < s.listeners.size(); ++i) {
-        asio::post(s.acceptStrand, [&s, i] { s.DoAccept(i); });
+    for (Listener* l : s.AllListeners()) {
+        if (!l->started) {
+            l->started = true;
+            asio::post(s.acceptStrand, [&s, l] { s.DoAccept(l); });
+        }
     }
-    if (s.own) {
+    if (s.own && s.threads.empty()) {
         for (int i = 0; i < std::max(1, s.ioThreads); ++i) {
             s.threads.emplace_back([&s] { s.io.run(); });
         }
@@ -714,7 +726,7 @@ void HttpServer::Shutdown() {
     }
     asio::post(s.acceptStrand, [&s] {
         asio::error_code ignored;
-        for (const auto& l : s.listeners) {
+        for (Listener* l : s.AllListeners()) {
             l->acceptor->close(ignored);
             l->retryTimer->cancel();
         }

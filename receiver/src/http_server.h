@@ -85,7 +85,8 @@ public:
     // Binds a listener. Returns its number, or -1 with a reason.
     int Listen(const HttpListenerOptions& options, std::string* error);
     unsigned short Port(int listener) const;
-    // Accepts on every listener; threads of its own start here.
+    // Accepts on every listener bound so far (call again after binding
+    // more); threads of its own start at the first call.
     void Start();
     // SIGINT and SIGTERM stop the server; SIGHUP reloads the listeners'
     // TLS credentials (a broken pair keeps the old one, logged).
