@@ -266,6 +266,10 @@ private:
             return;
         }
         if (phase_ == CLOSING) {
+            if (tls_) {
+                Close();   // a read that was under way when the answer went out
+                return;
+            }
             used_ = 0;   // what comes after the last answer is dropped
             Read();
             return;
@@ -476,8 +480,12 @@ private:
         Arm(Options().lingerMs);
         used_ = 0;
         if (tls_) {
-            std::shared_ptr<HttpConnection> self = shared_from_this();
-            tls_->async_shutdown([self](const asio::error_code&) { self->Close(); });
+            // TLS allows no second read beside one under way: then the
+            // linger's deadline closes the connection instead.
+            if (!reading_) {
+                std::shared_ptr<HttpConnection> self = shared_from_this();
+                tls_->async_shutdown([self](const asio::error_code&) { self->Close(); });
+            }
             return;
         }
         asio::error_code ignored;
