@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "event_log.h"
+#include "http_routes.h"
 #include "http_server.h"
 #include "http_test_client.h"
 #include "registration_endpoint.h"
@@ -333,6 +334,40 @@ TEST_F(Endpoint, TakesTheClientsAddressFromATrustedProxyOnly) {
         if (c.peer.back() != ':') {
             EXPECT_EQ(peer, c.peer) << c.what;
         }
+    }
+}
+
+TEST(HttpRoutes, ServeTheirOwnListenerBesideTheRegistrations) {
+    EventLog log(nullptr);
+    HttpServer server(log, nullptr, 1, 1);
+    HttpListenerOptions options;
+    options.handle = RouteHandler({
+        {"GET", "/healthz", [](const HttpRequest&, HttpResponse* r) { r->body = "ok\n"; }},
+        {"POST", "/healthz", [](const HttpRequest& q, HttpResponse* r) { r->body = "posted " + q.body; }},
+    });
+    std::string error;
+    int index = server.Listen(options, &error);
+    ASSERT_GE(index, 0) << error;
+    server.Start();
+    unsigned short port = server.Port(index);
+    struct Case {
+        std::string request;
+        int status;
+        std::string body;
+        std::string allow;
+    };
+    const Case cases[] = {
+        {"GET /healthz HTTP/1.1\r\nHost: a\r\n\r\n", 200, "ok\n", ""},
+        {"GET /healthz?full HTTP/1.1\r\nHost: a\r\n\r\n", 200, "ok\n", ""},
+        {"POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\nhi", 200, "posted hi", ""},
+        {"DELETE /healthz HTTP/1.1\r\nHost: a\r\n\r\n", 405, "Method Not Allowed\n", "GET, POST"},
+        {"GET /metrics HTTP/1.1\r\nHost: a\r\n\r\n", 404, "Not Found\n", ""},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer a = Exchange(port, c.request);
+        EXPECT_EQ(a.status, c.status) << c.request;
+        EXPECT_EQ(a.body, c.body) << c.request;
+        EXPECT_EQ(a.Field("Allow"), c.allow) << c.request;
     }
 }
 
