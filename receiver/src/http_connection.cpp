@@ -37,6 +37,7 @@ std::string LastForwardedAddress(const std::string& list) {
 }
 
 }  // namespace
+
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(HttpServer::Impl& server, Listener& listener, tcp::socket socket)
@@ -170,10 +171,10 @@ private:
             return;
         }
         if (ec) {
-            if (phase_ == CLOSING) {
+            // The peer went away: before its request was whole, or after the
+            // last answer. An answer being made or written goes on.
+            if (phase_ != HANDLING && phase_ != WRITING) {
                 Close();
-            } else if (phase_ == HEAD || phase_ == BODY) {
-                Close();   // the peer went away before its request was whole
             }
             return;
         }
@@ -315,8 +316,7 @@ private:
     void Refuse(int status, const std::string& reason) {
         HttpResponse response;
         response.status = status;
-        request_.peerAddress = AddressText(peer_);
-        request_.peerPort = peerPort_;
+        FillClient();   // from the fields read so far
         std::string client = request_.ClientText();
         if (Options().refuse) {
             Options().refuse(status, reason, client, &response);
