@@ -491,6 +491,8 @@ void ConsoleServer::Impl::GetExport(const httplib::Request& req, httplib::Respon
     log.Write("console: " + kindText + " export");
 }
 
+namespace {
+
 // The console's routes: method, path (a regular expression, whole), handler.
 struct ConsoleRoute {
     const char* method;
@@ -525,6 +527,8 @@ const std::vector<std::regex>& RoutePatterns() {
     }();
     return patterns;
 }
+
+}  // namespace
 
 void ConsoleServer::Impl::Serve(const HttpRequest& request, unsigned short localPort, HttpResponse* response) {
     httplib::Request req;
