@@ -46,6 +46,10 @@ public:
           timer_(socket.get_executor()),
           buffer_(listener_.options.head.headBytes + listener_.options.bodyMax) {
         asio::error_code ec;
+        // Each answer goes out in one write; without this the TLS session
+        // tickets sent after the handshake hold the answer back until the
+        // peer's delayed acknowledgement.
+        socket.set_option(tcp::no_delay(true), ec);
         tcp::endpoint remote = socket.remote_endpoint(ec);
         if (!ec) {
             peer_ = remote.address();
