@@ -115,9 +115,10 @@ private:
             return;
         }
         Arm(Options().headMs);
+        admitted_ = !Options().admit || Options().admit(AddressText(peer_));
         if (!tls_) {
             phase_ = HEAD;
-            ReadHead();
+            Begun();
             return;
         }
         phase_ = HANDSHAKE;
@@ -131,8 +132,18 @@ private:
                 return;
             }
             self->phase_ = HEAD;
-            self->ReadHead();
+            self->Begun();
         });
+    }
+
+    // The connection is open (over TLS: the handshake done): a peer over
+    // its limit hears so at once, before anything is read.
+    void Begun() {
+        if (!admitted_) {
+            Refuse(429, "too many sessions from your address");
+            return;
+        }
+        ReadHead();
     }
 
     void OnTimer(const asio::error_code& ec) {
@@ -417,6 +428,9 @@ private:
         asio::error_code ignored;
         Socket().close(ignored);
         timer_.cancel();
+        if (admitted_ && Options().leave) {
+            Options().leave(AddressText(peer_));
+        }
         server_.Unregister(&listener_, this);
     }
 
@@ -442,6 +456,7 @@ private:
     std::unique_ptr<HttpResponse> deferred_;
     bool reading_ = false;
     bool closeAfter_ = false;
+    bool admitted_ = false;   // admit said yes; leave is owed
     unsigned long served_ = 0;
 };
 

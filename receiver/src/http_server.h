@@ -72,6 +72,11 @@ struct HttpListenerOptions {
     std::vector<std::string> trustedProxies;   // addresses whose X-Forwarded-For is believed
     HttpHandler handle;
     HttpRefusal refuse;                   // null: a plain text answer
+    // Whether a peer's address may open one more connection now (null:
+    // always); a peer refused is answered 429 at once and closed. leave is
+    // called when an admitted connection ends.
+    std::function<bool(const std::string& address)> admit;
+    std::function<void(const std::string& address)> leave;
 };
 
 class HttpServer {
