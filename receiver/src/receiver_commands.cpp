@@ -147,22 +147,40 @@ int Serve(const Command& command) {
             options.policy.products = s.products;
             ReceiverServer server(options, *store, log);
             WebListeners web(s.web, options.policy, *store, log, server.Context());
+            bool webBound = web.Bind(&error);
             ConsoleOptions consoleOptions;
             consoleOptions.host = s.consoleHost;
             consoleOptions.port = s.consolePort;
             consoleOptions.passwordFile = s.consolePasswordFile;
+            consoleOptions.plain = s.consoleEnabled;
+            consoleOptions.server = &web.Server();
+            if (s.web.consoleHttps.enabled) {
+                consoleOptions.tls = web.Tls();
+                consoleOptions.httpsHost = s.web.consoleHttps.host;
+                consoleOptions.httpsPort = s.web.consoleHttps.port;
+            }
+            bool consoleWanted = s.consoleEnabled || s.web.consoleHttps.enabled;
             ConsoleServer console(consoleOptions, *store, log);
-            bool webBound = web.Bind(&error);
             if (webBound) {
                 web.Server().HandleSignals();
                 web.Server().Start();
             }
-            if (!webBound || !server.Start(&error) || (s.consoleEnabled && !console.Start(&error))) {
+            if (!webBound || !server.Start(&error) || (consoleWanted && !console.Start(&error))) {
                 log.Write("cannot start: " + error);
                 std::cerr << "tallyform-receiver: " << error << "\n";
                 web.Server().Shutdown();
                 server.Shutdown();
+                server.Wait();
             } else {
+                // Each listener's address on standard output and in the log,
+                // its port in the port file with the listener's suffix.
+                auto announce = [&](const std::string& text, const std::string& suffix, unsigned short port) {
+                    log.Write(text);
+                    std::cout << text << std::endl;
+                    if (!s.portFile.empty() && !WritePortFile(s.portFile + suffix, port)) {
+                        log.Write("cannot write the port file " + s.portFile + suffix);
+                    }
+                };
                 std::string where = HostText(s.listenHost) + ":" + std::to_string(server.Port());
                 if (!s.portFile.empty() && !WritePortFile(s.portFile, server.Port())) {
                     log.Write("cannot write the port file " + s.portFile);
@@ -175,19 +193,16 @@ int Serve(const Command& command) {
                           ", products " + (products.empty() ? std::string("any") : products));
                 std::cout << "listening on " << where << std::endl;
                 for (const WebListeners::Bound& b : web.Listening()) {
-                    log.Write(b.text);
-                    std::cout << b.text << std::endl;
-                    if (!s.portFile.empty() && !WritePortFile(s.portFile + b.portSuffix, b.port)) {
-                        log.Write("cannot write the port file " + s.portFile + b.portSuffix);
-                    }
+                    announce(b.text, b.portSuffix, b.port);
                 }
                 if (s.consoleEnabled) {
-                    std::string at = "http://" + HostText(s.consoleHost) + ":" + std::to_string(console.Port()) + "/";
-                    log.Write("console on " + at);
-                    std::cout << "console on " << at << std::endl;
-                    if (!s.portFile.empty() && !WritePortFile(s.portFile + ".console", console.Port())) {
-                        log.Write("cannot write the port file " + s.portFile + ".console");
-                    }
+                    announce("console on http://" + HostText(s.consoleHost) + ":" + std::to_string(console.Port()) + "/",
+                             ".console", console.Port());
+                }
+                if (s.web.consoleHttps.enabled) {
+                    announce("console on https://" + HostText(s.web.consoleHttps.host) + ":" +
+                                 std::to_string(console.HttpsPort()) + "/",
+                             ".console-https", console.HttpsPort());
                 }
                 server.Wait();
                 console.Stop();
