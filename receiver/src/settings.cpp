@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "option_table.h"
 #include "protocol/tfrp_text.h"
 
 namespace {
@@ -51,6 +52,22 @@ bool ParseSeconds(const std::string& text, long* ms) {
     return true;
 }
 
+// "off", "ADDR:PORT", or a port alone on the loopback address.
+bool ApplyMetricsAddress(ReceiverSettings* settings, const std::string& value, std::string* error) {
+    if (value == "off" || value.empty()) {
+        settings->metricsEnabled = false;
+        return true;
+    }
+    long port = 0;
+    std::string text = ParseWhole(value, 1, 65535, &port) ? "127.0.0.1:" + value : value;
+    if (!ParseListenAddress(text, &settings->metricsHost, &settings->metricsPort, error)) {
+        *error = "metrics: " + *error;
+        return false;
+    }
+    settings->metricsEnabled = true;
+    return true;
+}
+
 }  // namespace
 
 bool ParseListenAddress(const std::string& text, std::string* host, unsigned short* port,
@@ -80,6 +97,10 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
                   std::string* error) {
     long number = 0;
+    if (FindSetting(name) == nullptr) {
+        *error = "unknown setting: " + name;
+        return false;
+    }
     if (name == "listen") {
         return ParseListenAddress(value, &settings->listenHost, &settings->listenPort, error);
     }
@@ -169,6 +190,16 @@ bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std
         }
         settings->consolePasswordFile = value;
         return true;
+    }
+    if (name == "stop-grace") {
+        if (!ParseSeconds(value, &settings->stopGraceMs)) {
+            *error = "stop-grace must be seconds from 0.05 to 86400";
+            return false;
+        }
+        return true;
+    }
+    if (name == "metrics") {
+        return ApplyMetricsAddress(settings, value, error);
     }
     *error = "unknown setting: " + name;
     return false;

@@ -21,6 +21,12 @@ struct ReceiverSettings {
     std::string consoleHost = "127.0.0.1";
     unsigned short consolePort = 7532;
     std::string consolePasswordFile = "console.password";
+    // SIGTERM: how long a session in the middle of a record may go on.
+    long stopGraceMs = 5000;
+    // /healthz and /metrics: off unless an address is given.
+    bool metricsEnabled = false;
+    std::string metricsHost = "127.0.0.1";
+    unsigned short metricsPort = 0;
 };
 
 // Parses "HOST:PORT" (an IPv4 address, or an IPv6 address in brackets).
@@ -29,7 +35,8 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 
 // Applies one setting by its name (as in the settings file: listen,
 // database, products, timeout, session-limit, max-sessions, threads, log,
-// port-file, console, console-password-file). A database setting of
+// port-file, console, console-password-file, stop-grace, metrics; every
+// name is a row of the option table). A database setting of
 // postgresql://... or postgres://... chooses PostgreSQL, anything else is a
 // SQLite file. False with a reason for an unknown name or a bad value.
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
