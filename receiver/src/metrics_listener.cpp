@@ -38,6 +38,12 @@ bool MetricsListener::Start(std::string* error) {
     m.http.set_payload_max_length(1024);
     m.http.set_read_timeout(5, 0);
     m.http.set_write_timeout(5, 0);
+    // The library's default would share the port (SO_REUSEPORT) with a
+    // second receiver started on it; the address is to be ours alone.
+    m.http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     auto answer = [&m](const httplib::Request& req, httplib::Response& res) { m.Answer(req, res); };
     m.http.Get("/healthz", answer);
     m.http.Get("/metrics", answer);

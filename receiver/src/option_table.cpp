@@ -99,5 +99,6 @@ std::string UsageText() {
         }
         text += "\n";
     }
+    text += "  --help, --version\n      print this text, or the version, and exit\n";
     return text;
 }

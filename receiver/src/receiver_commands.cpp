@@ -332,6 +332,10 @@ int RunReceiverCommand(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    if (verb == "--version") {
+        std::cout << "tallyform-receiver " << TALLYFORM_RECEIVER_VERSION << "\n";
+        return 0;
+    }
     Command command;
     std::string error;
     if (verb == "serve") {

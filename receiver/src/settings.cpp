@@ -68,6 +68,17 @@ bool ApplyMetricsAddress(ReceiverSettings* settings, const std::string& value, s
     return true;
 }
 
+// A value without its trailing comment: '#' or ';' after a space or tab
+// begins one ("timeout = 20   # seconds").
+std::string WithoutComment(const std::string& value) {
+    for (size_t i = 1; i < value.size(); ++i) {
+        if ((value[i] == '#' || value[i] == ';') && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+            return value.substr(0, i);
+        }
+    }
+    return value;
+}
+
 }  // namespace
 
 bool ParseListenAddress(const std::string& text, std::string* host, unsigned short* port,
@@ -238,7 +249,7 @@ bool LoadSettingsFile(ReceiverSettings* settings, const std::string& path, std::
             return false;
         }
         std::string reason;
-        if (!ApplySetting(settings, Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), &reason)) {
+        if (!ApplySetting(settings, Trim(t.substr(0, eq)), Trim(WithoutComment(t.substr(eq + 1))), &reason)) {
             *error = where + reason;
             return false;
         }

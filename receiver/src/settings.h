@@ -42,8 +42,9 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
                   std::string* error);
 
-// Reads a settings file: "name = value" lines, '#' or ';' comments, an
-// optional "[receiver]" section header. False with a reason naming the line.
+// Reads a settings file: "name = value" lines, '#' or ';' comments (a whole
+// line, or after a space or tab at the end of a value), an optional
+// "[receiver]" section header. False with a reason naming the line.
 bool LoadSettingsFile(ReceiverSettings* settings, const std::string& path, std::string* error);
 
 #endif
