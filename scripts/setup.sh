@@ -12,6 +12,8 @@ export DEBIAN_FRONTEND=noninteractive
 # the MSVC-convention test host against lib/TALYFRM2.lib; llvm-dlltool
 # writes that import library. clang's runtime libraries (libFuzzer, the
 # sanitizers) build the native fuzzers of the text routines.
+# systemd: systemd-analyze verifies the receiver's service unit; logrotate
+# checks and runs its rotation snippet; groff-base renders its manual page.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
@@ -19,7 +21,8 @@ packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386
           clang lld llvm libwine-dev:i386 libclang-rt-14-dev
           libcpp-httplib-dev nlohmann-json3-dev libjs-chart.js libsodium-dev libpqxx-dev postgresql
-          chromium chromium-driver python3-selenium)
+          chromium chromium-driver python3-selenium
+          systemd logrotate groff-base)
 
 missing=()
 for p in "${packages[@]}"; do
