@@ -328,7 +328,11 @@ int RunReceiverCommand(int argc, char** argv) {
         return Usage("");
     }
     std::string verb = argv[1];
-    if (verb == "--help" || verb == "-h" || verb == "help") {
+    bool help = verb == "-h" || verb == "help";
+    for (int i = 1; i < argc; ++i) {
+        help = help || std::string(argv[i]) == "--help";
+    }
+    if (help) {
         std::cout << UsageText();
         return 0;
     }
