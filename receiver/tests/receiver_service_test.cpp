@@ -106,7 +106,11 @@ TEST_F(ReceiverService, HangupKeepsTheOldLogWhenItsNameCannotBeOpenedAgain) {
 
 TEST_F(ReceiverService, TermLetsARecordOnItsWayFinishAndClosesIdleSessions) {
     ReceiverProcess process;
-    ASSERT_TRUE(process.Start(ServeArgs({"--stop-grace", "4"})));
+    ASSERT_TRUE(process.Start(ServeArgs({"--stop-grace", "4", "--metrics", "127.0.0.1:0"})));
+    std::string metricsLine = process.NextLine();
+    const std::string prefix = "metrics on http://127.0.0.1:";
+    ASSERT_EQ(0u, metricsLine.find(prefix)) << metricsLine;
+    httplib::Client http("127.0.0.1", static_cast<unsigned short>(std::atoi(metricsLine.c_str() + prefix.size())));
     TfrpClient midRecord;
     TfrpClient loggedOn;
     TfrpClient silent;
@@ -125,6 +129,10 @@ TEST_F(ReceiverService, TermLetsARecordOnItsWayFinishAndClosesIdleSessions) {
     EXPECT_TRUE(silent.WaitClosed(2000)) << "a session before its log-on was kept open";
     TfrpClient late;
     EXPECT_TRUE(!late.Connect(process.Port()) || late.WaitClosed(1000)) << "a new session was taken while stopping";
+    auto health = http.Get("/healthz");   // while the record is still on its way
+    ASSERT_TRUE(health);
+    EXPECT_EQ(503, health->status);
+    EXPECT_EQ("stopping\n", health->body);
 
     ASSERT_TRUE(midRecord.Send(message.substr(half)));
     EXPECT_EQ("ACK 1", midRecord.ReadLine(3000));
