@@ -19,7 +19,8 @@ namespace {
 const int BACKUP_STEP_PAGES = 64;        // 256 KiB of 4 KiB pages a step
 const int BACKUP_PAUSE_MS = 2;           // between steps: the writer gets the lock meanwhile
 const int BACKUP_RESTARTS_MAX = 3;       // then the rest is copied in one step
-const int BACKUP_BUSY_TIMEOUT_MS = 5000;
+const int BACKUP_BUSY_TIMEOUT_MS = 5000;   // each step waits this long for a lock
+const int BACKUP_BUSY_STEPS_MAX = 6;       // steps in a row that found it locked: then it gives up
 
 struct Database {
     sqlite3* db = nullptr;
@@ -77,6 +78,7 @@ bool Copy(sqlite3* from, sqlite3* to, BackupResult* result, std::string* error) 
     }
     int rc;
     int lastRemaining = INT_MAX;
+    int busySteps = 0;
     for (;;) {
         bool oneStep = result->restarts >= BACKUP_RESTARTS_MAX;
         rc = sqlite3_backup_step(backup, oneStep ? -1 : BACKUP_STEP_PAGES);
@@ -85,6 +87,10 @@ bool Copy(sqlite3* from, sqlite3* to, BackupResult* result, std::string* error) 
         }
         if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
             break;
+        }
+        busySteps = rc == SQLITE_OK ? 0 : busySteps + 1;
+        if (busySteps >= BACKUP_BUSY_STEPS_MAX) {
+            break;   // another program holds the database locked all along
         }
         int remaining = sqlite3_backup_remaining(backup);
         if (rc == SQLITE_OK && remaining > lastRemaining) {
