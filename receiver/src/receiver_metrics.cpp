@@ -37,12 +37,12 @@ void ReceiverMetrics::CommitObserved(double seconds, size_t records) {
     commitSeconds_.buckets[HistogramBucket(CommitSecondsBounds, COMMIT_SECONDS_BUCKETS, seconds)].fetch_add(
         1, std::memory_order_relaxed);
     commitSeconds_.count.fetch_add(1, std::memory_order_relaxed);
-    commitSeconds_.sumMicros.fetch_add(static_cast<uint64_t>(std::llround(seconds * 1e6)),
+    commitSeconds_.sum.fetch_add(static_cast<uint64_t>(std::llround(seconds * 1e6)),
                                        std::memory_order_relaxed);
     batchRecords_.buckets[HistogramBucket(BatchRecordsBounds, BATCH_RECORDS_BUCKETS, static_cast<double>(records))]
         .fetch_add(1, std::memory_order_relaxed);
     batchRecords_.count.fetch_add(1, std::memory_order_relaxed);
-    batchRecords_.sumMicros.fetch_add(records, std::memory_order_relaxed);
+    batchRecords_.sum.fetch_add(records, std::memory_order_relaxed);
 }
 
 MetricsSnapshot ReceiverMetrics::Snapshot() const {
@@ -54,10 +54,10 @@ MetricsSnapshot ReceiverMetrics::Snapshot() const {
     Copy(records_, s.records, RECORD_OUTCOME_COUNT);
     Copy(commitSeconds_.buckets, s.commitSeconds.buckets, COMMIT_SECONDS_BUCKETS + 1);
     s.commitSeconds.count = commitSeconds_.count.load(std::memory_order_relaxed);
-    s.commitSeconds.sum = static_cast<double>(commitSeconds_.sumMicros.load(std::memory_order_relaxed)) / 1e6;
+    s.commitSeconds.sum = static_cast<double>(commitSeconds_.sum.load(std::memory_order_relaxed)) / 1e6;
     Copy(batchRecords_.buckets, s.batchRecords.buckets, BATCH_RECORDS_BUCKETS + 1);
     s.batchRecords.count = batchRecords_.count.load(std::memory_order_relaxed);
-    s.batchRecords.sum = static_cast<double>(batchRecords_.sumMicros.load(std::memory_order_relaxed));
+    s.batchRecords.sum = static_cast<double>(batchRecords_.sum.load(std::memory_order_relaxed));
     return s;
 }
 
