@@ -117,6 +117,10 @@ void HttpServer::Impl::OnSignal(const asio::error_code& ec, int signal) {
     if (signal != SIGHUP) {
         return;   // the stop itself is Shutdown's, called below
     }
+    ReloadCredentials();
+}
+
+void HttpServer::Impl::ReloadCredentials() {
     std::vector<TlsCredentials*> done;
     for (Listener* l : AllListeners()) {
         TlsCredentials* tls = l->options.tls.get();
@@ -131,6 +135,10 @@ void HttpServer::Impl::OnSignal(const asio::error_code& ec, int signal) {
             log.Write("kept the TLS certificate in use: " + error);
         }
     }
+}
+
+void HttpServer::ReloadCredentials() {
+    impl_->ReloadCredentials();
 }
 
 HttpServer::HttpServer(EventLog& log, asio::io_context* io, int ioThreads, int workers)

@@ -96,6 +96,9 @@ public:
     // SIGINT and SIGTERM stop the server; SIGHUP reloads the listeners'
     // TLS credentials (a broken pair keeps the old one, logged).
     void HandleSignals();
+    // Reloads every listener's TLS credentials (what SIGHUP does); a broken
+    // pair keeps the old one, logged. From any thread.
+    void ReloadCredentials();
     // Stops accepting and closes every connection, from any thread; does not wait.
     void Shutdown();
     // Waits for threads of its own (after Shutdown or a signal).

@@ -38,6 +38,7 @@ struct HttpServer::Impl {
     void Unregister(Listener* l, HttpConnection* connection);
     std::vector<Listener*> AllListeners();
     void OnSignal(const asio::error_code& ec, int signal);
+    void ReloadCredentials();
 
     EventLog& log;
     std::unique_ptr<asio::io_context> own;
