@@ -36,6 +36,8 @@ TEST(HtmlEscape, TurnsEveryMarkupCharacterIntoAnEntity) {
 
 TEST(LoginLimiter, LocksAnAddressForLongerAtEachFailureAfterTheFreeOnes) {
     LoginLimits limits;   // 3 free, then 2 s, doubling, at most 15 min
+    limits.firstLockMs = 2000;
+    limits.longestLockMs = 15 * 60 * 1000;
     LoginLimiter limiter(limits);
     int64_t now = 1000000;
     int64_t wait = 0;
