@@ -25,7 +25,7 @@ td.consent-yes { color: #2d6a4f; }
 .note { color: #555; font-size: 0.85em; max-width: 60em; }
 .filter label { margin-right: 0.6em; }
 .exports a { margin-right: 1.5em; }
-.charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(240px, 1fr)); gap: 0.8em; }
+.charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(320px, 1fr)); gap: 0.8em; }
 .charts section { background: #fff; border: 1px solid #ccd; padding: 0.5em; }
 table.record th { background: #f0f3f5; }
 form.login { margin-top: 1em; }

@@ -58,7 +58,8 @@ Console.pages.list = function () {
     }
   });
 
-  Console.getJson('/api/products').then(function (data) {
+  // The page is ready once the picker has its products as well.
+  var picker = Console.getJson('/api/products').then(function (data) {
     var list = byId('product-choices');
     data.products.forEach(function (p) {
       var o = el('option');
@@ -123,10 +124,10 @@ Console.pages.list = function () {
     }
     pageLink('page-prev', page - 1, page > 1);
     pageLink('page-next', page + 1, last < data.total);
-    Console.ready();
+    return picker;
   }).catch(function (e) {
     Console.showError(summary, 'The search could not be made', e);
-    Console.ready();
-  });
+    return picker;
+  }).then(Console.ready);
 };
 )JS";

@@ -34,7 +34,7 @@ Console.pages.overview = function () {
       return (c.label || '') + ': ' + n + ' (' + share(n, total) + ')';
     }}};
     var options = {animation: false, responsive: true, maintainAspectRatio: true, aspectRatio: 1.5,
-      plugins: {tooltip: tooltip, legend: {display: doughnut, position: 'right'}}};
+      plugins: {tooltip: tooltip, legend: {display: doughnut, position: 'bottom', align: 'start'}}};
     if (doughnut) {
       options.plugins.legend.labels = {generateLabels: function (chart) {
         var items = Chart.overrides.doughnut.plugins.legend.labels.generateLabels(chart);

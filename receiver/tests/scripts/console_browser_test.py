@@ -549,7 +549,12 @@ class ConsoleInBrowser(unittest.TestCase):
         self.assertEqual(days["counts"], [0, 0, 0, 0, 0, 0, 5])
         # Another chart's range is its own.
         self.assertEqual(sum(data("processor")["counts"]), 4)
+        b.set_window_size(1100, 1400)   # every chart in one picture
+        self.wait(lambda d: d.execute_script(
+            "return Chart.getChart(document.getElementById('chart-windows')).width > 0"), "the charts' new size")
+        time.sleep(0.3)   # the charts redraw at their new size
         self.shot("overview")
+        b.set_window_size(1100, 820)
 
     def test_e_login_link_and_foreign_pages(self):
         """A page of another local site cannot spend the owner's logins; a
