@@ -14,7 +14,18 @@ namespace {
 
 std::mutex g_checkMutex;
 
-std::string Hex(const unsigned char* bytes, size_t n) {
+// Sessions are kept by a hash of the token, so the table holds nothing a
+// cookie could be rebuilt from and a lookup compares no secret directly.
+std::string TokenKey(const std::string& token) {
+    unsigned char digest[crypto_generichash_BYTES];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
+    return HexText(digest, sizeof digest);
+}
+
+}  // namespace
+
+std::string HexText(const unsigned char* bytes, size_t n) {
     static const char kDigits[] = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
@@ -23,17 +34,6 @@ std::string Hex(const unsigned char* bytes, size_t n) {
     }
     return s;
 }
-
-// Sessions are kept by a hash of the token, so the table holds nothing a
-// cookie could be rebuilt from and a lookup compares no secret directly.
-std::string TokenKey(const std::string& token) {
-    unsigned char digest[crypto_generichash_BYTES];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), nullptr, 0);
-    return Hex(digest, sizeof digest);
-}
-
-}  // namespace
 
 bool ConsoleCryptoReady() {
     return sodium_init() >= 0;
@@ -113,7 +113,7 @@ std::string SessionTable::FormToken(const std::string& token) const {
     unsigned char digest[crypto_generichash_BYTES];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
                        token.size(), formKey_, sizeof formKey_);
-    return Hex(digest, sizeof digest);
+    return HexText(digest, sizeof digest);
 }
 
 bool SessionTable::FormTokenMatches(const std::string& token, const std::string& formToken) const {
@@ -128,7 +128,7 @@ std::string SessionTable::Create(int64_t nowMs, const std::string& binding) {
     }
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
-    std::string token = Hex(bytes, sizeof bytes);
+    std::string token = HexText(bytes, sizeof bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         bool dead = nowMs - it->second.usedMs >= limits_.idleMs ||

@@ -13,6 +13,9 @@
 // Initialises libsodium; false when it cannot be used.
 bool ConsoleCryptoReady();
 
+// Bytes as lower-case hexadecimal text, two digits each.
+std::string HexText(const unsigned char* bytes, size_t n);
+
 enum { CONSOLE_PASSWORD_MIN = 8, CONSOLE_PASSWORD_MAX = 256 };
 
 // The hash text of a password (with its salt and cost), or empty on failure.

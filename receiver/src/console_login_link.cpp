@@ -1,6 +1,8 @@
 // The one-time login links' files.
 #include "console_login_link.h"
 
+#include "console_auth.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sodium.h>
@@ -15,16 +17,6 @@ namespace {
 
 const size_t kTokenHex = 64;
 
-std::string Hex(const unsigned char* bytes, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += kDigits[bytes[i] >> 4];
-        s += kDigits[bytes[i] & 15];
-    }
-    return s;
-}
-
 bool IsTokenText(const std::string& s) {
     return s.size() == kTokenHex && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
@@ -34,7 +26,7 @@ std::string FileNameOf(const std::string& token) {
     unsigned char digest[32];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
                        token.size(), nullptr, 0);
-    return Hex(digest, sizeof digest);
+    return HexText(digest, sizeof digest);
 }
 
 // Whether the folder is this user's own and closed to everyone else.
@@ -119,7 +111,7 @@ bool CreateLoginLink(const std::string& folder, int64_t nowSeconds, std::string*
     ClearExpired(folder, nowSeconds);
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
-    std::string t = Hex(bytes, sizeof bytes);
+    std::string t = HexText(bytes, sizeof bytes);
     std::string path = folder + "/" + FileNameOf(t);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -112,7 +112,8 @@ protected:
 TEST_F(Console, AsksForThePasswordAndGivesAStrictHttpOnlySessionCookie) {
     const char* closed[] = {"/", "/overview", "/record?receipt=1", "/api/registrations",
                             "/api/registrations/1", "/api/overview", "/export.csv?kind=full",
-                            "/static/chart.js"};
+                            "/static/chart.js", "/record.csv?receipt=1", "/record/delete?receipt=1",
+                            "/api/products", "/api/overview?from=2026-12-01", "/no/such/page"};
     for (const char* path : closed) {
         auto res = Get(path, "");
         ASSERT_TRUE(res) << path;
