@@ -2,6 +2,7 @@
 #include "receiver_commands.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "console_auth.h"
+#include "console_login_link.h"
 #include "console_server.h"
 #include "event_log.h"
 #include "postgres_store.h"
@@ -35,6 +37,9 @@ const char kUsage[] =
     "  tallyform-receiver export [--db FILE] [--out FILE] [--config FILE]\n"
     "  tallyform-receiver set-password [--console-password-file FILE] [--config FILE]\n"
     "                           (reads the new console password from standard input)\n"
+    "  tallyform-receiver login-link [--console ADDR:PORT] [--console-password-file FILE]\n"
+    "                           [--port-file FILE] [--config FILE]\n"
+    "                           (prints a link that logs in to the running console once)\n"
     "  tallyform-receiver set-disclosure --receipt N --answer yes|no|unknown [--db FILE] [--config FILE]\n"
     "  FILE of --db: a SQLite file, or postgresql://USER@HOST:PORT/DATABASE\n";
 
@@ -291,7 +296,36 @@ int SetPassword(const Command& command) {
         std::cerr << "tallyform-receiver: " << error << "\n";
         return 1;
     }
-    std::cout << "console password set in " << command.settings.consolePasswordFile << "\n";
+    std::cout << "console password set in " << command.settings.consolePasswordFile
+              << "; the console's sessions under the old password have ended\n";
+    return 0;
+}
+
+// Prints a one-time login link for the console these settings describe.
+int LoginLink(const Command& command) {
+    const ReceiverSettings& s = command.settings;
+    unsigned long port = s.consolePort;
+    if (port == 0) {
+        // A console on port 0 took a free one and wrote it beside the port file.
+        std::ifstream in(s.portFile + ".console");
+        if (s.portFile.empty() || !(in >> port) || port == 0 || port > 65535) {
+            std::cerr << "tallyform-receiver: the console's port is chosen when it starts: give the "
+                         "receiver's --port-file to read it from\n";
+            return 1;
+        }
+    }
+    std::string token;
+    std::string error;
+    if (!CreateLoginLink(LoginLinkFolder(s.consolePasswordFile), std::time(nullptr), &token, &error)) {
+        std::cerr << "tallyform-receiver: " << error << "\n";
+        return 1;
+    }
+    // A console on every address answers by any name; the loopback one is
+    // the address of this machine.
+    std::string host = s.consoleHost == "0.0.0.0" ? "127.0.0.1" : s.consoleHost == "::" ? "::1" : s.consoleHost;
+    std::cout << "http://" << HostText(host) << ":" << port << "/login-link?token=" << token << "\n";
+    std::cerr << "This link logs in to the console once, within " << LOGIN_LINK_VALID_SECONDS / 60
+              << " minutes.\n";
     return 0;
 }
 
@@ -364,6 +398,13 @@ int RunReceiverCommand(int argc, char** argv) {
             return Usage(error);
         }
         return SetPassword(command);
+    }
+    if (verb == "login-link") {
+        if (!ParseOptions(argc, argv, {"console", "console-password-file", "port-file", "config"}, &command,
+                          &error)) {
+            return Usage(error);
+        }
+        return LoginLink(command);
     }
     if (verb == "set-disclosure") {
         if (!ParseOptions(argc, argv, {"db", "config", "receipt", "answer"}, &command, &error)) {
