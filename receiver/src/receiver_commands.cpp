@@ -37,8 +37,8 @@ const char kUsage[] =
     "  tallyform-receiver export [--db FILE] [--out FILE] [--config FILE]\n"
     "  tallyform-receiver set-password [--console-password-file FILE] [--config FILE]\n"
     "                           (reads the new console password from standard input)\n"
-    "  tallyform-receiver login-link [--console ADDR:PORT] [--console-password-file FILE]\n"
-    "                           [--port-file FILE] [--config FILE]\n"
+    "  tallyform-receiver login-link [--console ADDR:PORT] [--console-https ADDR:PORT]\n"
+    "                           [--console-password-file FILE] [--port-file FILE] [--config FILE]\n"
     "                           (prints a link that logs in to the running console once)\n"
     "  tallyform-receiver set-disclosure --receipt N --answer yes|no|unknown [--db FILE] [--config FILE]\n"
     "  FILE of --db: a SQLite file, or postgresql://USER@HOST:PORT/DATABASE\n";
@@ -301,13 +301,18 @@ int SetPassword(const Command& command) {
     return 0;
 }
 
-// Prints a one-time login link for the console these settings describe.
+// Prints a one-time login link for the console these settings describe:
+// over TLS when the console is served so (the token then never crosses a
+// network in clear), else in clear.
 int LoginLink(const Command& command) {
     const ReceiverSettings& s = command.settings;
-    unsigned long port = s.consolePort;
+    bool overTls = s.web.consoleHttps.enabled;
+    std::string host = overTls ? s.web.consoleHttps.host : s.consoleHost;
+    unsigned long port = overTls ? s.web.consoleHttps.port : s.consolePort;
     if (port == 0) {
         // A console on port 0 took a free one and wrote it beside the port file.
-        std::ifstream in(s.portFile + ".console");
+        std::string suffix = overTls ? ".console-https" : ".console";
+        std::ifstream in(s.portFile + suffix);
         if (s.portFile.empty() || !(in >> port) || port == 0 || port > 65535) {
             std::cerr << "tallyform-receiver: the console's port is chosen when it starts: give the "
                          "receiver's --port-file to read it from\n";
@@ -322,8 +327,9 @@ int LoginLink(const Command& command) {
     }
     // A console on every address answers by any name; the loopback one is
     // the address of this machine.
-    std::string host = s.consoleHost == "0.0.0.0" ? "127.0.0.1" : s.consoleHost == "::" ? "::1" : s.consoleHost;
-    std::cout << "http://" << HostText(host) << ":" << port << "/login-link?token=" << token << "\n";
+    host = host == "0.0.0.0" ? "127.0.0.1" : host == "::" ? "::1" : host;
+    std::cout << (overTls ? "https://" : "http://") << HostText(host) << ":" << port << "/login-link?token="
+              << token << "\n";
     std::cerr << "This link logs in to the console once, within " << LOGIN_LINK_VALID_SECONDS / 60
               << " minutes.\n";
     return 0;
@@ -400,8 +406,8 @@ int RunReceiverCommand(int argc, char** argv) {
         return SetPassword(command);
     }
     if (verb == "login-link") {
-        if (!ParseOptions(argc, argv, {"console", "console-password-file", "port-file", "config"}, &command,
-                          &error)) {
+        if (!ParseOptions(argc, argv, {"console", "console-https", "console-password-file", "port-file", "config"},
+                          &command, &error)) {
             return Usage(error);
         }
         return LoginLink(command);
