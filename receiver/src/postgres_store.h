@@ -14,7 +14,7 @@
 
 struct PgConnection;   // one database connection (libpqxx's)
 
-enum { POSTGRES_STORE_SCHEMA_VERSION = 2 };
+enum { POSTGRES_STORE_SCHEMA_VERSION = 3 };
 
 // Whether a database setting names a PostgreSQL database
 // (postgresql://... or postgres://...).
@@ -38,6 +38,8 @@ public:
               std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
     bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
+    bool Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
+                std::string* error) override;
 
 private:
     class Lease;

@@ -10,7 +10,7 @@
 
 struct sqlite3;
 
-enum { SQLITE_STORE_SCHEMA_VERSION = 2 };
+enum { SQLITE_STORE_SCHEMA_VERSION = 3 };
 
 class SqliteStore : public RegistrationStore {
 public:
@@ -27,6 +27,8 @@ public:
               std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
     bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
+    bool Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
+                std::string* error) override;
 
 private:
     explicit SqliteStore(sqlite3* db) : db_(db) {}

@@ -53,7 +53,7 @@ class SharedPostgres(unittest.TestCase):
         # Both start at once: one creates the schema, the other waits for it.
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
             list(pool.map(lambda r: r.start(), [a, b]))
-        self.assertEqual(self.pg.sql("SELECT version FROM schema_version"), "2")
+        self.assertEqual(self.pg.sql("SELECT version FROM schema_version"), "3")
 
         records = [tfrp.join_record(tfrp.sample_fields("-%03d" % i)) for i in range(40)]
         # Every record four times, twice through each receiver, all at once.
@@ -138,7 +138,12 @@ class SharedPostgres(unittest.TestCase):
         self.assertEqual(got["full"], ["5", "4", "3", "2", "1"])
         self.assertEqual(got["record 4"][1:3], ["Ève", "Ünal"])
         self.assertEqual(got["overview"]["with_hardware"], 4)
-        self.assertEqual(self.pg.sql("SELECT count(*) FROM registrations", database="consoledb"), "5")
+        self.assertEqual(got["product=glx"], [3, 2])   # any case
+        self.assertEqual(got["sort=last_name&order=asc"][0], 2)   # "100%..." first
+        self.assertEqual(got["after delete"], [5, 4, 3, 1])
+        self.assertEqual(self.pg.sql("SELECT count(*) FROM registrations", database="consoledb"), "4")
+        self.assertEqual(self.pg.sql("SELECT actor || ' ' || action || ' ' || receipt FROM audit",
+                                     database="consoledb"), "console:127.0.0.1 delete 2")
 
     def console_answers(self, port):
         import http.cookiejar
@@ -156,7 +161,8 @@ class SharedPostgres(unittest.TestCase):
 
         out = {}
         for query in ["name=o'h", "name=100%", "name=0_s", "name=drop table", "product=GLX",
-                      "per-page=2&page=2", "to=2000-01-01", ""]:
+                      "per-page=2&page=2", "to=2000-01-01", "", "product=glx",
+                      "sort=last_name&order=asc", "sort=product&order=desc", "sort=disclosure&order=asc"]:
             params = urllib.parse.urlencode(urllib.parse.parse_qsl(query))
             data = json.loads(get("/api/registrations?" + params))
             out[query] = [row["receipt"] for row in data["rows"]]
@@ -166,6 +172,11 @@ class SharedPostgres(unittest.TestCase):
         record = json.loads(get("/api/registrations/4"))
         out["record 4"] = [f["value"] for f in record["fields"]]
         out["overview"] = {k: v for k, v in json.loads(get("/api/overview")).items() if k != "per_day"}
+        # A registration deleted through its confirmation form.
+        import re
+        token = re.search(r'name="token" value="([0-9a-f]{64})"', get("/record/delete?receipt=2")).group(1)
+        opener.open(base + "/record/delete", data=("receipt=2&token=" + token).encode(), timeout=30).read()
+        out["after delete"] = [row["receipt"] for row in json.loads(get("/api/registrations"))["rows"]]
         return out
 
     def test_a_first_version_database_is_migrated_at_start(self):
@@ -184,7 +195,7 @@ class SharedPostgres(unittest.TestCase):
                     "CONSTRAINT registrations_record_once UNIQUE (record))", database="oldschema")
         r = self.receiver("old", self.pg.uri("oldschema"))
         r.start()
-        self.assertEqual(self.pg.sql("SELECT version FROM schema_version", database="oldschema"), "2")
+        self.assertEqual(self.pg.sql("SELECT version FROM schema_version", database="oldschema"), "3")
         answer = tfrp.deliver(r.port, "DMO", tfrp.join_record(tfrp.sample_fields("-m")))
         self.assertEqual(answer, "ACK 1")
         self.assertEqual(self.pg.sql("SELECT disclose FROM registrations", database="oldschema"), "0")
