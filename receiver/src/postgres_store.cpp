@@ -1,6 +1,8 @@
 // PostgreSQL storage through libpqxx.
 #include "postgres_store.h"
 
+#include <unordered_map>
+
 #include <pqxx/pqxx>
 
 #include "cp1252_text.h"
@@ -43,15 +45,17 @@ const char* const kMigrations[] = {
 static_assert(sizeof kMigrations / sizeof kMigrations[0] == POSTGRES_STORE_SCHEMA_VERSION - 1,
               "one migration step for each version after the first");
 
-std::string InsertSql() {
-    std::string s = "INSERT INTO registrations (received, product, peer, record";
-    std::string values = ") VALUES ($1, $2, $3, $4";
-    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        s += ", ";
-        s += kRecordFields[i].column;
-        values += ", $" + std::to_string(5 + i);
+// bytea's hex input form: \x and two hexadecimal digits a byte.
+std::string HexBytea(const char* bytes, size_t length) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text = "\\x";
+    text.reserve(2 + 2 * length);
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        text += kDigits[c >> 4];
+        text += kDigits[c & 15];
     }
-    return s + values + ") ON CONFLICT (record) DO NOTHING RETURNING receipt";
+    return text;
 }
 
 StoredRegistration ReadRow(const pqxx::row& row) {
@@ -222,50 +226,94 @@ bool PostgresStore::PrepareSchema(std::string* error) {
 }
 
 StoreOutcome PostgresStore::Store(const IncomingRecord& record) {
-    StoreOutcome outcome;
-    RecordFieldSpan spans[RECORD_FIELD_COUNT];
-    if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
-        outcome.error = "the record does not have 36 fields";
-        return outcome;
-    }
-    std::vector<std::string> fields;
+    std::vector<StoreOutcome> outcomes;
+    StoreBatch({record}, &outcomes);
+    return outcomes[0];
+}
+
+void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
+                               std::vector<StoreOutcome>* outcomes) {
+    outcomes->assign(records.size(), StoreOutcome());
+    // Every record of the batch goes in with one multi-row INSERT in one
+    // transaction: one round trip and one commit for all of them. The
+    // record's bytes travel as bytea's hex text, so every value is text.
+    std::vector<size_t> sent;   // index in records of each row of the INSERT
+    std::vector<std::string> params;
+    std::string sql = "INSERT INTO registrations (received, product, peer, record";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        fields.push_back(Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length));
+        sql += ", ";
+        sql += kRecordFields[i].column;
     }
-    static const std::string kInsert = InsertSql();
-    long long receipt = 0;
-    bool isNew = false;
+    sql += ") VALUES ";
+    for (size_t r = 0; r < records.size(); ++r) {
+        const IncomingRecord& record = records[r];
+        RecordFieldSpan spans[RECORD_FIELD_COUNT];
+        if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
+            (*outcomes)[r].error = "the record does not have 36 fields";
+            continue;
+        }
+        sql += sent.empty() ? "(" : ", (";
+        for (int i = 0; i < 4 + RECORD_FIELD_COUNT; ++i) {
+            sql += (i == 0 ? "$" : ", $") + std::to_string(params.size() + 1 + i);
+        }
+        sql += ")";
+        params.push_back(record.received);
+        params.push_back(record.product);
+        params.push_back(record.peer);
+        params.push_back(HexBytea(record.bytes, record.length));
+        for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+            params.push_back(Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length));
+        }
+        sent.push_back(r);
+    }
+    if (sent.empty()) {
+        return;
+    }
+    sql += " ON CONFLICT (record) DO NOTHING RETURNING receipt, record";
+    std::vector<long long> receipts;
+    std::vector<bool> isNew;
+    std::string error;
     bool ok = WithConnection([&](PgConnection& pc) {
-        pqxx::connection& c = pc.c;
-        pqxx::work t(c);
-        pqxx::binarystring bytes(record.bytes, record.length);
-        pqxx::result r = t.exec_params(kInsert, record.received, record.product, record.peer, bytes,
-                                       pqxx::prepare::make_dynamic_params(fields));
-        isNew = !r.empty();
-        if (isNew) {
-            receipt = r[0][0].as<long long>();
-        } else {
-            // Stored before, by this receiver or another: its receipt. The
-            // INSERT waited for a concurrent one to commit, so the row is seen.
-            pqxx::result found = t.exec_params("SELECT receipt FROM registrations WHERE record = $1", bytes);
-            receipt = found.empty() ? 0 : found[0][0].as<long long>();
+        receipts.assign(sent.size(), 0);
+        isNew.assign(sent.size(), false);
+        pqxx::work t(pc.c);
+        std::unordered_map<std::string, long long> inserted;
+        for (const pqxx::row& row : t.exec_params(sql, pqxx::prepare::make_dynamic_params(params))) {
+            inserted[pqxx::binarystring(row[1]).str()] = row[0].as<long long>();
+        }
+        for (size_t k = 0; k < sent.size(); ++k) {
+            const IncomingRecord& record = records[sent[k]];
+            std::string bytes(record.bytes, record.length);
+            auto it = inserted.find(bytes);
+            if (it != inserted.end() && it->second > 0) {
+                receipts[k] = it->second;
+                isNew[k] = true;
+                it->second = -it->second;   // a second copy in this batch is a duplicate
+            } else if (it != inserted.end()) {
+                receipts[k] = -it->second;
+            } else {
+                // Stored before, by this receiver or another: its receipt. The
+                // INSERT waited for a concurrent one to commit, so the row is seen.
+                pqxx::result found = t.exec_params("SELECT receipt FROM registrations WHERE record = $1",
+                                                   params[k * (4 + RECORD_FIELD_COUNT) + 3]);
+                receipts[k] = found.empty() ? 0 : found[0][0].as<long long>();
+            }
         }
         t.commit();
-    }, &outcome.error);
-    if (!ok) {
-        return outcome;
+    }, &error);
+    for (size_t k = 0; k < sent.size(); ++k) {
+        StoreOutcome& o = (*outcomes)[sent[k]];
+        if (!ok) {
+            o.error = error;
+        } else if (receipts[k] == 0) {
+            o.error = "the record was neither stored nor found";
+        } else if (receipts[k] < 1 || receipts[k] > 0xFFFFFFFFll) {
+            o.error = "receipt numbers are used up";
+        } else {
+            o.result = isNew[k] ? STORE_NEW : STORE_DUPLICATE;
+            o.receipt = static_cast<uint32_t>(receipts[k]);
+        }
     }
-    if (receipt == 0) {
-        outcome.error = "the record was neither stored nor found";
-        return outcome;
-    }
-    if (receipt < 1 || receipt > 0xFFFFFFFFll) {
-        outcome.error = "receipt numbers are used up";
-        return outcome;
-    }
-    outcome.result = isNew ? STORE_NEW : STORE_DUPLICATE;
-    outcome.receipt = static_cast<uint32_t>(receipt);
-    return outcome;
 }
 
 bool PostgresStore::List(uint32_t fromReceipt,

@@ -19,13 +19,15 @@
 #include "settings.h"
 #include "store_open.h"
 #include "store_reports.h"
+#include "store_writer.h"
 
 namespace {
 
 const char kUsage[] =
     "usage:\n"
     "  tallyform-receiver serve [--listen ADDR:PORT] [--db FILE] [--products ID,ID]\n"
-    "                           [--timeout SEC] [--session-limit SEC] [--max-sessions N]\n"
+    "                           [--timeout SEC] [--logon-timeout SEC] [--session-limit SEC]\n"
+    "                           [--max-sessions N] [--per-address-sessions N] [--checksum-retries N]\n"
     "                           [--threads N] [--log FILE] [--port-file FILE] [--config FILE]\n"
     "                           [--console ADDR:PORT] [--console-password-file FILE]\n"
     "  tallyform-receiver list [--db FILE] [--config FILE]\n"
@@ -127,27 +129,37 @@ int Serve(const Command& command) {
     {
         EventLog log(logFile);
         std::string error;
+        // The writer owns the store's write connection; the console reads
+        // through a store of its own.
         std::unique_ptr<RegistrationStore> store =
             OpenRegistrationStore(s.database, true, s.threads + 4, &error);
-        if (!store) {
+        std::unique_ptr<RegistrationStore> reader;
+        if (store) {
+            reader = OpenRegistrationStore(s.database, false, 2, &error);
+        }
+        if (!store || !reader) {
             log.Write("cannot start: " + error);
             std::cerr << "tallyform-receiver: " << error << "\n";
         } else {
+            StoreWriter writer(*store, log);
             ServerOptions options;
             options.host = s.listenHost;
             options.port = s.listenPort;
             options.timeoutMs = s.timeoutMs;
+            options.logonTimeoutMs = s.logonTimeoutMs;
             options.sessionLimitMs = s.sessionLimitMs;
             options.maxSessions = s.maxSessions;
+            options.perAddressSessions = s.perAddressSessions;
+            options.policy.checksumRetries = s.checksumRetries;
             options.threads = s.threads;
             options.stopOnSignals = true;
             options.policy.products = s.products;
-            ReceiverServer server(options, *store, log);
+            ReceiverServer server(options, writer, log);
             ConsoleOptions consoleOptions;
             consoleOptions.host = s.consoleHost;
             consoleOptions.port = s.consolePort;
             consoleOptions.passwordFile = s.consolePasswordFile;
-            ConsoleServer console(consoleOptions, *store, log);
+            ConsoleServer console(consoleOptions, *reader, log);
             if (!server.Start(&error) || (s.consoleEnabled && !console.Start(&error))) {
                 log.Write("cannot start: " + error);
                 std::cerr << "tallyform-receiver: " << error << "\n";
@@ -309,8 +321,9 @@ int RunReceiverCommand(int argc, char** argv) {
     std::string error;
     if (verb == "serve") {
         if (!ParseOptions(argc, argv,
-                          {"listen", "db", "products", "timeout", "session-limit", "max-sessions",
-                           "threads", "log", "port-file", "config", "console", "console-password-file"},
+                          {"listen", "db", "products", "timeout", "logon-timeout", "session-limit",
+                           "max-sessions", "per-address-sessions", "checksum-retries", "threads", "log",
+                           "port-file", "config", "console", "console-password-file"},
                           &command, &error)) {
             return Usage(error);
         }

@@ -1,7 +1,12 @@
 // Connections, timers and threads of the receiver, on standalone Asio. Each
 // connection runs on a strand of its own; one io_context is served by a few
-// threads. Every wait for the peer has a deadline.
+// threads. Every wait for the peer has a deadline. Records are stored by the
+// store writer's thread: a connection hands its record over and goes on when
+// the outcome comes back on its strand, so no thread serving connections
+// waits on the database.
 #include "receiver_server.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,12 +15,14 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <asio.hpp>
 
 #include "event_log.h"
-#include "registration_store.h"
+#include "peer_address.h"
+#include "store_writer.h"
 
 namespace {
 
@@ -25,6 +32,12 @@ using asio::ip::tcp;
 // Answers wait in memory only this far ahead of the peer reading them;
 // beyond it the connection stops reading until they are written.
 const size_t kAnswerBacklog = 8192;
+// Descriptors kept for everything but connections (database, log, console).
+const long kReservedDescriptors = 64;
+// How often the counts of suppressed log lines are written.
+const long kLogReportMs = 5000;
+
+const char kBusyText[] = "too many sessions from your address";
 
 std::string EndpointText(const tcp::endpoint& endpoint) {
     asio::ip::address a = endpoint.address();
@@ -32,41 +45,76 @@ std::string EndpointText(const tcp::endpoint& endpoint) {
     return host + ":" + std::to_string(endpoint.port());
 }
 
+// Raises the soft limit of open descriptors to the hard one; returns the
+// soft limit then in force.
+long RaiseDescriptorLimit() {
+    rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 1024;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    const rlim_t kMost = 1 << 24;
+    return static_cast<long>(limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur);
+}
+
 }  // namespace
 
 class Connection;
 
 struct ReceiverServer::Impl {
-    Impl(const ServerOptions& o, RegistrationStore& s, EventLog& l)
-        : options(o), store(s), log(l), acceptStrand(asio::make_strand(io)), acceptor(acceptStrand),
-          retryTimer(acceptStrand), signals(io) {}
+    Impl(const ServerOptions& o, StoreWriter& w, EventLog& l)
+        : options(o), writer(w), log(l), acceptStrand(asio::make_strand(io)), acceptor(acceptStrand),
+          retryTimer(acceptStrand), reportTimer(acceptStrand), signals(io) {}
 
     void DoAccept();
-    void Unregister(Connection* connection);
+    void Accepted(tcp::socket socket);
+    void ReportLater();
+    // A session has ended (its slot is free); the connection may linger.
+    // Returns whether it may: lingering connections are bounded too.
+    bool Release(const std::string& caller, bool wantLinger);
+    void Unregister(Connection* connection, bool lingered);
 
     ServerOptions options;
-    RegistrationStore& store;
+    StoreWriter& writer;
     EventLog& log;
     asio::io_context io;
     asio::strand<asio::io_context::executor_type> acceptStrand;
     tcp::acceptor acceptor;
     asio::steady_timer retryTimer;
+    asio::steady_timer reportTimer;
     asio::signal_set signals;
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
+    int maxSessions = 0;        // set by Start
+    long maxConnections = 0;    // sessions, lingering and busy connections together
 
     std::mutex mutex;                                    // guards the members below
     std::map<Connection*, std::weak_ptr<Connection>> connections;
+    std::unordered_map<std::string, int> perCaller;      // sessions of each caller
+    int sessions = 0;                                    // sessions holding a slot
+    long lingering = 0;                                  // connections past their session
     bool accepting = false;                              // an accept is outstanding
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer)
+    // busy: the caller has too many sessions; it is told so and closed.
+    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer, std::string caller, bool busy)
         : server_(server),
           socket_(std::move(socket)),
           timer_(socket_.get_executor()),
-          machine_(server.options.policy, server.store, server.log, peer) {}
+          machine_(server.options.policy, server.log, peer, caller),
+          peer_(std::move(peer)),
+          caller_(std::move(caller)),
+          busy_(busy),
+          slotHeld_(!busy),
+          lingered_(busy) {}
 
     // Starts the session on the connection's own strand.
     void Begin() {
@@ -78,21 +126,38 @@ public:
         if (phase_ == DONE) {
             return;   // stopped before it began
         }
+        if (busy_) {
+            // Answered before anything is read, never queued: the sender
+            // gives up for now and tries again later.
+            char line[TFRP_LINE_MAX + 1];
+            out_.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, kBusyText));
+            server_.log.WriteFrom(caller_, peer_ + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " +
+                                               kBusyText);
+            Finish();
+            return;
+        }
         Clock::time_point now = Clock::now();
         sessionDeadline_ = now + std::chrono::milliseconds(server_.options.sessionLimitMs);
         messageDeadline_ = now + std::chrono::milliseconds(server_.options.timeoutMs);
+        logonDeadline_ = now + std::chrono::milliseconds(server_.options.logonTimeoutMs);
         Rearm();
         Read();
     }
 
-    // From any thread: ends the session at once.
+    // From any thread: ends the session at once (a record being stored is
+    // answered first).
     void Abort(const char* how) {
         std::shared_ptr<Connection> self = shared_from_this();
         asio::post(socket_.get_executor(), [self, how] {
-            if (self->phase_ != DONE) {
-                self->machine_.ConnectionLost(how);
-                self->Close();
+            if (self->phase_ == DONE) {
+                return;
             }
+            if (self->phase_ == SERVING && self->machine_.Storing()) {
+                self->abortHow_ = how;
+                return;
+            }
+            self->machine_.ConnectionLost(how);
+            self->Close();
         });
     }
 
@@ -105,10 +170,14 @@ private:
     };
 
     Clock::time_point Deadline() const {
-        if (phase_ == SERVING) {
-            return std::min(messageDeadline_, sessionDeadline_);
+        if (phase_ != SERVING) {
+            return lingerDeadline_;
         }
-        return lingerDeadline_;
+        if (machine_.Storing()) {
+            return Clock::time_point::max();   // waiting on the store, not on the peer
+        }
+        Clock::time_point d = std::min(messageDeadline_, sessionDeadline_);
+        return machine_.LoggedOn() ? d : std::min(d, logonDeadline_);
     }
 
     void Rearm() {
@@ -126,7 +195,10 @@ private:
             return;   // a stale wait; a later one is outstanding
         }
         if (phase_ == SERVING) {
-            machine_.TimedOut(now >= sessionDeadline_, &out_);
+            SessionTimeout why = now >= sessionDeadline_                           ? TIMEOUT_SESSION
+                                 : !machine_.LoggedOn() && now >= logonDeadline_ ? TIMEOUT_LOGON
+                                                                                   : TIMEOUT_MESSAGE;
+            machine_.TimedOut(why, &out_);
             Finish();
             return;
         }
@@ -143,7 +215,8 @@ private:
     }
 
     void Read() {
-        if (reading_ || phase_ == DONE || (phase_ == SERVING && out_.size() >= kAnswerBacklog)) {
+        if (reading_ || phase_ == DONE ||
+            (phase_ == SERVING && (out_.size() >= kAnswerBacklog || machine_.Storing()))) {
             return;
         }
         reading_ = true;
@@ -162,27 +235,68 @@ private:
             // The peer has closed or shut its side: answers still due are
             // written (a half-closed peer reads them), then the line closes.
             peerGone_ = true;
-            if (phase_ == SERVING) {
-                machine_.ConnectionLost(ec == asio::error::eof ? "closed by peer" : "line lost");
+            lostHow_ = ec == asio::error::eof ? "closed by peer" : "line lost";
+            if (phase_ == SERVING && !machine_.Storing()) {
+                machine_.ConnectionLost(lostHow_);
                 Finish();
-            } else if (!writing_) {
+            } else if (phase_ != SERVING && !writing_) {
                 Close();
             }
             return;
         }
         if (phase_ == SERVING) {
-            machine_.Feed(in_, n, &out_);
-            if (machine_.TakeMessageDone() && !machine_.Closing()) {
-                messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
-                Rearm();
-            }
-            if (machine_.Closing()) {
-                Finish();
-            } else if (!writing_ && !out_.empty()) {
-                Write();
-            }
+            Consume(in_, n);
         }
         Read();   // after the end, what the peer still sends is read and dropped
+    }
+
+    // Feeds the machine; what it does not take while a record is stored
+    // waits for the outcome.
+    void Consume(const char* data, size_t n) {
+        size_t used = machine_.Feed(data, n, &out_);
+        if (machine_.TakeMessageDone() && !machine_.Closing()) {
+            messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
+            Rearm();
+        }
+        if (machine_.Storing()) {
+            held_.assign(data + used, n - used);
+            std::shared_ptr<Connection> self = shared_from_this();
+            server_.writer.Submit(machine_.Pending(), caller_, socket_.get_executor(),
+                                  [self](const StoreOutcome& outcome) { self->OnStored(outcome); });
+        }
+        if (machine_.Closing()) {
+            Finish();
+        } else if (!writing_ && !out_.empty()) {
+            Write();
+        }
+    }
+
+    void OnStored(const StoreOutcome& outcome) {
+        if (phase_ != SERVING) {
+            return;
+        }
+        machine_.Stored(outcome, &out_);
+        messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
+        Rearm();
+        if (!machine_.Closing() && abortHow_ != nullptr) {
+            machine_.ConnectionLost(abortHow_);
+        }
+        if (!machine_.Closing() && !held_.empty()) {
+            std::string rest;
+            rest.swap(held_);
+            Consume(rest.data(), rest.size());
+        } else if (machine_.Closing()) {
+            Finish();
+        } else if (!writing_ && !out_.empty()) {
+            Write();
+        }
+        if (phase_ == SERVING && !machine_.Storing() && peerGone_) {
+            machine_.ConnectionLost(lostHow_);
+            Finish();
+        }
+        if (!peerGone_) {
+            Read();
+        }
     }
 
     void Write() {
@@ -219,11 +333,28 @@ private:
         }
     }
 
+    // Our side is shut and the slot given back; what the peer still sends
+    // is read and dropped until it closes, so that it reads our last answer
+    // whole rather than a reset.
     void Linger() {
+        bool mayLinger = ReleaseSlot(true);
+        if (!mayLinger || server_.stopping) {
+            Close();
+            return;
+        }
         phase_ = LINGERING;
+        lingered_ = true;
         asio::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_send, ignored);
         Read();
+    }
+
+    bool ReleaseSlot(bool wantLinger) {
+        if (!slotHeld_) {
+            return server_.Release(std::string(), wantLinger);
+        }
+        slotHeld_ = false;
+        return server_.Release(caller_, wantLinger);
     }
 
     void Close() {
@@ -234,21 +365,32 @@ private:
         asio::error_code ignored;
         socket_.close(ignored);
         timer_.cancel();
-        server_.Unregister(this);
+        if (slotHeld_) {
+            ReleaseSlot(false);
+        }
+        server_.Unregister(this, lingered_);
     }
 
     ReceiverServer::Impl& server_;
     tcp::socket socket_;
     asio::steady_timer timer_;
     SessionMachine machine_;
+    std::string peer_;
+    std::string caller_;
+    bool busy_;
+    bool slotHeld_;           // counts as a session of its caller
+    bool lingered_;           // counts as lingering
     Phase phase_ = SERVING;
-    Clock::time_point messageDeadline_, sessionDeadline_, lingerDeadline_;
+    Clock::time_point messageDeadline_, sessionDeadline_, logonDeadline_, lingerDeadline_;
     char in_[2048];
+    std::string held_;      // bytes that came after a record being stored
     std::string out_;       // answers not yet handed to the socket
     std::string sending_;   // answers being written
     bool reading_ = false;
     bool writing_ = false;
     bool peerGone_ = false;
+    const char* lostHow_ = "closed by peer";
+    const char* abortHow_ = nullptr;   // the receiver stops while a record is stored
 };
 
 void ReceiverServer::Impl::DoAccept() {
@@ -257,7 +399,7 @@ void ReceiverServer::Impl::DoAccept() {
         if (stopping || accepting) {
             return;
         }
-        if (static_cast<int>(connections.size()) >= options.maxSessions) {
+        if (sessions >= maxSessions || static_cast<long>(connections.size()) >= maxConnections) {
             return;   // resumed when a session ends
         }
         accepting = true;
@@ -281,28 +423,71 @@ void ReceiverServer::Impl::DoAccept() {
             });
             return;
         }
-        asio::error_code peerError;
-        tcp::endpoint remote = socket.remote_endpoint(peerError);
-        std::string peer = peerError ? std::string("unknown") : EndpointText(remote);
-        std::shared_ptr<Connection> connection =
-            std::make_shared<Connection>(*this, std::move(socket), peer);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (stopping) {
-                return;   // the socket closes with the connection
-            }
-            connections[connection.get()] = connection;
-        }
-        connection->Begin();
+        Accepted(std::move(socket));
         DoAccept();
     });
 }
 
-void ReceiverServer::Impl::Unregister(Connection* connection) {
+void ReceiverServer::Impl::Accepted(tcp::socket socket) {
+    asio::error_code peerError;
+    tcp::endpoint remote = socket.remote_endpoint(peerError);
+    std::string peer = peerError ? std::string("unknown") : EndpointText(remote);
+    std::string caller = peerError ? peer : CallerKey(remote.address());
+    asio::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stopping) {
+        return;   // the socket closes here
+    }
+    int& mine = perCaller[caller];
+    bool busy = options.perAddressSessions > 0 && mine >= options.perAddressSessions;
+    std::shared_ptr<Connection> connection =
+        std::make_shared<Connection>(*this, std::move(socket), peer, caller, busy);
+    if (busy) {
+        ++lingering;   // holds no slot, only a descriptor, until it is closed
+    } else {
+        ++mine;
+        ++sessions;
+    }
+    connections[connection.get()] = connection;
+    connection->Begin();
+}
+
+bool ReceiverServer::Impl::Release(const std::string& caller, bool wantLinger) {
+    bool resume;
+    bool mayLinger;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!caller.empty()) {
+            auto it = perCaller.find(caller);
+            if (it != perCaller.end() && --it->second <= 0) {
+                perCaller.erase(it);
+            }
+            --sessions;
+            // Lingering connections are bounded: beyond as many as there may
+            // be sessions, a finished one closes at once.
+            mayLinger = wantLinger && lingering < maxSessions;
+            if (mayLinger) {
+                ++lingering;
+            }
+        } else {
+            mayLinger = wantLinger;   // a busy connection, counted as lingering already
+        }
+        resume = !accepting && !stopping;
+    }
+    if (resume) {
+        asio::post(acceptStrand, [this] { DoAccept(); });
+    }
+    return mayLinger;
+}
+
+void ReceiverServer::Impl::Unregister(Connection* connection, bool lingered) {
     bool resume;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        connections.erase(connection);
+        if (connections.erase(connection) > 0 && lingered) {
+            --lingering;
+        }
         resume = !accepting && !stopping;
     }
     if (resume) {
@@ -310,8 +495,18 @@ void ReceiverServer::Impl::Unregister(Connection* connection) {
     }
 }
 
-ReceiverServer::ReceiverServer(const ServerOptions& options, RegistrationStore& store, EventLog& log)
-    : impl_(new Impl(options, store, log)) {}
+void ReceiverServer::Impl::ReportLater() {
+    reportTimer.expires_after(std::chrono::milliseconds(kLogReportMs));
+    reportTimer.async_wait([this](const asio::error_code& e) {
+        if (!e && !stopping) {
+            log.ReportSuppressed();
+            ReportLater();
+        }
+    });
+}
+
+ReceiverServer::ReceiverServer(const ServerOptions& options, StoreWriter& writer, EventLog& log)
+    : impl_(new Impl(options, writer, log)) {}
 
 ReceiverServer::~ReceiverServer() {
     Shutdown();
@@ -320,6 +515,15 @@ ReceiverServer::~ReceiverServer() {
 
 bool ReceiverServer::Start(std::string* error) {
     Impl& s = *impl_;
+    long descriptors = RaiseDescriptorLimit();
+    s.maxConnections = std::max(2L, descriptors - kReservedDescriptors);
+    // Each session may leave a lingering connection behind it.
+    s.maxSessions = static_cast<int>(std::min<long>(std::max(1, s.options.maxSessions), s.maxConnections / 2));
+    if (s.maxSessions < s.options.maxSessions) {
+        s.log.Write("serving at most " + std::to_string(s.maxSessions) + " sessions at once, not " +
+                    std::to_string(s.options.maxSessions) + ": the descriptor limit is " +
+                    std::to_string(descriptors));
+    }
     asio::error_code ec;
     asio::ip::address address = asio::ip::make_address(s.options.host, ec);
     if (ec) {
@@ -351,7 +555,10 @@ bool ReceiverServer::Start(std::string* error) {
             }
         });
     }
-    asio::post(s.acceptStrand, [&s] { s.DoAccept(); });
+    asio::post(s.acceptStrand, [&s] {
+        s.DoAccept();
+        s.ReportLater();
+    });
     int threads = std::max(1, s.options.threads);
     for (int i = 0; i < threads; ++i) {
         s.threads.emplace_back([&s] { s.io.run(); });
@@ -363,6 +570,10 @@ unsigned short ReceiverServer::Port() const {
     asio::error_code ec;
     tcp::endpoint endpoint = impl_->acceptor.local_endpoint(ec);
     return ec ? 0 : endpoint.port();
+}
+
+int ReceiverServer::MaxSessions() const {
+    return impl_->maxSessions;
 }
 
 void ReceiverServer::Shutdown() {
@@ -384,6 +595,7 @@ void ReceiverServer::Shutdown() {
         asio::error_code ignored;
         s.acceptor.close(ignored);
         s.retryTimer.cancel();
+        s.reportTimer.cancel();
         s.signals.cancel(ignored);
     });
     for (auto& c : open) {
@@ -398,4 +610,5 @@ void ReceiverServer::Wait() {
         }
     }
     impl_->threads.clear();
+    impl_->log.ReportSuppressed();
 }

@@ -48,6 +48,11 @@ public:
     virtual ~RegistrationStore() {}
     // Keeps a record once by its content; safe to call from several threads.
     virtual StoreOutcome Store(const IncomingRecord& record) = 0;
+    // Keeps several records in one transaction, one commit for all:
+    // (*outcomes)[i] tells of records[i]. The same bytes twice in one batch
+    // are stored once, the second a duplicate of the first. This default
+    // stores them one by one.
+    virtual void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes);
     // Calls each for every registration in receipt order, from fromReceipt
     // on, until it returns false. False with error when the reading failed.
     virtual bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,

@@ -9,6 +9,7 @@
 #include "registration_store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 enum { SQLITE_STORE_SCHEMA_VERSION = 2 };
 
@@ -20,6 +21,7 @@ public:
                                              std::string* error);
 
     StoreOutcome Store(const IncomingRecord& record) override;
+    void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
     bool Find(const RegistrationFilter& filter,
@@ -34,8 +36,12 @@ private:
     bool PrepareSchema(bool create, std::string* error);
     int Find(const IncomingRecord& record, long long* receipt, std::string* error);
     bool Insert(const IncomingRecord& record, long long* receipt, std::string* error);
+    bool PrepareWrites(std::string* error);
 
     sqlite3* db_;
+    // The write path's statements, prepared once on first use.
+    sqlite3_stmt* find_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
     std::mutex mutex_;
 };
 

@@ -107,6 +107,7 @@ TEST(ReceiverSessionLimit, EndsASessionThatGoesOnTooLong) {
     RunningReceiver receiver(scratch);
     ServerOptions options = TestServerOptions();
     options.sessionLimitMs = 1500;
+    options.policy.checksumRetries = 100;
     ASSERT_TRUE(receiver.Start(options));
     std::string record = SampleRecord();
     TfrpClient client;

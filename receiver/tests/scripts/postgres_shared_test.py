@@ -42,7 +42,8 @@ class SharedPostgres(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def receiver(self, name, database):
-        r = tfrp.Receiver(RECEIVER, self.folder, database, name, ["--threads", "4"])
+        # Sixty-four senders at once, all from 127.0.0.1.
+        r = tfrp.Receiver(RECEIVER, self.folder, database, name, ["--threads", "4", "--per-address-sessions", "0"])
         self.receivers.append(r)
         return r
 
