@@ -104,6 +104,7 @@ void Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
 }  // namespace
 
 SqliteStore::~SqliteStore() {
+    checkpointer_.reset();
     sqlite3_finalize(find_);
     sqlite3_finalize(insert_);
     sqlite3_close(db_);
@@ -119,7 +120,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<SqliteStore> store(new SqliteStore(db));
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (!store->PrepareSchema(create, error)) {
         *error = "database " + path + ": " + *error;
@@ -215,6 +216,13 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
 }
 
 bool SqliteStore::PrepareWrites(std::string* error) {
+    if (!checkpointer_) {
+        // The log is copied back by a thread of its own; this connection
+        // does so only if the log grows far beyond the usual size.
+        std::string ignored;
+        Exec("PRAGMA wal_autocheckpoint=20000", &ignored);
+        checkpointer_.reset(new SqliteCheckpointer(path_));
+    }
     if (find_ == nullptr &&
         sqlite3_prepare_v3(db_, "SELECT receipt FROM registrations WHERE record = ?", -1,
                            SQLITE_PREPARE_PERSISTENT, &find_, nullptr) != SQLITE_OK) {

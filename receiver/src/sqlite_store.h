@@ -7,6 +7,7 @@
 #include <string>
 
 #include "registration_store.h"
+#include "sqlite_checkpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,7 +32,7 @@ public:
     bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
 
 private:
-    explicit SqliteStore(sqlite3* db) : db_(db) {}
+    SqliteStore(sqlite3* db, const std::string& path) : db_(db), path_(path) {}
     bool Exec(const char* sql, std::string* error);
     bool PrepareSchema(bool create, std::string* error);
     int Find(const IncomingRecord& record, long long* receipt, std::string* error);
@@ -39,6 +40,8 @@ private:
     bool PrepareWrites(std::string* error);
 
     sqlite3* db_;
+    std::string path_;
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;   // started with the write path
     // The write path's statements, prepared once on first use.
     sqlite3_stmt* find_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
