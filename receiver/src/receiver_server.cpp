@@ -180,19 +180,37 @@ private:
         return machine_.LoggedOn() ? d : std::min(d, logonDeadline_);
     }
 
+    // Keeps one wait outstanding, no later than the deadline. A deadline
+    // that moves later leaves the earlier wait in place: it wakes, finds
+    // the deadline not yet come and waits again, which is cheaper than
+    // cancelling a wait at every message.
     void Rearm() {
+        if (phase_ == DONE) {
+            return;
+        }
+        Clock::time_point deadline = Deadline();
+        if ((waiting_ && armedAt_ <= deadline) || (!waiting_ && deadline == Clock::time_point::max())) {
+            return;
+        }
         std::shared_ptr<Connection> self = shared_from_this();
-        timer_.expires_at(Deadline());
+        timer_.expires_at(deadline);   // cancels an outstanding wait
+        armedAt_ = deadline;
+        waiting_ = true;
         timer_.async_wait([self](const asio::error_code& ec) { self->OnTimer(ec); });
     }
 
     void OnTimer(const asio::error_code& ec) {
-        if (phase_ == DONE || ec == asio::error::operation_aborted) {
+        if (ec == asio::error::operation_aborted) {
+            return;   // replaced by a sooner wait, or closed
+        }
+        waiting_ = false;
+        if (phase_ == DONE) {
             return;
         }
         Clock::time_point now = Clock::now();
         if (now < Deadline()) {
-            return;   // a stale wait; a later one is outstanding
+            Rearm();   // the deadline moved on meanwhile
+            return;
         }
         if (phase_ == SERVING) {
             SessionTimeout why = now >= sessionDeadline_                           ? TIMEOUT_SESSION
@@ -382,6 +400,8 @@ private:
     bool lingered_;           // counts as lingering
     Phase phase_ = SERVING;
     Clock::time_point messageDeadline_, sessionDeadline_, logonDeadline_, lingerDeadline_;
+    Clock::time_point armedAt_;   // when the outstanding wait ends
+    bool waiting_ = false;        // a wait is outstanding
     char in_[2048];
     std::string held_;      // bytes that came after a record being stored
     std::string out_;       // answers not yet handed to the socket

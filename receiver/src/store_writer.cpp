@@ -2,11 +2,22 @@
 // transaction, writes their log lines at once and hands out the outcomes.
 #include "store_writer.h"
 
+#include <chrono>
+
 #include <asio/execution.hpp>
 #include <asio/post.hpp>
 #include <asio/prefer.hpp>
 
 #include "event_log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the writer looks for more work before it sleeps.
+const long kSpinUs = 200;
+
+}  // namespace
 
 StoreWriter::StoreWriter(RegistrationStore& store, EventLog& log, const StoreWriterOptions& options)
     : store_(store), log_(log), options_(options) {
@@ -35,6 +46,7 @@ void StoreWriter::Submit(const IncomingRecord& record, const std::string& caller
         std::lock_guard<std::mutex> lock(mutex_);
         if (!stopping_) {
             queue_.push_back(std::move(p));
+            queued_.store(queue_.size(), std::memory_order_release);
             wake_.notify_one();
             return;
         }
@@ -58,6 +70,13 @@ void StoreWriter::Stop() {
 
 void StoreWriter::Run() {
     for (;;) {
+        // Under steady load the next record comes within moments of the last
+        // commit: looking for it a little while costs less than a sleep and a
+        // wake-up, which is most of a commit's time on a fast disk.
+        Clock::time_point until = Clock::now() + std::chrono::microseconds(kSpinUs);
+        while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until) {
+            std::this_thread::yield();
+        }
         std::deque<Pending> batch;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -69,6 +88,7 @@ void StoreWriter::Run() {
                 batch.push_back(std::move(queue_.front()));
                 queue_.pop_front();
             }
+            queued_.store(queue_.size(), std::memory_order_release);
         }
         Commit(&batch);
     }

@@ -6,6 +6,7 @@
 #ifndef TALLYFORM_RECEIVER_STORE_WRITER_H
 #define TALLYFORM_RECEIVER_STORE_WRITER_H
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -61,6 +62,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Pending> queue_;
+    std::atomic<size_t> queued_{0};   // queue_.size(), read without the lock
     bool stopping_ = false;
     std::thread thread_;
 };
