@@ -1,6 +1,8 @@
 // Connections, timers and threads of the receiver, on standalone Asio. Each
-// connection runs on a strand of its own; one io_context is served by a few
-// threads. Every wait for the peer has a deadline. Records are stored by the
+// thread runs an io_context of its own, and each connection lives on one of
+// them, taken in turn, so that its handlers run one at a time without a
+// strand and a thread hands no work to another. Every wait for the peer has
+// a deadline. Records are stored by the
 // store writer's thread: a connection hands its record over and goes on when
 // the outcome comes back on its strand, so no thread serving connections
 // waits on the database.
@@ -69,8 +71,23 @@ class Connection;
 
 struct ReceiverServer::Impl {
     Impl(const ServerOptions& o, StoreWriter& w, EventLog& l)
-        : options(o), writer(w), log(l), acceptStrand(asio::make_strand(io)), acceptor(acceptStrand),
-          retryTimer(acceptStrand), reportTimer(acceptStrand), signals(io) {}
+        : options(o), writer(w), log(l), contexts(MakeContexts(o.threads)), acceptor(First()),
+          retryTimer(First()), reportTimer(First()), signals(First()) {
+        for (auto& c : contexts) {
+            keepRunning.emplace_back(asio::make_work_guard(*c));
+        }
+    }
+
+    static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
+        std::vector<std::unique_ptr<asio::io_context>> made;
+        for (int i = 0; i < std::max(1, n); ++i) {
+            made.emplace_back(new asio::io_context(1));
+        }
+        return made;
+    }
+    // The acceptor, its timers and the signals live on the first context.
+    asio::io_context& First() { return *contexts[0]; }
+    asio::io_context& NextContext() { return *contexts[next++ % contexts.size()]; }
 
     void DoAccept();
     void Accepted(tcp::socket socket);
@@ -83,8 +100,9 @@ struct ReceiverServer::Impl {
     ServerOptions options;
     StoreWriter& writer;
     EventLog& log;
-    asio::io_context io;
-    asio::strand<asio::io_context::executor_type> acceptStrand;
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;   // until Shutdown
+    size_t next = 0;   // the context of the next connection (on the first context's thread)
     tcp::acceptor acceptor;
     asio::steady_timer retryTimer;
     asio::steady_timer reportTimer;
@@ -424,7 +442,7 @@ void ReceiverServer::Impl::DoAccept() {
         }
         accepting = true;
     }
-    acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec, tcp::socket socket) {
+    acceptor.async_accept(NextContext(), [this](const asio::error_code& ec, tcp::socket socket) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             accepting = false;
@@ -496,7 +514,7 @@ bool ReceiverServer::Impl::Release(const std::string& caller, bool wantLinger) {
         resume = !accepting && !stopping;
     }
     if (resume) {
-        asio::post(acceptStrand, [this] { DoAccept(); });
+        asio::post(First(), [this] { DoAccept(); });
     }
     return mayLinger;
 }
@@ -511,7 +529,7 @@ void ReceiverServer::Impl::Unregister(Connection* connection, bool lingered) {
         resume = !accepting && !stopping;
     }
     if (resume) {
-        asio::post(acceptStrand, [this] { DoAccept(); });
+        asio::post(First(), [this] { DoAccept(); });
     }
 }
 
@@ -575,13 +593,13 @@ bool ReceiverServer::Start(std::string* error) {
             }
         });
     }
-    asio::post(s.acceptStrand, [&s] {
+    asio::post(s.First(), [&s] {
         s.DoAccept();
         s.ReportLater();
     });
-    int threads = std::max(1, s.options.threads);
-    for (int i = 0; i < threads; ++i) {
-        s.threads.emplace_back([&s] { s.io.run(); });
+    for (auto& c : s.contexts) {
+        asio::io_context* context = c.get();
+        s.threads.emplace_back([context] { context->run(); });
     }
     return true;
 }
@@ -611,7 +629,7 @@ void ReceiverServer::Shutdown() {
             }
         }
     }
-    asio::post(s.acceptStrand, [&s] {
+    asio::post(s.First(), [&s] {
         asio::error_code ignored;
         s.acceptor.close(ignored);
         s.retryTimer.cancel();
@@ -620,6 +638,10 @@ void ReceiverServer::Shutdown() {
     });
     for (auto& c : open) {
         c->Abort("receiver stopping");
+    }
+    // Each thread ends once its connections have closed.
+    for (auto& guard : s.keepRunning) {
+        guard.reset();
     }
 }
 
