@@ -27,6 +27,7 @@ public:
     bool Start(const ServerOptions& options = TestServerOptions(), RegistrationStore* store = nullptr);
     void Stop();
     unsigned short Port() const { return port_; }
+    ReceiverServer& Server() { return *server_; }
 
     // Every stored registration, read through a store of its own.
     std::vector<StoredRegistration> Rows() const;
