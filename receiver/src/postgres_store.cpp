@@ -1,6 +1,8 @@
 // PostgreSQL storage through libpqxx.
 #include "postgres_store.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include <pqxx/pqxx>
@@ -231,9 +233,29 @@ StoreOutcome PostgresStore::Store(const IncomingRecord& record) {
     return outcomes[0];
 }
 
+int PostgresStore::ConcurrentBatches() const {
+    // A few transactions at once: one is sent while another commits, and
+    // the server syncs their commits together. Leaves connections for
+    // readers.
+    return limit_ > 2 ? std::min(limit_ - 2, 4) : 1;
+}
+
 void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
                                std::vector<StoreOutcome>* outcomes) {
     outcomes->assign(records.size(), StoreOutcome());
+    // Rows go in in the order of their bytes, so that two batches holding
+    // the same records at once wait for each other in one order and never
+    // deadlock.
+    std::vector<size_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&records](size_t a, size_t b) {
+        const IncomingRecord& x = records[a];
+        const IncomingRecord& y = records[b];
+        int c = std::memcmp(x.bytes, y.bytes, std::min(x.length, y.length));
+        return c != 0 ? c < 0 : x.length < y.length;
+    });
     // Every record of the batch goes in with one multi-row INSERT in one
     // transaction: one round trip and one commit for all of them. The
     // record's bytes travel as bytea's hex text, so every value is text.
@@ -245,7 +267,7 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
         sql += kRecordFields[i].column;
     }
     sql += ") VALUES ";
-    for (size_t r = 0; r < records.size(); ++r) {
+    for (size_t r : order) {
         const IncomingRecord& record = records[r];
         RecordFieldSpan spans[RECORD_FIELD_COUNT];
         if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {

@@ -2,6 +2,7 @@
 // transaction, writes their log lines at once and hands out the outcomes.
 #include "store_writer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <asio/execution.hpp>
@@ -24,7 +25,9 @@ StoreWriter::StoreWriter(RegistrationStore& store, EventLog& log, const StoreWri
     if (options_.maxBatch < 1) {
         options_.maxBatch = 1;
     }
-    thread_ = std::thread([this] { Run(); });
+    for (int i = 0; i < std::max(1, store_.ConcurrentBatches()); ++i) {
+        threads_.emplace_back([this] { Run(); });
+    }
 }
 
 StoreWriter::~StoreWriter() {
@@ -61,11 +64,14 @@ void StoreWriter::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        wake_.notify_one();
+        wake_.notify_all();
     }
-    if (thread_.joinable()) {
-        thread_.join();
+    for (std::thread& t : threads_) {
+        if (t.joinable()) {
+            t.join();
+        }
     }
+    threads_.clear();
 }
 
 void StoreWriter::Run() {

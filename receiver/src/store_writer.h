@@ -3,6 +3,8 @@
 // transaction has committed. It commits whatever arrived while the last
 // commit ran in one transaction (group commit), so many senders share one
 // full sync, and no thread that serves connections ever waits on a commit.
+// An engine that takes several transactions at once (PostgreSQL) gets as
+// many writer threads.
 #ifndef TALLYFORM_RECEIVER_STORE_WRITER_H
 #define TALLYFORM_RECEIVER_STORE_WRITER_H
 
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <asio/any_io_executor.hpp>
 
@@ -42,7 +45,7 @@ public:
     // record fails at once.
     void Submit(const IncomingRecord& record, const std::string& caller, asio::any_io_executor executor,
                 Done done);
-    // Stores what is queued, then ends the writer's thread; waits for it.
+    // Stores what is queued, then ends the writer's threads; waits for them.
     void Stop();
 
 private:
@@ -64,7 +67,7 @@ private:
     std::deque<Pending> queue_;
     std::atomic<size_t> queued_{0};   // queue_.size(), read without the lock
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 #endif
