@@ -298,7 +298,11 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
     bool ok = WithConnection([&](PgConnection& pc) {
         receipts.assign(sent.size(), 0);
         isNew.assign(sent.size(), false);
-        pqxx::work t(pc.c);
+        // The INSERT is a transaction of its own (autocommit): one round
+        // trip, and its answer comes only once the server has synced its
+        // commit. A record it did not insert is held already, committed:
+        // the INSERT waited for any concurrent one that held it.
+        pqxx::nontransaction t(pc.c);
         std::unordered_map<std::string, long long> inserted;
         for (const pqxx::row& row : t.exec_params(sql, pqxx::prepare::make_dynamic_params(params))) {
             inserted[pqxx::binarystring(row[1]).str()] = row[0].as<long long>();
@@ -314,14 +318,12 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
             } else if (it != inserted.end()) {
                 receipts[k] = -it->second;
             } else {
-                // Stored before, by this receiver or another: its receipt. The
-                // INSERT waited for a concurrent one to commit, so the row is seen.
+                // Stored before, by this receiver or another: its receipt.
                 pqxx::result found = t.exec_params("SELECT receipt FROM registrations WHERE record = $1",
                                                    params[k * (4 + RECORD_FIELD_COUNT) + 3]);
                 receipts[k] = found.empty() ? 0 : found[0][0].as<long long>();
             }
         }
-        t.commit();
     }, &error);
     for (size_t k = 0; k < sent.size(); ++k) {
         StoreOutcome& o = (*outcomes)[sent[k]];
