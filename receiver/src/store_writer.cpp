@@ -129,10 +129,11 @@ void StoreWriter::Commit(std::deque<Pending>* batch) {
         }
         lines.push_back(line);
     }
-    log_.WriteLines(lines);
+    // The answers go first: the log line of a record is no part of its promise.
     for (size_t i = 0; i < records.size(); ++i) {
         Done done = std::move((*batch)[i].done);
         StoreOutcome outcome = outcomes[i];
         asio::post((*batch)[i].executor, [done, outcome] { done(outcome); });
     }
+    log_.WriteLines(lines);
 }
