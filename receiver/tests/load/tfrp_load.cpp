@@ -80,6 +80,11 @@ public:
            Clock::time_point end, Totals& totals)
         : socket_(io), target_(target), source_(source), tag_(std::move(tag)), end_(end), totals_(totals) {}
 
+    void Post() {
+        auto self = shared_from_this();
+        asio::post(socket_.get_executor(), [self] { self->Next(); });
+    }
+
     void Next() {
         if (Clock::now() >= end_) {
             return;
@@ -190,7 +195,12 @@ int Send(const std::map<std::string, std::string>& o) {
     tcp::endpoint target(asio::ip::make_address("127.0.0.1"),
                          static_cast<unsigned short>(std::stoi(Get(o, "port", "7531"))));
     std::string tag = Get(o, "tag", "load");
-    asio::io_context io;
+    // One io_context per thread, each with its share of the senders, so that
+    // no sender's steps hop between threads.
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (int i = 0; i < std::max(1, std::min(threads, senders)); ++i) {
+        contexts.emplace_back(new asio::io_context(1));
+    }
     Totals totals;
     Clock::time_point begin = Clock::now();
     Clock::time_point end = begin + std::chrono::microseconds(static_cast<long>(seconds * 1e6));
@@ -198,15 +208,17 @@ int Send(const std::map<std::string, std::string>& o) {
     for (int i = 0; i < senders; ++i) {
         asio::ip::address_v4::bytes_type b = {{127, 1, static_cast<unsigned char>(i / 250),
                                                static_cast<unsigned char>(i % 250 + 1)}};
-        all.push_back(std::make_shared<Sender>(io, target, asio::ip::address_v4(b),
+        all.push_back(std::make_shared<Sender>(*contexts[static_cast<size_t>(i) % contexts.size()], target,
+                                               asio::ip::address_v4(b),
                                                tag + std::to_string(i), end, totals));
     }
     for (auto& s : all) {
-        asio::post(io, [s] { s->Next(); });
+        s->Post();
     }
     std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) {
-        pool.emplace_back([&io] { io.run(); });
+    for (auto& c : contexts) {
+        asio::io_context* context = c.get();
+        pool.emplace_back([context] { context->run(); });
     }
     for (auto& t : pool) {
         t.join();
