@@ -9,6 +9,9 @@
 #include "receiver_server.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -71,12 +74,24 @@ class Connection;
 
 struct ReceiverServer::Impl {
     Impl(const ServerOptions& o, StoreWriter& w, EventLog& l)
-        : options(o), writer(w), log(l), contexts(MakeContexts(o.threads)), acceptor(First()),
-          retryTimer(First()), reportTimer(First()), signals(First()) {
+        : options(o), writer(w), log(l), contexts(MakeContexts(o.threads)), reportTimer(First()),
+          signals(First()) {
         for (auto& c : contexts) {
             keepRunning.emplace_back(asio::make_work_guard(*c));
+            listeners.emplace_back(new Listener(*c));
         }
     }
+
+    // Each context accepts on its own copy of the listening socket, so that
+    // a session starts on the thread that took its connection. (When
+    // several are woken for one connection, the others wait again.)
+    struct Listener {
+        explicit Listener(asio::io_context& c) : context(c), acceptor(c), retryTimer(c) {}
+        asio::io_context& context;
+        tcp::acceptor acceptor;
+        asio::steady_timer retryTimer;
+        bool accepting = false;   // an accept is outstanding (guarded by mutex)
+    };
 
     static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
         std::vector<std::unique_ptr<asio::io_context>> made;
@@ -85,11 +100,11 @@ struct ReceiverServer::Impl {
         }
         return made;
     }
-    // The acceptor, its timers and the signals live on the first context.
+    // The signals and the log's timer live on the first context.
     asio::io_context& First() { return *contexts[0]; }
-    asio::io_context& NextContext() { return *contexts[next++ % contexts.size()]; }
+    void ResumeAccepting();
 
-    void DoAccept();
+    void DoAccept(Listener& listener);
     void Accepted(tcp::socket socket);
     void ReportLater();
     // A session has ended (its slot is free); the connection may linger.
@@ -102,9 +117,7 @@ struct ReceiverServer::Impl {
     EventLog& log;
     std::vector<std::unique_ptr<asio::io_context>> contexts;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;   // until Shutdown
-    size_t next = 0;   // the context of the next connection (on the first context's thread)
-    tcp::acceptor acceptor;
-    asio::steady_timer retryTimer;
+    std::vector<std::unique_ptr<Listener>> listeners;   // one for each context
     asio::steady_timer reportTimer;
     asio::signal_set signals;
     std::vector<std::thread> threads;
@@ -117,7 +130,6 @@ struct ReceiverServer::Impl {
     std::unordered_map<std::string, int> perCaller;      // sessions of each caller
     int sessions = 0;                                    // sessions holding a slot
     long lingering = 0;                                  // connections past their session
-    bool accepting = false;                              // an accept is outstanding
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -431,21 +443,22 @@ private:
     const char* abortHow_ = nullptr;   // the receiver stops while a record is stored
 };
 
-void ReceiverServer::Impl::DoAccept() {
+void ReceiverServer::Impl::DoAccept(Listener& listener) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (stopping || accepting) {
+        if (stopping || listener.accepting) {
             return;
         }
         if (sessions >= maxSessions || static_cast<long>(connections.size()) >= maxConnections) {
             return;   // resumed when a session ends
         }
-        accepting = true;
+        listener.accepting = true;
     }
-    acceptor.async_accept(NextContext(), [this](const asio::error_code& ec, tcp::socket socket) {
+    Listener* l = &listener;
+    listener.acceptor.async_accept([this, l](const asio::error_code& ec, tcp::socket socket) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            accepting = false;
+            l->accepting = false;
         }
         if (stopping) {
             return;
@@ -453,17 +466,24 @@ void ReceiverServer::Impl::DoAccept() {
         if (ec) {
             // Out of descriptors or the like: try again shortly.
             log.Write("accept failed: " + ec.message());
-            retryTimer.expires_after(std::chrono::milliseconds(200));
-            retryTimer.async_wait([this](const asio::error_code& e) {
+            l->retryTimer.expires_after(std::chrono::milliseconds(200));
+            l->retryTimer.async_wait([this, l](const asio::error_code& e) {
                 if (!e) {
-                    DoAccept();
+                    DoAccept(*l);
                 }
             });
             return;
         }
         Accepted(std::move(socket));
-        DoAccept();
+        DoAccept(*l);
     });
+}
+
+void ReceiverServer::Impl::ResumeAccepting() {
+    for (auto& l : listeners) {
+        Listener* listener = l.get();
+        asio::post(listener->context, [this, listener] { DoAccept(*listener); });
+    }
 }
 
 void ReceiverServer::Impl::Accepted(tcp::socket socket) {
@@ -511,10 +531,10 @@ bool ReceiverServer::Impl::Release(const std::string& caller, bool wantLinger) {
         } else {
             mayLinger = wantLinger;   // a busy connection, counted as lingering already
         }
-        resume = !accepting && !stopping;
+        resume = !stopping;
     }
     if (resume) {
-        asio::post(First(), [this] { DoAccept(); });
+        ResumeAccepting();
     }
     return mayLinger;
 }
@@ -526,10 +546,10 @@ void ReceiverServer::Impl::Unregister(Connection* connection, bool lingered) {
         if (connections.erase(connection) > 0 && lingered) {
             --lingering;
         }
-        resume = !accepting && !stopping;
+        resume = !stopping;
     }
     if (resume) {
-        asio::post(First(), [this] { DoAccept(); });
+        ResumeAccepting();
     }
 }
 
@@ -569,18 +589,31 @@ bool ReceiverServer::Start(std::string* error) {
         return false;
     }
     tcp::endpoint endpoint(address, s.options.port);
-    s.acceptor.open(endpoint.protocol(), ec);
+    tcp::acceptor& first = s.listeners[0]->acceptor;
+    first.open(endpoint.protocol(), ec);
     if (!ec) {
-        s.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        first.set_option(tcp::acceptor::reuse_address(true), ec);
     }
     if (!ec) {
-        s.acceptor.bind(endpoint, ec);
+        first.bind(endpoint, ec);
     }
     if (!ec) {
-        s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        first.listen(asio::socket_base::max_listen_connections, ec);
     }
     if (ec) {
         *error = "cannot listen on " + EndpointText(endpoint) + ": " + ec.message();
+        return false;
+    }
+    for (size_t i = 1; i < s.listeners.size() && !ec; ++i) {
+        int copy = ::dup(first.native_handle());
+        if (copy < 0) {
+            ec = asio::error_code(errno, asio::system_category());
+        } else {
+            s.listeners[i]->acceptor.assign(endpoint.protocol(), copy, ec);
+        }
+    }
+    if (ec) {
+        *error = "cannot share the listening socket: " + ec.message();
         return false;
     }
     if (s.options.stopOnSignals) {
@@ -593,10 +626,8 @@ bool ReceiverServer::Start(std::string* error) {
             }
         });
     }
-    asio::post(s.First(), [&s] {
-        s.DoAccept();
-        s.ReportLater();
-    });
+    s.ResumeAccepting();
+    asio::post(s.First(), [&s] { s.ReportLater(); });
     for (auto& c : s.contexts) {
         asio::io_context* context = c.get();
         s.threads.emplace_back([context] { context->run(); });
@@ -606,7 +637,7 @@ bool ReceiverServer::Start(std::string* error) {
 
 unsigned short ReceiverServer::Port() const {
     asio::error_code ec;
-    tcp::endpoint endpoint = impl_->acceptor.local_endpoint(ec);
+    tcp::endpoint endpoint = impl_->listeners[0]->acceptor.local_endpoint(ec);
     return ec ? 0 : endpoint.port();
 }
 
@@ -629,10 +660,16 @@ void ReceiverServer::Shutdown() {
             }
         }
     }
+    for (auto& l : s.listeners) {
+        Impl::Listener* listener = l.get();
+        asio::post(listener->context, [listener] {
+            asio::error_code ignored;
+            listener->acceptor.close(ignored);
+            listener->retryTimer.cancel();
+        });
+    }
     asio::post(s.First(), [&s] {
         asio::error_code ignored;
-        s.acceptor.close(ignored);
-        s.retryTimer.cancel();
         s.reportTimer.cancel();
         s.signals.cancel(ignored);
     });
