@@ -16,7 +16,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long the writer looks for more work before it sleeps.
-const long kSpinUs = 200;
+const long kSpinUs = 1000;
 
 }  // namespace
 
