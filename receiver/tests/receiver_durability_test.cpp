@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "elapsed.h"
 #include "protocol/tfrp_text.h"
 #include "receiver_process.h"
 #include "running_receiver.h"
@@ -23,13 +24,6 @@
 #include "tfrp_client.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long MillisecondsSince(Clock::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 // Every registration of the database, by its record's bytes.
 std::map<std::string, uint32_t> ReceiptsByRecord(const std::string& db) {

@@ -15,18 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "elapsed.h"
 #include "running_receiver.h"
 #include "sample_record.h"
 #include "tfrp_client.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long MillisecondsSince(Clock::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 // The receiver as it runs in service, on a free loopback port.
 ServerOptions ServiceOptions() {

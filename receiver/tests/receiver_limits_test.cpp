@@ -12,18 +12,12 @@
 #include <vector>
 
 #include "receiver_server.h"
+#include "elapsed.h"
 #include "running_receiver.h"
 #include "sample_record.h"
 #include "tfrp_client.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long MillisecondsSince(Clock::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 const char kBusy[] = "ERR 429 too many sessions from your address";
 
