@@ -26,7 +26,8 @@ StoreWriter::StoreWriter(RegistrationStore& store, EventLog& log, const StoreWri
         options_.maxBatch = 1;
     }
     for (int i = 0; i < std::max(1, store_.ConcurrentBatches()); ++i) {
-        threads_.emplace_back([this] { Run(); });
+        bool looks = i == 0;
+        threads_.emplace_back([this, looks] { Run(looks); });
     }
 }
 
@@ -74,12 +75,13 @@ void StoreWriter::Stop() {
     threads_.clear();
 }
 
-void StoreWriter::Run() {
+void StoreWriter::Run(bool looks) {
     for (;;) {
         // Under steady load the next record comes within moments of the last
         // commit: looking for it a little while costs less than a sleep and a
-        // wake-up, which is most of a commit's time on a fast disk.
-        Clock::time_point until = Clock::now() + std::chrono::microseconds(kSpinUs);
+        // wake-up, which is most of a commit's time on a fast disk. One
+        // thread looks; any others sleep until woken.
+        Clock::time_point until = Clock::now() + std::chrono::microseconds(looks ? kSpinUs : 0);
         while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until) {
             std::this_thread::yield();
         }

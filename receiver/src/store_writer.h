@@ -56,7 +56,8 @@ private:
         asio::any_io_executor executor;
         Done done;
     };
-    void Run();
+    // looks: this thread looks for work a moment before it sleeps.
+    void Run(bool looks);
     void Commit(std::deque<Pending>* batch);
 
     RegistrationStore& store_;
