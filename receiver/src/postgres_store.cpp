@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include <pqxx/pqxx>
+#include <sodium.h>
 
 #include "cp1252_text.h"
 #include "protocol/record_fields_text.h"
@@ -46,6 +47,12 @@ const char* const kMigrations[] = {
 };
 static_assert(sizeof kMigrations / sizeof kMigrations[0] == POSTGRES_STORE_SCHEMA_VERSION - 1,
               "one migration step for each version after the first");
+
+std::string Sha256(const char* bytes, size_t length) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes), length);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
 
 // bytea's hex input form: \x and two hexadecimal digits a byte.
 std::string HexBytea(const char* bytes, size_t length) {
@@ -184,6 +191,10 @@ bool PostgresStore::WithConnection(const std::function<void(PgConnection&)>& wor
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri, int connections,
                                                    std::string* error) {
+    if (sodium_init() < 0) {
+        *error = "the hash library could not start";
+        return nullptr;
+    }
     std::unique_ptr<PostgresStore> store(new PostgresStore(uri, connections < 1 ? 1 : connections));
     if (!store->PrepareSchema(error)) {
         *error = "database " + RedactedDatabase(uri) + ": " + *error;
@@ -291,7 +302,9 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
     if (sent.empty()) {
         return;
     }
-    sql += " ON CONFLICT (record) DO NOTHING RETURNING receipt, record";
+    // Each new row comes back with the SHA-256 of its bytes (not the bytes
+    // themselves), to tell which record it is.
+    sql += " ON CONFLICT (record) DO NOTHING RETURNING receipt, sha256(record)";
     std::vector<long long> receipts;
     std::vector<bool> isNew;
     std::string error;
@@ -305,12 +318,11 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
         pqxx::nontransaction t(pc.c);
         std::unordered_map<std::string, long long> inserted;
         for (const pqxx::row& row : t.exec_params(sql, pqxx::prepare::make_dynamic_params(params))) {
-            inserted[pqxx::binarystring(row[1]).str()] = row[0].as<long long>();
+            inserted[pqxx::binarystring(row[1]).str()] = row[0].as<long long>();   // by digest
         }
         for (size_t k = 0; k < sent.size(); ++k) {
             const IncomingRecord& record = records[sent[k]];
-            std::string bytes(record.bytes, record.length);
-            auto it = inserted.find(bytes);
+            auto it = inserted.find(Sha256(record.bytes, record.length));
             if (it != inserted.end() && it->second > 0) {
                 receipts[k] = it->second;
                 isNew[k] = true;
