@@ -13,6 +13,7 @@
 //       rows of the registration table's width inserted with a prepared
 //       statement, B per transaction, WAL and full sync: rows per second.
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -95,6 +96,10 @@ public:
         asio::error_code ec;
         socket_.open(tcp::v4(), ec);
         socket_.set_option(tcp::no_delay(true), ec);
+        // The port is chosen at connect, for the whole address pair: far
+        // quicker than bind's search among the ports of closed sessions.
+        int one = 1;
+        ::setsockopt(socket_.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
         socket_.bind(tcp::endpoint(source_, 0), ec);
         auto self = shared_from_this();
         socket_.async_connect(target_, [self](const asio::error_code& e) {
