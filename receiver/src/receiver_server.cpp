@@ -130,6 +130,7 @@ struct ReceiverServer::Impl {
     std::unordered_map<std::string, int> perCaller;      // sessions of each caller
     int sessions = 0;                                    // sessions holding a slot
     long lingering = 0;                                  // connections past their session
+    bool paused = false;                                 // a listener waits for a free slot
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -450,7 +451,8 @@ void ReceiverServer::Impl::DoAccept(Listener& listener) {
             return;
         }
         if (sessions >= maxSessions || static_cast<long>(connections.size()) >= maxConnections) {
-            return;   // resumed when a session ends
+            paused = true;   // resumed when a session ends
+            return;
         }
         listener.accepting = true;
     }
@@ -531,7 +533,8 @@ bool ReceiverServer::Impl::Release(const std::string& caller, bool wantLinger) {
         } else {
             mayLinger = wantLinger;   // a busy connection, counted as lingering already
         }
-        resume = !stopping;
+        resume = paused && !stopping;
+        paused = false;
     }
     if (resume) {
         ResumeAccepting();
@@ -546,7 +549,8 @@ void ReceiverServer::Impl::Unregister(Connection* connection, bool lingered) {
         if (connections.erase(connection) > 0 && lingered) {
             --lingering;
         }
-        resume = !stopping;
+        resume = paused && !stopping;
+        paused = false;
     }
     if (resume) {
         ResumeAccepting();
