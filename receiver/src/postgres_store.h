@@ -31,6 +31,8 @@ public:
                                                std::string* error);
 
     StoreOutcome Store(const IncomingRecord& record) override;
+    void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) override;
+    int ConcurrentBatches() const override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
     bool Find(const RegistrationFilter& filter,

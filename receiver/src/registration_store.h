@@ -48,6 +48,14 @@ public:
     virtual ~RegistrationStore() {}
     // Keeps a record once by its content; safe to call from several threads.
     virtual StoreOutcome Store(const IncomingRecord& record) = 0;
+    // Keeps several records in one transaction, one commit for all:
+    // (*outcomes)[i] tells of records[i]. The same bytes twice in one batch
+    // are stored once, the second a duplicate of the first. This default
+    // stores them one by one.
+    virtual void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes);
+    // How many batches StoreBatch may take at once from several threads:
+    // one for an engine with a single writer (SQLite).
+    virtual int ConcurrentBatches() const { return 1; }
     // Calls each for every registration in receipt order, from fromReceipt
     // on, until it returns false. False with error when the reading failed.
     virtual bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
