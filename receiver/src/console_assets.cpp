@@ -37,6 +37,14 @@ const char kConsoleScript[] = R"JS('use strict';
     where.className = 'error';
   }
 
+  // The answer and where it came from: the player, or the maker from a mailed card.
+  function consentText(r) {
+    var text = r.disclosure === 'yes' ? 'Yes' : (r.disclosure === 'no' ? 'No' : 'No answer (not shared)');
+    if (r.disclosure_source === 'player') text += ' (player)';
+    else if (r.disclosure_source === 'maker') text += ' (maker)';
+    return text;
+  }
+
   function listPage() {
     var filter = filterParams();
     var q = new URLSearchParams(window.location.search);
@@ -62,8 +70,7 @@ const char kConsoleScript[] = R"JS('use strict';
         [r.received, r.product, r.first_name, r.last_name, r.city, r.country].forEach(function (v) {
           tr.appendChild(el('td', v));
         });
-        var consent = el('td', r.disclosure === 'yes' ? 'Yes' : (r.disclosure === 'no' ? 'No' : 'No answer (not shared)'),
-                         r.disclosure === 'yes' ? 'consent-yes' : 'consent-no');
+        var consent = el('td', consentText(r), r.disclosure === 'yes' ? 'consent-yes' : 'consent-no');
         tr.appendChild(consent);
         body.appendChild(tr);
       });
@@ -144,4 +151,5 @@ td.consent-yes { color: #2d6a4f; }
 .charts section { background: #fff; border: 1px solid #ccd; padding: 0.5em; }
 table.record th { background: #f0f3f5; }
 form.login { margin-top: 1em; }
+form.disclosure { margin: 0.4em 0 0.8em; }
 )CSS";

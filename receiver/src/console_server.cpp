@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console_assets.h"
+#include "console_disclosure.h"
 #include "console_reports.h"
 #include "event_log.h"
 #include "html_text.h"
@@ -114,9 +115,9 @@ const char kListBody[] =
     "<tbody></tbody></table>"
     "<p class=\"pager\"><a id=\"page-prev\" href=\"#\" hidden>Newer</a> <span id=\"page-at\"></span> "
     "<a id=\"page-next\" href=\"#\" hidden>Older</a></p>"
-    "<p class=\"note\">Third parties: the answer to the disclosure question. The record line does not carry it, "
-    "so it stays unknown until recorded from the printed card; only registrations answered Yes go into the "
-    "third-party export.</p>";
+    "<p class=\"note\">Third parties: the answer to the disclosure question, as the player sent it with the "
+    "registration or as typed in from a mailed card on the registration's page; only registrations answered "
+    "Yes go into the third-party export.</p>";
 
 const char kOverviewBody[] =
     "<h1>Overview</h1><p id=\"overview-summary\" class=\"summary\"></p>"
@@ -132,7 +133,7 @@ const char kOverviewBody[] =
     "</div><p class=\"note\">The survey's shares count only registrations whose hardware information was "
     "included.</p>";
 
-std::string RecordBody(const StoredRegistration& r) {
+std::string RecordBody(const StoredRegistration& r, const std::vector<AuditEntry>& trail) {
     std::string b = "<h1>Registration " + std::to_string(r.receipt) + "</h1>"
                     "<table id=\"record-meta\" class=\"record\"><tbody>";
     auto row = [&b](const std::string& name, const std::string& value, const std::string& id) {
@@ -151,7 +152,7 @@ std::string RecordBody(const StoredRegistration& r) {
              HtmlEscape(kRecordFields[i].name) + "</th><td id=\"field-" +
              std::to_string(kRecordFields[i].number) + "\">" + HtmlEscape(value) + "</td></tr>";
     }
-    return b + "</tbody></table><p><a href=\"/\">Back to the list</a></p>";
+    return b + "</tbody></table>" + DisclosureSectionHtml(r, trail) + "<p><a href=\"/\">Back to the list</a></p>";
 }
 
 json RegistrationSummary(const StoredRegistration& r) {
@@ -160,7 +161,8 @@ json RegistrationSummary(const StoredRegistration& r) {
                 {"product", r.product},         {"product_code", field(1)},
                 {"first_name", field(2)},       {"last_name", field(3)},
                 {"city", field(5)},             {"country", field(8)},
-                {"disclosure", DisclosureText(r.disclosure)}};
+                {"disclosure", DisclosureText(r.disclosure)},
+                {"disclosure_source", r.discloseSource}};
 }
 
 json CountsJson(const std::map<std::string, uint64_t>& counts) {
@@ -357,7 +359,28 @@ void ConsoleServer::Impl::Routes() {
             Html(res, 404, Page("No such registration", "<h1>No such registration</h1>", true, ""));
             return;
         }
-        Html(res, 200, Page("Registration " + text, RecordBody(r), true, "record"));
+        std::vector<AuditEntry> trail;
+        if (!store.AuditTrail(r.receipt, &trail, &error)) {
+            log.Write("console: reading the audit trail failed: " + error);
+            Html(res, 500, Page("Error", "<h1>The registration could not be read</h1>", true, ""));
+            return;
+        }
+        Html(res, 200, Page("Registration " + text, RecordBody(r, trail), true, "record"));
+    });
+
+    http.Post(kDisclosureFormPath, [this](const httplib::Request& req, httplib::Response& res) {
+        if (!SameOrigin(req)) {
+            Json(res, 403, json{{"error", "refused"}});
+            return;
+        }
+        DisclosureFormResult done = ApplyDisclosureForm(store, log, req.body, req.remote_addr);
+        if (done.status != 303) {
+            Html(res, done.status, Page("Not recorded", "<h1>Not recorded</h1><p class=\"error\">" +
+                                                           HtmlEscape(done.message) + "</p>", true, ""));
+            return;
+        }
+        res.status = 303;
+        res.set_header("Location", "/record?receipt=" + std::to_string(done.receipt));
     });
 
     http.Get("/static/console.js", [](const httplib::Request&, httplib::Response& res) {
@@ -414,6 +437,7 @@ void ConsoleServer::Impl::Routes() {
         }
         Json(res, 200, json{{"receipt", r.receipt}, {"received", r.received}, {"product", r.product},
                             {"peer", r.peer}, {"disclosure", DisclosureText(r.disclosure)},
+                            {"disclosure_source", r.discloseSource}, {"disclosure_at", r.discloseAt},
                             {"fields", fields}});
     });
 

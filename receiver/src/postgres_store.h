@@ -14,7 +14,7 @@
 
 struct PgConnection;   // one database connection (libpqxx's)
 
-enum { POSTGRES_STORE_SCHEMA_VERSION = 2 };
+enum { POSTGRES_STORE_SCHEMA_VERSION = 3 };
 
 // Whether a database setting names a PostgreSQL database
 // (postgresql://... or postgres://...).
@@ -30,14 +30,16 @@ public:
     static std::unique_ptr<PostgresStore> Open(const std::string& uri, int connections,
                                                std::string* error);
 
-    StoreOutcome Store(const IncomingRecord& record) override;
+    StoreOutcome Store(const IncomingRecord& record, int disclosure = DISCLOSURE_UNKNOWN) override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
     bool Find(const RegistrationFilter& filter,
               const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
               std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
-    bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
+    bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                       std::string* error) override;
+    bool AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) override;
 
 private:
     class Lease;

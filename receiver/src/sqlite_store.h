@@ -10,7 +10,7 @@
 
 struct sqlite3;
 
-enum { SQLITE_STORE_SCHEMA_VERSION = 2 };
+enum { SQLITE_STORE_SCHEMA_VERSION = 3 };
 
 class SqliteStore : public RegistrationStore {
 public:
@@ -19,21 +19,23 @@ public:
     static std::unique_ptr<SqliteStore> Open(const std::string& path, bool create,
                                              std::string* error);
 
-    StoreOutcome Store(const IncomingRecord& record) override;
+    StoreOutcome Store(const IncomingRecord& record, int disclosure = DISCLOSURE_UNKNOWN) override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
     bool Find(const RegistrationFilter& filter,
               const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
               std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
-    bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
+    bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                       std::string* error) override;
+    bool AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) override;
 
 private:
     explicit SqliteStore(sqlite3* db) : db_(db) {}
     bool Exec(const char* sql, std::string* error);
     bool PrepareSchema(bool create, std::string* error);
     int Find(const IncomingRecord& record, long long* receipt, std::string* error);
-    bool Insert(const IncomingRecord& record, long long* receipt, std::string* error);
+    bool Insert(const IncomingRecord& record, int disclosure, long long* receipt, std::string* error);
 
     sqlite3* db_;
     std::mutex mutex_;

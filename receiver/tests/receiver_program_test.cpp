@@ -174,7 +174,7 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     std::vector<std::vector<std::string>> rows;
     ASSERT_TRUE(ParseCsv(out.out, &rows)) << out.out;
     ASSERT_EQ(4u, rows.size());
-    ASSERT_EQ(40u, rows[0].size());
+    ASSERT_EQ(43u, rows[0].size());
     EXPECT_EQ("receipt", rows[0][0]);
     EXPECT_EQ("received", rows[0][1]);
     EXPECT_EQ("product", rows[0][2]);
@@ -182,14 +182,19 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         EXPECT_EQ(kRecordFields[i].name, rows[0][4 + i]);
     }
+    // The disclosure answer after the fields: none came with these.
+    EXPECT_EQ(std::vector<std::string>({"disclose to third parties", "disclosure source", "disclosure time"}),
+              std::vector<std::string>(rows[0].begin() + 40, rows[0].end()));
     b[4] = "Malm\xC3\xB6";
     sent[1] = b;
     for (size_t r = 0; r < sent.size(); ++r) {
-        ASSERT_EQ(40u, rows[r + 1].size());
+        ASSERT_EQ(43u, rows[r + 1].size());
         EXPECT_EQ(std::to_string(r + 1), rows[r + 1][0]);
         EXPECT_EQ("DMO", rows[r + 1][2]);
         EXPECT_EQ(0u, rows[r + 1][3].find("127.0.0.1:"));
-        EXPECT_EQ(sent[r], std::vector<std::string>(rows[r + 1].begin() + 4, rows[r + 1].end()));
+        EXPECT_EQ(sent[r], std::vector<std::string>(rows[r + 1].begin() + 4, rows[r + 1].begin() + 40));
+        EXPECT_EQ(std::vector<std::string>({"unknown", "", ""}),
+                  std::vector<std::string>(rows[r + 1].begin() + 40, rows[r + 1].end()));
     }
     EXPECT_NE(std::string::npos, out.out.find(",\"O'Neil \"\"Ned\"\"\",\"12 Harbour Road, Flat 4\","));
     EXPECT_NE(std::string::npos, out.out.find(",\"\"\"\","));
