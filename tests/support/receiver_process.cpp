@@ -14,7 +14,7 @@ ReceiverProcess::~ReceiverProcess() { Stop(); }
 
 std::string ReceiverProcess::Database() const { return folder_ + "/registrations.db"; }
 
-int ReceiverProcess::Start(const std::string& products) {
+int ReceiverProcess::Start(const std::string& products, const std::string& extraArguments) {
     Stop();
     ++runs_;
     std::string portFile = folder_ + "/port-" + std::to_string(runs_);
@@ -23,6 +23,9 @@ int ReceiverProcess::Start(const std::string& products) {
                           Quoted(folder_ + "/receiver.log");
     if (!products.empty()) {
         command += " --products " + products;
+    }
+    if (!extraArguments.empty()) {
+        command += " " + extraArguments;
     }
     // The process id first, then the receiver in its place.
     std::string pidFile = folder_ + "/pid";
@@ -51,19 +54,27 @@ void ReceiverProcess::Stop() {
     EXPECT_TRUE(WaitForFile(stopped, 10000)) << "the receiver did not stop";
 }
 
-std::vector<std::string> ReceiverProcess::Records() {
+std::string ReceiverProcess::Query(const std::string& sql) {
     ++queries_;
-    std::string result = folder_ + "/records-" + std::to_string(queries_);
-    RunShell("sqlite3 " + Quoted(Database()) +
-             " 'SELECT hex(record) FROM registrations ORDER BY receipt;' > " + Quoted(result + ".tmp") +
+    std::string result = folder_ + "/query-" + std::to_string(queries_);
+    RunShell("sqlite3 " + Quoted(Database()) + " " + Quoted(sql) + " > " + Quoted(result + ".tmp") +
              " 2>&1; mv " + Quoted(result + ".tmp") + " " + Quoted(result));
-    std::vector<std::string> records;
     if (!WaitForFile(result, 10000)) {
         ADD_FAILURE() << "sqlite3 did not answer";
-        return records;
+        return std::string();
     }
+    return ReadAll(result);
+}
+
+int ReceiverProcess::ConsolePort() const {
+    std::string portFile = folder_ + "/port-" + std::to_string(runs_) + ".console";
+    return Exists(portFile) ? atoi(ReadAll(portFile).c_str()) : 0;
+}
+
+std::vector<std::string> ReceiverProcess::Records() {
+    std::vector<std::string> records;
     // One line of hexadecimal digits a record.
-    std::string text = ReadAll(result);
+    std::string text = Query("SELECT hex(record) FROM registrations ORDER BY receipt;");
     std::string record;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];

@@ -19,8 +19,9 @@ public:
     // Stops a receiver this one started, then starts anew on a free loopback
     // port; products limits the product identifiers it takes (empty: any).
     // timeout(1) ends it in any case should the test program die before
-    // stopping it. Returns the port, 0 on failure.
-    int Start(const std::string& products = "");
+    // stopping it; extraArguments go on its command line as they are (they
+    // must hold no double quotes). Returns the port, 0 on failure.
+    int Start(const std::string& products = "", const std::string& extraArguments = "");
 
     // Ends the receiver and waits until its process is gone.
     void Stop();
@@ -30,6 +31,13 @@ public:
 
     // What the receiver wrote to its log.
     std::string Log() const;
+
+    // What sqlite3 answers to a query on the receiver's database: one line a
+    // row, the columns separated by '|'.
+    std::string Query(const std::string& sql);
+
+    // The console's port when the receiver was started with one, else 0.
+    int ConsolePort() const;
 
     int port() const { return port_; }
 
