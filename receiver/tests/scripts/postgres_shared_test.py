@@ -7,6 +7,7 @@ starts its own PostgreSQL server and receivers on 127.0.0.1 and stops them."""
 
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -137,6 +138,7 @@ class SharedPostgres(unittest.TestCase):
         self.assertEqual(got["third-party"], ["3", "1"])
         self.assertEqual(got["full"], ["5", "4", "3", "2", "1"])
         self.assertEqual(got["record 4"][1:3], ["Ève", "Ünal"])
+        self.assertEqual(got["audit 1"], [("cli", "disclosure", "yes")])
         self.assertEqual(got["overview"]["with_hardware"], 4)
         self.assertEqual(self.pg.sql("SELECT count(*) FROM registrations", database="consoledb"), "5")
 
@@ -165,6 +167,9 @@ class SharedPostgres(unittest.TestCase):
             out[kind] = [line.split(",")[0] for line in lines]
         record = json.loads(get("/api/registrations/4"))
         out["record 4"] = [f["value"] for f in record["fields"]]
+        # The record page's audit trail, without its times.
+        out["audit 1"] = re.findall(r"<td>[0-9TZ:-]+</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td>",
+                                    get("/record?receipt=1"))
         out["overview"] = {k: v for k, v in json.loads(get("/api/overview")).items() if k != "per_day"}
         return out
 
