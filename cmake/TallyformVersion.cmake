@@ -25,6 +25,8 @@ endforeach()
 set(TALLYFORM_COMPANY_NAME "Tallyform contributors")
 set(TALLYFORM_PRODUCT_NAME "Tallyform")
 set(TALLYFORM_COPYRIGHT_YEARS "2026")
+include(${CMAKE_CURRENT_LIST_DIR}/TallyformCopyright.cmake)
+tallyform_copyright_text(TALLYFORM_COPYRIGHT_TEXT "${TALLYFORM_COPYRIGHT_YEARS}" "${TALLYFORM_COMPANY_NAME}")
 set(TALLYFORM_GENERATED_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${PROJECT_SOURCE_DIR}/src/resources/tallyform_version.h.in
     ${TALLYFORM_GENERATED_DIR}/tallyform_version.h @ONLY)

@@ -1,7 +1,8 @@
 // Transmission of a registration: TalySendFile reads the record file,
-// connects by the transport the settings choose (a modem on a COM port, or
-// TCP to a receiver), runs one session of the registration protocol over the
-// connection and always ends the connection again. It reports 0 only when the
+// connects by the transport the settings choose (a modem on a COM port, TCP
+// to a receiver, or HTTPS), delivers the record over the connection (by the
+// session protocol, or as one HTTPS request) and always ends the connection
+// again. It reports 0 only when the
 // receiver acknowledged the record.
 //
 // The player's disclosure answer, given by TalySetDisclosure just before,
@@ -59,29 +60,15 @@ size_t ReadRecordFile(const char* path, char* buffer, size_t maxBytes) {
     return total;
 }
 
-long Connect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-             SendLink* link) {
-    if (settings->transport == SEND_TRANSPORT_TCP) {
-        return TcpConnect(context, arguments, settings, link);
-    }
-    return ModemConnect(context, arguments, settings, link);
-}
-
-long Disconnect(SendContext* context, const SendSettings* settings, SendLink* link) {
-    if (settings->transport == SEND_TRANSPORT_TCP) {
-        return TcpDisconnect(context, settings, link);
-    }
-    return ModemDisconnect(context, settings, link);
-}
-
 // Connects, trying again after a pause only when no connection could be
 // made (106); every other failure ends the attempts at once.
-long ConnectWithRetries(SendContext* context, const SendArguments* arguments,
-                        const SendSettings* settings, SendLink* link) {
+long ConnectWithRetries(const SendTransport* transport, SendContext* context,
+                        const SendArguments* arguments, const SendSettings* settings,
+                        const char* record, size_t recordBytes, SendLink* link) {
     long attempts = arguments->connectAttempts < 1 ? 1 : arguments->connectAttempts;
     long pauseSeconds = arguments->pauseSeconds < 0 ? 0 : arguments->pauseSeconds;
     for (long attempt = 1;; ++attempt) {
-        long result = Connect(context, arguments, settings, link);
+        long result = transport->connect(context, arguments, settings, record, recordBytes, link);
         if (result != DOVIRIR_ERR_CONNECT || attempt >= attempts) {
             return result;
         }
@@ -124,10 +111,12 @@ long Transmit(TalyProgressProc progress, const SendArguments* arguments,
     link.state = NULL;
     link.write = NULL;
     link.read = NULL;
-    long result = ConnectWithRetries(&context, arguments, &settings, &link);
+    const SendTransport* transport = TransportOf(settings.transport);
+    long result =
+        ConnectWithRetries(transport, &context, arguments, &settings, record, recordBytes, &link);
     if (result == 0) {
-        result = RunSendSession(&context, arguments, &settings, &link, record, recordBytes);
-        long ended = Disconnect(&context, &settings, &link);
+        result = transport->exchange(&context, arguments, &settings, &link, record, recordBytes);
+        long ended = transport->disconnect(&context, &settings, &link);
         // An acknowledged record stays acknowledged; a line that stays open
         // is reported over it. Any other failure keeps its own code.
         if (result == 0 && ended != 0) {

@@ -112,6 +112,9 @@ int ParseTransportName(const char* value) {
     if (EqualsIgnoringCase(value, "tcp")) {
         return DV_TRANSPORT_NAMED_TCP;
     }
+    if (EqualsIgnoringCase(value, "https")) {
+        return DV_TRANSPORT_NAMED_HTTPS;
+    }
     return DV_TRANSPORT_UNNAMED;
 }
 

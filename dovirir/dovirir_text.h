@@ -222,7 +222,12 @@ long ComposeStatusText(char* out, size_t bytes, long code);
 long ParseSettingNumber(const char* value, long minimum, long maximum, long fallback);
 
 // The transport a "Transport" value names, in either case.
-enum { DV_TRANSPORT_UNNAMED = 0, DV_TRANSPORT_NAMED_MODEM = 1, DV_TRANSPORT_NAMED_TCP = 2 };
+enum {
+    DV_TRANSPORT_UNNAMED = 0,
+    DV_TRANSPORT_NAMED_MODEM = 1,
+    DV_TRANSPORT_NAMED_TCP = 2,
+    DV_TRANSPORT_NAMED_HTTPS = 3
+};
 int ParseTransportName(const char* value);
 
 // The device name for a "COM Port" value: "COM1" to "COM9" as they are,

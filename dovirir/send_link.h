@@ -10,6 +10,7 @@
 
 #include <stddef.h>
 
+#include "https_link_text.h"
 #include "supportlib/dovirir.h"
 
 // The caller's fixed arguments of TalySendFile, by meaning; the values
@@ -32,7 +33,8 @@ struct SendArguments {
 
 enum { SEND_OPTION_PULSE_DIAL = 0x1 };
 
-enum { SEND_TRANSPORT_MODEM = 0, SEND_TRANSPORT_TCP = 1 };
+// The transports, in the order of the transport table (send_transport.h).
+enum { SEND_TRANSPORT_MODEM = 0, SEND_TRANSPORT_TCP = 1, SEND_TRANSPORT_HTTPS = 2 };
 
 // The sending part of dovirir.ini, with the defaults applied.
 struct SendSettings {
@@ -44,8 +46,19 @@ struct SendSettings {
     char initString[64];           // modem: sent after ATZ (empty sends none)
     long commandSeconds;           // modem: seconds a command may take to be answered
     long guardMs;                  // modem: guard time around the escape sequence
-    long replySeconds;             // both: seconds to wait for each answer of the receiver
+    long replySeconds;             // all: seconds to wait for each answer of the receiver
+    int urlValid;                  // https: 1 when the URL setting was taken
+    HttpsTarget url;               // https: where the registration goes
+    int proxyState;                // https: SEND_PROXY_*
+    char proxy[HTTPS_HOST_BYTES + 8];   // https: "host:port" of the Proxy setting
+    int pinCount;                  // https: pins of the Certificate Pin setting; -1 unreadable
+    unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
 };
+
+// Where the Proxy setting sends HTTPS: the system's proxy settings (no
+// Proxy key, or an empty one), the proxy it names, or nowhere when it names
+// none that can be reached.
+enum { SEND_PROXY_SYSTEM = 0, SEND_PROXY_NAMED = 1, SEND_PROXY_INVALID = 2 };
 
 // One transmission's link to the caller: its progress callback and the
 // cancel request that TalyCancelSend sets from inside that callback.

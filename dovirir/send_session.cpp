@@ -139,9 +139,7 @@ long LogOn(SendContext* context, const SendArguments* arguments, SendLink* link,
 long Disclose(SendContext* context, const SendArguments* arguments, SendLink* link,
               ReplyReader* reader, DWORD replyMs) {
     char line[TFRP_LINE_MAX + 1];
-    size_t length = TfrpComposeDisclose(
-        line, sizeof line,
-        arguments->disclosure == DOVIRIR_DISCLOSURE_YES ? TFRP_DISCLOSE_YES : TFRP_DISCLOSE_NO);
+    size_t length = TfrpComposeDisclose(line, sizeof line, DiscloseOf(arguments));
     int written = link->write(link, context, line, length, replyMs);
     if (written != 0) {
         return FailureOf(written, DOVIRIR_ERR_TRANSMIT);
@@ -225,6 +223,13 @@ long AnnouncedVersion(long requested) {
 int HoldsDisclosure(const SendArguments* arguments) {
     return arguments->disclosure == DOVIRIR_DISCLOSURE_YES ||
            arguments->disclosure == DOVIRIR_DISCLOSURE_NO;
+}
+
+int DiscloseOf(const SendArguments* arguments) {
+    if (!HoldsDisclosure(arguments)) {
+        return -1;
+    }
+    return arguments->disclosure == DOVIRIR_DISCLOSURE_YES ? TFRP_DISCLOSE_YES : TFRP_DISCLOSE_NO;
 }
 
 long OfferedVersion(const SendArguments* arguments) {

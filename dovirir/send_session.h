@@ -29,4 +29,8 @@ long OfferedVersion(const SendArguments* arguments);
 // Whether the sender holds a disclosure answer to pass on.
 int HoldsDisclosure(const SendArguments* arguments);
 
+// That answer in the protocol's terms: TFRP_DISCLOSE_YES or TFRP_DISCLOSE_NO,
+// -1 when there is none.
+int DiscloseOf(const SendArguments* arguments);
+
 #endif

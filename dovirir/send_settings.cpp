@@ -1,7 +1,7 @@
 // Reads the sending settings of dovirir.ini:
 //
 //   [Library]
-//   Transport = tcp              ; modem or tcp
+//   Transport = tcp              ; modem, tcp or https
 //   Host = 127.0.0.1             ; tcp: the receiver
 //   Port = 7531
 //   Reply Timeout = 20           ; seconds for each answer of the receiver
@@ -10,6 +10,9 @@
 //   Init String = ATE0V1
 //   Command Timeout = 5          ; seconds for each modem command
 //   Guard Time = 1000            ; milliseconds around the escape sequence
+//   URL = https://registrations.example.com/v1/registrations   ; https: the receiver
+//   Proxy = proxy.example.com:8080   ; https: a proxy (default: the system's settings)
+//   Certificate Pin = sha256//...    ; https: the receiver's public keys
 //
 // Without a Transport key the library sends by modem when the file names a
 // COM Port and over TCP otherwise: a machine that has not been set up for a
@@ -33,6 +36,9 @@ const char KeyLineSpeed[] = "Line Speed";
 const char KeyInitString[] = "Init String";
 const char KeyCommandTimeout[] = "Command Timeout";
 const char KeyGuardTime[] = "Guard Time";
+const char KeyUrl[] = "URL";
+const char KeyProxy[] = "Proxy";
+const char KeyCertificatePin[] = "Certificate Pin";
 
 // Reads a setting into out; 1 when the key is there and its whole value fit.
 int ReadFitting(const char* key, char* out, size_t bytes) {
@@ -61,6 +67,30 @@ void CopyDefault(char* out, size_t bytes, const char* text) {
     out[n] = '\0';
 }
 
+// The HTTPS keys. A value that does not fit or cannot be read is never
+// shortened into another one: a URL so refused leaves no URL (nothing is
+// sent), a Proxy no proxy to send through, a Certificate Pin no key that
+// matches.
+void ReadHttpsSettings(SendSettings* settings) {
+    char value[HTTPS_URL_BYTES];
+    if (ReadFitting(KeyUrl, value, sizeof value) == 1) {
+        settings->urlValid = ParseHttpsUrl(value, &settings->url);
+    }
+    int proxyRead = ReadFitting(KeyProxy, value, sizeof value);
+    if (proxyRead == -1 || (proxyRead == 1 && value[0] != '\0')) {
+        settings->proxyState =
+            proxyRead == 1 && ParseProxySetting(value, settings->proxy, sizeof settings->proxy)
+                ? SEND_PROXY_NAMED
+                : SEND_PROXY_INVALID;
+    }
+    int pinRead = ReadFitting(KeyCertificatePin, value, sizeof value);
+    if (pinRead == -1) {
+        settings->pinCount = -1;
+    } else if (pinRead == 1) {
+        settings->pinCount = ParseCertificatePins(value, settings->pins, HTTPS_PINS_MAX);
+    }
+}
+
 }  // namespace
 
 void ReadSendSettings(SendSettings* settings) {
@@ -79,6 +109,8 @@ void ReadSendSettings(SendSettings* settings) {
         settings->transport = SEND_TRANSPORT_MODEM;
     } else if (named == DV_TRANSPORT_NAMED_TCP) {
         settings->transport = SEND_TRANSPORT_TCP;
+    } else if (named == DV_TRANSPORT_NAMED_HTTPS) {
+        settings->transport = SEND_TRANSPORT_HTTPS;
     } else {
         settings->transport = comPortGiven ? SEND_TRANSPORT_MODEM : SEND_TRANSPORT_TCP;
     }
@@ -108,4 +140,6 @@ void ReadSendSettings(SendSettings* settings) {
     }
     settings->commandSeconds = ReadNumber(KeyCommandTimeout, 1, 60, DV_DEFAULT_COMMAND_SECONDS);
     settings->guardMs = ReadNumber(KeyGuardTime, 100, 5000, DV_DEFAULT_GUARD_MS);
+
+    ReadHttpsSettings(settings);
 }

@@ -51,7 +51,10 @@ enum {
     BUTTON_CONTINUE = 145,
     BUTTON_REGISTER_NOW = 161,
     BUTTON_REGISTER_LATER = 162,
+    BUTTON_CANCEL = 2,
     PROBLEM_MESSAGE = 141,
+    FIELD_PREFIX = 143,
+    PRODUCT_TEXT = 167,
     FIELD_INTERNET = 101,
     FIELD_FIRST_NAME = 102,
     FIELD_LAST_NAME = 103,
@@ -153,11 +156,22 @@ bool IsMissingFieldMessage(HWND dialog) {
     return owner != NULL && GetDlgItem(owner, FIELD_FIRST_NAME) != NULL && GetDlgItem(dialog, FIELD_FIRST_NAME) == NULL;
 }
 
-// Fills in the screen as a user would before leaving it, and names it.
-const char* Fill(HWND dialog, const char* caption) {
-    if (strstr(caption, "NORTH AMERICAN USERS ONLY") != NULL) {
+int ChildCount(HWND dialog) {
+    int count = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
+        ++count;
+    }
+    return count;
+}
+
+// Fills in the screen as a user would before leaving it, and names it. The
+// screens are told apart by their controls: product.ini may reword every
+// caption.
+const char* Fill(HWND dialog) {
+    auto has = [dialog](int id) { return GetDlgItem(dialog, id) != NULL; };
+    if (has(BUTTON_REGISTER_NOW) && has(BUTTON_REGISTER_LATER)) {
         return "welcome";
-    } else if (strcmp(caption, "Modem Transmission Status") == 0) {
+    } else if (has(BUTTON_CANCEL) && has(PROBLEM_MESSAGE)) {
         return "status";   // shows the transmission's progress: left alone
     } else if (IsMissingFieldMessage(dialog)) {
         return "missing-field";
@@ -185,12 +199,11 @@ const char* Fill(HWND dialog, const char* caption) {
         return "hardware";
     } else if (GetDlgItem(dialog, PROBLEM_MESSAGE) != NULL && GetDlgItem(dialog, BUTTON_REGISTER_LATER) != NULL) {
         return "problem";
-    } else if (strcmp(caption, "Outside Line Prefix") == 0) {
+    } else if (has(FIELD_PREFIX)) {
         return "outside-line";
-    } else if (strcmp(caption, "Transmission Successful") == 0) {
-        return "success";
-    } else if (strcmp(caption, "Reminder") == 0) {
-        return "reminder";
+    } else if (has(PRODUCT_TEXT) && has(BUTTON_CONTINUE)) {
+        // The success screen has four controls, the reminder ten.
+        return ChildCount(dialog) <= 4 ? "success" : "reminder";
     }
     return "other";
 }
@@ -238,7 +251,7 @@ void CALLBACK Autopilot(HWND, UINT, UINT_PTR, DWORD) {
     lastHandled = dialog;
     char caption[128] = {0};
     GetWindowTextA(dialog, caption, sizeof caption);
-    const char* name = Fill(dialog, caption);
+    const char* name = Fill(dialog);
     printf("screen: %s: %s\n", name, caption);
     fflush(stdout);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main command: one whole registration with the sample host under Wine,
-# delivered both ways, and what came of it.
+# delivered both ways (and once more over HTTPS), and what came of it.
 #
 #   scripts/run.sh [--scripted] [--no-screenshots]
 #
@@ -12,9 +12,12 @@
 #   - the Hayes modem simulator (tests/modem/modem_sim.py) on a pty that the
 #     Wine prefix maps to COM5 (tests/modem/modem_fixture.py); a dial is
 #     bridged to the receiver's TCP port;
-#   - a private CUPS server with a PDF queue (tests/print/cups-private.sh).
+#   - a private CUPS server with a PDF queue (tests/print/cups-private.sh);
+#   - a second receiver that takes registrations over HTTPS, with a
+#     certificate of its own made here by openssl, and its own database.
 # The sample host runs from a game folder of its own (out/run/game) whose
-# dovirir.ini sends by modem on COM5 and prints on the PDF queue.
+# dovirir.ini sends by modem on COM5 and prints on the PDF queue; then, from
+# out/run/game-https, once more over HTTPS with the certificate's key pinned.
 #
 # Without a display (or with --scripted) the host's autopilot types the
 # sample data key by key, chooses Send, and on the success screen asks for a
@@ -58,6 +61,7 @@ mkdir -p "$out/game/cards"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tallyform-run.XXXXXX")
 receiver_pid=""
+https_receiver_pid=""
 host_pid=""
 cups_started=0
 stop_services() {
@@ -69,10 +73,12 @@ stop_services() {
         done
         kill -KILL -- "-$host_pid" 2>/dev/null || true
     fi
-    if [ -n "$receiver_pid" ]; then
-        kill "$receiver_pid" 2>/dev/null || true
-        wait "$receiver_pid" 2>/dev/null || true
-    fi
+    for pid in "$receiver_pid" "$https_receiver_pid"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     if [ "$cups_started" -eq 1 ]; then
         "$top/tests/print/cups-private.sh" stop "$out/print-server" >/dev/null 2>&1 || true
     fi
@@ -160,6 +166,50 @@ for row in rows[1:]:
         print("  %-26s %s" % (label, value))
 EOF
 
+# --- Once more over HTTPS ---------------------------------------------------
+# The receiver's own certificate for 127.0.0.1 (a CA no system knows), its
+# key for its owner only, and the key's pin as the game's dovirir.ini names it.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
+    -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+    -keyout "$work/receiver.key" -out "$work/receiver.crt" 2>/dev/null
+chmod 600 "$work/receiver.key"
+pin=$(openssl x509 -in "$work/receiver.crt" -pubkey -noout | openssl pkey -pubin -outform DER |
+      openssl dgst -sha256 -binary | base64)
+"$receiver" serve --listen 127.0.0.1:0 --https 127.0.0.1:0 --tls-cert "$work/receiver.crt" \
+    --tls-key "$work/receiver.key" --db "$work/https.db" --products SKR \
+    --port-file "$work/https-receiver.port" --log "$out/receiver-https.log" >/dev/null &
+https_receiver_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/https-receiver.port.https" ] && break
+    kill -0 "$https_receiver_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$work/https-receiver.port.https" ] ||
+    { echo "run: the HTTPS receiver did not start" >&2; cat "$out/receiver-https.log" >&2; exit 1; }
+https_port=$(cat "$work/https-receiver.port.https")
+echo
+echo "== Over HTTPS: the receiver on https://127.0.0.1:$https_port/, its own certificate, pin sha256//$pin"
+mkdir -p "$out/game-https"
+cp "$build/bin/samplehost.exe" "$build/bin/TALYFRM2.dll" "$build/bin/DOVIRIR.dll" \
+   "$top/samplehost/product.ini" "$out/game-https/"
+printf '[Library]\r\nTransport=https\r\nURL=https://127.0.0.1:%s/v1/registrations\r\nCertificate Pin=sha256//%s\r\n' \
+    "$https_port" "$pin" >"$out/game-https/dovirir.ini"
+https_args=(--scripted --send)
+[ "$scripted" -eq 1 ] || https_args=()
+[ "$scripted" -eq 1 ] || echo "run: register once more in the window: Game > Register..., Send"
+https_status=0
+(cd "$out/game-https" && exec setsid "$top/scripts/with-wineserver.sh" timeout --foreground -s INT 600 \
+    "$top/tools/wine-run" ./samplehost.exe "${https_args[@]}") >"$out/host-https.log" 2>"$out/host-https.err" &
+host_pid=$!
+wait "$host_pid" || https_status=$?
+host_pid=""
+tr -d '\r' <"$out/host-https.log" | sed 's/^/  /'
+[ "$https_status" -eq 0 ] || { echo "run: the sample host ended with status $https_status" >&2; cat "$out/host-https.err" >&2; }
+echo "  the receiver's log ($out/receiver-https.log):"
+sed 's/^/    /' "$out/receiver-https.log"
+"$receiver" list --db "$work/https.db" | sed 's/^/    /'
+"$receiver" export --db "$work/https.db" --out "$out/registrations-https.csv"
+
 # The queue finishes a job a moment after the print: wait for it.
 job=""
 for _ in $(seq 1 200); do
@@ -193,4 +243,4 @@ else
 fi
 echo "  the documentation's: $top/docs/images/screen-*.png (docs/screens.md); tools/screenshots.sh --docs takes them anew"
 
-[ "$host_status" -eq 0 ]
+[ "$host_status" -eq 0 ] && [ "$https_status" -eq 0 ]

@@ -14,6 +14,9 @@ export DEBIAN_FRONTEND=noninteractive
 # the MSVC-convention test host against lib/TALYFRM2.lib; llvm-dlltool
 # writes that import library. clang's runtime libraries (libFuzzer, the
 # sanitizers) build the native fuzzers of the text routines.
+# libssl-dev: the receiver's TLS (HTTPS registrations, the console over TLS);
+# nginx: the test of the receiver behind a reverse proxy terminating TLS.
+# openssl: the HTTPS tests and the main command make certificates and pins with it.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
@@ -21,7 +24,8 @@ packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386
           clang lld llvm libwine-dev:i386 libclang-rt-14-dev
           libcpp-httplib-dev nlohmann-json3-dev libjs-chart.js libsodium-dev libpqxx-dev postgresql
-          chromium chromium-driver python3-selenium)
+          chromium chromium-driver python3-selenium
+          libssl-dev nginx openssl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 # whole screen once per screen.
 #
 #   tools/screenshots.sh [--pause-ms N] [--out DIR] [--docs]
+#                        [--product-ini FILE] [--name NAME]
 #
 # The autopilot's tour (samplehost.exe --scripted --tour --pause-ms N) runs
 # two registrations that between them show all eleven screens: welcome,
@@ -23,7 +24,10 @@
 # PNGs with python3 at the end: DIR/NN-<name>.png for every capture and
 # DIR/screen-<name>.png for the first capture of each screen (DIR defaults to
 # out/screenshots). --docs copies the screen-*.png into docs/images/, the
-# pictures of docs/screens.md. No extra X tools needed. Stops the Xvfb it
+# pictures of docs/screens.md. --product-ini puts FILE beside the DLL in
+# place of the sample host's product.ini (a rebranded, reworded product),
+# --name writes DIR/NAME-<name>.png in place of screen-<name>.png (and
+# --docs copies those). No extra X tools needed. Stops the Xvfb it
 # started, and the prefix's wineserver only if it started it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,18 +38,27 @@ size=1024x768
 
 pause=2000
 docs=0
+product_ini="$top/samplehost/product.ini"
+name_prefix=screen
 while [ $# -gt 0 ]; do
     case "$1" in
         --pause-ms) pause="${2:-}"; shift 2 ;;
         --out) shots="${2:?}"; shift 2 ;;
         --docs) docs=1; shift ;;
-        *) echo "usage: $0 [--pause-ms N] [--out DIR] [--docs]" >&2; exit 2 ;;
+        --product-ini) product_ini="${2:?}"; shift 2 ;;
+        --name) name_prefix="${2:?}"; shift 2 ;;
+        *) echo "usage: $0 [--pause-ms N] [--out DIR] [--docs] [--product-ini FILE] [--name NAME]" >&2; exit 2 ;;
     esac
 done
 case "$pause" in
     ''|*[!0-9]*) echo "screenshots: --pause-ms wants a number of milliseconds" >&2; exit 2 ;;
 esac
 [ "$pause" -ge 500 ] || { echo "screenshots: --pause-ms must be at least 500" >&2; exit 2; }
+case "$name_prefix" in
+    ''|*[!a-z0-9-]*) echo "screenshots: --name wants lower-case letters, digits and dashes" >&2; exit 2 ;;
+esac
+[ -f "$product_ini" ] || { echo "screenshots: no product.ini at $product_ini" >&2; exit 2; }
+product_ini=$(cd "$(dirname "$product_ini")" && pwd)/$(basename "$product_ini")
 # The capture comes this long after the "screen:" line: the screen is painted
 # by then and still shown.
 settle=$(awk -v p="$pause" 'BEGIN { printf "%.3f", p / 3000 }')
@@ -72,7 +85,7 @@ receiver="$build/native/receiver/tallyform-receiver"
 
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
-rm -f "$shots"/[0-9][0-9]-*.png "$shots"/screen-*.png
+rm -f "$shots"/[0-9][0-9]-*.png "$shots/$name_prefix"-*.png
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -145,8 +158,8 @@ echo "screenshots: receiver on 127.0.0.1:$(cat "$work/receiver.port")"
 cups_started=1
 export CUPS_SERVER="$work/print-server/cups.sock"
 mkdir -p "$work/game/cards"
-cp "$build/bin/samplehost.exe" "$build/bin/TALYFRM2.dll" "$build/bin/DOVIRIR.dll" \
-   "$top/samplehost/product.ini" "$work/game/"
+cp "$build/bin/samplehost.exe" "$build/bin/TALYFRM2.dll" "$build/bin/DOVIRIR.dll" "$work/game/"
+cp "$product_ini" "$work/game/product.ini"
 printf '[Library]\r\nTransport=modem\r\nCOM Port=COM6\r\nPrinter=Tallyform-PDF\r\nPrint Folder=cards\r\n' \
     >"$work/game/dovirir.ini"
 
@@ -226,17 +239,17 @@ done
 # The first capture of each screen under its name alone.
 for i in $(seq "$count"); do
     numbered=${names[$((i - 1))]}
-    first="$shots/screen-${numbered#[0-9][0-9]-}.png"
+    first="$shots/$name_prefix-${numbered#[0-9][0-9]-}.png"
     [ -e "$first" ] || cp "$shots/$numbered.png" "$first"
 done
 if [ "$docs" -eq 1 ]; then
-    rm -f "$top"/docs/images/screen-*.png
-    cp "$shots"/screen-*.png "$top/docs/images/"
+    rm -f "$top/docs/images/$name_prefix"-*.png
+    cp "$shots/$name_prefix"-*.png "$top/docs/images/"
 fi
 
 echo "screenshots: $count captures in $shots:"
 ls -1 "$shots"
-[ "$docs" -eq 0 ] || echo "screenshots: the screen-*.png copied into $top/docs/images"
+[ "$docs" -eq 0 ] || echo "screenshots: the $name_prefix-*.png copied into $top/docs/images"
 if [ "$count" -eq 0 ] || [ "$finished" -eq 0 ] || [ "$host_status" -ne 0 ]; then
     echo "screenshots: the sample host did not finish the registration" >&2
     exit 1

@@ -19,6 +19,7 @@
 #include "settings.h"
 #include "store_open.h"
 #include "store_reports.h"
+#include "web_listeners.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ const char kUsage[] =
     "                           [--timeout SEC] [--session-limit SEC] [--max-sessions N]\n"
     "                           [--threads N] [--log FILE] [--port-file FILE] [--config FILE]\n"
     "                           [--console ADDR:PORT] [--console-password-file FILE]\n"
+    "                           [--https ADDR:PORT] [--http ADDR:PORT] [--tls-cert FILE]\n"
+    "                           [--tls-key FILE] [--trusted-proxy ADDR]... [--console-https ADDR:PORT]\n"
     "  tallyform-receiver list [--db FILE] [--config FILE]\n"
     "  tallyform-receiver export [--db FILE] [--out FILE] [--config FILE]\n"
     "  tallyform-receiver set-password [--console-password-file FILE] [--config FILE]\n"
@@ -143,14 +146,21 @@ int Serve(const Command& command) {
             options.stopOnSignals = true;
             options.policy.products = s.products;
             ReceiverServer server(options, *store, log);
+            WebListeners web(s.web, options.policy, *store, log, server.Context());
             ConsoleOptions consoleOptions;
             consoleOptions.host = s.consoleHost;
             consoleOptions.port = s.consolePort;
             consoleOptions.passwordFile = s.consolePasswordFile;
             ConsoleServer console(consoleOptions, *store, log);
-            if (!server.Start(&error) || (s.consoleEnabled && !console.Start(&error))) {
+            bool webBound = web.Bind(&error);
+            if (webBound) {
+                web.Server().HandleSignals();
+                web.Server().Start();
+            }
+            if (!webBound || !server.Start(&error) || (s.consoleEnabled && !console.Start(&error))) {
                 log.Write("cannot start: " + error);
                 std::cerr << "tallyform-receiver: " << error << "\n";
+                web.Server().Shutdown();
                 server.Shutdown();
             } else {
                 std::string where = HostText(s.listenHost) + ":" + std::to_string(server.Port());
@@ -164,6 +174,13 @@ int Serve(const Command& command) {
                 log.Write("listening on " + where + ", database " + RedactedDatabase(s.database) +
                           ", products " + (products.empty() ? std::string("any") : products));
                 std::cout << "listening on " << where << std::endl;
+                for (const WebListeners::Bound& b : web.Listening()) {
+                    log.Write(b.text);
+                    std::cout << b.text << std::endl;
+                    if (!s.portFile.empty() && !WritePortFile(s.portFile + b.portSuffix, b.port)) {
+                        log.Write("cannot write the port file " + s.portFile + b.portSuffix);
+                    }
+                }
                 if (s.consoleEnabled) {
                     std::string at = "http://" + HostText(s.consoleHost) + ":" + std::to_string(console.Port()) + "/";
                     log.Write("console on " + at);
@@ -310,7 +327,8 @@ int RunReceiverCommand(int argc, char** argv) {
     if (verb == "serve") {
         if (!ParseOptions(argc, argv,
                           {"listen", "db", "products", "timeout", "session-limit", "max-sessions",
-                           "threads", "log", "port-file", "config", "console", "console-password-file"},
+                           "threads", "log", "port-file", "config", "console", "console-password-file",
+                           "https", "http", "tls-cert", "tls-key", "trusted-proxy", "console-https"},
                           &command, &error)) {
             return Usage(error);
         }

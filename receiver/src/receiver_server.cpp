@@ -399,3 +399,7 @@ void ReceiverServer::Wait() {
     }
     impl_->threads.clear();
 }
+
+asio::io_context& ReceiverServer::Context() {
+    return impl_->io;
+}

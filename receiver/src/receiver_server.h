@@ -11,6 +11,10 @@
 class EventLog;
 class RegistrationStore;
 
+namespace asio {
+class io_context;
+}
+
 struct ServerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 7531;      // 0: any free port
@@ -38,6 +42,9 @@ public:
     void Shutdown();
     // Waits until the server has stopped (after Shutdown or a signal).
     void Wait();
+    // The event loop the sessions run on, for other listeners to share:
+    // its threads run until every one of them has stopped too.
+    asio::io_context& Context();
 
     struct Impl;
 

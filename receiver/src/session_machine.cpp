@@ -204,6 +204,7 @@ void SessionMachine::HandleRecord(std::string* out) {
     incoming.peer = peer_;
     incoming.received = UtcNowIso8601();
     StoreOutcome outcome = store_.Store(incoming, disclosure_);
+    lastStoreResult_ = outcome.result;
     if (outcome.result == STORE_FAILED) {
         Answer(TfrpComposeError(answer_, sizeof answer_, TFRP_ERR_STORAGE,
                                 "could not store the record, try later"),

@@ -43,6 +43,10 @@ public:
     // appends ERR 421 and ends the session.
     void TimedOut(bool sessionLimit, std::string* out);
 
+    // What became of the last record handed to the store: STORE_NEW,
+    // STORE_DUPLICATE or STORE_FAILED; -1 before any.
+    int LastStoreResult() const { return lastStoreResult_; }
+
     // The connection ended without the session ending (peer closed, line
     // lost, receiver stopping): logs what became of it.
     void ConnectionLost(const char* how);
@@ -75,6 +79,7 @@ private:
     uint32_t recordLength_ = 0;
     uint32_t recordCrc_ = 0;
     uint32_t recordUsed_ = 0;
+    int lastStoreResult_ = -1;
 };
 
 // The first 40 bytes of a line for the log, in quotes, each byte outside

@@ -80,6 +80,11 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
                   std::string* error) {
     long number = 0;
+    bool web = false;
+    bool applied = ApplyWebSetting(&settings->web, name, value, &web, error);
+    if (web) {
+        return applied;
+    }
     if (name == "listen") {
         return ParseListenAddress(value, &settings->listenHost, &settings->listenPort, error);
     }

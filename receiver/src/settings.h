@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "web_settings.h"
+
 struct ReceiverSettings {
     std::string listenHost = "127.0.0.1";   // loopback unless told otherwise
     unsigned short listenPort = 7531;       // 0: any free port
@@ -21,6 +23,7 @@ struct ReceiverSettings {
     std::string consoleHost = "127.0.0.1";
     unsigned short consolePort = 7532;
     std::string consolePasswordFile = "console.password";
+    WebSettings web;                        // HTTP(S) listeners and TLS
 };
 
 // Parses "HOST:PORT" (an IPv4 address, or an IPv6 address in brackets).
@@ -29,7 +32,8 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 
 // Applies one setting by its name (as in the settings file: listen,
 // database, products, timeout, session-limit, max-sessions, threads, log,
-// port-file, console, console-password-file). A database setting of
+// port-file, console, console-password-file, and the web settings of
+// web_settings.h). A database setting of
 // postgresql://... or postgres://... chooses PostgreSQL, anything else is a
 // SQLite file. False with a reason for an unknown name or a bad value.
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,

@@ -12,7 +12,10 @@
 #include "supportlib/dovirir.h"
 #include "text/path_text.h"
 
-int PrintRegistration(RegRecord* record) {
+// The steps of a print; *stage is the step that was under way when a
+// failure is returned.
+static int PrintRegistrationSteps(RegRecord* record, int* stage) {
+    *stage = PRINT_STAGE_CARD_FILE;
     UpdateConfigCodeFromChoices(record);
     char cardCode[CONFIG_CODE_BYTES];
     PrepareCardCode(record, cardCode);
@@ -49,7 +52,21 @@ int PrintRegistration(RegRecord* record) {
     }
     CloseHandle(file);
 
+    *stage = PRINT_STAGE_PRINTER;
     int result = TalyPrintFile(record->printFilePath, DOVIRIR_PRINT_TEXT_MODE);
     DeleteWorkFile(record->printFilePath);
     return result;
+}
+
+int PrintRegistrationStage(RegRecord* record, int* failedStage) {
+    int stage = PRINT_STAGE_NONE;
+    const int result = PrintRegistrationSteps(record, &stage);
+    if (failedStage != NULL) {
+        *failedStage = result == 0 ? PRINT_STAGE_NONE : stage;
+    }
+    return result;
+}
+
+int PrintRegistration(RegRecord* record) {
+    return PrintRegistrationStage(record, NULL);
 }

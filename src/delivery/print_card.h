@@ -8,4 +8,12 @@
 // value is the support library's print failure, passed on.
 int PrintRegistration(RegRecord* record);
 
+// Where a print failed: the card's file (results 1 and 2) or the support
+// library's printing (its own codes, which may be 1 or 2 too).
+enum { PRINT_STAGE_NONE = 0, PRINT_STAGE_CARD_FILE = 1, PRINT_STAGE_PRINTER = 2 };
+
+// The same, and the stage that failed in *failedStage (when given):
+// PRINT_STAGE_NONE after a print.
+int PrintRegistrationStage(RegRecord* record, int* failedStage);
+
 #endif

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "delivery/writer_text.h"
+#include "record/maker_capitals_text.h"
 #include "record/sound_cards_text.h"
 #include "text/append_text.h"
 
@@ -157,19 +158,6 @@ void AppendValueLine(BoundedText* out, const char* label, const char* field, siz
     TextAppend(out, CardLineEnd);
 }
 
-// A record value as AppendCleanValue takes it, its letters a to z in capitals.
-void AppendCapitalValue(BoundedText* out, const char* field, size_t width) {
-    char value[CLEAN_VALUE_CHARS + 1];
-    BoundedText capital;
-    TextStart(&capital, value, sizeof value);
-    AppendCleanValue(&capital, field, width, CardLineBreakers);
-    for (char* c = value; *c != '\0'; ++c) {
-        if (*c >= 'a' && *c <= 'z') {
-            *c = static_cast<char>(*c - 'a' + 'A');
-        }
-    }
-    TextAppend(out, value);
-}
 
 }  // namespace
 
@@ -179,7 +167,7 @@ namespace {
 enum CardPart {
     CARD_TEXT,           // text, as it stands
     CARD_VALUE,          // the record field, cleaned of line breaks
-    CARD_CAPITAL_VALUE,  // the same, its letters in capitals
+    CARD_MAKER_CAPITALS, // the maker's capitals form, or makerName in capitals
     CARD_DATE,           // today's date
     CARD_LABEL,          // the label, right-aligned, and ": " (values follow on the line)
     CARD_LINE,           // a labelled line of the record field
@@ -212,7 +200,7 @@ constexpr CardRow CardRows[] = {
     {1, CARD_TEXT, "\n\r    Registration Information                 Today's date: ", NO_FIELD, NULL, NULL},
     {1, CARD_DATE, NULL, NO_FIELD, NULL, NULL},
     {1, CARD_TEXT, "\n\r\n\rPlease mail this Registration Information to ", NO_FIELD, NULL, NULL},
-    {1, CARD_CAPITAL_VALUE, NULL, AT(makerName), NULL, NULL},
+    {1, CARD_MAKER_CAPITALS, NULL, NO_FIELD, NULL, NULL},
     {1, CARD_TEXT, ":\n\r\n\rFrom North America mail to...\n\r", NO_FIELD, NULL, NULL},
     {1, CARD_VALUE, NULL, AT(address1), NULL, NULL},
     {1, CARD_TEXT, "; ", NO_FIELD, NULL, NULL},
@@ -288,9 +276,12 @@ void AppendCardRow(BoundedText* out, const CardRow& row, const RegRecord* record
     case CARD_VALUE:
         AppendCleanValue(out, field, row.width, CardLineBreakers);
         break;
-    case CARD_CAPITAL_VALUE:
-        AppendCapitalValue(out, field, row.width);
+    case CARD_MAKER_CAPITALS: {
+        char capitals[MAKER_NAME_BYTES];
+        RecordMakerCapitals(record, capitals);
+        AppendCleanValue(out, capitals, sizeof capitals, CardLineBreakers);
         break;
+    }
     case CARD_DATE:
         AppendCleanValue(out, dateText, CARD_DATE_BYTES, CardLineBreakers);
         break;

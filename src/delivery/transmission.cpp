@@ -95,8 +95,7 @@ LONG TransmitRegistration(HWND owner, RegRecord* record) {
 
     HINSTANCE instance = static_cast<HINSTANCE>(record->instance);
     // Without a status window the transmission runs all the same.
-    statusWindow = CreateDialogParamA(instance, MAKEINTRESOURCEA(DLG_STATUS), owner, StatusWindowProc,
-                                      reinterpret_cast<LPARAM>(record));
+    statusWindow = CreateScreen(owner, record, DLG_STATUS, StatusWindowProc, reinterpret_cast<LPARAM>(record));
     TalyPrepareSend(DOVIRIR_PREPARE_SEND_MODE);
     cancelRequested = 0;
 

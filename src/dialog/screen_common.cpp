@@ -1,6 +1,7 @@
 #include "dialog/screen_common.h"
 
 #include "dialog/keyboard_access.h"
+#include "dialog/screen_texts.h"
 #include "record/insert_argument_text.h"
 
 enum { SCREEN_TEXT_CAPACITY = 255 };
@@ -38,11 +39,48 @@ RegRecord* RecordOf(HWND screen) {
     return reinterpret_cast<RegRecord*>(GetWindowLongPtrA(screen, DWLP_USER));
 }
 
+namespace {
+
+// What a screen starts with: its own procedure and creation parameter, and
+// what its texts are prepared from.
+struct ScreenStart {
+    DLGPROC procedure;
+    LPARAM creationParameter;
+    int templateId;
+    const RegRecord* record;
+};
+
+// The first procedure of every screen: on initialisation it hands the
+// dialog to the screen's own procedure for good, prepares the product's
+// texts and lets the screen initialise with its own creation parameter.
+// Only WM_SETFONT comes before, which no screen needs.
+INT_PTR CALLBACK ScreenStartProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_INITDIALOG) {
+        return FALSE;
+    }
+    const ScreenStart* start = reinterpret_cast<const ScreenStart*>(lParam);
+    SetWindowLongPtrA(screen, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(start->procedure));
+    PrepareScreenTexts(screen, start->templateId, start->record);
+    return start->procedure(screen, message, wParam, start->creationParameter);
+}
+
+}  // namespace
+
 int RunScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
               LPARAM creationParameter) {
-    INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(record->instance),
-                                     MAKEINTRESOURCEA(templateId), owner, procedure, creationParameter);
+    ScreenStart start = {procedure, creationParameter, templateId, record};
+    INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(record->instance), MAKEINTRESOURCEA(templateId),
+                                     owner, ScreenStartProc, reinterpret_cast<LPARAM>(&start));
     return static_cast<int>(result);
+}
+
+HWND CreateScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
+                  LPARAM creationParameter) {
+    // The dialog is initialised before CreateDialogParamA returns, so the
+    // start may live here.
+    ScreenStart start = {procedure, creationParameter, templateId, record};
+    return CreateDialogParamA(static_cast<HINSTANCE>(record->instance), MAKEINTRESOURCEA(templateId), owner,
+                              ScreenStartProc, reinterpret_cast<LPARAM>(&start));
 }
 
 static int IsEnding(const ScreenDesc* desc, int command) {

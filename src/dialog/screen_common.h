@@ -27,9 +27,15 @@ enum { SCREEN_FAILED = -1 };
 
 // Runs a screen modally from the template in the record's module, owned by
 // owner, with the record as creation parameter; returns the screen's result,
-// or SCREEN_FAILED when the dialog cannot be created.
+// or SCREEN_FAILED when the dialog cannot be created. The screen's texts
+// are the product's (dialog/screen_texts.h) before its procedure sees
+// WM_INITDIALOG.
 int RunScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
               LPARAM creationParameter);
+
+// The same for a modeless screen: returns its window, or NULL.
+HWND CreateScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
+                  LPARAM creationParameter);
 
 // A screen that only offers choices, described by data: what it does on
 // initialisation, which commands end it (each with its own identifier as

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "delivery/modem_file.h"
-#include "delivery/print_card.h"
+#include "delivery/print_failure.h"
 #include "delivery/transmission.h"
 #include "dialog/screen_common.h"
 #include "record/product_config.h"
@@ -65,7 +65,8 @@ int RunSendLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
 // Print loop: print, then the reminder after the first successful print.
 void RunPrintLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
     while (flow->currentResult == ID_PRINT) {
-        flow->currentResult = PrintRegistration(record);
+        // A failed print is told to the user before the registration ends.
+        flow->currentResult = PrintRegistrationOrTell(hostWindow, record);
         if (flow->currentResult == 0) {
             if (flow->isRegistered) {
                 return;  // a copy after a transmission, or the reminder's reprint

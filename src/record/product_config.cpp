@@ -52,6 +52,21 @@ const ProductKey ProductKeys[] = {
 
 }  // namespace
 
+// The maker's name replaces the built-in one (already in makerName) only
+// where product.ini names it; its capitals form stays empty unless given.
+static void ReadMakerKeys(RegRecord* record, int present) {
+    if (!present) {
+        return;
+    }
+    char builtIn[MAKER_NAME_BYTES];
+    CopyText(builtIn, sizeof builtIn, record->makerName);
+    ReadKey(record, "Maker Name", builtIn, record->makerName, MAKER_NAME_BYTES);
+    if (record->makerName[0] == '\0') {
+        CopyText(record->makerName, MAKER_NAME_BYTES, builtIn);  // an empty value names no maker
+    }
+    ReadKey(record, "Maker Capitals", "", record->makerCapitals, MAKER_NAME_BYTES);
+}
+
 int ReadProductConfig(RegRecord* record) {
     // Without a file there (or without a path) every key has its default:
     // asked once here rather than by each read, which would look for the
@@ -66,5 +81,6 @@ int ReadProductConfig(RegRecord* record) {
             CopyText(field, key.capacity, fallback);
         }
     }
+    ReadMakerKeys(record, present);
     return 1;
 }

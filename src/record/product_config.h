@@ -21,7 +21,9 @@ struct ProductInfo {
 extern const ProductInfo DefaultProductInfo;
 
 // Reads the seven keys of section "Product Info" at productIniPath; a missing
-// file, section or key gives the default. Returns 1.
+// file, section or key gives the default. Then "Maker Name" and "Maker
+// Capitals", which replace the maker's built-in name (makerName, loaded
+// before) and its capitals form where they are given. Returns 1.
 int ReadProductConfig(RegRecord* record);
 
 #endif

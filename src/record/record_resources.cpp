@@ -24,7 +24,11 @@ void LoadRecordResources(RegRecord* record) {
     LoadStringA(instance, IDS_PRINT_FILE, record->printFilePath, PATH_BYTES);
     LoadStringA(instance, IDS_MODEM_FILE, record->modemFilePath, PATH_BYTES);
     LoadStringA(instance, IDS_PRODUCT_INI, record->productIniPath, PATH_BYTES);
-    LoadStringA(instance, IDS_MAKER_NAME, record->makerName, MAKER_NAME_BYTES);
+    // Once: the maker's name that product.ini gives after the first load
+    // stays through the second.
+    if (record->makerName[0] == '\0') {
+        LoadStringA(instance, IDS_MAKER_NAME, record->makerName, MAKER_NAME_BYTES);
+    }
 
     char moduleDirectory[DIRECTORY_BYTES];
     GetModuleDirectory(record->instance, moduleDirectory, sizeof moduleDirectory);

@@ -6,10 +6,10 @@
 
 #include "record/reg_record.h"
 
-// Fills codePrefix, the three path templates and makerName, and completes
-// productIniPath and regFilePath with the module's directory and
-// modemFilePath with the temporary directory; each of these that cannot be
-// completed is left empty.
+// Fills codePrefix, the three path templates and makerName (when it is still
+// empty), and completes productIniPath and regFilePath with the module's
+// directory and modemFilePath with the temporary directory; each of these
+// that cannot be completed is left empty.
 void LoadRecordResources(RegRecord* record);
 
 #endif

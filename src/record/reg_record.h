@@ -106,6 +106,9 @@ struct RegRecord {
     char regNumber[REG_NUMBER_BYTES];
     char dialString[DIAL_STRING_BYTES];
     char productIniPath[PATH_BYTES];
+    // The maker's name in capitals as product.ini gives it; empty when it
+    // gives none, and the capitals are then made from makerName.
+    char makerCapitals[MAKER_NAME_BYTES];
     void* instance;                  // HINSTANCE of the module holding the resources
     // No edit procedure is kept here: the input filter is a subclass of each
     // text field of its own (see screens/input_filter.h).

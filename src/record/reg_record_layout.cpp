@@ -59,5 +59,6 @@ FIELD_NEXT(address2, faxNumber);
 FIELD_NEXT(faxNumber, regNumber);
 FIELD_NEXT(regNumber, dialString);
 FIELD_NEXT(dialString, productIniPath);
-FIELD_ORDER(productIniPath, instance);
+FIELD_NEXT(productIniPath, makerCapitals);
+FIELD_ORDER(makerCapitals, instance);
 FIELD_ORDER(instance, fieldTable);

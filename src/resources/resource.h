@@ -26,6 +26,17 @@
 #define IDS_MISSING_FIELD   14
 #define IDS_PRODUCT_INI     15
 #define IDS_PRINT_FILE      20
+// The message of a failed print: IDS_PRINT_FAILED with one of the causes
+// in place of its "%1".
+#define IDS_PRINT_FAILED                30
+#define IDS_PRINT_CAUSE_CARD_FILE       31
+#define IDS_PRINT_CAUSE_CARD_WRITE      32
+#define IDS_PRINT_CAUSE_NO_PRINTER      33
+#define IDS_PRINT_CAUSE_COPY_FOLDER     34
+#define IDS_PRINT_CAUSE_UNREADABLE      35
+#define IDS_PRINT_CAUSE_CANNOT_START    36
+#define IDS_PRINT_CAUSE_JOB_FAILED      37
+#define IDS_PRINT_CAUSE_OTHER           38
 
 // Result identifiers: the buttons that carry them and the results screens end with
 #define ID_SEND             123

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "dialog/screen_common.h"
+#include "dialog/screen_texts.h"
 #include "record/insert_argument_text.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
@@ -29,7 +30,7 @@ void PromptMissingField(HWND form, int labelId) {
     // InsertArgument needs capacity + 1 bytes; the string itself is loaded
     // with at most 255 characters.
     char message[MESSAGE_CAPACITY + 1] = {0};
-    LoadStringA(static_cast<HINSTANCE>(record->instance), IDS_MISSING_FIELD, message, MESSAGE_CAPACITY);
+    LoadProductMessage(record, IDS_MISSING_FIELD, message, MESSAGE_CAPACITY);
     InsertArgument(1, message, label, MESSAGE_CAPACITY);
     MessageBoxA(form, message, record->productName, MB_OK);
 }

@@ -66,4 +66,13 @@ enum {
     DOVIRIR_SEND_OPTIONS = 0               // argument 14: option bits (the library's SEND_OPTION_*)
 };
 
+// Failure codes of TalyPrintFile (0 is printed).
+enum {
+    DOVIRIR_PRINT_NO_PRINTER = 1,           // no default printer, or the one named cannot be opened
+    DOVIRIR_PRINT_COPY_FOLDER_MISSING = 2,  // the folder for copies of printed cards is no folder
+    DOVIRIR_PRINT_SOURCE_UNREADABLE = 3,    // the file to print cannot be read (or is too large)
+    DOVIRIR_PRINT_CANNOT_START = 4,         // the printer cannot start the job
+    DOVIRIR_PRINT_JOB_FAILED = 5            // the job failed while printing, or was refused
+};
+
 #endif

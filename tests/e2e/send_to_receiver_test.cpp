@@ -304,7 +304,7 @@ TEST_F(SendToReceiver, ThePlayersDisclosureAnswerReachesTheStoreAndTheThirdParty
              " set-password --console-password-file " + Quoted(passwordFile) + " > /dev/null && touch " +
              Quoted(passwordSet));
     ASSERT_TRUE(WaitForFile(passwordSet, 10000)) << "the console password could not be set";
-    SendTo(receiver->Start("", "--console 127.0.0.1:0 --console-password-file " + Quoted(passwordFile)));
+    SendTo(receiver->StartWithConsole(passwordFile));
 
     struct Registration {
         const char* city;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The installed kit and the release archive: every file in its place and
-# nothing else; both import libraries bind the three exports as the header
+# nothing else, the debug files apart from bin/; the documents are the
+# tree's, name only files the kit has, and document every key of the sample
+# dovirir.ini; both import libraries bind the three exports as the header
 # declares them; one version everywhere (package version file, header,
 # both modules' version resources, the archive's name); the package refuses
 # another major version; the modules carry a timestamp and their ordinals.
@@ -15,8 +17,12 @@ major=${BASH_REMATCH[1]} minor=${BASH_REMATCH[2]} patch=${BASH_REMATCH[3]}
 # --- The layout -------------------------------------------------------------
 expected_files="CHANGELOG.md
 LICENSE
+README.md
 bin/DOVIRIR.dll
 bin/TALYFRM2.dll
+examples/game-host/CMakeLists.txt
+examples/game-host/game_host.cpp
+examples/game-host/product.ini
 examples/runtime_binding.c
 include/tallyform.h
 lib/TALYFRM2.def
@@ -26,14 +32,57 @@ lib/cmake/Tallyform/TallyformConfigVersion.cmake
 lib/cmake/Tallyform/TallyformRuntime.cmake
 lib/libtalyfrm2.dll.a
 samples/dovirir.ini
-samples/product.ini"
-# The documentation folder is installed whole; its files vary.
-actual=$(cd "$kit" && find . -type f ! -path './docs/*' ! -name '*.debug' | sed 's|^\./||' | LC_ALL=C sort)
+samples/product.ini
+toolchains/clang-cl-i686.cmake
+toolchains/mingw-i686.cmake
+toolchains/msvcrt_startup.c"
+# The debug files, when the build keeps them (TALLYFORM_SPLIT_DEBUG), are in
+# debug/ and nowhere else.
+if grep -q '^TALLYFORM_SPLIT_DEBUG:BOOL=ON$' "$build_dir/CMakeCache.txt"; then
+    expected_files=$(printf '%s\n%s\n%s' "$expected_files" debug/DOVIRIR.dll.debug debug/TALYFRM2.dll.debug |
+                     LC_ALL=C sort)
+fi
+# The documents a game developer reads, and the pictures of the screens.
+expected_docs="docs/host-guide.md
+docs/screens.md
+docs/settings.md"
+expected_pictures=$(cd "$source_dir" && ls docs/images/screen-*.png docs/images/rebrand-*.png | LC_ALL=C sort)
+actual=$(cd "$kit" && find . -type f ! -path './docs/*' | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected_files" ] || { diff <(echo "$expected_files") <(echo "$actual") >&2; fail "kit layout"; }
+actual_docs=$(cd "$kit" && find docs -type f | LC_ALL=C sort)
+[ "$actual_docs" = "$(printf '%s\n%s' "$expected_docs" "$expected_pictures" | LC_ALL=C sort)" ] ||
+    { echo "$actual_docs" >&2; fail "the kit's docs/ is not the three documents and the screens' pictures (built-in and rebranded)"; }
+for doc in $actual_docs; do
+    cmp -s "$source_dir/$doc" "$kit/$doc" || fail "$doc is not the tree's"
+done
+cmp -s "$source_dir/kit/README.md" "$kit/README.md" || fail "README.md is not the tree's kit/README.md"
+for example in game-host/CMakeLists.txt game-host/game_host.cpp game-host/product.ini; do
+    cmp -s "$source_dir/examples/$example" "$kit/examples/$example" || fail "examples/$example is not the tree's"
+done
+
+# Every file the kit's documents name is in the kit. The checker itself
+# first: it must flag the names of a document that points into the sources.
+mkdir -p "$work/stray/docs" "$work/stray/bin"
+touch "$work/stray/bin/TALYFRM2.dll"
+cat >"$work/stray/README.md" <<'STRAY'
+See [the guide](docs/host-guide.md) and run `scripts/run.sh`.
+
+    cmake --install build --prefix <kit>   # then take <kit>/bin/TALYFRM2.dll
+    ls build/bin samplehost/
+
+Rebrand in `talyfrm2.rc`, start from `dovirir/dovirir.ini.example`, build against `<kit>/lib/missing.lib`.
+STRAY
+stray=$({ python3 "$here/named_files.py" "$work/stray" || true; } | sed 's/.* names \(.*\), which.*/\1/' | LC_ALL=C sort | tr '\n' ' ')
+[ "$stray" = "build/bin docs/host-guide.md dovirir/dovirir.ini.example lib/missing.lib samplehost/ scripts/run.sh talyfrm2.rc " ] ||
+    fail "the check of named files flagged: $stray"
+python3 "$here/named_files.py" "$kit" >&2 || fail "the kit's documents name files the kit does not have"
+
+# Every key of the sample dovirir.ini, set or shown commented out, is
+# documented in docs/settings.md.
+while IFS= read -r key; do
+    grep -qF "| \`$key\` |" "$kit/docs/settings.md" || fail "docs/settings.md does not document the key $key"
+done < <(tr -d '\r' <"$kit/samples/dovirir.ini" | sed -n 's/^;\{0,1\}\([A-Za-z][A-Za-z ]*[A-Za-z]\) *=.*/\1/p' | sort -u)
 [ -f "$kit/docs/host-guide.md" ] || fail "docs/host-guide.md is missing"
-while IFS= read -r doc; do
-    cmp -s "$source_dir/docs/$doc" "$kit/docs/$doc" || fail "docs/$doc is not the tree's"
-done < <(cd "$source_dir/docs" && find . -type f | sed 's|^\./||')
 grep -q '^MIT License' "$kit/LICENSE" || fail "LICENSE is not the MIT licence"
 grep -q 'Tallyform contributors' "$kit/LICENSE" || fail "LICENSE names no copyright holder"
 grep -q "^## $version\$" "$kit/CHANGELOG.md" || fail "CHANGELOG.md has no entry for $version"
@@ -124,7 +173,7 @@ cpack -G ZIP --config "$build_dir/CPackConfig.cmake" -B "$work/release" >"$work/
     { cat "$work/cpack.log" >&2; fail "cpack"; }
 archive="$work/release/Tallyform-$version-win32.zip"
 [ -f "$archive" ] || { ls "$work/release" >&2; fail "no Tallyform-$version-win32.zip"; }
-listed=$(cd "$work" && cmake -E tar tf "$archive" | grep -v '/$' | grep -v '/docs/' | grep -v '\.debug$' |
+listed=$(cd "$work" && cmake -E tar tf "$archive" | grep -v '/$' | grep -v '/docs/' |
          sed "s|^Tallyform-$version-win32/||" | LC_ALL=C sort)
 [ "$listed" = "$expected_files" ] || { diff <(echo "$expected_files") <(echo "$listed") >&2; fail "archive contents"; }
 echo "kit $version: layout, import libraries, versions and archive checked"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An MSVC-convention host: compiled with clang-cl for i686-pc-windows-msvc and
 # linked with lld-link against the installed kit's lib/TALYFRM2.lib, once by
-# hand and once through find_package (hosts/msvc); each runs a registration
+# hand and once through find_package with the kit's toolchain file
+# (hosts/msvc); each runs a registration
 # under Wine and leaves it with Register Later.
 #
 # Windows headers: Wine's (libwine-dev), with Wine's C library headers. MinGW's headers do not compile in
@@ -62,11 +63,9 @@ cp "$kit/bin/TALYFRM2.dll" "$kit/bin/DOVIRIR.dll" "$work/host/"
 cp "$kit/samples/product.ini" "$work/host/"
 expect_register_later "$work/host" ./kit_host.exe
 
-# The same host through CMake and the package, with the same tools.
-llvm_lib=$(find_tool llvm-lib llvm-lib-19 llvm-lib-18 llvm-lib-17 llvm-lib-16 llvm-lib-15 llvm-lib-14)
-llvm_mt=$(find_tool llvm-mt llvm-mt-19 llvm-mt-18 llvm-mt-17 llvm-mt-16 llvm-mt-15 llvm-mt-14)
-cmake -S "$here/hosts/msvc" -B "$work/cmake-host" -DCMAKE_TOOLCHAIN_FILE="$here/hosts/msvc/toolchain-clang-cl.cmake" \
-    -DKIT_CLANG_CL="$clang_cl" -DKIT_LLD_LINK="$lld_link" -DKIT_LLVM_LIB="$llvm_lib" -DKIT_LLVM_MT="$llvm_mt" \
+# The same host through CMake and the package, with the kit's clang-cl
+# toolchain file.
+cmake -S "$here/hosts/msvc" -B "$work/cmake-host" -DCMAKE_TOOLCHAIN_FILE="$kit/toolchains/clang-cl-i686.cmake" \
     -DCMAKE_PREFIX_PATH="$kit" -DCMAKE_BUILD_TYPE=Release >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log" >&2; fail "configuring the CMake host"; }
 cmake --build "$work/cmake-host" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "building the CMake host"; }

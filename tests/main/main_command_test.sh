@@ -27,6 +27,17 @@ grep -q '^DIAL 18005550123$' "$out/modem.log" || fail "the modem did not dial th
 grep -q '^CALL 127.0.0.1:' "$out/modem.log" || fail "the call was not bridged to the receiver"
 grep -q 'SKR stored receipt 1$' "$out/receiver.log" || fail "the receiver did not store the record"
 
+grep -q 'SKR stored receipt 1$' "$out/receiver-https.log" || fail "the HTTPS receiver did not store the record"
+grep -q 'registrations over HTTPS on https://127.0.0.1:' "$out/receiver-https.log" ||
+    fail "the second receiver did not take HTTPS"
+python3 - "$out/registrations-https.csv" <<'PY' || fail "the record stored over HTTPS is not the sample registration"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8")))
+assert len(rows) == 2, rows
+record = dict(zip(rows[0], rows[1]))
+assert record["internet address"] == "anne.marie@example.net", record
+PY
+
 # One stored record with the sample data, and the 36 fields shown by name.
 python3 - "$out/registrations.csv" <<'PY' || fail "the stored record is not the sample registration"
 import csv, sys
@@ -58,4 +69,9 @@ port=$(sed -n 's/^run: receiver on 127.0.0.1:\([0-9]*\),.*/\1/p' "$build_dir/mai
 if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     fail "the receiver still listens on $port"
 fi
-echo "main command: record stored, card printed, services stopped"
+https_port=$(sed -n 's|^== Over HTTPS: the receiver on https://127.0.0.1:\([0-9]*\)/.*|\1|p' "$build_dir/main-command.log")
+[ -n "$https_port" ] || fail "no HTTPS receiver port in the output"
+if (exec 3<>"/dev/tcp/127.0.0.1/$https_port") 2>/dev/null; then
+    fail "the HTTPS receiver still listens on $https_port"
+fi
+echo "main command: record stored (also over HTTPS), card printed, services stopped"

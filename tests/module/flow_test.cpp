@@ -135,13 +135,77 @@ TEST_F(RegistrationFlow, SendSucceedsThenPrintGivesOneCardWithoutReminder) {
     EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
 }
 
+// A failed print is told in a message box owned by the game's window, which
+// the user closes; then the registration ends as without it.
+void AcknowledgePrintFailure(Journey* journey, HWND host, std::string* told) {
+    journey->steps.push_back(DialogStep([host, told](HWND box) {
+        EXPECT_EQ(GetWindow(box, GW_OWNER), host);
+        *told = MessageBoxText(box);
+        PressCommand(box, IDOK);
+    }));
+}
+
+// The message for a cause, as the module's string table words it.
+std::string PrintFailureMessage(UINT causeId) {
+    HMODULE module = GetModuleHandleA("TALYFRM2.dll");
+    char message[512] = {};
+    char cause[256] = {};
+    LoadStringA(module, IDS_PRINT_FAILED, message, sizeof message);
+    LoadStringA(module, causeId, cause, sizeof cause);
+    std::string text = message;
+    const size_t at = text.find("%1");
+    return at == std::string::npos ? text : text.replace(at, 2, cause);
+}
+
 TEST_F(RegistrationFlow, PrintFailingAfterASuccessfulTransmissionIsNoBypass) {
     FakeDovirir_Script()->printResult = 3;
     Journey j;
     UpToMethod(&j, ID_SEND);
     Outside(&j, "");
     Press(&j, "success", ID_PRINT);
+    std::string told;
+    AcknowledgePrintFailure(&j, host_, &told);
     ExpectCounters(Run(&j), 1, 0, 1, 1);
+    EXPECT_EQ(told, PrintFailureMessage(IDS_PRINT_CAUSE_UNREADABLE));
+}
+
+// Each way a print fails names its cause: the card's file (which fails with
+// 1 too, like a missing printer) or the library's print status.
+TEST_F(RegistrationFlow, FailedPrintTellsItsCauseAndEndsAsABypass) {
+    const struct {
+        const char* name;
+        LONG printResult;
+        bool noTempFolder;
+        UINT causeId;
+    } cases[] = {
+        {"no printer", 1, false, IDS_PRINT_CAUSE_NO_PRINTER},
+        {"copy folder missing", 2, false, IDS_PRINT_CAUSE_COPY_FOLDER},
+        {"cannot start", 4, false, IDS_PRINT_CAUSE_CANNOT_START},
+        {"job refused", 5, false, IDS_PRINT_CAUSE_JOB_FAILED},
+        {"unknown status", 77, false, IDS_PRINT_CAUSE_OTHER},
+        {"card file cannot be created", 0, true, IDS_PRINT_CAUSE_CARD_FILE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDovirir_Reset();
+        FakeDovirir_Script()->printResult = c.printResult;
+        if (c.noTempFolder) {
+            const std::string missing = std::string(tempDir_) + "missing\\";
+            SetEnvironmentVariableA("TMP", missing.c_str());
+            SetEnvironmentVariableA("TEMP", missing.c_str());
+        }
+        Journey j;
+        UpToMethod(&j, ID_PRINT);
+        std::string told;
+        AcknowledgePrintFailure(&j, host_, &told);
+        Outcome o = Run(&j);
+        SetEnvironmentVariableA("TMP", tempDir_);
+        SetEnvironmentVariableA("TEMP", tempDir_);
+        ExpectCounters(o, 0, 1, 1, 0);
+        EXPECT_FALSE(o.timedOut);
+        EXPECT_EQ(told, PrintFailureMessage(c.causeId));
+        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), c.noTempFolder ? 0 : 1);
+    }
 }
 
 TEST_F(RegistrationFlow, SuccessScreenClosedEndsRegistered) {
@@ -260,6 +324,8 @@ TEST_F(RegistrationFlow, FailedPrintIsABypass) {
         for (LONG suppress : {0L, 1L}) {
             Journey j;
             UpToMethod(&j, ID_PRINT);
+            std::string told;
+            AcknowledgePrintFailure(&j, host_, &told);
             ExpectCounters(Run(&j, suppress), 0, suppress ? 0 : 1, 1, 0);
         }
         EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 2) << "status " << status;

@@ -55,7 +55,9 @@ TEST(SendSettingsText, TransportNames) {
     EXPECT_EQ(ParseTransportName("tcp"), DV_TRANSPORT_NAMED_TCP);
     EXPECT_EQ(ParseTransportName("TCP"), DV_TRANSPORT_NAMED_TCP);
     EXPECT_EQ(ParseTransportName("Modem"), DV_TRANSPORT_NAMED_MODEM);
-    for (const char* other : {"", "tcp/ip", "modems", "serial", "tc", " tcp"}) {
+    EXPECT_EQ(ParseTransportName("https"), DV_TRANSPORT_NAMED_HTTPS);
+    EXPECT_EQ(ParseTransportName("HTTPS"), DV_TRANSPORT_NAMED_HTTPS);
+    for (const char* other : {"", "tcp/ip", "modems", "serial", "tc", " tcp", "http", "https:"}) {
         EXPECT_EQ(ParseTransportName(other), DV_TRANSPORT_UNNAMED) << other;
     }
     EXPECT_EQ(ParseTransportName(NULL), DV_TRANSPORT_UNNAMED);

@@ -285,6 +285,21 @@ std::string GetText(HWND window) {
 
 std::string GetItemText(HWND dialog, int controlId) { return GetText(GetDlgItem(dialog, controlId)); }
 
+std::string MessageBoxText(HWND box) {
+    std::string text = GetItemText(box, 0xFFFF);
+    if (!text.empty()) {
+        return text;
+    }
+    for (HWND child = GetWindow(box, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[32] = {};
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "Static") == 0 && GetText(child).size() > text.size()) {
+            text = GetText(child);
+        }
+    }
+    return text;
+}
+
 bool IsChecked(HWND dialog, int controlId) { return IsDlgButtonChecked(dialog, controlId) == BST_CHECKED; }
 
 std::string Caption(HWND window) { return GetText(window); }

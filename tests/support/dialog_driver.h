@@ -95,6 +95,8 @@ void TypeChars(HWND control, const char* text);     // WM_CHAR for each characte
 void SetText(HWND dialog, int controlId, const char* text);
 std::string GetText(HWND window);
 std::string GetItemText(HWND dialog, int controlId);
+// The text of a message box: its static text control.
+std::string MessageBoxText(HWND box);
 bool IsChecked(HWND dialog, int controlId);
 std::string Caption(HWND window);
 int FocusId(HWND dialog);                           // control id of the focused window, or 0

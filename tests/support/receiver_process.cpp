@@ -14,32 +14,49 @@ ReceiverProcess::~ReceiverProcess() { Stop(); }
 
 std::string ReceiverProcess::Database() const { return folder_ + "/registrations.db"; }
 
-int ReceiverProcess::Start(const std::string& products, const std::string& extraArguments) {
+int ReceiverProcess::Start(const std::string& products) {
+    return Launch(products.empty() ? std::string() : " --products " + products, false) ? port_ : 0;
+}
+
+int ReceiverProcess::StartWithHttps(const std::string& certificate, const std::string& key) {
+    return Launch(" --https 127.0.0.1:0 --tls-cert " + Quoted(certificate) + " --tls-key " +
+                      Quoted(key),
+                  true)
+               ? httpsPort_
+               : 0;
+}
+
+int ReceiverProcess::StartWithConsole(const std::string& passwordFile) {
+    return Launch(" --console 127.0.0.1:0 --console-password-file " + Quoted(passwordFile), false) ? port_ : 0;
+}
+
+bool ReceiverProcess::Launch(const std::string& arguments, bool https) {
     Stop();
     ++runs_;
+    port_ = 0;
+    httpsPort_ = 0;
     std::string portFile = folder_ + "/port-" + std::to_string(runs_);
     std::string command = "exec timeout 300 " + Quoted(program_) + " serve --listen 127.0.0.1:0 --db " +
                           Quoted(Database()) + " --port-file " + Quoted(portFile) + " --log " +
-                          Quoted(folder_ + "/receiver.log");
-    if (!products.empty()) {
-        command += " --products " + products;
-    }
-    if (!extraArguments.empty()) {
-        command += " " + extraArguments;
-    }
+                          Quoted(folder_ + "/receiver.log") + arguments;
     // The process id first, then the receiver in its place.
     std::string pidFile = folder_ + "/pid";
     if (!RunShell("echo $$ > " + Quoted(pidFile) + "; " + command + " >> " +
                   Quoted(folder_ + "/receiver.out") + " 2>&1")) {
-        return 0;
+        return false;
     }
-    if (!WaitForFile(portFile, 10000)) {
+    // The HTTPS port file is written after the TFRP one.
+    const std::string lastFile = https ? portFile + ".https" : portFile;
+    if (!WaitForFile(lastFile, 10000)) {
         ADD_FAILURE() << "the receiver did not start: " << ReadAll(folder_ + "/receiver.out");
-        return 0;
+        return false;
     }
     running_ = true;
     port_ = atoi(ReadAll(portFile).c_str());
-    return port_;
+    if (https) {
+        httpsPort_ = atoi(ReadAll(lastFile).c_str());
+    }
+    return true;
 }
 
 void ReceiverProcess::Stop() {

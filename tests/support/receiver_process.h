@@ -19,9 +19,18 @@ public:
     // Stops a receiver this one started, then starts anew on a free loopback
     // port; products limits the product identifiers it takes (empty: any).
     // timeout(1) ends it in any case should the test program die before
-    // stopping it; extraArguments go on its command line as they are (they
-    // must hold no double quotes). Returns the port, 0 on failure.
-    int Start(const std::string& products = "", const std::string& extraArguments = "");
+    // stopping it. Returns the port, 0 on failure.
+    int Start(const std::string& products = "");
+
+    // The same, also serving registrations over HTTPS on a free loopback
+    // port with the PEM certificate and key at these Linux paths (the key
+    // readable by its owner only). Returns the HTTPS port, 0 on failure.
+    int StartWithHttps(const std::string& certificate, const std::string& key);
+
+    // The same, also serving the web console on a free loopback port with
+    // the password file at this Linux path (ConsolePort tells the port).
+    // Returns the TFRP port, 0 on failure.
+    int StartWithConsole(const std::string& passwordFile);
 
     // Ends the receiver and waits until its process is gone.
     void Stop();
@@ -40,9 +49,14 @@ public:
     int ConsolePort() const;
 
     int port() const { return port_; }
+    int httpsPort() const { return httpsPort_; }
+    // The database's Linux path.
+    std::string Database() const;
 
 private:
-    std::string Database() const;
+    // Starts serve with further arguments; fills port_ from the port file
+    // and, with https, httpsPort_ from its ".https" companion.
+    bool Launch(const std::string& arguments, bool https);
 
     std::string program_;
     std::string folder_;
@@ -50,6 +64,7 @@ private:
     int runs_ = 0;
     int queries_ = 0;
     int port_ = 0;
+    int httpsPort_ = 0;
 };
 
 #endif

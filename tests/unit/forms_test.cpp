@@ -17,6 +17,7 @@
 #include "fixed_text.h"
 #include "record/reg_record.h"
 #include "required_fields.h"
+#include "resource_script.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/forms.h"
@@ -25,25 +26,11 @@ namespace {
 
 const char kProductName[] = "Testbed Racer";
 
+// The missing-field message of the resource script, naming the field.
 std::string Message(const char* fieldName) {
-    return std::string("Please enter your ") + fieldName +
-           " so that we can correctly process your registration.";
-}
-
-// The text of a message box: its static text control.
-std::string MessageBoxText(HWND box) {
-    std::string text = GetItemText(box, 0xFFFF);
-    if (!text.empty()) {
-        return text;
-    }
-    for (HWND child = GetWindow(box, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT)) {
-        char className[32] = {};
-        GetClassNameA(child, className, sizeof className);
-        if (lstrcmpiA(className, "Static") == 0 && GetText(child).size() > text.size()) {
-            text = GetText(child);
-        }
-    }
-    return text;
+    std::string message = ScriptString(IDS_MISSING_FIELD);
+    const size_t at = message.find("%1");
+    return at == std::string::npos ? message : message.replace(at, 2, fieldName);
 }
 
 void TypeInto(HWND form, int controlId, const char* text) { TypeChars(GetDlgItem(form, controlId), text); }
@@ -75,14 +62,15 @@ class Forms : public testing::Test, public ScreenFixture {
     int detailsResult = -1;
 };
 
-const char kDetailsCaption[] = "Brellwick Electronic Registration";
-const char kRequiredCaption[] = "Required Information";
+// The forms' captions, as the resource script writes them.
+std::string DetailsCaption() { return ScriptTemplate(DLG_DETAILS).caption; }
+std::string RequiredCaption() { return ScriptTemplate(DLG_REQUIRED).caption; }
 
 TEST_F(Forms, DetailsLeftEmptyEndsWithOneAndTheRequiredFormStartsInFirstName) {
     DialogRun run = DetailsThenRequired({
         [](HWND d) { Click(d, ID_REGISTER_NOW); },
         [](HWND d) {
-            EXPECT_EQ(Caption(d), kRequiredCaption);
+            EXPECT_EQ(Caption(d), RequiredCaption());
             EXPECT_EQ(FocusId(d), IDC_FIRST_NAME);
             TypeInto(d, IDC_FIRST_NAME, "anne");
             TypeInto(d, IDC_LAST_NAME, "smith");
@@ -97,8 +85,8 @@ TEST_F(Forms, DetailsLeftEmptyEndsWithOneAndTheRequiredFormStartsInFirstName) {
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(run.result, ID_REGISTER_NOW);
     ASSERT_EQ(run.screens.size(), 2u);
-    EXPECT_EQ(run.screens[0], kDetailsCaption);
-    EXPECT_EQ(run.screens[1], kRequiredCaption);
+    EXPECT_EQ(run.screens[0], DetailsCaption());
+    EXPECT_EQ(run.screens[1], RequiredCaption());
     EXPECT_STREQ(record.firstName, "Anne");
     EXPECT_STREQ(record.address, "12 Main St");
     EXPECT_STREQ(record.state, "Il");
@@ -254,7 +242,7 @@ TEST_F(Forms, TheRequiredFormShowsWhatTheDetailsFormStored) {
             Click(d, ID_REGISTER_NOW);
         },
         [](HWND d) {
-            EXPECT_EQ(Caption(d), kRequiredCaption);
+            EXPECT_EQ(Caption(d), RequiredCaption());
             EXPECT_EQ(GetItemText(d, IDC_FIRST_NAME), "Anne");
             EXPECT_EQ(GetItemText(d, IDC_ADDRESS), "12 Main St  Apt 4");
             EXPECT_EQ(GetItemText(d, IDC_STATE), "Il");
@@ -314,15 +302,15 @@ TEST_F(Forms, EnterWalksTheSixRequiredFieldsAndTheStateTakesTwoCharacters) {
 struct FormCase {
     const char* name;
     bool required;
-    const char* caption;
+    int templateId;
     int okResult;
 };
 
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 const FormCase kFormCases[] = {
-    {"Details", false, kDetailsCaption, 0},
-    {"Required", true, kRequiredCaption, ID_REGISTER_NOW},
+    {"Details", false, DLG_DETAILS, 0},
+    {"Required", true, DLG_REQUIRED, ID_REGISTER_NOW},
 };
 
 class EitherForm : public Forms, public testing::WithParamInterface<FormCase> {};
@@ -338,7 +326,7 @@ TEST_P(EitherForm, StaysOpenOnEscapeCancelAndCloseAndEndsOnOk) {
     std::vector<DialogStep> steps = {
         [&](HWND d) {
             first = d;
-            EXPECT_EQ(Caption(d), c.caption);
+            EXPECT_EQ(Caption(d), ScriptTemplate(c.templateId).caption);
             EXPECT_EQ(GetWindow(d, GW_OWNER), owner);
             RECT desktop, own;
             GetWindowRect(GetDesktopWindow(), &desktop);

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -139,12 +140,14 @@ class Keyboard : public KeyboardFixture, public testing::WithParamInterface<Keyb
 
     // Presses Tab up to kPresses times, noting where the focus is before
     // each press; then ends the screen with its first button's command.
+    // The rectangle of each control visited is kept in rects.
     std::vector<int> FocusOverTabs() {
         std::vector<int> visited;
         std::vector<DialogStep> steps;
         for (int i = 0; i < kPresses; ++i) {
             steps.push_back([&](HWND d) {
                 visited.push_back(FocusWhenActive(d));
+                GetWindowRect(GetDlgItem(d, visited.back()), &rects[visited.back()]);
                 PressKey(d, VK_TAB);
             });
         }
@@ -155,6 +158,8 @@ class Keyboard : public KeyboardFixture, public testing::WithParamInterface<Keyb
         EXPECT_EQ(run.screens.size(), 1u);
         return visited;
     }
+
+    std::map<int, RECT> rects;
 };
 
 TEST_P(Keyboard, TabReachesEveryFieldPushButtonAndRadioGroup) {
@@ -185,6 +190,31 @@ TEST_P(Keyboard, TabReachesEveryFieldPushButtonAndRadioGroup) {
             known = known || Contains(group, id);
         }
         EXPECT_TRUE(known) << "Tab stops on control " << id;
+    }
+}
+
+// Whether b comes after a as the eye reads the screen: further down, or on
+// the same line (their heights overlap) and further right.
+bool ComesAfter(const RECT& a, const RECT& b) {
+    const bool sameLine = b.top < a.bottom && a.top < b.bottom;
+    return sameLine ? b.left > a.left : b.top >= a.bottom;
+}
+
+// One round of Tab, from the control at the top left, runs top to bottom
+// and left to right over the controls' rectangles.
+TEST_P(Keyboard, TabFollowsTheVisualOrder) {
+    const std::vector<int> visited = FocusOverTabs();
+    ASSERT_FALSE(visited.empty());
+    const auto again = std::find(visited.begin() + 1, visited.end(), visited.front());
+    ASSERT_NE(again, visited.end()) << "Tab does not come round";
+    std::vector<int> round(visited.begin(), again);
+    const auto first = std::min_element(round.begin(), round.end(), [&](int a, int b) {
+        return rects[a].top != rects[b].top ? rects[a].top < rects[b].top : rects[a].left < rects[b].left;
+    });
+    std::rotate(round.begin(), first, round.end());
+    for (size_t i = 1; i < round.size(); ++i) {
+        EXPECT_TRUE(ComesAfter(rects[round[i - 1]], rects[round[i]]))
+            << "Tab goes from control " << round[i - 1] << " to " << round[i] << ", which stands before it";
     }
 }
 
@@ -294,7 +324,7 @@ TEST_F(DetailsKeyboard, EnterWalksTheFieldsOnlyAndTabTheButtonsToo) {
         steps);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(walked, fields);
-    EXPECT_EQ(tabbed, (std::vector<int>{IDC_AGE, IDC_MALE, ID_REGISTER_NOW, IDC_STORE, IDC_INTERNET, IDC_FIRST_NAME}));
+    EXPECT_EQ(tabbed, (std::vector<int>{IDC_AGE, IDC_MALE, IDC_STORE, ID_REGISTER_NOW, IDC_INTERNET, IDC_FIRST_NAME}));
 }
 
 // A push button can hold the focus without the dialog manager having moved

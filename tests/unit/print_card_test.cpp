@@ -290,6 +290,35 @@ TEST_F(PrintCardTest, HeaderLinesStayWholeAroundLineBreaks) {
     EXPECT_EQ(lines[10], "    to Brellwick at: (541) 555-0199 ");
 }
 
+// The maker's name on the card's header: the capitals form product.ini
+// gives, or the name in capitals (letters a to z only), and the name itself.
+TEST_F(PrintCardTest, TheHeaderNamesTheMakerInBothForms) {
+    const struct {
+        const char* name;
+        const char* capitals;
+        const char* mailLine;
+        const char* faxLine;
+    } cases[] = {
+        {"Lunar Works Ltd.", "", "Please mail this Registration Information to LUNAR WORKS LTD.:",
+         "    to Lunar Works Ltd. at: (541) 555-0199 "},
+        {"Lunar Works Ltd.", "LUNAR WORKS", "Please mail this Registration Information to LUNAR WORKS:",
+         "    to Lunar Works Ltd. at: (541) 555-0199 "},
+        {"M\xfcller & S\xf6hne", "M\xdcLLER & S\xd6HNE",
+         "Please mail this Registration Information to M\xdcLLER & S\xd6HNE:",
+         "    to M\xfcller & S\xf6hne at: (541) 555-0199 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        snprintf(record_.makerName, sizeof record_.makerName, "%s", c.name);
+        snprintf(record_.makerCapitals, sizeof record_.makerCapitals, "%s", c.capitals);
+        ASSERT_EQ(Print(), 0);
+        std::vector<std::string> lines = LinesOf(PrintedCard());
+        ASSERT_EQ(lines.size(), kCardLines);
+        EXPECT_EQ(lines[4], c.mailLine);
+        EXPECT_EQ(lines[10], c.faxLine);
+    }
+}
+
 // A record whose every byte is the same character, so that no text field has
 // a terminator: each value stops at its field's width and keeps its line.
 TEST_F(PrintCardTest, ValuesWithoutTerminatorsStopAtTheirFieldWidth) {

@@ -21,6 +21,8 @@
 #include "record/path_completion_text.h"
 #include "record/product_config.h"
 #include "record/record_resources.h"
+#include "resource_script.h"
+#include "resources/resource.h"
 #include "record/reg_record.h"
 
 namespace {
@@ -234,7 +236,7 @@ TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories
     EXPECT_STREQ(record->printFilePath, "%1talyfrm.prt");
     EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
     EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
-    EXPECT_STREQ(record->makerName, "Brellwick");
+    EXPECT_EQ(record->makerName, ScriptString(IDS_MAKER_NAME));
     char directory[DIRECTORY_BYTES];
     GetModuleDirectory(record->instance, directory, sizeof directory);
     EXPECT_EQ(directory, ProgramDirectory());
@@ -243,6 +245,33 @@ TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories
     // Nothing of product.ini yet: the first call only names the file.
     EXPECT_STREQ(record->productName, "");
     EXPECT_STREQ(record->regFilePath, "");
+}
+
+// The maker's name and capitals form: the built-in name where product.ini
+// names none (or an empty one), the file's otherwise, cut like every value;
+// both stay through the flow's second load of the resources.
+TEST_F(ProductConfig, MakerNameAndCapitalsComeFromProductIniWhenGiven) {
+    const std::string builtIn = ScriptString(IDS_MAKER_NAME);
+    const std::string longName(60, 'n');
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> keys;
+        std::string makerName;
+        std::string makerCapitals;
+    } cases[] = {
+        {"none", {{"Product Name", "Testbed Racer"}}, builtIn, ""},
+        {"name", {{"Maker Name", "Lunar Works Ltd."}}, "Lunar Works Ltd.", ""},
+        {"both", {{"Maker Name", "Lunar Works"}, {"Maker Capitals", "LUNAR"}}, "Lunar Works", "LUNAR"},
+        {"empty name", {{"Maker Name", ""}, {"Maker Capitals", "ACME"}}, builtIn, "ACME"},
+        {"long", {{"Maker Name", longName}}, longName.substr(0, MAKER_NAME_BYTES - 1), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record = FreshRecord();
+        PrepareLikeTheFlow(folder.Write("product.ini", ProductIni(c.keys)));
+        EXPECT_EQ(record->makerName, c.makerName);
+        EXPECT_EQ(record->makerCapitals, c.makerCapitals);
+    }
 }
 
 TEST_F(ProductConfig, CodePrefixStaysWithinItsField) {
@@ -274,7 +303,7 @@ TEST_F(ProductConfig, TheFlowsThreeCallsGiveTheCompleteProductPart) {
     EXPECT_STREQ(record->regNumber, "8005550100");
     EXPECT_STREQ(record->address1, "1 Main St");
     EXPECT_STREQ(record->address2, "Springfield");
-    EXPECT_STREQ(record->makerName, "Brellwick");
+    EXPECT_EQ(record->makerName, ScriptString(IDS_MAKER_NAME));
     EXPECT_STREQ(record->printFilePath, "%1talyfrm.prt");
     EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
     EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");

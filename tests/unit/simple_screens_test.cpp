@@ -19,6 +19,7 @@
 #include "dialog_template.h"
 #include "fixed_text.h"
 #include "record/reg_record.h"
+#include "resource_script.h"
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/simple_screens.h"
@@ -32,8 +33,7 @@ const char kRegNumber[] = "18005550123";  // 11 characters
 struct ScreenCase {
     const char* name;
     ShowFunction show;
-    int templateId;
-    const char* caption;
+    int templateId;     // its caption is the resource script's
     short templateWidth, templateHeight;  // dialog units
     std::vector<int> endingCommands;
     int closeResult;
@@ -46,19 +46,19 @@ struct ScreenCase {
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 const ScreenCase kScreens[] = {
-    {"Welcome", ShowWelcome, DLG_WELCOME, "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)", 299, 162,
+    {"Welcome", ShowWelcome, DLG_WELCOME, 299, 162,
      {ID_REGISTER_NOW, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_REGISTER_NOW, ID_REGISTER_NOW, ID_REGISTER_NOW,
      true},
     // No default push button: Enter presses the button that has the focus,
     // Send on the freshly opened screen.
-    {"Method", ShowMethod, DLG_METHOD, "Brellwick Electronic Registration", 286, 191,
+    {"Method", ShowMethod, DLG_METHOD, 286, 191,
      {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_SEND, 0, ID_SEND, true},
-    {"OutsideLine", ShowOutsideLine, DLG_OUTSIDE_LINE, "Outside Line Prefix", 237, 163, {ID_CONTINUE},
+    {"OutsideLine", ShowOutsideLine, DLG_OUTSIDE_LINE, 237, 163, {ID_CONTINUE},
      ID_REGISTER_LATER, IDC_PREFIX, ID_CONTINUE, ID_CONTINUE, true},
-    {"Success", ShowSuccess, DLG_SUCCESS, "Transmission Successful", 217, 83, {ID_PRINT, ID_CONTINUE},
+    {"Success", ShowSuccess, DLG_SUCCESS, 217, 83, {ID_PRINT, ID_CONTINUE},
      ID_REGISTER_LATER, ID_PRINT, ID_PRINT, ID_PRINT, false},
     // No Register Later on the reminder: closing it goes on.
-    {"Reminder", ShowReminder, DLG_REMINDER, "Reminder", 246, 138, {ID_PRINT, ID_CONTINUE}, ID_CONTINUE,
+    {"Reminder", ShowReminder, DLG_REMINDER, 246, 138, {ID_PRINT, ID_CONTINUE}, ID_CONTINUE,
      ID_CONTINUE, ID_CONTINUE, ID_CONTINUE, false},
 };
 
@@ -88,7 +88,7 @@ TEST_P(SimpleScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithItsResult) 
     DialogRun run = Drive(c.show, {
         [&](HWND d) {
             first = d;
-            EXPECT_EQ(Caption(d), c.caption);
+            EXPECT_EQ(Caption(d), ScriptTemplate(c.templateId).caption);
             EXPECT_EQ(GetWindow(d, GW_OWNER), owner);
             PressKey(d, VK_ESCAPE);
         },
@@ -177,13 +177,16 @@ TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
 }
 
 // Once the user moves the focus with Tab, Enter presses the button that has
-// it; the tab order runs Register Later, Print, Send and wraps.
+// it; the tab order runs down the screen, Send, Print, Register Later, and
+// wraps.
 class MethodScreen : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(MethodScreen, EnterPressesTheButtonTheUserTabbedTo) {
     DialogRun run = Drive(ShowMethod, {
         [](HWND d) { PressKey(d, VK_TAB); },
+        [](HWND d) { EXPECT_EQ(FocusId(d), ID_PRINT); PressKey(d, VK_TAB); },
         [](HWND d) { EXPECT_EQ(FocusId(d), ID_REGISTER_LATER); PressKey(d, VK_TAB); },
+        [](HWND d) { EXPECT_EQ(FocusId(d), ID_SEND); PressKey(d, VK_TAB); },
         [](HWND d) { EXPECT_EQ(FocusId(d), ID_PRINT); PressKey(d, VK_RETURN); },
     });
     EXPECT_EQ(run.result, ID_PRINT);

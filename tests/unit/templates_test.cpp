@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialog_template.h"
+#include "resource_script.h"
 #include "resources/resource.h"
 
 namespace {
@@ -70,17 +71,17 @@ KindStyle StyleOf(ControlKind kind) {
     return {"?", 0, 0};
 }
 
+// The texts are the resource script's (resource_script.h): a rebranded or
+// reworded script changes them, never the identifiers, kinds and places.
 struct ExpectedControl {
     int id;
     ControlKind kind;
-    const char* text;
     short x, y, cx, cy;
 };
 
 struct ExpectedTemplate {
     int templateId;
     const char* name;
-    const char* caption;
     short cx, cy;
     bool popup;
     const ExpectedControl* controls;
@@ -91,217 +92,177 @@ const int S = IDC_STATIC;
 
 // --- Simple screens ------------------------------------------------------------
 const ExpectedControl kWelcome[] = {
-    {S, STATIC_LEFT, "REGISTER AND WIN!!!", 109, 10, 80, 10},
-    {S, STATIC_LEFT,
-     "Now you can register your Brellwick software quickly and easily to ensure immediate product support.  "
-     "You can register by modem for free, or print your registration information and mail or fax it to "
-     "Brellwick.",
-     31, 26, 236, 25},
-    {S, STATIC_LEFT,
-     "Registering electronically not only guarantees you the highest level of product support, but also "
-     "provides you with new product updates, rebates, special offers on future products and a chance to win "
-     "FREE BRELLWICK GAMES in our monthly drawings!",
-     31, 58, 236, 34},
-    {S, STATIC_LEFT,
-     "The information you provide is strictly confidential and will only be released to third-parties with "
-     "your consent.",
-     31, 98, 236, 17},
-    {ID_REGISTER_NOW, DEF_PUSH, "&Register Now", 76, 129, 65, 14},
-    {ID_REGISTER_LATER, PUSH, "Register &Later", 157, 129, 65, 14},
+    {S, STATIC_LEFT, 109, 10, 80, 10},
+    {S, STATIC_LEFT, 31, 26, 236, 25},
+    {S, STATIC_LEFT, 31, 58, 236, 34},
+    {S, STATIC_LEFT, 31, 98, 236, 17},
+    {ID_REGISTER_NOW, DEF_PUSH, 76, 129, 65, 14},
+    {ID_REGISTER_LATER, PUSH, 157, 129, 65, 14},
 };
 
-// Template order: the group boxes, 166, the explanations, 162,
-// 124, 123, then the "(NORTH AMERICAN USERS ONLY)" line.
+// Template order: the group boxes, 166, the explanations, 123,
+// 124, 162 (down the screen), then the "(NORTH AMERICAN USERS ONLY)" line.
 const ExpectedControl kMethod[] = {
-    {S, GROUP_BOX, "If you have a modem ", 10, 38, 265, 40},
-    {S, GROUP_BOX, "If you have a printer ", 10, 87, 265, 44},
-    {S, GROUP_BOX, "If you want to register at a later time ", 10, 143, 265, 40},
-    {IDC_METHOD_TEXT, STATIC_LEFT, "Please choose a method to register %1.", 10, 10, 262, 8},
-    {S, STATIC_LEFT,
-     "Click Send to transmit the registration information to us over the telephone lines using our toll-free "
-     "number.",
-     20, 53, 185, 20},
-    {S, STATIC_LEFT,
-     "Click Print to print your registration and FAX or MAIL it to us using a postage envelope to the "
-     "appropriate address on your registration.",
-     20, 99, 185, 25},
-    {S, STATIC_LEFT, "Click Register Later to exit Electronic Registration.", 20, 157, 180, 15},
-    {ID_REGISTER_LATER, PUSH, "Register &Later", 205, 158, 60, 14},
-    {ID_PRINT, PUSH, "&Print", 225, 103, 40, 14},
-    {ID_SEND, PUSH, "&Send", 225, 53, 40, 14},
-    {S, STATIC_LEFT, "(NORTH AMERICAN USERS ONLY)", 10, 23, 118, 8},
+    {S, GROUP_BOX, 10, 38, 265, 40},
+    {S, GROUP_BOX, 10, 87, 265, 44},
+    {S, GROUP_BOX, 10, 143, 265, 40},
+    {IDC_METHOD_TEXT, STATIC_LEFT, 10, 10, 262, 8},
+    {S, STATIC_LEFT, 20, 53, 185, 20},
+    {S, STATIC_LEFT, 20, 99, 185, 25},
+    {S, STATIC_LEFT, 20, 157, 180, 15},
+    {ID_SEND, PUSH, 225, 53, 40, 14},
+    {ID_PRINT, PUSH, 225, 103, 40, 14},
+    {ID_REGISTER_LATER, PUSH, 205, 158, 60, 14},
+    {S, STATIC_LEFT, 10, 23, 118, 8},
 };
 
 const ExpectedControl kOutsideLine[] = {
-    {ID_CONTINUE, DEF_PUSH_FIRST, "&Continue", 180, 140, 47, 14},
-    {IDC_PREFIX, EDIT, "", 15, 30, 51, 13},
-    {S, STATIC_LEFT,
-     "Do you dial a special number to get an outside line such as a \"9\"?  If so, enter the number below.",
-     10, 10, 215, 19},
-    {S, STATIC_LEFT, "Make sure your modem is plugged in and turned on.", 10, 115, 169, 8},
-    {S, STATIC_LEFT,
-     "Most telephone systems require a \"1\" in front of 800 telephone numbers.  If you do not dial a \"1\", "
-     "click the \"Do NOT dial...\" button below.",
-     10, 50, 215, 28},
-    {S, STATIC_LEFT, "Click Continue to begin the transmission.", 10, 130, 134, 8},
-    {IDC_DIAL_ONE, RADIO_FIRST, "Dial \"1\" before dialing 800 telephone numbers", 15, 80, 161, 10},
-    {IDC_NO_DIAL_ONE, RADIO, "Do NOT dial \"1\" before dialing 800 telephone numbers", 15, 95, 189, 10},
+    {ID_CONTINUE, DEF_PUSH_FIRST, 180, 140, 47, 14},
+    {IDC_PREFIX, EDIT, 15, 30, 51, 13},
+    {S, STATIC_LEFT, 10, 10, 215, 19},
+    {S, STATIC_LEFT, 10, 115, 169, 8},
+    {S, STATIC_LEFT, 10, 50, 215, 28},
+    {S, STATIC_LEFT, 10, 130, 134, 8},
+    {IDC_DIAL_ONE, RADIO_FIRST, 15, 80, 161, 10},
+    {IDC_NO_DIAL_ONE, RADIO, 15, 95, 189, 10},
 };
 
 const ExpectedControl kSuccess[] = {
-    {ID_CONTINUE, PUSH, "&Continue", 155, 60, 50, 14},
-    {ID_PRINT, DEF_PUSH, "&Print", 105, 60, 40, 14},
-    {S, STATIC_LEFT,
-     "If you would like a copy of your registration for your records, click Print to print one now.", 10, 38,
-     195, 17},
-    {IDC_PRODUCT_TEXT, STATIC_LEFT,
-     "Your copy of %1 is now registered!  Thank you for your time and we hope you enjoy our product.", 9, 7,
-     195, 18},
+    {ID_CONTINUE, PUSH, 155, 60, 50, 14},
+    {ID_PRINT, DEF_PUSH, 105, 60, 40, 14},
+    {S, STATIC_LEFT, 10, 38, 195, 17},
+    {IDC_PRODUCT_TEXT, STATIC_LEFT, 9, 7, 195, 18},
 };
 
 const ExpectedControl kReminder[] = {
-    {ID_CONTINUE, DEF_PUSH, "&Continue", 185, 115, 50, 14},
-    {ID_PRINT, PUSH, "&Print", 135, 115, 40, 14},
-    {S, STATIC_LEFT, "Thank you for printing...", 10, 10, 153, 10},
-    {IDC_PRODUCT_TEXT, STATIC_LEFT, "To register your copy of %1, please either:", 10, 25, 225, 10},
-    {S, STATIC_LEFT, "Fax your registration to us using the telephone number printed on the output. ", 30, 40,
-     205, 18},
-    {S, STATIC_LEFT, "or", 105, 57, 8, 8},
-    {S, STATIC_LEFT,
-     "Send us your registration using a postage envelope to the appropriate address on your registration.", 30,
-     70, 205, 18},
-    {S, STATIC_LEFT, "If you want to print another copy of your registration card, click Print.", 10, 95, 225,
-     8},
-    {S, STATIC_LEFT, "1)", 20, 40, 8, 8},
-    {S, STATIC_LEFT, "2)", 20, 70, 8, 8},
+    {ID_CONTINUE, DEF_PUSH, 185, 115, 50, 14},
+    {ID_PRINT, PUSH, 135, 115, 40, 14},
+    {S, STATIC_LEFT, 10, 10, 153, 10},
+    {IDC_PRODUCT_TEXT, STATIC_LEFT, 10, 25, 225, 10},
+    {S, STATIC_LEFT, 30, 40, 205, 18},
+    {S, STATIC_LEFT, 105, 57, 8, 8},
+    {S, STATIC_LEFT, 30, 70, 205, 18},
+    {S, STATIC_LEFT, 10, 95, 225, 8},
+    {S, STATIC_LEFT, 20, 40, 8, 8},
+    {S, STATIC_LEFT, 20, 70, 8, 8},
 };
 
 // --- Forms ------------------------------------------------------------------
 const ExpectedControl kDetails[] = {
-    {IDC_INTERNET, EDIT_FIRST, "", 66, 2, 259, 13},
-    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, "First Name:", 8, 19, 38, 8},
-    {IDC_FIRST_NAME, EDIT, "", 66, 16, 100, 12},
-    {IDC_LABEL_LAST_NAME, STATIC_LEFT, "Last Name:", 176, 18, 37, 8},
-    {IDC_LAST_NAME, EDIT, "", 228, 16, 97, 12},
-    {IDC_LABEL_ADDRESS, STATIC_LEFT, "Address:", 8, 34, 34, 8},
-    {IDC_ADDRESS, EDIT, "", 66, 31, 259, 12},
-    {IDC_LABEL_CITY, STATIC_LEFT, "City:", 7, 48, 16, 8},
-    {IDC_CITY, EDIT, "", 66, 47, 100, 12},
-    {IDC_LABEL_STATE, STATIC_LEFT, "State/Province:", 176, 48, 50, 8},
-    {IDC_STATE, EDIT, "", 228, 47, 97, 12},
-    {IDC_LABEL_ZIP, STATIC_LEFT, "Zip/Postal Code:", 8, 66, 56, 8},
-    {IDC_ZIP, EDIT_UPPER, "", 66, 62, 100, 12},
-    {S, STATIC_LEFT, "Country:", 176, 63, 28, 8},
-    {IDC_COUNTRY, EDIT, "", 228, 62, 97, 12},
-    {S, STATIC_LEFT, "Home Phone:", 7, 79, 47, 8},
-    {IDC_PHONE, EDIT, "", 66, 77, 100, 12},
-    {S, STATIC_LEFT, "Purchase Date  M:", 176, 79, 62, 8},
-    {IDC_MONTH, EDIT, "", 239, 76, 16, 13},
-    {S, STATIC_LEFT, "D:", 263, 79, 8, 8},
-    {IDC_DAY, EDIT, "", 271, 76, 16, 13},
-    {S, STATIC_LEFT, "Y:", 295, 79, 8, 8},
-    {IDC_YEAR, EDIT, "", 304, 76, 16, 13},
-    {S, STATIC_LEFT, "Player's Age:", 7, 93, 48, 8},
-    {IDC_AGE, EDIT, "", 66, 91, 19, 12},
-    {S, STATIC_LEFT, "Gender:", 176, 93, 29, 8},
-    {IDC_MALE, RADIO_FIRST_TAB, "Male", 227, 92, 27, 10},
-    {IDC_FEMALE, RADIO, "Female", 259, 92, 35, 10},
-    {S, STATIC_LEFT, "Where do you normally purchase software?", 7, 109, 147, 8},
-    {ID_REGISTER_NOW, PUSH, "OK", 133, 135, 65, 14},
-    {S, STATIC_LEFT, "Internet Address:", 8, 5, 55, 15},
-    {IDC_STORE, RADIO_FIRST_TAB, "Store", 160, 109, 35, 10},
-    {IDC_MAIL_ORDER, RADIO, "Mail Order", 196, 109, 48, 10},
-    {IDC_ONLINE, RADIO, "Online", 245, 109, 36, 10},
-    {IDC_OTHER_PLACE, RADIO, "Other", 283, 109, 33, 10},
+    {IDC_INTERNET, EDIT_FIRST, 66, 2, 259, 13},
+    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, 8, 19, 38, 8},
+    {IDC_FIRST_NAME, EDIT, 66, 16, 100, 12},
+    {IDC_LABEL_LAST_NAME, STATIC_LEFT, 176, 18, 37, 8},
+    {IDC_LAST_NAME, EDIT, 228, 16, 97, 12},
+    {IDC_LABEL_ADDRESS, STATIC_LEFT, 8, 34, 34, 8},
+    {IDC_ADDRESS, EDIT, 66, 31, 259, 12},
+    {IDC_LABEL_CITY, STATIC_LEFT, 7, 48, 16, 8},
+    {IDC_CITY, EDIT, 66, 47, 100, 12},
+    {IDC_LABEL_STATE, STATIC_LEFT, 176, 48, 50, 8},
+    {IDC_STATE, EDIT, 228, 47, 97, 12},
+    {IDC_LABEL_ZIP, STATIC_LEFT, 8, 66, 56, 8},
+    {IDC_ZIP, EDIT_UPPER, 66, 62, 100, 12},
+    {S, STATIC_LEFT, 176, 63, 28, 8},
+    {IDC_COUNTRY, EDIT, 228, 62, 97, 12},
+    {S, STATIC_LEFT, 7, 79, 47, 8},
+    {IDC_PHONE, EDIT, 66, 77, 100, 12},
+    {S, STATIC_LEFT, 176, 79, 62, 8},
+    {IDC_MONTH, EDIT, 239, 76, 16, 13},
+    {S, STATIC_LEFT, 263, 79, 8, 8},
+    {IDC_DAY, EDIT, 271, 76, 16, 13},
+    {S, STATIC_LEFT, 295, 79, 8, 8},
+    {IDC_YEAR, EDIT, 304, 76, 16, 13},
+    {S, STATIC_LEFT, 7, 93, 48, 8},
+    {IDC_AGE, EDIT, 66, 91, 19, 12},
+    {S, STATIC_LEFT, 176, 93, 29, 8},
+    {IDC_MALE, RADIO_FIRST_TAB, 227, 92, 27, 10},
+    {IDC_FEMALE, RADIO, 259, 92, 35, 10},
+    {S, STATIC_LEFT, 7, 109, 147, 8},
+    {IDC_STORE, RADIO_FIRST_TAB, 160, 109, 35, 10},
+    {IDC_MAIL_ORDER, RADIO, 196, 109, 48, 10},
+    {IDC_ONLINE, RADIO, 245, 109, 36, 10},
+    {IDC_OTHER_PLACE, RADIO, 283, 109, 33, 10},
+    {S, STATIC_LEFT, 8, 5, 55, 15},
+    {ID_REGISTER_NOW, PUSH, 133, 135, 65, 14},
 };
 
 const ExpectedControl kRequired[] = {
-    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, "First Name:", 16, 28, 38, 8},
-    {IDC_FIRST_NAME, EDIT, "", 57, 26, 103, 12},
-    {IDC_LABEL_LAST_NAME, STATIC_LEFT, "Last Name:", 170, 28, 38, 8},
-    {IDC_LAST_NAME, EDIT, "", 209, 26, 95, 12},
-    {IDC_LABEL_ADDRESS, STATIC_LEFT, "Address:", 16, 44, 34, 8},
-    {IDC_ADDRESS, EDIT, "", 57, 42, 247, 12},
-    {IDC_LABEL_CITY, STATIC_LEFT, "City:", 16, 61, 16, 8},
-    {IDC_CITY, EDIT, "", 57, 58, 103, 12},
-    {IDC_LABEL_STATE, STATIC_LEFT, "State/Province:", 170, 61, 53, 8},
-    {IDC_STATE, EDIT, "", 228, 58, 76, 12},
-    {IDC_LABEL_ZIP, STATIC_LEFT, "Zip/Postal Code:", 16, 77, 56, 8},
-    {IDC_ZIP, EDIT_UPPER, "", 76, 74, 85, 12},
-    {ID_REGISTER_NOW, PUSH, "OK", 132, 92, 65, 14},
-    {S, STATIC_LEFT, "To process your registration correctly, we need the following information...", 10, 10, 242,
-     8},
+    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, 16, 28, 38, 8},
+    {IDC_FIRST_NAME, EDIT, 57, 26, 103, 12},
+    {IDC_LABEL_LAST_NAME, STATIC_LEFT, 170, 28, 38, 8},
+    {IDC_LAST_NAME, EDIT, 209, 26, 95, 12},
+    {IDC_LABEL_ADDRESS, STATIC_LEFT, 16, 44, 34, 8},
+    {IDC_ADDRESS, EDIT, 57, 42, 247, 12},
+    {IDC_LABEL_CITY, STATIC_LEFT, 16, 61, 16, 8},
+    {IDC_CITY, EDIT, 57, 58, 103, 12},
+    {IDC_LABEL_STATE, STATIC_LEFT, 170, 61, 53, 8},
+    {IDC_STATE, EDIT, 228, 58, 76, 12},
+    {IDC_LABEL_ZIP, STATIC_LEFT, 16, 77, 56, 8},
+    {IDC_ZIP, EDIT_UPPER, 76, 74, 85, 12},
+    {ID_REGISTER_NOW, PUSH, 132, 92, 65, 14},
+    {S, STATIC_LEFT, 10, 10, 242, 8},
 };
 
 // --- Hardware ---------------------------------------------------------------
 const ExpectedControl kHardware[] = {
-    {S, STATIC_LEFT,
-     "Our program has detected the following configuration.  By sending us this information, we will be able "
-     "to support you more effectively.\n\nIf you do not want to transmit this information, please check the "
-     "box below.",
-     7, 2, 280, 35},
-    {S, STATIC_RIGHT, "CPU:", 60, 37, 21, 8},
-    {S, STATIC_RIGHT, "RAM:", 52, 47, 29, 8},
-    {S, STATIC_RIGHT, "Display Type:", 26, 56, 55, 8},
-    {S, STATIC_RIGHT, "Hard Disk Space: ", 16, 66, 67, 8},
-    {S, STATIC_RIGHT, "Mouse:", 51, 76, 30, 8},
-    {IDC_HW_CPU, STATIC_LEFT, "unknown", 85, 36, 172, 8},
-    {IDC_HW_MEMORY, STATIC_LEFT, "unknown", 85, 46, 172, 8},
-    {IDC_HW_VIDEO, STATIC_LEFT, "unknown", 86, 56, 172, 8},
-    {IDC_HW_HARD_DISKS, STATIC_LEFT, "unknown", 86, 66, 172, 8},
-    {IDC_HW_MOUSE, STATIC_LEFT, "unknown", 86, 76, 172, 8},
-    {IDC_SOUND_ENSONIQ, RADIO_FIRST_TAB, "Ensoniq", 81, 110, 42, 10},
-    {IDC_SOUND_GRAVIS, RADIO, "Gravis", 81, 121, 35, 10},
-    {IDC_SOUND_MEDIA_VISION, RADIO, "Media Vision", 81, 132, 55, 10},
-    {IDC_SOUND_ROLAND, RADIO, "Roland", 81, 144, 35, 10},
-    {IDC_SOUND_BLASTER, RADIO, "Sound Blaster", 154, 110, 62, 10},
-    {IDC_SOUND_OTHER, RADIO, "Other", 154, 121, 35, 10},
-    {IDC_SOUND_NONE, RADIO, "None", 154, 132, 35, 10},
-    {S, STATIC_LEFT, "Is it OK to include this information with your registration?", 8, 160, 193, 8},
-    {IDC_INCLUDE_YES, RADIO_FIRST, "Yes", 200, 160, 25, 10},
-    {IDC_INCLUDE_NO, RADIO, "No", 230, 160, 25, 10},
-    {IDOK, PUSH_FIRST, "OK", 125, 195, 40, 14},
-    {S, STATIC_LEFT, "Please enter your sound card", 5, 95, 165, 15},
-    {S, STATIC_LEFT, "May Brellwick offer this information to third-parties?", 7, 175, 185, 15},
-    {IDC_DISCLOSE_YES, RADIO_FIRST, "Yes", 200, 175, 25, 10},
-    {IDC_DISCLOSE_NO, RADIO, "No", 230, 175, 25, 10},
+    {S, STATIC_LEFT, 7, 2, 280, 35},
+    {S, STATIC_RIGHT, 60, 37, 21, 8},
+    {S, STATIC_RIGHT, 52, 47, 29, 8},
+    {S, STATIC_RIGHT, 26, 56, 55, 8},
+    {S, STATIC_RIGHT, 16, 66, 67, 8},
+    {S, STATIC_RIGHT, 51, 76, 30, 8},
+    {IDC_HW_CPU, STATIC_LEFT, 85, 36, 172, 8},
+    {IDC_HW_MEMORY, STATIC_LEFT, 85, 46, 172, 8},
+    {IDC_HW_VIDEO, STATIC_LEFT, 86, 56, 172, 8},
+    {IDC_HW_HARD_DISKS, STATIC_LEFT, 86, 66, 172, 8},
+    {IDC_HW_MOUSE, STATIC_LEFT, 86, 76, 172, 8},
+    {IDC_SOUND_ENSONIQ, RADIO_FIRST_TAB, 81, 110, 42, 10},
+    {IDC_SOUND_GRAVIS, RADIO, 81, 121, 35, 10},
+    {IDC_SOUND_MEDIA_VISION, RADIO, 81, 132, 55, 10},
+    {IDC_SOUND_ROLAND, RADIO, 81, 144, 35, 10},
+    {IDC_SOUND_BLASTER, RADIO, 154, 110, 62, 10},
+    {IDC_SOUND_OTHER, RADIO, 154, 121, 35, 10},
+    {IDC_SOUND_NONE, RADIO, 154, 132, 35, 10},
+    {S, STATIC_LEFT, 8, 160, 193, 8},
+    {IDC_INCLUDE_YES, RADIO_FIRST, 200, 160, 25, 10},
+    {IDC_INCLUDE_NO, RADIO, 230, 160, 25, 10},
+    {S, STATIC_LEFT, 5, 95, 165, 15},
+    {S, STATIC_LEFT, 7, 175, 185, 15},
+    {IDC_DISCLOSE_YES, RADIO_FIRST, 200, 175, 25, 10},
+    {IDC_DISCLOSE_NO, RADIO, 230, 175, 25, 10},
+    {IDOK, PUSH_FIRST, 125, 195, 40, 14},
 };
 
 // --- Transmission -----------------------------------------------------------
 const ExpectedControl kStatus[] = {
-    {S, STATIC_LEFT, "", 10, 30, 25, 8},
-    {IDC_MESSAGE, STATIC_LEFT, "", 37, 34, 223, 8},
-    {S, STATIC_LEFT, "This transmission may take just over 1 minute.", 10, 10, 250, 8},
-    {IDCANCEL, PUSH, "Cancel", 220, 50, 40, 14},
+    {S, STATIC_LEFT, 10, 30, 25, 8},
+    {IDC_MESSAGE, STATIC_LEFT, 37, 34, 223, 8},
+    {S, STATIC_LEFT, 10, 10, 250, 8},
+    {IDCANCEL, PUSH, 220, 50, 40, 14},
 };
 
 const ExpectedControl kProblem[] = {
-    {ID_SEND, DEF_PUSH, "&Retry", 110, 79, 40, 14},
-    {ID_PRINT, PUSH, "&Print", 155, 79, 40, 14},
-    {ID_REGISTER_LATER, PUSH, "Register &Later", 201, 79, 65, 14},
-    {S, STATIC_LEFT,
-     "Your registration could not be transmitted.  Please make sure your modem is turned on and properly "
-     "connected.  Click Retry to try transmitting again using your modem, or click Print to print your "
-     "registration and either FAX it to us or",
-     10, 25, 250, 25},
-    {IDC_MESSAGE, STATIC_CENTER, "", 9, 13, 250, 10},
-    {S, STATIC_LEFT, "MAIL it to us.  We apologize for any inconvenience.", 10, 50, 250, 20},
+    {ID_SEND, DEF_PUSH, 110, 79, 40, 14},
+    {ID_PRINT, PUSH, 155, 79, 40, 14},
+    {ID_REGISTER_LATER, PUSH, 201, 79, 65, 14},
+    {S, STATIC_LEFT, 10, 25, 250, 25},
+    {IDC_MESSAGE, STATIC_CENTER, 9, 13, 250, 10},
+    {S, STATIC_LEFT, 10, 50, 250, 20},
 };
 
 #define CONTROLS(table) table, sizeof(table) / sizeof((table)[0])
 
 const ExpectedTemplate kTemplates[] = {
-    {DLG_WELCOME, "Welcome", "Brellwick Electronic Registration (NORTH AMERICAN USERS ONLY)", 299, 162, false,
-     CONTROLS(kWelcome)},
-    {DLG_DETAILS, "Details", "Brellwick Electronic Registration", 332, 167, true, CONTROLS(kDetails)},
-    {DLG_REQUIRED, "Required", "Required Information", 317, 111, true, CONTROLS(kRequired)},
-    {DLG_METHOD, "Method", "Brellwick Electronic Registration", 286, 191, true, CONTROLS(kMethod)},
-    {DLG_HARDWARE, "Hardware", "Hardware Configuration", 291, 215, true, CONTROLS(kHardware)},
-    {DLG_PROBLEM, "Problem", "Transmission Problem", 271, 103, true, CONTROLS(kProblem)},
-    {DLG_SUCCESS, "Success", "Transmission Successful", 217, 83, true, CONTROLS(kSuccess)},
-    {DLG_OUTSIDE_LINE, "OutsideLine", "Outside Line Prefix", 237, 163, true, CONTROLS(kOutsideLine)},
-    {DLG_STATUS, "Status", "Modem Transmission Status", 271, 73, true, CONTROLS(kStatus)},
-    {DLG_REMINDER, "Reminder", "Reminder", 246, 138, true, CONTROLS(kReminder)},
+    {DLG_WELCOME, "Welcome", 299, 162, false, CONTROLS(kWelcome)},
+    {DLG_DETAILS, "Details", 332, 167, true, CONTROLS(kDetails)},
+    {DLG_REQUIRED, "Required", 317, 111, true, CONTROLS(kRequired)},
+    {DLG_METHOD, "Method", 286, 191, true, CONTROLS(kMethod)},
+    {DLG_HARDWARE, "Hardware", 291, 215, true, CONTROLS(kHardware)},
+    {DLG_PROBLEM, "Problem", 271, 103, true, CONTROLS(kProblem)},
+    {DLG_SUCCESS, "Success", 217, 83, true, CONTROLS(kSuccess)},
+    {DLG_OUTSIDE_LINE, "OutsideLine", 237, 163, true, CONTROLS(kOutsideLine)},
+    {DLG_STATUS, "Status", 271, 73, true, CONTROLS(kStatus)},
+    {DLG_REMINDER, "Reminder", 246, 138, true, CONTROLS(kReminder)},
 };
 
 std::string Hex(DWORD value) {
@@ -325,7 +286,8 @@ TEST_P(TemplateTest, MatchesExpectedTable) {
 
     // Header: classic template, the common screen properties.
     EXPECT_FALSE(got.extended) << "classic DIALOG template expected";
-    EXPECT_EQ(want.caption, got.caption);
+    const ScriptDialog& script = ScriptTemplate(want.templateId);
+    EXPECT_EQ(script.caption, got.caption);
     EXPECT_EQ(want.cx, got.cx);
     EXPECT_EQ(want.cy, got.cy);
     const DWORD dialogMask = WS_POPUP | WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
@@ -341,18 +303,20 @@ TEST_P(TemplateTest, MatchesExpectedTable) {
     EXPECT_FALSE(got.menu.isOrdinal || !got.menu.name.empty()) << "no menu";
     EXPECT_FALSE(got.windowClass.isOrdinal || !got.windowClass.name.empty()) << "standard dialog class";
 
-    // Controls, in template order.
+    // Controls, in template order, with the script's texts.
     ASSERT_EQ(want.count, got.items.size());
+    ASSERT_EQ(want.count, script.controls.size());
     for (size_t i = 0; i < want.count; ++i) {
         const ExpectedControl& w = want.controls[i];
         const DialogItem& g = got.items[i];
         const KindStyle expected = StyleOf(w.kind);
         SCOPED_TRACE("template " + std::to_string(want.templateId) + ", control #" + std::to_string(i) +
-                     " (id " + std::to_string(w.id) + ", \"" + w.text + "\")");
+                     " (id " + std::to_string(w.id) + ", \"" + script.controls[i].text + "\")");
         EXPECT_EQ(w.id, g.id);
+        EXPECT_EQ(w.id, script.controls[i].id);
         EXPECT_EQ(expected.className, ItemClassName(g));
         EXPECT_FALSE(g.title.isOrdinal);
-        EXPECT_EQ(w.text, g.title.name);
+        EXPECT_EQ(script.controls[i].text, g.title.name);
         EXPECT_EQ(w.x, g.x);
         EXPECT_EQ(w.y, g.y);
         EXPECT_EQ(w.cx, g.cx);
@@ -368,25 +332,80 @@ INSTANTIATE_TEST_SUITE_P(AllScreens, TemplateTest, testing::ValuesIn(kTemplates)
                              return std::string(param.param.name) + std::to_string(param.param.templateId);
                          });
 
-// The string table: the file names, the maker's name and the prompt for a
-// missing field.
-TEST(StringTable, HoldsTheFiveProductStrings) {
+// The string table: the names of the work files and product.ini are fixed;
+// every string of the script, the maker's name and the messages among them,
+// is compiled as the script writes it.
+TEST(StringTable, HoldsTheFileNamesAndTheScriptsTexts) {
     struct {
         UINT id;
         const char* text;
-    } const kStrings[] = {
+    } const kFileNames[] = {
         {IDS_MODEM_FILE, "%1talyfrm.mdm"},
-        {IDS_MAKER_NAME, "Brellwick"},
-        {IDS_MISSING_FIELD, "Please enter your %1 so that we can correctly process your registration."},
         {IDS_PRODUCT_INI, "%1product.ini"},
         {IDS_PRINT_FILE, "%1talyfrm.prt"},
     };
-    for (const auto& s : kStrings) {
-        char text[256] = {};
-        int length = LoadStringA(GetModuleHandleA(NULL), s.id, text, sizeof text);
-        EXPECT_EQ(static_cast<int>(lstrlenA(s.text)), length) << "string " << s.id;
-        EXPECT_STREQ(s.text, text) << "string " << s.id;
+    for (const auto& s : kFileNames) {
+        EXPECT_EQ(ScriptString(s.id), s.text) << "string " << s.id;
     }
+    for (UINT id : {IDS_MODEM_FILE, IDS_MAKER_NAME, IDS_MISSING_FIELD, IDS_PRODUCT_INI, IDS_PRINT_FILE,
+                    IDS_PRINT_FAILED, IDS_PRINT_CAUSE_CARD_FILE, IDS_PRINT_CAUSE_CARD_WRITE,
+                    IDS_PRINT_CAUSE_NO_PRINTER, IDS_PRINT_CAUSE_COPY_FOLDER, IDS_PRINT_CAUSE_UNREADABLE,
+                    IDS_PRINT_CAUSE_CANNOT_START, IDS_PRINT_CAUSE_JOB_FAILED, IDS_PRINT_CAUSE_OTHER}) {
+        const std::string want = ScriptString(id);
+        EXPECT_FALSE(want.empty()) << "string " << id;
+        char text[512] = {};
+        const int length = LoadStringA(GetModuleHandleA(NULL), id, text, sizeof text);
+        EXPECT_EQ(static_cast<int>(want.size()), length) << "string " << id;
+        EXPECT_EQ(want, text) << "string " << id;
+    }
+    // The messages that name something have the place for it.
+    EXPECT_NE(ScriptString(IDS_MISSING_FIELD).find("%1"), std::string::npos);
+    EXPECT_NE(ScriptString(IDS_PRINT_FAILED).find("%1"), std::string::npos);
+}
+
+// The sentences that name the product hold its placeholder.
+TEST(ScriptTexts, TheProductSentencesHoldThePlaceholder) {
+    const struct {
+        int templateId;
+        int controlId;
+    } kSentences[] = {{DLG_METHOD, IDC_METHOD_TEXT}, {DLG_SUCCESS, IDC_PRODUCT_TEXT}, {DLG_REMINDER, IDC_PRODUCT_TEXT}};
+    for (const auto& sentence : kSentences) {
+        bool found = false;
+        for (const ScriptControl& control : ScriptTemplate(sentence.templateId).controls) {
+            if (control.id == sentence.controlId) {
+                found = true;
+                EXPECT_NE(control.text.find("%1"), std::string::npos) << control.text;
+            }
+        }
+        EXPECT_TRUE(found) << "template " << sentence.templateId << " control " << sentence.controlId;
+    }
+}
+
+// The script reader on a small script: comments and preprocessor lines,
+// the identifiers' values, a control over two lines, "" and \n in texts.
+TEST(ResourceScriptReader, ReadsStringsCaptionsAndControls) {
+    const std::string header = "#define DLG_X 7\n#define IDS_A 3 // a string\n#define IDC_Y (12)\n";
+    const std::string script =
+        "// CONTROL \"not this\", 1\n"
+        "#define TF 1\n"
+        "STRINGTABLE\nBEGIN\n    IDS_A \"say \"\"hi\"\"\"\n    9 \"nine\"\nEND\n"
+        "DLG_X DIALOG 0, 0, 10, 10\nSTYLE TF\nCAPTION \"Line\\nTwo\"\nFONT 8, \"F\"\nBEGIN\n"
+        "    CONTROL \"a, b\", IDC_Y, 0x0082,\n            1 | 2, 1, 2, 3, 4\n"
+        "    CONTROL \"\", IDC_STATIC, 0x0080, 0, 5, 6, 7, 8\n"
+        "END\n";
+    const ResourceScript read = ParseResourceScript(script, header);
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.strings.size(), 2u);
+    EXPECT_EQ(read.strings[0], std::make_pair(3, std::string("say \"hi\"")));
+    EXPECT_EQ(read.strings[1], std::make_pair(9, std::string("nine")));
+    ASSERT_EQ(read.dialogs.size(), 1u);
+    EXPECT_EQ(read.dialogs[0].templateId, 7);
+    EXPECT_EQ(read.dialogs[0].caption, "Line\nTwo");
+    ASSERT_EQ(read.dialogs[0].controls.size(), 2u);
+    EXPECT_EQ(read.dialogs[0].controls[0].id, 12);
+    EXPECT_EQ(read.dialogs[0].controls[0].text, "a, b");
+    EXPECT_EQ(read.dialogs[0].controls[1].id, -1);
+    EXPECT_EQ(ParseResourceScript("STRINGTABLE BEGIN 1 \"open", "").error, "unterminated string");
 }
 
 // The parser on a hand-made classic template with a named class, an ordinal

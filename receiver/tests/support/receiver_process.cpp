@@ -152,6 +152,12 @@ bool ReceiverProcess::Start(const std::vector<std::string>& args) {
     return port_ != 0;
 }
 
+void ReceiverProcess::Signal(int signal) {
+    if (pid_ > 0) {
+        kill(pid_, signal);
+    }
+}
+
 int ReceiverProcess::Stop(int signal, int timeoutMs) {
     if (pid_ <= 0) {
         return -1;

@@ -23,6 +23,8 @@ public:
     bool Start(const std::vector<std::string>& args);
     unsigned short Port() const { return port_; }
     const std::string& ListeningLine() const { return line_; }
+    // Sends the signal and goes on.
+    void Signal(int signal);
     // Sends the signal and waits for the exit status (-1 when it does not
     // end within timeoutMs; it is then killed).
     int Stop(int signal, int timeoutMs = 5000);

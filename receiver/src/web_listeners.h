@@ -1,0 +1,48 @@
+// The HTTP(S) side of "serve": the registration listeners over TLS and in
+// clear, on the TFRP server's event loop, and the TLS pair they share with
+// the console.
+#ifndef TALLYFORM_RECEIVER_WEB_LISTENERS_H
+#define TALLYFORM_RECEIVER_WEB_LISTENERS_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "http_server.h"
+#include "registration_endpoint.h"
+#include "web_settings.h"
+
+class TlsCredentials;
+
+class WebListeners {
+public:
+    WebListeners(const WebSettings& settings, const SessionPolicy& policy, RegistrationStore& store, EventLog& log,
+                 asio::io_context& io);
+    // Loads the TLS pair when a TLS listener is asked for, binds the
+    // registration listeners. False with a reason.
+    bool Bind(std::string* error);
+    // The server the console's listeners join, and the TLS pair.
+    HttpServer& Server() { return server_; }
+    std::shared_ptr<TlsCredentials> Tls() const { return tls_; }
+    // "registrations over HTTPS on https://127.0.0.1:8443/v1/registrations"
+    // and the like, one per listener; with the port file's suffix and the port.
+    struct Bound {
+        std::string text;
+        std::string portSuffix;
+        unsigned short port;
+    };
+    const std::vector<Bound>& Listening() const { return bound_; }
+
+private:
+    const WebSettings& settings_;
+    EventLog& log_;
+    RegistrationEndpoint endpoint_;
+    HttpServer server_;
+    std::shared_ptr<TlsCredentials> tls_;
+    std::vector<Bound> bound_;
+};
+
+// "host" for an IPv4 address or a name, "[host]" for IPv6.
+std::string UrlHost(const std::string& host);
+
+#endif
