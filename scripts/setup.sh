@@ -17,6 +17,8 @@ export DEBIAN_FRONTEND=noninteractive
 # libssl-dev: the receiver's TLS (HTTPS registrations, the console over TLS);
 # nginx: the test of the receiver behind a reverse proxy terminating TLS.
 # openssl: the HTTPS tests and the main command make certificates and pins with it.
+# systemd: systemd-analyze verifies the receiver's service unit; logrotate
+# checks and runs its rotation snippet; groff-base renders its manual page.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
@@ -25,7 +27,8 @@ packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           clang lld llvm libwine-dev:i386 libclang-rt-14-dev
           libcpp-httplib-dev nlohmann-json3-dev libjs-chart.js libsodium-dev libpqxx-dev postgresql
           chromium chromium-driver python3-selenium
-          libssl-dev nginx openssl)
+          libssl-dev nginx openssl
+          systemd logrotate groff-base)
 
 missing=()
 for p in "${packages[@]}"; do

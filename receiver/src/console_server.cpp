@@ -1,13 +1,15 @@
 // The console's HTTP side. Pages are fixed HTML; the list and the overview
 // fill themselves from the JSON API with textContent in the browser, the
 // record page is written here with every value escaped. Every response
-// forbids loading anything from another host.
+// forbids loading anything from another host. The handlers are named
+// functions in one route table; the connections are the receiver's HTTP
+// server's, and the handlers run on its worker pool.
 #include "console_server.h"
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -15,9 +17,11 @@
 
 #include "console_assets.h"
 #include "console_disclosure.h"
+#include "console_http.h"
 #include "console_reports.h"
 #include "event_log.h"
 #include "html_text.h"
+#include "http_server.h"
 #include "protocol/record_fields_text.h"
 #include "registration_store.h"
 #include "url_form_text.h"
@@ -181,9 +185,9 @@ struct ConsoleServer::Impl {
     ConsoleOptions options;
     RegistrationStore& store;
     EventLog& log;
-    httplib::Server http;
-    std::thread thread;
-    unsigned short port = 0;
+    std::unique_ptr<HttpServer> ownServer;   // when the options name none
+    unsigned short port = 0;                 // in clear
+    unsigned short httpsPort = 0;            // over TLS; 0: none
     std::string chartScript;
     LoginLimiter limiter;
     std::mutex loginMutex;
@@ -228,7 +232,12 @@ struct ConsoleServer::Impl {
             return true;
         }
         std::string origin = req.get_header_value("Origin");
-        return origin.rfind("http://", 0) == 0 && origin.substr(7) == req.get_header_value("Host");
+        std::string scheme = OverTls(req) ? "https://" : "http://";
+        return origin.rfind(scheme, 0) == 0 && origin.substr(scheme.size()) == req.get_header_value("Host");
+    }
+
+    bool OverTls(const httplib::Request& req) const {
+        return httpsPort != 0 && req.local_port == httpsPort;
     }
 
     void Html(httplib::Response& res, int status, const std::string& html) {
@@ -246,242 +255,362 @@ struct ConsoleServer::Impl {
         Json(res, 500, json{{"error", what + " failed"}});
     }
 
-    void Routes();
+    // Answers what no page may be reached without: the address check and
+    // the login. True when it answered.
+    bool PreRoute(const httplib::Request& req, httplib::Response& res);
+
+    // The pages, the API and the files, one function each (kConsoleRoutes).
+    void GetLogin(const httplib::Request& req, httplib::Response& res);
+    void PostLogin(const httplib::Request& req, httplib::Response& res);
+    void PostLogout(const httplib::Request& req, httplib::Response& res);
+    void GetList(const httplib::Request& req, httplib::Response& res);
+    void GetOverview(const httplib::Request& req, httplib::Response& res);
+    void GetRecord(const httplib::Request& req, httplib::Response& res);
+    void PostDisclosure(const httplib::Request& req, httplib::Response& res);
+    void GetConsoleScript(const httplib::Request& req, httplib::Response& res);
+    void GetConsoleStyle(const httplib::Request& req, httplib::Response& res);
+    void GetChartScript(const httplib::Request& req, httplib::Response& res);
+    void GetRegistrations(const httplib::Request& req, httplib::Response& res);
+    void GetRegistration(const httplib::Request& req, httplib::Response& res);
+    void GetOverviewData(const httplib::Request& req, httplib::Response& res);
+    void GetExport(const httplib::Request& req, httplib::Response& res);
+
+    // One request from a listener on localPort: checks, route, answer.
+    void Serve(const HttpRequest& request, unsigned short localPort, HttpResponse* response);
+    bool Listen(HttpServer& server, const std::string& host, unsigned short wanted,
+                const std::shared_ptr<TlsCredentials>& tls, unsigned short* bound, std::string* error);
 };
 
-void ConsoleServer::Impl::Routes() {
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        Secure(res);
-        if (!HostAllowed(req)) {
-            res.status = 421;
-            res.set_content("This console answers only as " + allowedHosts.front() + "\n", "text/plain");
-            return httplib::Server::HandlerResponse::Handled;
+bool ConsoleServer::Impl::PreRoute(const httplib::Request& req, httplib::Response& res) {
+    Secure(res);
+    if (!HostAllowed(req)) {
+        res.status = 421;
+        res.set_content("This console answers only as " + allowedHosts.front() + "\n", "text/plain");
+        return true;
+    }
+    bool open = req.path == "/login" || req.path == "/static/console.css";
+    if (!open && !SignedIn(req)) {
+        if (req.path.rfind("/api/", 0) == 0 || req.method != "GET") {
+            Json(res, 401, json{{"error", "log in first"}});
+        } else {
+            res.status = 303;
+            res.set_header("Location", "/login");
         }
-        bool open = req.path == "/login" || req.path == "/static/console.css";
-        if (!open && !SignedIn(req)) {
-            if (req.path.rfind("/api/", 0) == 0 || req.method != "GET") {
-                Json(res, 401, json{{"error", "log in first"}});
-            } else {
-                res.status = 303;
-                res.set_header("Location", "/login");
+        return true;
+    }
+    return false;
+}
+
+void ConsoleServer::Impl::GetLogin(const httplib::Request&, httplib::Response& res) {
+    Html(res, 200, LoginPage(""));
+}
+
+void ConsoleServer::Impl::PostLogin(const httplib::Request& req, httplib::Response& res) {
+    const std::string address = req.remote_addr;
+    int64_t waitMs = 0;
+    if (!SameOrigin(req)) {
+        Html(res, 403, LoginPage("This login came from another site and was refused."));
+        return;
+    }
+    // One login at a time: attempts sent together from one address
+    // each see the lock the one before them earned.
+    std::lock_guard<std::mutex> serial(loginMutex);
+    if (!limiter.MayTry(address, NowMs(), &waitMs)) {
+        long seconds = static_cast<long>((waitMs + 999) / 1000);
+        res.set_header("Retry-After", std::to_string(seconds));
+        log.Write("console: login from " + address + " refused, locked for " + std::to_string(seconds) + " s");
+        Html(res, 429, LoginPage("Too many wrong passwords from your address: try again in " +
+                                 std::to_string(seconds) + " seconds."));
+        return;
+    }
+    bool found = false;
+    std::string password = FormValue(req.body, "password", &found);
+    std::string hash;
+    std::string error;
+    if (!ReadPasswordFile(options.passwordFile, &hash, &error)) {
+        log.Write("console: " + error);
+        Html(res, 503, LoginPage("The console has no password set."));
+        return;
+    }
+    if (!found || !CheckConsolePassword(password, hash)) {
+        limiter.Failed(address, NowMs());
+        log.Write("console: wrong password from " + address);
+        Html(res, 401, LoginPage("Wrong password."));
+        return;
+    }
+    limiter.Succeeded(address);
+    std::string token = sessions.Create(NowMs());
+    if (token.empty()) {
+        Html(res, 500, LoginPage("No session could be made."));
+        return;
+    }
+    log.Write("console: login from " + address);
+    res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
+                                     "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                                     std::to_string(options.sessionLimits.longestMs / 1000));
+    res.status = 303;
+    res.set_header("Location", "/");
+}
+
+void ConsoleServer::Impl::PostLogout(const httplib::Request& req, httplib::Response& res) {
+    if (!SameOrigin(req)) {
+        Json(res, 403, json{{"error", "refused"}});
+        return;
+    }
+    sessions.End(SessionCookie(req));
+    res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    res.status = 303;
+    res.set_header("Location", "/login");
+}
+
+void ConsoleServer::Impl::GetList(const httplib::Request&, httplib::Response& res) {
+    Html(res, 200, Page("Registrations", kListBody, true, "list"));
+}
+
+void ConsoleServer::Impl::GetOverview(const httplib::Request&, httplib::Response& res) {
+    Html(res, 200, Page("Overview", kOverviewBody, true, "overview"));
+}
+
+void ConsoleServer::Impl::GetRecord(const httplib::Request& req, httplib::Response& res) {
+    std::string text = req.get_param_value("receipt");
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoull(text) > 0xFFFFFFFFull) {
+        Html(res, 400, Page("No such registration", "<h1>No such registration</h1>", true, ""));
+        return;
+    }
+    StoredRegistration r;
+    bool found = false;
+    std::string error;
+    if (!store.Get(static_cast<uint32_t>(std::stoull(text)), &r, &found, &error)) {
+        log.Write("console: reading a registration failed: " + error);
+        Html(res, 500, Page("Error", "<h1>The registration could not be read</h1>", true, ""));
+        return;
+    }
+    if (!found) {
+        Html(res, 404, Page("No such registration", "<h1>No such registration</h1>", true, ""));
+        return;
+    }
+    std::vector<AuditEntry> trail;
+    if (!store.AuditTrail(r.receipt, &trail, &error)) {
+        log.Write("console: reading the audit trail failed: " + error);
+        Html(res, 500, Page("Error", "<h1>The registration could not be read</h1>", true, ""));
+        return;
+    }
+    Html(res, 200, Page("Registration " + text, RecordBody(r, trail), true, "record"));
+}
+
+// The record page's form: the maker's answer for a mailed card.
+void ConsoleServer::Impl::PostDisclosure(const httplib::Request& req, httplib::Response& res) {
+    if (!SameOrigin(req)) {
+        Json(res, 403, json{{"error", "refused"}});
+        return;
+    }
+    DisclosureFormResult done = ApplyDisclosureForm(store, log, req.body, req.remote_addr);
+    if (done.status != 303) {
+        Html(res, done.status, Page("Not recorded", "<h1>Not recorded</h1><p class=\"error\">" +
+                                                       HtmlEscape(done.message) + "</p>", true, ""));
+        return;
+    }
+    res.status = 303;
+    res.set_header("Location", "/record?receipt=" + std::to_string(done.receipt));
+}
+
+void ConsoleServer::Impl::GetConsoleScript(const httplib::Request&, httplib::Response& res) {
+    res.set_content(kConsoleScript, "text/javascript; charset=utf-8");
+}
+
+void ConsoleServer::Impl::GetConsoleStyle(const httplib::Request&, httplib::Response& res) {
+    res.set_content(kConsoleStyle, "text/css; charset=utf-8");
+}
+
+void ConsoleServer::Impl::GetChartScript(const httplib::Request&, httplib::Response& res) {
+    res.set_content(chartScript, "text/javascript; charset=utf-8");
+}
+
+void ConsoleServer::Impl::GetRegistrations(const httplib::Request& req, httplib::Response& res) {
+    RegistrationFilter filter;
+    std::string error;
+    if (!ParseRegistrationFilter(Params(req), true, &filter, &error)) {
+        Json(res, 400, json{{"error", error}});
+        return;
+    }
+    json rows = json::array();
+    uint64_t total = 0;
+    if (!store.Find(filter, [&rows](const StoredRegistration& r) {
+            rows.push_back(RegistrationSummary(r));
+            return true;
+        }, &total, &error)) {
+        Fail(res, "listing", error);
+        return;
+    }
+    Json(res, 200, json{{"total", total}, {"offset", filter.offset}, {"per_page", filter.limit},
+                        {"rows", rows}});
+}
+
+void ConsoleServer::Impl::GetRegistration(const httplib::Request& req, httplib::Response& res) {
+    unsigned long long receipt = std::stoull(req.matches[1].str());
+    StoredRegistration r;
+    bool found = false;
+    std::string error;
+    if (receipt > 0xFFFFFFFFull) {
+        Json(res, 404, json{{"error", "no such registration"}});
+        return;
+    }
+    if (!store.Get(static_cast<uint32_t>(receipt), &r, &found, &error)) {
+        Fail(res, "reading", error);
+        return;
+    }
+    if (!found) {
+        Json(res, 404, json{{"error", "no such registration"}});
+        return;
+    }
+    json fields = json::array();
+    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+        fields.push_back(json{{"number", kRecordFields[i].number}, {"name", kRecordFields[i].name},
+                              {"value", static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : ""}});
+    }
+    Json(res, 200, json{{"receipt", r.receipt}, {"received", r.received}, {"product", r.product},
+                        {"peer", r.peer}, {"disclosure", DisclosureText(r.disclosure)},
+                        {"disclosure_source", r.discloseSource}, {"disclosure_at", r.discloseAt},
+                        {"fields", fields}});
+}
+
+void ConsoleServer::Impl::GetOverviewData(const httplib::Request&, httplib::Response& res) {
+    Overview o;
+    std::string error;
+    if (!BuildOverview(store, &o, &error)) {
+        Fail(res, "the overview", error);
+        return;
+    }
+    json shares = json::object();
+    for (int s = 0; s < SHARE_COUNT; ++s) {
+        json share = CountsJson(o.shares[s]);
+        share["title"] = SurveyShareTitle(s);
+        shares[SurveyShareKey(s)] = share;
+    }
+    Json(res, 200, json{{"registrations", o.registrations}, {"with_hardware", o.withHardware},
+                        {"per_day", CountsJson(o.perDay)}, {"per_product", CountsJson(o.perProduct)},
+                        {"shares", shares}});
+}
+
+void ConsoleServer::Impl::GetExport(const httplib::Request& req, httplib::Response& res) {
+    RegistrationFilter filter;
+    std::string error;
+    if (!ParseRegistrationFilter(Params(req), false, &filter, &error)) {
+        Json(res, 400, json{{"error", error}});
+        return;
+    }
+    std::string kindText = req.get_param_value("kind");
+    if (kindText != "full" && kindText != "third-party") {
+        Json(res, 400, json{{"error", "kind must be full or third-party"}});
+        return;
+    }
+    int kind = kindText == "full" ? EXPORT_FULL : EXPORT_THIRD_PARTY;
+    std::ostringstream out;
+    if (!WriteConsoleCsv(store, filter, kind, out, &error)) {
+        Fail(res, "the export", error);
+        return;
+    }
+    std::string name = kind == EXPORT_FULL ? "registrations.csv" : "registrations-third-party.csv";
+    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    res.set_content(out.str(), "text/csv; charset=utf-8; header=present");
+    log.Write("console: " + kindText + " export");
+}
+
+namespace {
+
+// The console's routes: method, path (a regular expression, whole), handler.
+struct ConsoleRoute {
+    const char* method;
+    const char* path;
+    void (ConsoleServer::Impl::*handle)(const httplib::Request&, httplib::Response&);
+};
+
+const ConsoleRoute kConsoleRoutes[] = {
+    {"GET", "/login", &ConsoleServer::Impl::GetLogin},
+    {"POST", "/login", &ConsoleServer::Impl::PostLogin},
+    {"POST", "/logout", &ConsoleServer::Impl::PostLogout},
+    {"GET", "/", &ConsoleServer::Impl::GetList},
+    {"GET", "/overview", &ConsoleServer::Impl::GetOverview},
+    {"GET", "/record", &ConsoleServer::Impl::GetRecord},
+    {"POST", kDisclosureFormPath, &ConsoleServer::Impl::PostDisclosure},
+    {"GET", "/static/console.js", &ConsoleServer::Impl::GetConsoleScript},
+    {"GET", "/static/console.css", &ConsoleServer::Impl::GetConsoleStyle},
+    {"GET", "/static/chart.js", &ConsoleServer::Impl::GetChartScript},
+    {"GET", "/api/registrations", &ConsoleServer::Impl::GetRegistrations},
+    {"GET", R"(/api/registrations/(\d{1,10}))", &ConsoleServer::Impl::GetRegistration},
+    {"GET", "/api/overview", &ConsoleServer::Impl::GetOverviewData},
+    {"GET", "/export.csv", &ConsoleServer::Impl::GetExport},
+};
+
+// The routes' paths, compiled once.
+const std::vector<std::regex>& RoutePatterns() {
+    static const std::vector<std::regex> patterns = [] {
+        std::vector<std::regex> p;
+        for (const ConsoleRoute& r : kConsoleRoutes) {
+            p.emplace_back(r.path);
+        }
+        return p;
+    }();
+    return patterns;
+}
+
+}  // namespace
+
+void ConsoleServer::Impl::Serve(const HttpRequest& request, unsigned short localPort, HttpResponse* response) {
+    httplib::Request req;
+    httplib::Response res;
+    FillHandlerRequest(request, localPort, &req);
+    if (!PreRoute(req, res)) {
+        const std::vector<std::regex>& patterns = RoutePatterns();
+        bool found = false;
+        for (size_t i = 0; i < patterns.size() && !found; ++i) {
+            const ConsoleRoute& route = kConsoleRoutes[i];
+            if (req.method == route.method && std::regex_match(req.path, req.matches, patterns[i])) {
+                found = true;
+                (this->*route.handle)(req, res);
             }
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    http.Get("/login", [this](const httplib::Request&, httplib::Response& res) {
-        Html(res, 200, LoginPage(""));
-    });
-
-    http.Post("/login", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string address = req.remote_addr;
-        int64_t waitMs = 0;
-        if (!SameOrigin(req)) {
-            Html(res, 403, LoginPage("This login came from another site and was refused."));
-            return;
-        }
-        // One login at a time: attempts sent together from one address
-        // each see the lock the one before them earned.
-        std::lock_guard<std::mutex> serial(loginMutex);
-        if (!limiter.MayTry(address, NowMs(), &waitMs)) {
-            long seconds = static_cast<long>((waitMs + 999) / 1000);
-            res.set_header("Retry-After", std::to_string(seconds));
-            log.Write("console: login from " + address + " refused, locked for " + std::to_string(seconds) + " s");
-            Html(res, 429, LoginPage("Too many wrong passwords from your address: try again in " +
-                                     std::to_string(seconds) + " seconds."));
-            return;
-        }
-        bool found = false;
-        std::string password = FormValue(req.body, "password", &found);
-        std::string hash;
-        std::string error;
-        if (!ReadPasswordFile(options.passwordFile, &hash, &error)) {
-            log.Write("console: " + error);
-            Html(res, 503, LoginPage("The console has no password set."));
-            return;
-        }
-        if (!found || !CheckConsolePassword(password, hash)) {
-            limiter.Failed(address, NowMs());
-            log.Write("console: wrong password from " + address);
-            Html(res, 401, LoginPage("Wrong password."));
-            return;
-        }
-        limiter.Succeeded(address);
-        std::string token = sessions.Create(NowMs());
-        if (token.empty()) {
-            Html(res, 500, LoginPage("No session could be made."));
-            return;
-        }
-        log.Write("console: login from " + address);
-        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
-                                         "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                                         std::to_string(options.sessionLimits.longestMs / 1000));
-        res.status = 303;
-        res.set_header("Location", "/");
-    });
-
-    http.Post("/logout", [this](const httplib::Request& req, httplib::Response& res) {
-        if (!SameOrigin(req)) {
-            Json(res, 403, json{{"error", "refused"}});
-            return;
-        }
-        sessions.End(SessionCookie(req));
-        res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
-        res.status = 303;
-        res.set_header("Location", "/login");
-    });
-
-    http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        Html(res, 200, Page("Registrations", kListBody, true, "list"));
-    });
-
-    http.Get("/overview", [this](const httplib::Request&, httplib::Response& res) {
-        Html(res, 200, Page("Overview", kOverviewBody, true, "overview"));
-    });
-
-    http.Get("/record", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string text = req.get_param_value("receipt");
-        if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoull(text) > 0xFFFFFFFFull) {
-            Html(res, 400, Page("No such registration", "<h1>No such registration</h1>", true, ""));
-            return;
-        }
-        StoredRegistration r;
-        bool found = false;
-        std::string error;
-        if (!store.Get(static_cast<uint32_t>(std::stoull(text)), &r, &found, &error)) {
-            log.Write("console: reading a registration failed: " + error);
-            Html(res, 500, Page("Error", "<h1>The registration could not be read</h1>", true, ""));
-            return;
         }
         if (!found) {
-            Html(res, 404, Page("No such registration", "<h1>No such registration</h1>", true, ""));
-            return;
+            res.status = 404;
         }
-        std::vector<AuditEntry> trail;
-        if (!store.AuditTrail(r.receipt, &trail, &error)) {
-            log.Write("console: reading the audit trail failed: " + error);
-            Html(res, 500, Page("Error", "<h1>The registration could not be read</h1>", true, ""));
-            return;
-        }
-        Html(res, 200, Page("Registration " + text, RecordBody(r, trail), true, "record"));
-    });
+    }
+    TakeHandlerResponse(res, request.secure, response);
+}
 
-    http.Post(kDisclosureFormPath, [this](const httplib::Request& req, httplib::Response& res) {
-        if (!SameOrigin(req)) {
-            Json(res, 403, json{{"error", "refused"}});
-            return;
+bool ConsoleServer::Impl::Listen(HttpServer& server, const std::string& host, unsigned short wanted,
+                                 const std::shared_ptr<TlsCredentials>& tls, unsigned short* bound,
+                                 std::string* error) {
+    HttpListenerOptions o;
+    o.host = host;
+    o.port = wanted;
+    o.tls = tls;
+    o.bodyMax = 16 * 1024;
+    o.headMs = 10000;
+    o.bodyMs = 10000;
+    o.writeMs = 10000;
+    o.handle = [this, bound](const HttpRequest& request, HttpResponse* response) {
+        Serve(request, *bound, response);
+    };
+    int index = server.Listen(o, error);
+    if (index < 0) {
+        *error = "the console " + (error->empty() ? std::string("cannot listen") : *error);
+        return false;
+    }
+    *bound = server.Port(index);
+    // The Host header a browser sends for the bound address; a wildcard
+    // address answers whatever name it is reached by.
+    if (host != "0.0.0.0" && host != "::") {
+        std::string p = ":" + std::to_string(*bound);
+        allowedHosts.push_back(HostText(host) + p);
+        if (host == "127.0.0.1" || host == "::1") {
+            allowedHosts.push_back("localhost" + p);
         }
-        DisclosureFormResult done = ApplyDisclosureForm(store, log, req.body, req.remote_addr);
-        if (done.status != 303) {
-            Html(res, done.status, Page("Not recorded", "<h1>Not recorded</h1><p class=\"error\">" +
-                                                           HtmlEscape(done.message) + "</p>", true, ""));
-            return;
+        if (*bound == (tls ? 443 : 80)) {
+            allowedHosts.push_back(HostText(host));   // the default port is left out
         }
-        res.status = 303;
-        res.set_header("Location", "/record?receipt=" + std::to_string(done.receipt));
-    });
-
-    http.Get("/static/console.js", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(kConsoleScript, "text/javascript; charset=utf-8");
-    });
-    http.Get("/static/console.css", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(kConsoleStyle, "text/css; charset=utf-8");
-    });
-    http.Get("/static/chart.js", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(chartScript, "text/javascript; charset=utf-8");
-    });
-
-    http.Get("/api/registrations", [this](const httplib::Request& req, httplib::Response& res) {
-        RegistrationFilter filter;
-        std::string error;
-        if (!ParseRegistrationFilter(Params(req), true, &filter, &error)) {
-            Json(res, 400, json{{"error", error}});
-            return;
-        }
-        json rows = json::array();
-        uint64_t total = 0;
-        if (!store.Find(filter, [&rows](const StoredRegistration& r) {
-                rows.push_back(RegistrationSummary(r));
-                return true;
-            }, &total, &error)) {
-            Fail(res, "listing", error);
-            return;
-        }
-        Json(res, 200, json{{"total", total}, {"offset", filter.offset}, {"per_page", filter.limit},
-                            {"rows", rows}});
-    });
-
-    http.Get(R"(/api/registrations/(\d{1,10}))", [this](const httplib::Request& req, httplib::Response& res) {
-        unsigned long long receipt = std::stoull(req.matches[1].str());
-        StoredRegistration r;
-        bool found = false;
-        std::string error;
-        if (receipt > 0xFFFFFFFFull) {
-            Json(res, 404, json{{"error", "no such registration"}});
-            return;
-        }
-        if (!store.Get(static_cast<uint32_t>(receipt), &r, &found, &error)) {
-            Fail(res, "reading", error);
-            return;
-        }
-        if (!found) {
-            Json(res, 404, json{{"error", "no such registration"}});
-            return;
-        }
-        json fields = json::array();
-        for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-            fields.push_back(json{{"number", kRecordFields[i].number}, {"name", kRecordFields[i].name},
-                                  {"value", static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : ""}});
-        }
-        Json(res, 200, json{{"receipt", r.receipt}, {"received", r.received}, {"product", r.product},
-                            {"peer", r.peer}, {"disclosure", DisclosureText(r.disclosure)},
-                            {"disclosure_source", r.discloseSource}, {"disclosure_at", r.discloseAt},
-                            {"fields", fields}});
-    });
-
-    http.Get("/api/overview", [this](const httplib::Request&, httplib::Response& res) {
-        Overview o;
-        std::string error;
-        if (!BuildOverview(store, &o, &error)) {
-            Fail(res, "the overview", error);
-            return;
-        }
-        json shares = json::object();
-        for (int s = 0; s < SHARE_COUNT; ++s) {
-            json share = CountsJson(o.shares[s]);
-            share["title"] = SurveyShareTitle(s);
-            shares[SurveyShareKey(s)] = share;
-        }
-        Json(res, 200, json{{"registrations", o.registrations}, {"with_hardware", o.withHardware},
-                            {"per_day", CountsJson(o.perDay)}, {"per_product", CountsJson(o.perProduct)},
-                            {"shares", shares}});
-    });
-
-    http.Get("/export.csv", [this](const httplib::Request& req, httplib::Response& res) {
-        RegistrationFilter filter;
-        std::string error;
-        if (!ParseRegistrationFilter(Params(req), false, &filter, &error)) {
-            Json(res, 400, json{{"error", error}});
-            return;
-        }
-        std::string kindText = req.get_param_value("kind");
-        if (kindText != "full" && kindText != "third-party") {
-            Json(res, 400, json{{"error", "kind must be full or third-party"}});
-            return;
-        }
-        int kind = kindText == "full" ? EXPORT_FULL : EXPORT_THIRD_PARTY;
-        std::ostringstream out;
-        if (!WriteConsoleCsv(store, filter, kind, out, &error)) {
-            Fail(res, "the export", error);
-            return;
-        }
-        std::string name = kind == EXPORT_FULL ? "registrations.csv" : "registrations-third-party.csv";
-        res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-        res.set_content(out.str(), "text/csv; charset=utf-8; header=present");
-        log.Write("console: " + kindText + " export");
-    });
+    }
+    return true;
 }
 
 ConsoleServer::ConsoleServer(const ConsoleOptions& options, RegistrationStore& store, EventLog& log)
@@ -509,27 +638,19 @@ bool ConsoleServer::Start(std::string* error) {
         return false;
     }
     m.chartScript = script.str();
-    m.http.set_payload_max_length(16 * 1024);
-    m.http.set_read_timeout(10, 0);
-    m.http.set_write_timeout(10, 0);
-    m.Routes();
-    int port = m.options.port == 0 ? m.http.bind_to_any_port(m.options.host)
-                                   : (m.http.bind_to_port(m.options.host, m.options.port) ? m.options.port : -1);
-    if (port <= 0) {
-        *error = "the console cannot listen on " + HostText(m.options.host) + ":" + std::to_string(m.options.port);
+    HttpServer* server = m.options.server;
+    if (server == nullptr) {
+        m.ownServer.reset(new HttpServer(m.log, nullptr, 2, 4));
+        server = m.ownServer.get();
+    }
+    if (m.options.plain && !m.Listen(*server, m.options.host, m.options.port, nullptr, &m.port, error)) {
         return false;
     }
-    m.port = static_cast<unsigned short>(port);
-    // The Host header a browser sends for the bound address; a wildcard
-    // address answers whatever name it is reached by.
-    if (m.options.host != "0.0.0.0" && m.options.host != "::") {
-        std::string p = ":" + std::to_string(m.port);
-        m.allowedHosts.push_back(HostText(m.options.host) + p);
-        if (m.options.host == "127.0.0.1" || m.options.host == "::1") {
-            m.allowedHosts.push_back("localhost" + p);
-        }
+    if (m.options.tls && !m.Listen(*server, m.options.httpsHost, m.options.httpsPort, m.options.tls,
+                                   &m.httpsPort, error)) {
+        return false;
     }
-    m.thread = std::thread([&m] { m.http.listen_after_bind(); });
+    server->Start();
     return true;
 }
 
@@ -537,9 +658,14 @@ unsigned short ConsoleServer::Port() const {
     return impl_->port;
 }
 
+unsigned short ConsoleServer::HttpsPort() const {
+    return impl_->httpsPort;
+}
+
 void ConsoleServer::Stop() {
-    if (impl_->thread.joinable()) {
-        impl_->http.stop();
-        impl_->thread.join();
+    if (impl_->ownServer) {
+        impl_->ownServer->Shutdown();
+        impl_->ownServer->Wait();
+        impl_->ownServer.reset();
     }
 }

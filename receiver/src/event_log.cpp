@@ -18,3 +18,10 @@ void EventLog::Write(const std::string& text) {
     std::fwrite(line.data(), 1, line.size(), out_);
     std::fflush(out_);
 }
+
+std::FILE* EventLog::Replace(std::FILE* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::FILE* old = out_;
+    out_ = out != nullptr ? out : stderr;
+    return old;
+}

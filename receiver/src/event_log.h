@@ -15,6 +15,9 @@ public:
     explicit EventLog(std::FILE* out) : out_(out != nullptr ? out : stderr) {}
     // Writes "<time> <text>" as one line, whole, from any thread.
     void Write(const std::string& text);
+    // Writes to out from now on (a reopened log file); returns the file
+    // written to before, no longer in use.
+    std::FILE* Replace(std::FILE* out);
 
 private:
     std::FILE* out_;

@@ -72,6 +72,11 @@ struct HttpListenerOptions {
     std::vector<std::string> trustedProxies;   // addresses whose X-Forwarded-For is believed
     HttpHandler handle;
     HttpRefusal refuse;                   // null: a plain text answer
+    // Whether a peer's address may open one more connection now (null:
+    // always); a peer refused is answered 429 at once and closed. leave is
+    // called when an admitted connection ends.
+    std::function<bool(const std::string& address)> admit;
+    std::function<void(const std::string& address)> leave;
 };
 
 class HttpServer {
@@ -85,11 +90,15 @@ public:
     // Binds a listener. Returns its number, or -1 with a reason.
     int Listen(const HttpListenerOptions& options, std::string* error);
     unsigned short Port(int listener) const;
-    // Accepts on every listener; threads of its own start here.
+    // Accepts on every listener bound so far (call again after binding
+    // more); threads of its own start at the first call.
     void Start();
     // SIGINT and SIGTERM stop the server; SIGHUP reloads the listeners'
     // TLS credentials (a broken pair keeps the old one, logged).
     void HandleSignals();
+    // Reloads every listener's TLS credentials (what SIGHUP does); a broken
+    // pair keeps the old one, logged. From any thread.
+    void ReloadCredentials();
     // Stops accepting and closes every connection, from any thread; does not wait.
     void Shutdown();
     // Waits for threads of its own (after Shutdown or a signal).

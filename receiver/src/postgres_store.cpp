@@ -1,11 +1,14 @@
 // PostgreSQL storage through libpqxx.
 #include "postgres_store.h"
 
+#include <chrono>
+
 #include <pqxx/pqxx>
 
 #include "cp1252_text.h"
 #include "event_log.h"
 #include "protocol/record_fields_text.h"
+#include "receiver_metrics.h"
 
 struct PgConnection {
     explicit PgConnection(const std::string& uri) : c(uri) {}
@@ -245,6 +248,7 @@ StoreOutcome PostgresStore::Store(const IncomingRecord& record, int disclosure) 
     DisclosureColumns answer = PlayerDisclosure(disclosure, record.received);
     long long receipt = 0;
     bool isNew = false;
+    auto began = std::chrono::steady_clock::now();
     bool ok = WithConnection([&](PgConnection& pc) {
         pqxx::connection& c = pc.c;
         pqxx::work t(c);
@@ -265,6 +269,10 @@ StoreOutcome PostgresStore::Store(const IncomingRecord& record, int disclosure) 
     }, &outcome.error);
     if (!ok) {
         return outcome;
+    }
+    if (isNew) {
+        ProcessMetrics().CommitObserved(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1);
     }
     if (receipt == 0) {
         outcome.error = "the record was neither stored nor found";

@@ -1,6 +1,7 @@
 // Command line of tallyform-receiver.
 #include "receiver_commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,35 +15,28 @@
 #include "console_auth.h"
 #include "console_server.h"
 #include "event_log.h"
+#include "hangup_actions.h"
+#include "log_file.h"
+#include "metrics_listener.h"
+#include "option_table.h"
 #include "postgres_store.h"
+#include "receiver_metrics.h"
 #include "receiver_server.h"
+#include "service_notify.h"
+#include "service_signals.h"
 #include "settings.h"
+#include "sqlite_backup.h"
 #include "store_open.h"
 #include "store_reports.h"
 #include "web_listeners.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage:\n"
-    "  tallyform-receiver serve [--listen ADDR:PORT] [--db FILE] [--products ID,ID]\n"
-    "                           [--timeout SEC] [--session-limit SEC] [--max-sessions N]\n"
-    "                           [--threads N] [--log FILE] [--port-file FILE] [--config FILE]\n"
-    "                           [--console ADDR:PORT] [--console-password-file FILE]\n"
-    "                           [--https ADDR:PORT] [--http ADDR:PORT] [--tls-cert FILE]\n"
-    "                           [--tls-key FILE] [--trusted-proxy ADDR]... [--console-https ADDR:PORT]\n"
-    "  tallyform-receiver list [--db FILE] [--config FILE]\n"
-    "  tallyform-receiver export [--db FILE] [--out FILE] [--config FILE]\n"
-    "  tallyform-receiver set-password [--console-password-file FILE] [--config FILE]\n"
-    "                           (reads the new console password from standard input)\n"
-    "  tallyform-receiver set-disclosure --receipt N --answer yes|no|unknown [--db FILE] [--config FILE]\n"
-    "  FILE of --db: a SQLite file, or postgresql://USER@HOST:PORT/DATABASE\n";
-
 int Usage(const std::string& message) {
     if (!message.empty()) {
         std::cerr << "tallyform-receiver: " << message << "\n";
     }
-    std::cerr << kUsage;
+    std::cerr << UsageText();
     return 2;
 }
 
@@ -55,15 +49,14 @@ struct Command {
     std::string answer;    // set-disclosure
 };
 
-bool ParseOptions(int argc, char** argv, const std::vector<std::string>& allowed, Command* command,
-                  std::string* error) {
+bool ParseOptions(int argc, char** argv, Command* command, std::string* error) {
     std::vector<std::pair<std::string, std::string>> given;
     std::string config;
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
         bool known = false;
-        for (const std::string& a : allowed) {
-            known = known || option == "--" + a;
+        for (const OptionInfo* a : CommandOptions(argv[1])) {
+            known = known || option == std::string("--") + a->option;
         }
         if (!known) {
             *error = "unknown option " + option;
@@ -118,18 +111,19 @@ bool WritePortFile(const std::string& path, unsigned short port) {
 
 int Serve(const Command& command) {
     const ReceiverSettings& s = command.settings;
-    std::FILE* logFile = nullptr;
-    if (!s.logFile.empty()) {
-        logFile = std::fopen(s.logFile.c_str(), "a");
-        if (logFile == nullptr) {
-            std::cerr << "tallyform-receiver: cannot open the log " << s.logFile << "\n";
-            return 1;
-        }
+    // Before any thread starts: the signals wait for WaitForStopSignal.
+    BlockServiceSignals();
+    LogFile logFile;
+    std::string error;
+    if (!s.logFile.empty() && !logFile.Open(s.logFile, &error)) {
+        std::cerr << "tallyform-receiver: " << error << "\n";
+        return 1;
     }
     int status = 1;
     {
-        EventLog log(logFile);
-        std::string error;
+        EventLog log(logFile.Get());
+        HangupActions hangups;
+        hangups.Add([&logFile, &log] { logFile.Reopen(log); });
         std::unique_ptr<RegistrationStore> store =
             OpenRegistrationStore(s.database, true, s.threads + 4, &error);
         if (!store) {
@@ -143,26 +137,47 @@ int Serve(const Command& command) {
             options.sessionLimitMs = s.sessionLimitMs;
             options.maxSessions = s.maxSessions;
             options.threads = s.threads;
-            options.stopOnSignals = true;
             options.policy.products = s.products;
             ReceiverServer server(options, *store, log);
             WebListeners web(s.web, options.policy, *store, log, server.Context());
+            bool webBound = web.Bind(&error);
             ConsoleOptions consoleOptions;
             consoleOptions.host = s.consoleHost;
             consoleOptions.port = s.consolePort;
             consoleOptions.passwordFile = s.consolePasswordFile;
+            consoleOptions.plain = s.consoleEnabled;
+            consoleOptions.server = &web.Server();
+            if (s.web.consoleHttps.enabled) {
+                consoleOptions.tls = web.Tls();
+                consoleOptions.httpsHost = s.web.consoleHttps.host;
+                consoleOptions.httpsPort = s.web.consoleHttps.port;
+            }
+            bool consoleWanted = s.consoleEnabled || s.web.consoleHttps.enabled;
             ConsoleServer console(consoleOptions, *store, log);
-            bool webBound = web.Bind(&error);
+            MetricsListener metrics(s.metricsHost, s.metricsPort, ProcessMetrics());
             if (webBound) {
-                web.Server().HandleSignals();
+                // SIGHUP (taken by WaitForStopSignal) also renews the TLS
+                // certificates of the HTTPS listeners.
+                hangups.Add([&web] { web.Server().ReloadCredentials(); });
                 web.Server().Start();
             }
-            if (!webBound || !server.Start(&error) || (s.consoleEnabled && !console.Start(&error))) {
+            if (!webBound || !server.Start(&error) || (consoleWanted && !console.Start(&error)) ||
+                (s.metricsEnabled && !metrics.Start(&error))) {
                 log.Write("cannot start: " + error);
                 std::cerr << "tallyform-receiver: " << error << "\n";
                 web.Server().Shutdown();
                 server.Shutdown();
+                server.Wait();
             } else {
+                // Each listener's address on standard output and in the log,
+                // its port in the port file with the listener's suffix.
+                auto announce = [&](const std::string& text, const std::string& suffix, unsigned short port) {
+                    log.Write(text);
+                    std::cout << text << std::endl;
+                    if (!s.portFile.empty() && !WritePortFile(s.portFile + suffix, port)) {
+                        log.Write("cannot write the port file " + s.portFile + suffix);
+                    }
+                };
                 std::string where = HostText(s.listenHost) + ":" + std::to_string(server.Port());
                 if (!s.portFile.empty() && !WritePortFile(s.portFile, server.Port())) {
                     log.Write("cannot write the port file " + s.portFile);
@@ -175,29 +190,36 @@ int Serve(const Command& command) {
                           ", products " + (products.empty() ? std::string("any") : products));
                 std::cout << "listening on " << where << std::endl;
                 for (const WebListeners::Bound& b : web.Listening()) {
-                    log.Write(b.text);
-                    std::cout << b.text << std::endl;
-                    if (!s.portFile.empty() && !WritePortFile(s.portFile + b.portSuffix, b.port)) {
-                        log.Write("cannot write the port file " + s.portFile + b.portSuffix);
-                    }
+                    announce(b.text, b.portSuffix, b.port);
                 }
                 if (s.consoleEnabled) {
-                    std::string at = "http://" + HostText(s.consoleHost) + ":" + std::to_string(console.Port()) + "/";
-                    log.Write("console on " + at);
-                    std::cout << "console on " << at << std::endl;
-                    if (!s.portFile.empty() && !WritePortFile(s.portFile + ".console", console.Port())) {
-                        log.Write("cannot write the port file " + s.portFile + ".console");
-                    }
+                    announce("console on http://" + HostText(s.consoleHost) + ":" + std::to_string(console.Port()) + "/",
+                             ".console", console.Port());
                 }
+                if (s.web.consoleHttps.enabled) {
+                    announce("console on https://" + HostText(s.web.consoleHttps.host) + ":" +
+                                 std::to_string(console.HttpsPort()) + "/",
+                             ".console-https", console.HttpsPort());
+                }
+                if (s.metricsEnabled) {
+                    std::string at = HostText(s.metricsHost) + ":" + std::to_string(metrics.Port());
+                    log.Write("metrics on http://" + at + "/metrics");
+                    std::cout << "metrics on http://" << at << "/metrics" << std::endl;
+                }
+                NotifyServiceManager("READY=1\nSTATUS=listening on " + where);
+                int signal = WaitForStopSignal(hangups);
+                log.Write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+                NotifyServiceManager("STOPPING=1");
+                metrics.SetStopping();
+                web.Server().Shutdown();
+                server.Stop(s.stopGraceMs);
                 server.Wait();
                 console.Stop();
+                metrics.Stop();
                 log.Write("stopped");
                 status = 0;
             }
         }
-    }
-    if (logFile != nullptr) {
-        std::fclose(logFile);
     }
     return status;
 }
@@ -311,6 +333,27 @@ int SetDisclosureAnswer(const Command& command) {
     return 0;
 }
 
+int Backup(const Command& command) {
+    const std::string& db = command.settings.database;
+    if (IsPostgresDatabase(db)) {
+        std::cerr << "tallyform-receiver: backup copies SQLite databases; back up a PostgreSQL database "
+                     "with pg_dump (see the receiver's documentation)\n";
+        return 1;
+    }
+    if (command.out.empty()) {
+        return Usage("backup needs --out FILE");
+    }
+    BackupResult result;
+    std::string error;
+    if (!BackupSqliteDatabase(db, command.out, &result, &error)) {
+        std::cerr << "tallyform-receiver: backup failed: " << error << "\n";
+        return 1;
+    }
+    std::cout << "backup of " << db << " written to " << command.out << ": " << result.registrations
+              << " registrations, receipts up to " << result.highestReceipt << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int RunReceiverCommand(int argc, char** argv) {
@@ -318,43 +361,49 @@ int RunReceiverCommand(int argc, char** argv) {
         return Usage("");
     }
     std::string verb = argv[1];
-    if (verb == "--help" || verb == "-h" || verb == "help") {
-        std::cout << kUsage;
+    bool help = verb == "-h" || verb == "help";
+    for (int i = 1; i < argc; ++i) {
+        help = help || std::string(argv[i]) == "--help";
+    }
+    if (help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (verb == "--version") {
+        std::cout << "tallyform-receiver " << TALLYFORM_RECEIVER_VERSION << "\n";
         return 0;
     }
     Command command;
     std::string error;
     if (verb == "serve") {
-        if (!ParseOptions(argc, argv,
-                          {"listen", "db", "products", "timeout", "session-limit", "max-sessions",
-                           "threads", "log", "port-file", "config", "console", "console-password-file",
-                           "https", "http", "tls-cert", "tls-key", "trusted-proxy", "console-https"},
-                          &command, &error)) {
+        if (!ParseOptions(argc, argv, &command, &error)) {
             return Usage(error);
         }
         return Serve(command);
     }
     if (verb == "list" || verb == "export") {
-        std::vector<std::string> allowed = {"db", "config"};
-        if (verb == "export") {
-            allowed.push_back("out");
-        }
-        if (!ParseOptions(argc, argv, allowed, &command, &error)) {
+        if (!ParseOptions(argc, argv, &command, &error)) {
             return Usage(error);
         }
         return Report(command, verb == "export");
     }
     if (verb == "set-password") {
-        if (!ParseOptions(argc, argv, {"console-password-file", "config"}, &command, &error)) {
+        if (!ParseOptions(argc, argv, &command, &error)) {
             return Usage(error);
         }
         return SetPassword(command);
     }
     if (verb == "set-disclosure") {
-        if (!ParseOptions(argc, argv, {"db", "config", "receipt", "answer"}, &command, &error)) {
+        if (!ParseOptions(argc, argv, &command, &error)) {
             return Usage(error);
         }
         return SetDisclosureAnswer(command);
+    }
+    if (verb == "backup") {
+        if (!ParseOptions(argc, argv, &command, &error)) {
+            return Usage(error);
+        }
+        return Backup(command);
     }
     return Usage("unknown command " + verb);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <asio.hpp>
 
 #include "event_log.h"
+#include "receiver_metrics.h"
 #include "registration_store.h"
 
 namespace {
@@ -43,6 +45,8 @@ struct ReceiverServer::Impl {
 
     void DoAccept();
     void Unregister(Connection* connection);
+    // Stops accepting; the sessions open at that moment.
+    std::vector<std::shared_ptr<Connection>> StopAccepting();
 
     ServerOptions options;
     RegistrationStore& store;
@@ -58,6 +62,7 @@ struct ReceiverServer::Impl {
     std::mutex mutex;                                    // guards the members below
     std::map<Connection*, std::weak_ptr<Connection>> connections;
     bool accepting = false;                              // an accept is outstanding
+    std::condition_variable closed;                      // a connection left the map
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -75,7 +80,7 @@ public:
     }
 
     void Start() {
-        if (phase_ == DONE) {
+        if (phase_ != SERVING) {
             return;   // stopped before it began
         }
         Clock::time_point now = Clock::now();
@@ -93,6 +98,16 @@ public:
                 self->machine_.ConnectionLost(how);
                 self->Close();
             }
+        });
+    }
+
+    // From any thread: the receiver stops; the session ends at its next
+    // boundary between messages (now, if it is at one).
+    void Drain() {
+        std::shared_ptr<Connection> self = shared_from_this();
+        asio::post(socket_.get_executor(), [self] {
+            self->draining_ = true;
+            self->EndIfBetweenMessages();
         });
     }
 
@@ -131,6 +146,13 @@ private:
             return;
         }
         Close();
+    }
+
+    void EndIfBetweenMessages() {
+        if (draining_ && phase_ == SERVING && !machine_.Closing() && machine_.BetweenMessages()) {
+            machine_.ConnectionLost("receiver stopping");
+            Finish();
+        }
     }
 
     void Finish() {
@@ -181,6 +203,7 @@ private:
             } else if (!writing_ && !out_.empty()) {
                 Write();
             }
+            EndIfBetweenMessages();
         }
         Read();   // after the end, what the peer still sends is read and dropped
     }
@@ -249,6 +272,7 @@ private:
     bool reading_ = false;
     bool writing_ = false;
     bool peerGone_ = false;
+    bool draining_ = false;   // the receiver is stopping
 };
 
 void ReceiverServer::Impl::DoAccept() {
@@ -293,6 +317,7 @@ void ReceiverServer::Impl::DoAccept() {
             }
             connections[connection.get()] = connection;
         }
+        ProcessMetrics().SessionOpened();
         connection->Begin();
         DoAccept();
     });
@@ -302,9 +327,12 @@ void ReceiverServer::Impl::Unregister(Connection* connection) {
     bool resume;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        connections.erase(connection);
+        if (connections.erase(connection) > 0) {
+            ProcessMetrics().SessionClosed();
+        }
         resume = !accepting && !stopping;
     }
+    closed.notify_all();
     if (resume) {
         asio::post(acceptStrand, [this] { DoAccept(); });
     }
@@ -365,30 +393,46 @@ unsigned short ReceiverServer::Port() const {
     return ec ? 0 : endpoint.port();
 }
 
-void ReceiverServer::Shutdown() {
-    Impl& s = *impl_;
+std::vector<std::shared_ptr<Connection>> ReceiverServer::Impl::StopAccepting() {
     std::vector<std::shared_ptr<Connection>> open;
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.stopping) {
-            return;
-        }
-        s.stopping = true;
-        for (auto& entry : s.connections) {
+        std::lock_guard<std::mutex> lock(mutex);
+        bool first = !stopping;
+        stopping = true;
+        for (auto& entry : connections) {
             if (std::shared_ptr<Connection> c = entry.second.lock()) {
                 open.push_back(c);
             }
         }
+        if (!first) {
+            return open;
+        }
     }
-    asio::post(s.acceptStrand, [&s] {
+    asio::post(acceptStrand, [this] {
         asio::error_code ignored;
-        s.acceptor.close(ignored);
-        s.retryTimer.cancel();
-        s.signals.cancel(ignored);
+        acceptor.close(ignored);
+        retryTimer.cancel();
+        signals.cancel(ignored);
     });
-    for (auto& c : open) {
+    return open;
+}
+
+void ReceiverServer::Shutdown() {
+    for (auto& c : impl_->StopAccepting()) {
         c->Abort("receiver stopping");
     }
+}
+
+void ReceiverServer::Stop(long graceMs) {
+    Impl& s = *impl_;
+    for (auto& c : s.StopAccepting()) {
+        c->Drain();
+    }
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.closed.wait_for(lock, std::chrono::milliseconds(graceMs), [&s] { return s.connections.empty(); });
+    }
+    Shutdown();
 }
 
 void ReceiverServer::Wait() {

@@ -40,6 +40,12 @@ public:
     // Stops accepting, closes every session, from any thread (a signal
     // handler included); does not wait.
     void Shutdown();
+    // Stops gracefully, from any thread but the server's own: stops
+    // accepting, ends each session that is between two messages at once, lets
+    // one inside a message (a record on its way) go on to its end for up to
+    // graceMs, then closes whatever is still open. Does not wait for the
+    // threads (Wait does).
+    void Stop(long graceMs);
     // Waits until the server has stopped (after Shutdown or a signal).
     void Wait();
     // The event loop the sessions run on, for other listeners to share:

@@ -2,7 +2,7 @@
 // a RECORD, both fed to a session machine; its answers become the HTTP answer.
 #include "registration_endpoint.h"
 
-#include <cstring>
+#include <cstdlib>
 
 #include "event_log.h"
 #include "protocol/tfrp_text.h"
@@ -12,7 +12,7 @@ const char REGISTRATION_PATH[] = "/v1/registrations";
 
 namespace {
 
-const int TFRP_ERR_BUSY = 429;   // too many sessions from one address
+const int ENDPOINT_ERR_BUSY = 429;   // too many sessions from one address
 
 // Retry-After, in seconds, of the answers that invite a later try.
 const char kBusyRetry[] = "5";
@@ -48,7 +48,7 @@ int HttpStatusOfTfrpError(int code) {
     case TFRP_ERR_RECORD:
     case TFRP_ERR_RECORD_PRODUCT: return 422;
     case TFRP_ERR_TIMEOUT: return 408;
-    case TFRP_ERR_BUSY: return 429;
+    case ENDPOINT_ERR_BUSY: return 429;
     case TFRP_ERR_STORAGE: return 503;
     default: return 400;   // syntax, version, checksum
     }
@@ -96,7 +96,7 @@ void RegistrationEndpoint::Refuse(int status, const std::string& reason, const s
         code = TFRP_ERR_LENGTH;
         text = status == 411 ? "no Content-Length" : "record length must be 1 to 4096";
     } else if (status == 429) {
-        code = TFRP_ERR_BUSY;
+        code = ENDPOINT_ERR_BUSY;
     }
     Error(status, code, text, policy_.versionMax, response);
     Log(client, "", "refused HTTP " + std::to_string(status) + " ERR " + std::to_string(code) + " " + reason);

@@ -6,6 +6,7 @@
 
 #include "event_log.h"
 #include "protocol/record_fields_text.h"
+#include "receiver_metrics.h"
 #include "registration_store.h"
 
 SessionMachine::SessionMachine(const SessionPolicy& policy, RegistrationStore& store, EventLog& log,
@@ -33,8 +34,10 @@ void SessionMachine::Refuse(int code, const std::string& text, std::string* out,
                             const std::string& logged) {
     Answer(TfrpComposeError(answer_, sizeof answer_, code, text.c_str()), out);
     Log("refused ERR " + std::to_string(code) + " " + text + logged);
+    ProcessMetrics().ErrorAnswered(code);
     if (code != TFRP_ERR_CHECKSUM) {
         state_ = CLOSED;
+        ProcessMetrics().SessionEnded(SESSION_REFUSED);
     }
 }
 
@@ -151,6 +154,7 @@ void SessionMachine::HandleLine(std::string* out) {
             Log("ended without a record");
         }
         state_ = CLOSED;
+        ProcessMetrics().SessionEnded(SESSION_BYE);
         return;
     case TFRP_MSG_OK:
     case TFRP_MSG_ACCEPTED:
@@ -211,9 +215,13 @@ void SessionMachine::HandleRecord(std::string* out) {
                out);
         Log("refused ERR 451 could not store the record: " + outcome.error);
         state_ = CLOSED;
+        ProcessMetrics().ErrorAnswered(TFRP_ERR_STORAGE);
+        ProcessMetrics().RecordHandled(RECORD_FAILED);
+        ProcessMetrics().SessionEnded(SESSION_REFUSED);
         return;
     }
     Answer(TfrpComposeAck(answer_, sizeof answer_, outcome.receipt), out);
+    ProcessMetrics().RecordHandled(outcome.result == STORE_NEW ? RECORD_STORED : RECORD_DUPLICATE);
     Log((outcome.result == STORE_NEW ? "stored receipt " : "duplicate receipt ") +
         std::to_string(outcome.receipt));
 }
@@ -243,4 +251,7 @@ void SessionMachine::ConnectionLost(const char* how) {
         Log(text + " without a record");
     }
     state_ = CLOSED;
+    ProcessMetrics().SessionEnded(std::strcmp(how, "closed by peer") == 0      ? SESSION_PEER_CLOSED
+                                  : std::strcmp(how, "receiver stopping") == 0 ? SESSION_STOPPING
+                                                                               : SESSION_LINE_LOST);
 }

@@ -35,6 +35,10 @@ public:
     // The session has ended: write what is out, then close.
     bool Closing() const { return state_ == CLOSED; }
 
+    // Whether the session waits for its next message with nothing of one
+    // read yet (the receiver may then end it without cutting a record).
+    bool BetweenMessages() const { return (state_ == LOGON || state_ == COMMAND) && reader_.used == 0; }
+
     // Whether a whole message (a line or a record) arrived since the last
     // call; the connection restarts its wait for the next one.
     bool TakeMessageDone();

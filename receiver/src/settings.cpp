@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "option_table.h"
 #include "protocol/tfrp_text.h"
 
 namespace {
@@ -51,6 +52,33 @@ bool ParseSeconds(const std::string& text, long* ms) {
     return true;
 }
 
+// "off", "ADDR:PORT", or a port alone on the loopback address.
+bool ApplyMetricsAddress(ReceiverSettings* settings, const std::string& value, std::string* error) {
+    if (value == "off" || value.empty()) {
+        settings->metricsEnabled = false;
+        return true;
+    }
+    long port = 0;
+    std::string text = ParseWhole(value, 1, 65535, &port) ? "127.0.0.1:" + value : value;
+    if (!ParseListenAddress(text, &settings->metricsHost, &settings->metricsPort, error)) {
+        *error = "metrics: " + *error;
+        return false;
+    }
+    settings->metricsEnabled = true;
+    return true;
+}
+
+// A value without its trailing comment: '#' or ';' after a space or tab
+// begins one ("timeout = 20   # seconds").
+std::string WithoutComment(const std::string& value) {
+    for (size_t i = 1; i < value.size(); ++i) {
+        if ((value[i] == '#' || value[i] == ';') && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+            return value.substr(0, i);
+        }
+    }
+    return value;
+}
+
 }  // namespace
 
 bool ParseListenAddress(const std::string& text, std::string* host, unsigned short* port,
@@ -80,6 +108,10 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
                   std::string* error) {
     long number = 0;
+    if (FindSetting(name) == nullptr) {
+        *error = "unknown setting: " + name;
+        return false;
+    }
     bool web = false;
     bool applied = ApplyWebSetting(&settings->web, name, value, &web, error);
     if (web) {
@@ -175,6 +207,16 @@ bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std
         settings->consolePasswordFile = value;
         return true;
     }
+    if (name == "stop-grace") {
+        if (!ParseSeconds(value, &settings->stopGraceMs)) {
+            *error = "stop-grace must be seconds from 0.05 to 86400";
+            return false;
+        }
+        return true;
+    }
+    if (name == "metrics") {
+        return ApplyMetricsAddress(settings, value, error);
+    }
     *error = "unknown setting: " + name;
     return false;
 }
@@ -212,7 +254,7 @@ bool LoadSettingsFile(ReceiverSettings* settings, const std::string& path, std::
             return false;
         }
         std::string reason;
-        if (!ApplySetting(settings, Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), &reason)) {
+        if (!ApplySetting(settings, Trim(t.substr(0, eq)), Trim(WithoutComment(t.substr(eq + 1))), &reason)) {
             *error = where + reason;
             return false;
         }

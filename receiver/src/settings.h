@@ -24,6 +24,12 @@ struct ReceiverSettings {
     unsigned short consolePort = 7532;
     std::string consolePasswordFile = "console.password";
     WebSettings web;                        // HTTP(S) listeners and TLS
+    // SIGTERM: how long a session in the middle of a record may go on.
+    long stopGraceMs = 5000;
+    // /healthz and /metrics: off unless an address is given.
+    bool metricsEnabled = false;
+    std::string metricsHost = "127.0.0.1";
+    unsigned short metricsPort = 0;
 };
 
 // Parses "HOST:PORT" (an IPv4 address, or an IPv6 address in brackets).
@@ -32,15 +38,17 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
 
 // Applies one setting by its name (as in the settings file: listen,
 // database, products, timeout, session-limit, max-sessions, threads, log,
-// port-file, console, console-password-file, and the web settings of
-// web_settings.h). A database setting of
+// port-file, console, console-password-file, stop-grace, metrics, and the
+// web settings of web_settings.h; every name is a row of the option table).
+// A database setting of
 // postgresql://... or postgres://... chooses PostgreSQL, anything else is a
 // SQLite file. False with a reason for an unknown name or a bad value.
 bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std::string& value,
                   std::string* error);
 
-// Reads a settings file: "name = value" lines, '#' or ';' comments, an
-// optional "[receiver]" section header. False with a reason naming the line.
+// Reads a settings file: "name = value" lines, '#' or ';' comments (a whole
+// line, or after a space or tab at the end of a value), an optional
+// "[receiver]" section header. False with a reason naming the line.
 bool LoadSettingsFile(ReceiverSettings* settings, const std::string& path, std::string* error);
 
 #endif

@@ -4,9 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "cp1252_text.h"
 #include "event_log.h"
 #include "protocol/record_fields_text.h"
+#include "receiver_metrics.h"
 
 namespace {
 
@@ -289,6 +292,7 @@ bool SqliteStore::Insert(const IncomingRecord& record, int disclosure, long long
 StoreOutcome SqliteStore::Store(const IncomingRecord& record, int disclosure) {
     StoreOutcome outcome;
     std::lock_guard<std::mutex> lock(mutex_);
+    auto began = std::chrono::steady_clock::now();
     // Looked up first and added only when new, in one write transaction, so
     // that neither a second receiver on the file nor a repeat uses up a
     // receipt number.
@@ -303,6 +307,10 @@ StoreOutcome SqliteStore::Store(const IncomingRecord& record, int disclosure) {
         std::string ignored;
         Exec("ROLLBACK", &ignored);
         return outcome;
+    }
+    if (found == 0) {
+        ProcessMetrics().CommitObserved(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1);
     }
     if (receipt < 1 || receipt > 0xFFFFFFFFll) {
         outcome.error = "receipt numbers are used up";

@@ -9,7 +9,7 @@ std::string UrlHost(const std::string& host) {
 
 WebListeners::WebListeners(const WebSettings& settings, const SessionPolicy& policy, RegistrationStore& store,
                            EventLog& log, asio::io_context& io)
-    : settings_(settings), log_(log), endpoint_(policy, store, log), server_(log, &io) {}
+    : settings_(settings), endpoint_(policy, store, log), server_(log, &io, 0, 4) {}
 
 bool WebListeners::Bind(std::string* error) {
     if (!CheckWebSettings(settings_, error)) {

@@ -35,7 +35,6 @@ public:
 
 private:
     const WebSettings& settings_;
-    EventLog& log_;
     RegistrationEndpoint endpoint_;
     HttpServer server_;
     std::shared_ptr<TlsCredentials> tls_;

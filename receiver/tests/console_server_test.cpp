@@ -13,9 +13,11 @@
 
 #include "console_server.h"
 #include "event_log.h"
+#include "http_test_client.h"
 #include "sample_record.h"
 #include "scratch.h"
 #include "sqlite_store.h"
+#include "tls_credentials.h"
 
 namespace {
 
@@ -339,6 +341,159 @@ TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
     EXPECT_EQ(rows[0]["disclosure"], "yes");
     EXPECT_EQ(rows[0]["disclosure_source"], "maker");
     EXPECT_EQ(rows[1]["disclosure_source"], "");
+}
+
+// Raw bytes on one connection: every answer that came back, and whether
+// the console closed the connection.
+std::vector<HttpAnswer> Answers(unsigned short port, const std::string& bytes, bool* closed) {
+    HttpTestConnection c;
+    EXPECT_TRUE(c.Connect(port));
+    c.Send(bytes);
+    return ParseAnswers(c.ReadAll(600, closed));
+}
+
+TEST_F(Console, NeverServesARequestSmuggledInsideAnotherOnesBody) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string inner = "GET /login?smuggled HTTP/1.1\r\n" + host + "\r\n";
+    auto post = [&](const std::string& outerHost, const std::string& body) {
+        return "POST /api/overview HTTP/1.1\r\n" + outerHost + "Content-Type: text/plain\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    // The inner request right after the outer head; then padded so that it
+    // begins at byte 4096 of one write.
+    std::string padded = post(host, inner);
+    for (size_t pad = 0; padded.find("GET /login") < 4096; ++pad) {
+        padded = post(host, std::string(pad, 'x') + inner);
+    }
+    ASSERT_EQ(padded.find("GET /login"), 4096u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"inner request as the body", post(host, inner), 401},
+        {"outside the console's name", post("Host: rebind.test\r\n", inner), 421},
+        {"inner request at byte 4096", padded, 401},
+    };
+    for (const Case& c : cases) {
+        bool closed = false;
+        std::vector<HttpAnswer> answers = Answers(port_, c.bytes, &closed);
+        ASSERT_EQ(answers.size(), 1u) << c.what << ": the body was served as a request";
+        EXPECT_EQ(answers[0].status, c.status) << c.what;
+    }
+    std::string log = ReadWholeFile(scratch_.Path("log"));
+    EXPECT_EQ(log.find("smuggled"), std::string::npos) << log;
+}
+
+TEST_F(Console, RefusesAmbiguousFramingWith400AndCloses) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string login = "POST /login HTTP/1.1\r\n" + host + "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string form = "password=guess";
+    const std::string after = "GET /login HTTP/1.1\r\n" + host + "\r\n";   // must never be answered
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"length and chunked", login + "Content-Length: 14\r\nTransfer-Encoding: chunked\r\n\r\n" + form + after},
+        {"chunked alone", login + "Transfer-Encoding: chunked\r\n\r\ne\r\n" + form + "\r\n0\r\n\r\n" + after},
+        {"two lengths", login + "Content-Length: 14\r\nContent-Length: 0\r\n\r\n" + form + after},
+        {"two hosts", "GET /login HTTP/1.1\r\n" + host + "Host: rebind.test\r\n\r\n" + after},
+        {"space before the colon", "GET /login HTTP/1.1\r\nHost : 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n" + after},
+        {"folded line", "GET /login HTTP/1.1\r\n" + host + "X-A: 1\r\n 2\r\n\r\n" + after},
+        {"bad request line", "GET /login  HTTP/1.1\r\n" + host + "\r\n" + after},
+        {"bare line feeds", "GET /login HTTP/1.1\n" + host.substr(0, host.size() - 2) + "\n\n" + after},
+    };
+    for (const Case& c : cases) {
+        bool closed = false;
+        std::vector<HttpAnswer> answers = Answers(port_, c.bytes, &closed);
+        ASSERT_EQ(answers.size(), 1u) << c.what;
+        EXPECT_EQ(answers[0].status, 400) << c.what;
+        EXPECT_EQ(answers[0].Field("Connection"), "close") << c.what;
+        EXPECT_TRUE(closed) << c.what;
+    }
+    // None of them reached the login.
+    EXPECT_EQ(ReadWholeFile(scratch_.Path("log")).find("wrong password"), std::string::npos);
+}
+
+TEST_F(Console, AnswersPromptlyWhileManyClientsSendTheirHeadsByTheByte) {
+    const std::string head = "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n"
+                             "X-Slow: " + std::string(200, 's') + "\r\n\r\n";
+    for (int slow : {14, 64}) {
+        std::vector<std::unique_ptr<HttpTestConnection>> clients;
+        for (int i = 0; i < slow; ++i) {
+            clients.emplace_back(new HttpTestConnection);
+            ASSERT_TRUE(clients.back()->Connect(port_)) << i;
+            clients.back()->Send(head.substr(0, 1));
+        }
+        // Each slow client goes on a byte at a time while a normal GET is
+        // asked, several times over: it is answered before they are done.
+        for (size_t at = 1; at < 6; ++at) {
+            for (auto& c : clients) {
+                c->Send(head.substr(at, 1));
+            }
+            std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+            auto res = Get("/login", "");
+            ASSERT_TRUE(res) << slow << " slow clients";
+            EXPECT_EQ(res->status, 200);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << slow << " slow clients";
+        }
+    }
+}
+
+TEST(ConsoleTls, MarksTheCookieSecureAndTakesOnlyHttpsOriginsOverTls) {
+    Scratch scratch;
+    std::string error;
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch.Path("r.db"), true, &error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword(kPassword), &error)) << error;
+    ASSERT_TRUE(MakeTestCertificate(scratch.Path("cert.pem"), scratch.Path("key.pem"), "console"));
+    auto tls = std::make_shared<TlsCredentials>();
+    ASSERT_TRUE(tls->Load(scratch.Path("cert.pem"), scratch.Path("key.pem"), &error)) << error;
+    EventLog log(nullptr);
+    ConsoleOptions o;
+    o.port = 0;
+    o.passwordFile = scratch.Path("pw");
+    o.tls = tls;
+    ConsoleServer console(o, *store, log);
+    ASSERT_TRUE(console.Start(&error)) << error;
+    ASSERT_NE(console.HttpsPort(), 0);
+
+    struct Case {
+        const char* what;
+        bool overTls;
+        std::string origin;   // empty: none sent
+        int status;
+        bool secureCookie;
+    };
+    const std::string tlsHost = "127.0.0.1:" + std::to_string(console.HttpsPort());
+    const std::string plainHost = "127.0.0.1:" + std::to_string(console.Port());
+    const Case cases[] = {
+        {"over TLS", true, "", 303, true},
+        {"over TLS from its own page", true, "https://" + tlsHost, 303, true},
+        {"over TLS from a page in clear", true, "http://" + tlsHost, 403, false},
+        {"in clear", false, "", 303, false},
+        {"in clear from its own page", false, "http://" + plainHost, 303, false},
+    };
+    for (const Case& c : cases) {
+        HttpTestConnection connection;
+        ASSERT_TRUE(c.overTls ? connection.ConnectTls(console.HttpsPort()) : connection.Connect(console.Port()))
+            << c.what;
+        std::string form = "password=maker%27s+secret+1";
+        connection.Send("POST /login HTTP/1.1\r\nHost: " + (c.overTls ? tlsHost : plainHost) + "\r\n" +
+                        (c.origin.empty() ? "" : "Origin: " + c.origin + "\r\n") +
+                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                        std::to_string(form.size()) + "\r\n\r\n" + form);
+        HttpAnswer a;
+        ASSERT_TRUE(connection.ReadAnswer(&a)) << c.what;
+        EXPECT_EQ(a.status, c.status) << c.what;
+        std::string cookie = a.Field("Set-Cookie");
+        EXPECT_EQ(!cookie.empty() && cookie.find("; Secure") != std::string::npos, c.secureCookie) << c.what << cookie;
+        if (c.status == 303) {
+            EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict"), std::string::npos) << c.what << cookie;
+        }
+    }
 }
 
 TEST(ConsoleStart, RefusesToRunWithoutAPassword) {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "event_log.h"
+#include "http_routes.h"
 #include "http_server.h"
 #include "http_test_client.h"
 #include "registration_endpoint.h"
@@ -55,6 +58,8 @@ protected:
         HttpListenerOptions options;
         options.headMs = 600;
         options.bodyMs = 600;
+        options.admit = admit_;
+        options.leave = leave_;
         endpoint_->Attach(&options);
         std::string error;
         int direct = server_->Listen(options, &error);
@@ -89,6 +94,8 @@ protected:
     Scratch scratch_;
     std::unique_ptr<SqliteStore> store_;
     SessionPolicy policy_;
+    std::function<bool(const std::string&)> admit_;
+    std::function<void(const std::string&)> leave_;
     std::FILE* logFile_ = nullptr;
     std::unique_ptr<EventLog> log_;
     std::unique_ptr<RegistrationEndpoint> endpoint_;
@@ -264,6 +271,52 @@ TEST_F(Endpoint, AnswersAVersionNotServedWithTheSessionsCode) {
     EXPECT_TRUE(Rows().empty());
 }
 
+TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
+    // One connection per address at a time.
+    std::mutex mutex;
+    std::map<std::string, int> open;
+    admit_ = [&](const std::string& address) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (open[address] >= 1) {
+            return false;
+        }
+        ++open[address];
+        return true;
+    };
+    leave_ = [&](const std::string& address) {
+        std::lock_guard<std::mutex> lock(mutex);
+        --open[address];
+    };
+    Start();
+    auto refusedAtOnce = [&](const std::string& what) {
+        HttpTestConnection c;
+        ASSERT_TRUE(c.Connect(port_)) << what;
+        bool closed = false;
+        std::vector<HttpAnswer> answers = ParseAnswers(c.ReadAll(3000, &closed));   // sends nothing
+        ASSERT_EQ(answers.size(), 1u) << what;
+        EXPECT_EQ(answers[0].status, 429) << what;
+        EXPECT_EQ(answers[0].Field("Retry-After"), "5") << what;
+        EXPECT_EQ(answers[0].Field("Tallyform-Error"), "429") << what;
+        EXPECT_EQ(answers[0].body.rfind("ERR 429 ", 0), 0u) << what;
+        EXPECT_TRUE(closed) << what;
+    };
+    {
+        HttpTestConnection first;
+        ASSERT_TRUE(first.Connect(port_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        refusedAtOnce("a second connection");
+        refusedAtOnce("a third one");
+    }
+    // The first gone, a try later is served.
+    HttpAnswer later;
+    for (int i = 0; i < 50 && later.status != 201; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        later = Exchange(port_, RegistrationRequest(SampleRecord()));
+    }
+    EXPECT_EQ(later.status, 201);
+    EXPECT_EQ(Rows().size(), 1u);
+}
+
 TEST_F(Endpoint, AsksForALaterTryWhenTheStoreFails) {
     FailingStore failing;
     Start(&failing);
@@ -370,6 +423,40 @@ TEST_F(Endpoint, TakesTheClientsAddressFromATrustedProxyOnly) {
         if (c.peer.back() != ':') {
             EXPECT_EQ(peer, c.peer) << c.what;
         }
+    }
+}
+
+TEST(HttpRoutes, ServeTheirOwnListenerBesideTheRegistrations) {
+    EventLog log(nullptr);
+    HttpServer server(log, nullptr, 1, 1);
+    HttpListenerOptions options;
+    options.handle = RouteHandler({
+        {"GET", "/healthz", [](const HttpRequest&, HttpResponse* r) { r->body = "ok\n"; }},
+        {"POST", "/healthz", [](const HttpRequest& q, HttpResponse* r) { r->body = "posted " + q.body; }},
+    });
+    std::string error;
+    int index = server.Listen(options, &error);
+    ASSERT_GE(index, 0) << error;
+    server.Start();
+    unsigned short port = server.Port(index);
+    struct Case {
+        std::string request;
+        int status;
+        std::string body;
+        std::string allow;
+    };
+    const Case cases[] = {
+        {"GET /healthz HTTP/1.1\r\nHost: a\r\n\r\n", 200, "ok\n", ""},
+        {"GET /healthz?full HTTP/1.1\r\nHost: a\r\n\r\n", 200, "ok\n", ""},
+        {"POST /healthz HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\nhi", 200, "posted hi", ""},
+        {"DELETE /healthz HTTP/1.1\r\nHost: a\r\n\r\n", 405, "Method Not Allowed\n", "GET, POST"},
+        {"GET /metrics HTTP/1.1\r\nHost: a\r\n\r\n", 404, "Not Found\n", ""},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer a = Exchange(port, c.request);
+        EXPECT_EQ(a.status, c.status) << c.request;
+        EXPECT_EQ(a.body, c.body) << c.request;
+        EXPECT_EQ(a.Field("Allow"), c.allow) << c.request;
     }
 }
 

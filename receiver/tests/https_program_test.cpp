@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_auth.h"
 #include "http_test_client.h"
 #include "nginx_process.h"
 #include "receiver_process.h"
@@ -176,6 +177,31 @@ TEST_F(Https, ServesARenewedCertificateAfterSighupAndKeepsTheOldOneWhenTheNewIsB
     ASSERT_EQ(ExchangeTls(port_, RegistrationRequest(SampleRecord("-3")), &kept).status, 201);
     EXPECT_EQ(kept, after);
     EXPECT_EQ(Rows().size(), 3u);
+    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+}
+
+TEST_F(Https, ServesTheConsoleOverTlsAndInClearOnTheSameServer) {
+    std::string error;
+    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error)) << error;
+    ASSERT_TRUE(Start({"--console", "127.0.0.1:0", "--console-https", "127.0.0.1:0", "--console-password-file",
+                       scratch_.Path("pw")}));
+    unsigned short plain = PortIn(scratch_.Path("port.console"));
+    unsigned short tls = PortIn(scratch_.Path("port.console-https"));
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(tls, 0);
+    auto page = [](unsigned short port) {
+        return "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    };
+    HttpAnswer overTls = ExchangeTls(tls, page(tls));
+    EXPECT_EQ(overTls.status, 200);
+    EXPECT_NE(overTls.body.find("Log in"), std::string::npos);
+    EXPECT_EQ(Exchange(plain, page(plain)).status, 200);
+    // Registrations and the console share the server, never their routes.
+    std::string registration = RegistrationRequest(SampleRecord());
+    registration.replace(registration.find("Host: 127.0.0.1"), 15, "Host: 127.0.0.1:" + std::to_string(tls));
+    EXPECT_EQ(ExchangeTls(tls, registration).status, 401);
+    EXPECT_EQ(ExchangeTls(port_, page(port_)).status, 404);
+    EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
 }
 

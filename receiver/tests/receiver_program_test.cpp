@@ -300,9 +300,13 @@ TEST_F(ReceiverProgram, RefusesBadUsageAndAnAddressItCannotUse) {
     EXPECT_NE(std::string::npos, second.err.find("cannot listen on " + taken)) << second.err;
     EXPECT_EQ(0, first.Stop(SIGTERM));
 
-    CommandResult help = RunReceiverProgram({"--help"});
-    EXPECT_EQ(0, help.status);
-    EXPECT_NE(std::string::npos, help.out.find("tallyform-receiver serve"));
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"backup", "--help"},
+                                          {"serve", "--db", db, "--help"}}) {
+        CommandResult help = RunReceiverProgram(args);
+        EXPECT_EQ(0, help.status) << args.back();
+        EXPECT_NE(std::string::npos, help.out.find("tallyform-receiver serve"));
+        EXPECT_NE(std::string::npos, help.out.find("  --stop-grace SEC\n"));
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ try:
     from selenium.common.exceptions import NoAlertPresentException
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import Select, WebDriverWait
+    from selenium.webdriver.support.expected_conditions import staleness_of
 except ImportError as e:   # fail loudly, never skip
     raise SystemExit("python3-selenium is missing: %s" % e)
 
@@ -162,8 +163,17 @@ class ConsoleInBrowser(unittest.TestCase):
         self.browser.get(self.base + path)
 
     def ready(self):
-        WebDriverWait(self.browser, 30).until(
-            lambda b: b.find_element(By.TAG_NAME, "body").get_attribute("data-ready") == "1")
+        # One script call reads the state, so a page replaced while waiting
+        # is read afresh rather than through an element of the old one.
+        WebDriverWait(self.browser, 30).until(lambda b: b.execute_script(
+            "return document.body !== null && document.body.getAttribute('data-ready') === '1'"))
+
+    def click_and_wait(self, element):
+        """Clicks what submits a form or follows a link and waits until the
+        page it was on has been replaced."""
+        page = self.browser.find_element(By.TAG_NAME, "html")
+        element.click()
+        WebDriverWait(self.browser, 30).until(staleness_of(page))
 
     def shot(self, name):
         self.browser.save_screenshot(os.path.join(self.shots, "console-%s.png" % name))
@@ -171,7 +181,7 @@ class ConsoleInBrowser(unittest.TestCase):
     def log_in(self, password):
         self.open("/login")
         self.browser.find_element(By.ID, "password").send_keys(password)
-        self.browser.find_element(By.ID, "login").click()
+        self.click_and_wait(self.browser.find_element(By.ID, "login"))
 
     def no_alert(self):
         """Nothing the hostile record holds ran: no alert is open."""
@@ -265,7 +275,7 @@ class ConsoleInBrowser(unittest.TestCase):
         # Search by name, then by product and date, and export as filtered.
         box = b.find_element(By.ID, "f-name")
         box.send_keys("marie")
-        b.find_element(By.ID, "f-search").click()
+        self.click_and_wait(b.find_element(By.ID, "f-search"))
         self.ready()
         self.assertEqual([self.cells(r)[2] for r in self.rows()], ["SKR"])
         _, filtered = self.download("export-full", "registrations.csv")

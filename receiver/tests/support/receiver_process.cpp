@@ -144,12 +144,36 @@ bool ReceiverProcess::Start(const std::vector<std::string>& args) {
         return false;
     }
     line_ = text.substr(0, newline);
+    pending_ = text.substr(newline + 1);
     static const char kPrefix[] = "listening on 127.0.0.1:";
     if (line_.compare(0, sizeof kPrefix - 1, kPrefix) != 0) {
         return false;
     }
     port_ = static_cast<unsigned short>(std::atoi(line_.c_str() + sizeof kPrefix - 1));
     return port_ != 0;
+}
+
+std::string ReceiverProcess::NextLine(int timeoutMs) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pending_.find('\n') == std::string::npos && stdout_ >= 0 && Clock::now() < end) {
+        pollfd p = {stdout_, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        ssize_t n = read(stdout_, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        pending_.append(buffer, static_cast<size_t>(n));
+    }
+    size_t newline = pending_.find('\n');
+    if (newline == std::string::npos) {
+        return std::string();
+    }
+    std::string line = pending_.substr(0, newline);
+    pending_.erase(0, newline + 1);
+    return line;
 }
 
 void ReceiverProcess::Signal(int signal) {

@@ -23,7 +23,10 @@ public:
     bool Start(const std::vector<std::string>& args);
     unsigned short Port() const { return port_; }
     const std::string& ListeningLine() const { return line_; }
-    // Sends the signal and goes on.
+    // The next line the program prints after the listening line (without
+    // its newline); empty when none comes within timeoutMs.
+    std::string NextLine(int timeoutMs = 5000);
+    // Sends the signal without waiting.
     void Signal(int signal);
     // Sends the signal and waits for the exit status (-1 when it does not
     // end within timeoutMs; it is then killed).
@@ -32,6 +35,7 @@ public:
 private:
     pid_t pid_ = -1;
     int stdout_ = -1;
+    std::string pending_;   // printed after the last line taken
     unsigned short port_ = 0;
     std::string line_;
 };

@@ -1,0 +1,18 @@
+// The hangup actions, run one after another.
+#include "hangup_actions.h"
+
+void HangupActions::Add(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    actions_.push_back(std::move(action));
+}
+
+void HangupActions::Run() {
+    std::vector<std::function<void()>> actions;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        actions = actions_;
+    }
+    for (const std::function<void()>& action : actions) {
+        action();
+    }
+}

@@ -1,0 +1,38 @@
+// Opening and reopening the log file.
+#include "log_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "event_log.h"
+
+LogFile::~LogFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+bool LogFile::Open(const std::string& path, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    if (f == nullptr) {
+        *error = "cannot open the log " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    path_ = path;
+    file_ = f;
+    return true;
+}
+
+void LogFile::Reopen(EventLog& log) {
+    if (file_ == nullptr) {
+        return;   // the log goes to standard error: nothing to reopen
+    }
+    std::FILE* f = std::fopen(path_.c_str(), "a");
+    if (f == nullptr) {
+        log.Write("cannot reopen the log " + path_ + ": " + std::strerror(errno) + "; still writing to the old file");
+        return;
+    }
+    std::fclose(log.Replace(f));
+    file_ = f;
+    log.Write("log reopened");
+}

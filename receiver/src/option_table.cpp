@@ -1,0 +1,119 @@
+// The options of tallyform-receiver and the help text made from them.
+#include "option_table.h"
+
+
+const OptionInfo OptionTable[] = {
+    {"config", nullptr, "FILE", "serve list export set-password set-disclosure backup ",
+     "read settings from FILE first (name = value lines); options given on the command line win"},
+    {"listen", "listen", "ADDR:PORT", "serve ",
+     "address to take sessions on; IPv6 as [::1]:7531; port 0 picks a free one (default 127.0.0.1:7531)"},
+    {"db", "database", "FILE", "serve list export set-disclosure backup ",
+     "the SQLite file (created by serve when missing), or postgresql://USER@HOST:PORT/DATABASE "
+     "(default registrations.db)"},
+    {"products", "products", "ID,ID", "serve ", "product identifiers served; empty: any valid one (default)"},
+    {"timeout", "timeout", "SEC", "serve ", "longest wait for one whole message, fractions allowed (default 20)"},
+    {"session-limit", "session-limit", "SEC", "serve ", "longest a whole session may last (default 120)"},
+    {"max-sessions", "max-sessions", "N", "serve ",
+     "sessions served at once; further callers wait to be accepted (default 64)"},
+    {"threads", "threads", "N", "serve ", "threads serving the sessions (default 2)"},
+    {"log", "log", "FILE", "serve ",
+     "append the log to FILE, reopened on SIGHUP; default: standard error"},
+    {"port-file", "port-file", "FILE", "serve ", "write the port number to FILE once listening (default none)"},
+    {"stop-grace", "stop-grace", "SEC", "serve ",
+     "on SIGTERM, how long a session in the middle of a record may take to finish it (default 5)"},
+    {"metrics", "metrics", "ADDR:PORT", "serve ",
+     "serve /healthz and /metrics without a login on this address; a port alone means 127.0.0.1 (default off)"},
+    {"console", "console", "ADDR:PORT", "serve ", "serve the web console on this address (default off)"},
+    {"https", "https", "ADDR:PORT", "serve ",
+     "take registrations over HTTPS (POST /v1/registrations) on this address; needs tls-cert and tls-key; "
+     "a port alone means 127.0.0.1 (default off)"},
+    {"http", "http", "ADDR:PORT", "serve ",
+     "take registrations over plain HTTP, for a reverse proxy in front; a port alone means 127.0.0.1 "
+     "(default off)"},
+    {"tls-cert", "tls-cert", "FILE", "serve ",
+     "PEM certificate (then its chain) of the HTTPS listeners; reloaded on SIGHUP"},
+    {"tls-key", "tls-key", "FILE", "serve ",
+     "PEM private key of tls-cert; refused when others than its owner may read it; reloaded on SIGHUP"},
+    {"trusted-proxy", "trusted-proxy", "ADDR", "serve ",
+     "believe X-Forwarded-For from this peer's address (repeat for several proxies; default none)"},
+    {"console-https", "console-https", "ADDR:PORT", "serve ",
+     "serve the web console over TLS as well, with tls-cert and tls-key; its cookie is then Secure "
+     "(default off)"},
+    {"console-password-file", "console-password-file", "FILE", "serve set-password ",
+     "the console password's hash (default console.password)"},
+    {"out", nullptr, "FILE", "export backup ", "export: the CSV file (default standard output); backup: the copy to write"},
+    {"receipt", nullptr, "N", "set-disclosure ", "the registration's receipt number"},
+    {"answer", nullptr, "yes|no|unknown", "set-disclosure ", "the answer to the disclosure question"},
+};
+const size_t OPTION_COUNT = sizeof OptionTable / sizeof OptionTable[0];
+
+const char* const ReceiverCommands[] = {"serve", "list", "export", "set-password", "set-disclosure", "backup"};
+const size_t RECEIVER_COMMAND_COUNT = sizeof ReceiverCommands / sizeof ReceiverCommands[0];
+
+namespace {
+
+// What each command does, in the order of ReceiverCommands.
+const char* const CommandHelp[] = {
+    "take registrations until SIGTERM or SIGINT (SIGHUP reopens the log)",
+    "print a table of the registrations held",
+    "write every registration as CSV",
+    "set the console's password, read from standard input",
+    "record a registration's answer to the disclosure question",
+    "copy a SQLite database consistently, also while it is being served",
+};
+static_assert(sizeof CommandHelp / sizeof CommandHelp[0] == sizeof ReceiverCommands / sizeof ReceiverCommands[0],
+              "one line of help for each command");
+
+bool TakenBy(const OptionInfo& row, const std::string& command) {
+    return (std::string(" ") + row.commands).find(" " + command + " ") != std::string::npos;
+}
+
+}  // namespace
+
+const OptionInfo* FindSetting(const std::string& name) {
+    for (const OptionInfo& row : OptionTable) {
+        if (row.key != nullptr && (name == row.key || name == row.option)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const OptionInfo*> CommandOptions(const std::string& command) {
+    std::vector<const OptionInfo*> rows;
+    for (const OptionInfo& row : OptionTable) {
+        if (TakenBy(row, command)) {
+            rows.push_back(&row);
+        }
+    }
+    return rows;
+}
+
+std::string UsageText() {
+    const size_t width = 100;
+    std::string text = "usage:\n";
+    for (size_t c = 0; c < RECEIVER_COMMAND_COUNT; ++c) {
+        std::string lead = std::string("  tallyform-receiver ") + ReceiverCommands[c];
+        std::string line = lead;
+        for (const OptionInfo* row : CommandOptions(ReceiverCommands[c])) {
+            std::string item = std::string(" [--") + row->option + " " + row->value + "]";
+            if (line.size() + item.size() > width) {
+                text += line + "\n";
+                line = std::string(lead.size(), ' ');
+            }
+            line += item;
+        }
+        text += line + "\n      " + CommandHelp[c] + "\n";
+    }
+    text += "options (each with a settings file name may also stand in the --config file as name = value):\n";
+    for (const OptionInfo& row : OptionTable) {
+        std::string head = std::string("  --") + row.option + " " + row.value;
+        text += head + "\n      " + row.help;
+        if (row.key != nullptr) {
+            text += std::string("; in the file: ") + row.key;
+        }
+        text += "\n";
+    }
+    text += "  --help, --version\n      print this text, or the version, and exit\n";
+    return text;
+}
