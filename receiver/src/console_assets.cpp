@@ -1,133 +1,11 @@
-// The console's script and style sheet. The script builds every piece of
-// received text into the page with textContent, never as HTML.
+// The console's script, style sheet and icon. The script builds every piece
+// of received text into the page with textContent, never as HTML.
 #include "console_assets.h"
 
-const char kConsoleScript[] = R"JS('use strict';
-(function () {
-  function el(tag, text, cls) {
-    var e = document.createElement(tag);
-    if (text !== undefined && text !== null) e.textContent = String(text);
-    if (cls) e.className = cls;
-    return e;
-  }
+#include "console_script.h"
 
-  function getJson(url) {
-    return fetch(url, {credentials: 'same-origin', headers: {'Accept': 'application/json'}})
-      .then(function (r) {
-        if (r.status === 401) { window.location.href = '/login'; throw new Error('not logged in'); }
-        if (!r.ok) throw new Error(url + ': ' + r.status);
-        return r.json();
-      });
-  }
-
-  function filterParams() {
-    var q = new URLSearchParams(window.location.search);
-    var keep = new URLSearchParams();
-    ['name', 'product', 'from', 'to'].forEach(function (k) {
-      var v = q.get(k);
-      if (v) keep.set(k, v);
-      var input = document.getElementById('f-' + k);
-      if (input && v) input.value = v;
-    });
-    return keep;
-  }
-
-  function showError(where, error) {
-    where.textContent = 'Could not load: ' + error.message;
-    where.className = 'error';
-  }
-
-  // The answer and where it came from: the player, or the maker from a mailed card.
-  function consentText(r) {
-    var text = r.disclosure === 'yes' ? 'Yes' : (r.disclosure === 'no' ? 'No' : 'No answer (not shared)');
-    if (r.disclosure_source === 'player') text += ' (player)';
-    else if (r.disclosure_source === 'maker') text += ' (maker)';
-    return text;
-  }
-
-  function listPage() {
-    var filter = filterParams();
-    var q = new URLSearchParams(window.location.search);
-    var page = Math.max(1, parseInt(q.get('page') || '1', 10) || 1);
-    var api = new URLSearchParams(filter);
-    api.set('page', String(page));
-    var full = new URLSearchParams(filter); full.set('kind', 'full');
-    var third = new URLSearchParams(filter); third.set('kind', 'third-party');
-    document.getElementById('export-full').href = '/export.csv?' + full.toString();
-    document.getElementById('export-third-party').href = '/export.csv?' + third.toString();
-    var summary = document.getElementById('summary');
-    getJson('/api/registrations?' + api.toString()).then(function (data) {
-      var body = document.querySelector('#registrations tbody');
-      data.rows.forEach(function (r) {
-        var tr = el('tr');
-        tr.dataset.receipt = String(r.receipt);
-        if (r.disclosure !== 'yes') tr.className = 'no-third-parties';
-        var receipt = el('td');
-        var link = el('a', r.receipt);
-        link.href = '/record?receipt=' + encodeURIComponent(r.receipt);
-        receipt.appendChild(link);
-        tr.appendChild(receipt);
-        [r.received, r.product, r.first_name, r.last_name, r.city, r.country].forEach(function (v) {
-          tr.appendChild(el('td', v));
-        });
-        var consent = el('td', consentText(r), r.disclosure === 'yes' ? 'consent-yes' : 'consent-no');
-        tr.appendChild(consent);
-        body.appendChild(tr);
-      });
-      var first = data.total === 0 ? 0 : data.offset + 1;
-      var last = data.offset + data.rows.length;
-      summary.textContent = data.total + (data.total === 1 ? ' registration' : ' registrations') +
-        (data.total ? ', showing ' + first + ' to ' + last : '');
-      summary.dataset.total = String(data.total);
-      document.getElementById('page-at').textContent = 'page ' + page;
-      function pageLink(id, to, show) {
-        var a = document.getElementById(id);
-        var p = new URLSearchParams(filter); p.set('page', String(to));
-        a.href = '/?' + p.toString();
-        a.hidden = !show;
-      }
-      pageLink('page-prev', page - 1, page > 1);
-      pageLink('page-next', page + 1, last < data.total);
-      document.body.dataset.ready = '1';
-    }).catch(function (e) { showError(summary, e); });
-  }
-
-  var charts = {};
-  function chart(id, kind, counts, label) {
-    var canvas = document.getElementById(id);
-    if (!canvas || typeof Chart === 'undefined') return;
-    charts[id] = new Chart(canvas, {
-      type: kind,
-      data: {labels: counts.labels, datasets: [{label: label, data: counts.counts,
-        backgroundColor: ['#2f6690', '#3a7ca5', '#81c3d7', '#d9dcd6', '#16425b', '#f4a259', '#bc4b51', '#5b8e7d']}]},
-      options: {animation: false, responsive: true, maintainAspectRatio: true, aspectRatio: 1.5,
-        plugins: {legend: {display: kind === 'doughnut', position: 'bottom'}},
-        scales: kind === 'doughnut' ? {} : {y: {beginAtZero: true, ticks: {precision: 0}}}}
-    });
-  }
-
-  function overviewPage() {
-    var summary = document.getElementById('overview-summary');
-    getJson('/api/overview').then(function (o) {
-      summary.textContent = o.registrations + ' registrations, ' + o.with_hardware +
-        ' of them with the hardware information';
-      chart('chart-per-day', 'bar', o.per_day, 'registrations');
-      chart('chart-per-product', 'bar', o.per_product, 'registrations');
-      Object.keys(o.shares).forEach(function (k) {
-        chart('chart-' + k, 'doughnut', o.shares[k], o.shares[k].title);
-      });
-      document.body.dataset.ready = '1';
-    }).catch(function (e) { showError(summary, e); });
-  }
-
-  document.addEventListener('DOMContentLoaded', function () {
-    var page = document.body.dataset.page;
-    if (page === 'list') listPage();
-    else if (page === 'overview') overviewPage();
-    else document.body.dataset.ready = '1';
-  });
-})();
-)JS";
+const std::string kConsoleScript =
+    std::string(kConsoleScriptCommon) + kConsoleScriptList + kConsoleScriptOverview;
 
 const char kConsoleStyle[] = R"CSS(body { font-family: sans-serif; margin: 0; color: #1d1d1f; background: #fafafa; }
 header { background: #16425b; color: #fff; padding: 0.5em 1em; display: flex; align-items: center; gap: 2em; }
@@ -147,9 +25,31 @@ td.consent-yes { color: #2d6a4f; }
 .note { color: #555; font-size: 0.85em; max-width: 60em; }
 .filter label { margin-right: 0.6em; }
 .exports a { margin-right: 1.5em; }
-.charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(240px, 1fr)); gap: 0.8em; }
+.charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(320px, 1fr)); gap: 0.8em; }
 .charts section { background: #fff; border: 1px solid #ccd; padding: 0.5em; }
 table.record th { background: #f0f3f5; }
 form.login { margin-top: 1em; }
 form.disclosure { margin: 0.4em 0 0.8em; }
+th.sorted-asc a::after { content: " \25B2"; }
+th.sorted-desc a::after { content: " \25BC"; }
+th a.sort { color: inherit; text-decoration: none; }
+th a.sort:hover { text-decoration: underline; }
+.notice { background: #e8f4ea; border: 1px solid #2d6a4f; padding: 0.4em 0.8em; max-width: 60em; }
+.empty { background: #fff; border: 1px dashed #99a; padding: 0.8em 1.2em; max-width: 50em; }
+.empty p { margin: 0.3em 0; }
+a.button { display: inline-block; padding: 0.1em 0.6em; border: 1px solid #99a; border-radius: 3px;
+  background: #f0f0f3; color: #1d1d1f; text-decoration: none; font-size: 0.9em; }
+.danger { color: #9b2226; }
+button.danger { color: #fff; background: #9b2226; border: 1px solid #6a040f; padding: 0.3em 0.9em; }
+.record-nav a, .record-actions a { margin-right: 1.2em; }
+.chart-total { color: #555; font-size: 0.85em; margin: 0.2em 0; }
+label.range { font-size: 0.85em; }
+time.local-time { border-bottom: 1px dotted #99a; }
+td:last-child:empty { color: #999; }
 )CSS";
+
+const char kConsoleIcon[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+    "<rect width=\"32\" height=\"32\" rx=\"6\" fill=\"#16425b\"/>"
+    "<path d=\"M8 9h16v4h-6v12h-4V13H8z\" fill=\"#fff\"/>"
+    "<rect x=\"20\" y=\"19\" width=\"5\" height=\"6\" fill=\"#E69F00\"/></svg>";

@@ -1,9 +1,12 @@
-// The console's fixed files: its script and its style sheet. The pages load
+// The console's fixed files: its script, its style sheet and its icon. The pages load
 // only these and the chart script, all from the console itself.
 #ifndef TALLYFORM_RECEIVER_CONSOLE_ASSETS_H
 #define TALLYFORM_RECEIVER_CONSOLE_ASSETS_H
 
-extern const char kConsoleScript[];
+#include <string>
+
+extern const std::string kConsoleScript;   // every page's part, joined
 extern const char kConsoleStyle[];
+extern const char kConsoleIcon[];           // SVG
 
 #endif

@@ -14,7 +14,18 @@ namespace {
 
 std::mutex g_checkMutex;
 
-std::string Hex(const unsigned char* bytes, size_t n) {
+// Sessions are kept by a hash of the token, so the table holds nothing a
+// cookie could be rebuilt from and a lookup compares no secret directly.
+std::string TokenKey(const std::string& token) {
+    unsigned char digest[crypto_generichash_BYTES];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), nullptr, 0);
+    return HexText(digest, sizeof digest);
+}
+
+}  // namespace
+
+std::string HexText(const unsigned char* bytes, size_t n) {
     static const char kDigits[] = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
@@ -23,17 +34,6 @@ std::string Hex(const unsigned char* bytes, size_t n) {
     }
     return s;
 }
-
-// Sessions are kept by a hash of the token, so the table holds nothing a
-// cookie could be rebuilt from and a lookup compares no secret directly.
-std::string TokenKey(const std::string& token) {
-    unsigned char digest[crypto_generichash_BYTES];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), nullptr, 0);
-    return Hex(digest, sizeof digest);
-}
-
-}  // namespace
 
 bool ConsoleCryptoReady() {
     return sodium_init() >= 0;
@@ -99,13 +99,36 @@ bool ReadPasswordFile(const std::string& path, std::string* hash, std::string* e
     return true;
 }
 
-std::string SessionTable::Create(int64_t nowMs) {
+std::string PasswordBinding(const std::string& hash) {
+    return TokenKey("password:" + hash);
+}
+
+SessionTable::SessionTable(const SessionLimits& limits) : limits_(limits) {
+    if (ConsoleCryptoReady()) {
+        randombytes_buf(formKey_, sizeof formKey_);
+    }
+}
+
+std::string SessionTable::FormToken(const std::string& token) const {
+    unsigned char digest[crypto_generichash_BYTES];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
+                       token.size(), formKey_, sizeof formKey_);
+    return HexText(digest, sizeof digest);
+}
+
+bool SessionTable::FormTokenMatches(const std::string& token, const std::string& formToken) const {
+    std::string expected = FormToken(token);
+    return token.size() == 64 && formToken.size() == expected.size() &&
+           sodium_memcmp(expected.data(), formToken.data(), expected.size()) == 0;
+}
+
+std::string SessionTable::Create(int64_t nowMs, const std::string& binding) {
     if (!ConsoleCryptoReady()) {
         return std::string();
     }
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
-    std::string token = Hex(bytes, sizeof bytes);
+    std::string token = HexText(bytes, sizeof bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         bool dead = nowMs - it->second.usedMs >= limits_.idleMs ||
@@ -121,11 +144,11 @@ std::string SessionTable::Create(int64_t nowMs) {
         }
         sessions_.erase(oldest);
     }
-    sessions_[TokenKey(token)] = Session{nowMs, nowMs};
+    sessions_[TokenKey(token)] = Session{nowMs, nowMs, binding};
     return token;
 }
 
-bool SessionTable::Touch(const std::string& token, int64_t nowMs) {
+bool SessionTable::Touch(const std::string& token, int64_t nowMs, const std::string& binding) {
     if (token.size() != 64) {
         return false;
     }
@@ -134,7 +157,8 @@ bool SessionTable::Touch(const std::string& token, int64_t nowMs) {
     if (it == sessions_.end()) {
         return false;
     }
-    if (nowMs - it->second.usedMs >= limits_.idleMs || nowMs - it->second.createdMs >= limits_.longestMs) {
+    if (nowMs - it->second.usedMs >= limits_.idleMs || nowMs - it->second.createdMs >= limits_.longestMs ||
+        it->second.binding != binding) {
         sessions_.erase(it);
         return false;
     }

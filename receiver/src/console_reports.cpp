@@ -36,6 +36,11 @@ bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter,
                                         DisclosureText(r.disclosure)};
         row.insert(row.end(), r.fields.begin(), r.fields.end());
         row.resize(header.size());
+        // Player-sent text opened in a spreadsheet must not run as a formula;
+        // the stored values stay as they came.
+        for (std::string& cell : row) {
+            cell = SpreadsheetSafe(cell);
+        }
         out << CsvRow(row);
         return static_cast<bool>(out);
     }, nullptr, error);
@@ -47,8 +52,15 @@ bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter,
 }
 
 bool BuildOverview(RegistrationStore& store, Overview* overview, std::string* error) {
+    return BuildOverview(store, RegistrationFilter(), overview, error);
+}
+
+bool BuildOverview(RegistrationStore& store, const RegistrationFilter& filter, Overview* overview,
+                   std::string* error) {
     Overview o;
-    RegistrationFilter all;
+    RegistrationFilter all = filter;
+    all.offset = 0;
+    all.limit = 0;
     bool ok = store.Find(all, [&o](const StoredRegistration& r) {
         ++o.registrations;
         ++o.perDay[r.received.substr(0, 10)];

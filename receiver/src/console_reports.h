@@ -35,5 +35,8 @@ struct Overview {
 };
 
 bool BuildOverview(RegistrationStore& store, Overview* overview, std::string* error);
+// The same over the registrations a filter selects (the overview's time range).
+bool BuildOverview(RegistrationStore& store, const RegistrationFilter& filter, Overview* overview,
+                   std::string* error);
 
 #endif

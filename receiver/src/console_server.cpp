@@ -7,6 +7,7 @@
 #include "console_server.h"
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -18,7 +19,11 @@
 #include "console_assets.h"
 #include "console_disclosure.h"
 #include "console_http.h"
+#include "console_login_link.h"
+#include "console_pages.h"
 #include "console_reports.h"
+#include "console_routes_overview.h"
+#include "console_routes_record.h"
 #include "event_log.h"
 #include "html_text.h"
 #include "http_server.h"
@@ -72,93 +77,6 @@ std::multimap<std::string, std::string> Params(const httplib::Request& req) {
     return std::multimap<std::string, std::string>(req.params.begin(), req.params.end());
 }
 
-std::string Page(const std::string& title, const std::string& body, bool signedIn,
-                 const std::string& script) {
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-        "<title>" + HtmlEscape(title) + " - Tallyform console</title>"
-        "<link rel=\"stylesheet\" href=\"/static/console.css\">";
-    if (!script.empty()) {
-        html += "<script src=\"/static/chart.js\" defer></script>";
-        html += "<script src=\"/static/console.js\" defer></script>";
-    }
-    html += "</head><body data-page=\"" + HtmlEscape(script) + "\"><header><span class=\"brand\">Tallyform registrations</span>";
-    if (signedIn) {
-        html += "<nav><a href=\"/\">Registrations</a><a href=\"/overview\">Overview</a>"
-                "<form method=\"post\" action=\"/logout\" class=\"logout\">"
-                "<button type=\"submit\" id=\"logout\">Log out</button></form></nav>";
-    }
-    return html + "</header><main>" + body + "</main></body></html>\n";
-}
-
-std::string LoginPage(const std::string& message) {
-    std::string body = "<h1>Log in</h1>";
-    if (!message.empty()) {
-        body += "<p class=\"error\" id=\"login-error\">" + HtmlEscape(message) + "</p>";
-    }
-    body += "<form method=\"post\" action=\"/login\" class=\"login\">"
-            "<label for=\"password\">Password</label> "
-            "<input type=\"password\" id=\"password\" name=\"password\" autofocus autocomplete=\"current-password\"> "
-            "<button type=\"submit\" id=\"login\">Log in</button></form>";
-    return Page("Log in", body, false, "");
-}
-
-const char kListBody[] =
-    "<h1>Registrations</h1>"
-    "<form method=\"get\" action=\"/\" class=\"filter\" id=\"filter\">"
-    "<label>Name <input type=\"search\" name=\"name\" id=\"f-name\" maxlength=\"64\"></label> "
-    "<label>Product <input type=\"search\" name=\"product\" id=\"f-product\" maxlength=\"64\"></label> "
-    "<label>From <input type=\"date\" name=\"from\" id=\"f-from\"></label> "
-    "<label>To <input type=\"date\" name=\"to\" id=\"f-to\"></label> "
-    "<button type=\"submit\" id=\"f-search\">Search</button></form>"
-    "<p class=\"exports\"><a id=\"export-full\" href=\"/export.csv?kind=full\">Download CSV (all shown)</a> "
-    "<a id=\"export-third-party\" href=\"/export.csv?kind=third-party\">Download third-party export (CSV)</a></p>"
-    "<p id=\"summary\" class=\"summary\"></p>"
-    "<table id=\"registrations\"><thead><tr><th>Receipt</th><th>Received (UTC)</th><th>Product</th>"
-    "<th>First name</th><th>Last name</th><th>City</th><th>Country</th><th>Third parties</th></tr></thead>"
-    "<tbody></tbody></table>"
-    "<p class=\"pager\"><a id=\"page-prev\" href=\"#\" hidden>Newer</a> <span id=\"page-at\"></span> "
-    "<a id=\"page-next\" href=\"#\" hidden>Older</a></p>"
-    "<p class=\"note\">Third parties: the answer to the disclosure question, as the player sent it with the "
-    "registration or as typed in from a mailed card on the registration's page; only registrations answered "
-    "Yes go into the third-party export.</p>";
-
-const char kOverviewBody[] =
-    "<h1>Overview</h1><p id=\"overview-summary\" class=\"summary\"></p>"
-    "<div class=\"charts\">"
-    "<section><h2>Registrations per day</h2><canvas id=\"chart-per-day\"></canvas></section>"
-    "<section><h2>Registrations per product</h2><canvas id=\"chart-per-product\"></canvas></section>"
-    "<section><h2>Processor</h2><canvas id=\"chart-processor\"></canvas></section>"
-    "<section><h2>Memory</h2><canvas id=\"chart-memory\"></canvas></section>"
-    "<section><h2>Display</h2><canvas id=\"chart-display\"></canvas></section>"
-    "<section><h2>Sound card</h2><canvas id=\"chart-sound_card\"></canvas></section>"
-    "<section><h2>Mouse</h2><canvas id=\"chart-mouse\"></canvas></section>"
-    "<section><h2>Windows version</h2><canvas id=\"chart-windows\"></canvas></section>"
-    "</div><p class=\"note\">The survey's shares count only registrations whose hardware information was "
-    "included.</p>";
-
-std::string RecordBody(const StoredRegistration& r, const std::vector<AuditEntry>& trail) {
-    std::string b = "<h1>Registration " + std::to_string(r.receipt) + "</h1>"
-                    "<table id=\"record-meta\" class=\"record\"><tbody>";
-    auto row = [&b](const std::string& name, const std::string& value, const std::string& id) {
-        b += "<tr><th>" + HtmlEscape(name) + "</th><td id=\"" + id + "\">" + HtmlEscape(value) + "</td></tr>";
-    };
-    row("receipt", std::to_string(r.receipt), "meta-receipt");
-    row("received (UTC)", r.received, "meta-received");
-    row("product identifier", r.product, "meta-product");
-    row("sent from", r.peer, "meta-peer");
-    row("disclose to third parties", DisclosureText(r.disclosure), "meta-disclosure");
-    b += "</tbody></table><h2>Record fields</h2><table id=\"record-fields\" class=\"record\"><thead><tr>"
-         "<th>#</th><th>Field</th><th>Value</th></tr></thead><tbody>";
-    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        std::string value = static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : "";
-        b += "<tr><td>" + std::to_string(kRecordFields[i].number) + "</td><th>" +
-             HtmlEscape(kRecordFields[i].name) + "</th><td id=\"field-" +
-             std::to_string(kRecordFields[i].number) + "\">" + HtmlEscape(value) + "</td></tr>";
-    }
-    return b + "</tbody></table>" + DisclosureSectionHtml(r, trail) + "<p><a href=\"/\">Back to the list</a></p>";
-}
-
 json RegistrationSummary(const StoredRegistration& r) {
     auto field = [&r](size_t number) { return number <= r.fields.size() ? r.fields[number - 1] : ""; };
     return json{{"receipt", r.receipt},         {"received", r.received},
@@ -167,16 +85,6 @@ json RegistrationSummary(const StoredRegistration& r) {
                 {"city", field(5)},             {"country", field(8)},
                 {"disclosure", DisclosureText(r.disclosure)},
                 {"disclosure_source", r.discloseSource}};
-}
-
-json CountsJson(const std::map<std::string, uint64_t>& counts) {
-    json labels = json::array();
-    json values = json::array();
-    for (const auto& c : counts) {
-        labels.push_back(c.first);
-        values.push_back(c.second);
-    }
-    return json{{"labels", labels}, {"counts", values}};
 }
 
 }  // namespace
@@ -207,9 +115,40 @@ struct ConsoleServer::Impl {
         res.set_header("Cache-Control", "no-store");
     }
 
+    // What sessions are bound to now: the password file's hash. A new
+    // password, set by any process, ends the sessions of the old one.
+    std::string PasswordNow() {
+        std::string hash;
+        std::string error;
+        return ReadPasswordFile(options.passwordFile, &hash, &error) ? PasswordBinding(hash) : "unreadable";
+    }
+
     bool SignedIn(const httplib::Request& req) {
         std::string token = SessionCookie(req);
-        return !token.empty() && sessions.Touch(token, NowMs());
+        return !token.empty() && sessions.Touch(token, NowMs(), PasswordNow());
+    }
+
+    // Opens a session for a login and sends its cookie, then the list.
+    void StartSession(httplib::Response& res, const std::string& binding, const std::string& how) {
+        std::string token = sessions.Create(NowMs(), binding);
+        if (token.empty()) {
+            Html(res, 500, LoginPage("No session could be made."));
+            return;
+        }
+        log.Write("console: login from " + how);
+        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
+                                         "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                                         std::to_string(options.sessionLimits.longestMs / 1000));
+        res.status = 303;
+        res.set_header("Location", "/");
+    }
+
+    void Send(httplib::Response& res, const ConsoleReply& reply) {
+        res.status = reply.status;
+        for (const auto& h : reply.headers) {
+            res.set_header(h.first.c_str(), h.second);
+        }
+        res.set_content(reply.body, reply.type.c_str());
     }
 
     bool HostAllowed(const httplib::Request& req) {
@@ -262,17 +201,24 @@ struct ConsoleServer::Impl {
     // The pages, the API and the files, one function each (kConsoleRoutes).
     void GetLogin(const httplib::Request& req, httplib::Response& res);
     void PostLogin(const httplib::Request& req, httplib::Response& res);
+    void GetLoginLink(const httplib::Request& req, httplib::Response& res);
+    void PostLoginLink(const httplib::Request& req, httplib::Response& res);
     void PostLogout(const httplib::Request& req, httplib::Response& res);
     void GetList(const httplib::Request& req, httplib::Response& res);
     void GetOverview(const httplib::Request& req, httplib::Response& res);
     void GetRecord(const httplib::Request& req, httplib::Response& res);
     void PostDisclosure(const httplib::Request& req, httplib::Response& res);
+    void GetRecordCsv(const httplib::Request& req, httplib::Response& res);
+    void GetDeleteConfirm(const httplib::Request& req, httplib::Response& res);
+    void PostDelete(const httplib::Request& req, httplib::Response& res);
     void GetConsoleScript(const httplib::Request& req, httplib::Response& res);
     void GetConsoleStyle(const httplib::Request& req, httplib::Response& res);
+    void GetIcon(const httplib::Request& req, httplib::Response& res);
     void GetChartScript(const httplib::Request& req, httplib::Response& res);
     void GetRegistrations(const httplib::Request& req, httplib::Response& res);
     void GetRegistration(const httplib::Request& req, httplib::Response& res);
     void GetOverviewData(const httplib::Request& req, httplib::Response& res);
+    void GetProducts(const httplib::Request& req, httplib::Response& res);
     void GetExport(const httplib::Request& req, httplib::Response& res);
 
     // One request from a listener on localPort: checks, route, answer.
@@ -288,7 +234,8 @@ bool ConsoleServer::Impl::PreRoute(const httplib::Request& req, httplib::Respons
         res.set_content("This console answers only as " + allowedHosts.front() + "\n", "text/plain");
         return true;
     }
-    bool open = req.path == "/login" || req.path == "/static/console.css";
+    bool open = req.path == "/login" || req.path == "/login-link" || req.path == "/static/console.css" ||
+                req.path == "/static/favicon.svg" || req.path == "/favicon.ico";
     if (!open && !SignedIn(req)) {
         if (req.path.rfind("/api/", 0) == 0 || req.method != "GET") {
             Json(res, 401, json{{"error", "log in first"}});
@@ -339,17 +286,26 @@ void ConsoleServer::Impl::PostLogin(const httplib::Request& req, httplib::Respon
         return;
     }
     limiter.Succeeded(address);
-    std::string token = sessions.Create(NowMs());
-    if (token.empty()) {
-        Html(res, 500, LoginPage("No session could be made."));
+    StartSession(res, PasswordBinding(hash), address);
+}
+
+void ConsoleServer::Impl::GetLoginLink(const httplib::Request& req, httplib::Response& res) {
+    Html(res, 200, LoginLinkPage(req.get_param_value("token")));
+}
+
+void ConsoleServer::Impl::PostLoginLink(const httplib::Request& req, httplib::Response& res) {
+    bool found = false;
+    std::string token = FormValue(req.body, "token", &found);
+    std::string hash;
+    std::string error;
+    if (!SameOrigin(req) || !ReadPasswordFile(options.passwordFile, &hash, &error) ||
+        !ConsumeLoginLink(LoginLinkFolder(options.passwordFile), token, std::time(nullptr))) {
+        log.Write("console: login link from " + req.remote_addr + " refused");
+        Html(res, 403, LoginPage("This login link does not work: it was used already, has expired or was "
+                                 "never made. Make a new one with tallyform-receiver login-link."));
         return;
     }
-    log.Write("console: login from " + address);
-    res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
-                                     "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
-                                     std::to_string(options.sessionLimits.longestMs / 1000));
-    res.status = 303;
-    res.set_header("Location", "/");
+    StartSession(res, PasswordBinding(hash), req.remote_addr + " with a login link");
 }
 
 void ConsoleServer::Impl::PostLogout(const httplib::Request& req, httplib::Response& res) {
@@ -364,55 +320,40 @@ void ConsoleServer::Impl::PostLogout(const httplib::Request& req, httplib::Respo
 }
 
 void ConsoleServer::Impl::GetList(const httplib::Request&, httplib::Response& res) {
-    Html(res, 200, Page("Registrations", kListBody, true, "list"));
+    Html(res, 200, ConsolePage("Registrations", ListPageBody(), true, "list"));
 }
 
 void ConsoleServer::Impl::GetOverview(const httplib::Request&, httplib::Response& res) {
-    Html(res, 200, Page("Overview", kOverviewBody, true, "overview"));
+    Html(res, 200, ConsolePage("Overview", OverviewPageBody(), true, "overview"));
 }
 
 void ConsoleServer::Impl::GetRecord(const httplib::Request& req, httplib::Response& res) {
-    std::string text = req.get_param_value("receipt");
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoull(text) > 0xFFFFFFFFull) {
-        Html(res, 400, Page("No such registration", "<h1>No such registration</h1>", true, ""));
-        return;
-    }
-    StoredRegistration r;
-    bool found = false;
-    std::string error;
-    if (!store.Get(static_cast<uint32_t>(std::stoull(text)), &r, &found, &error)) {
-        log.Write("console: reading a registration failed: " + error);
-        Html(res, 500, Page("Error", "<h1>The registration could not be read</h1>", true, ""));
-        return;
-    }
-    if (!found) {
-        Html(res, 404, Page("No such registration", "<h1>No such registration</h1>", true, ""));
-        return;
-    }
-    std::vector<AuditEntry> trail;
-    if (!store.AuditTrail(r.receipt, &trail, &error)) {
-        log.Write("console: reading the audit trail failed: " + error);
-        Html(res, 500, Page("Error", "<h1>The registration could not be read</h1>", true, ""));
-        return;
-    }
-    Html(res, 200, Page("Registration " + text, RecordBody(r, trail), true, "record"));
+    Send(res, RecordRoute(store, log, Params(req), sessions.FormToken(SessionCookie(req))));
 }
 
 // The record page's form: the maker's answer for a mailed card.
 void ConsoleServer::Impl::PostDisclosure(const httplib::Request& req, httplib::Response& res) {
-    if (!SameOrigin(req)) {
-        Json(res, 403, json{{"error", "refused"}});
-        return;
-    }
-    DisclosureFormResult done = ApplyDisclosureForm(store, log, req.body, req.remote_addr);
-    if (done.status != 303) {
-        Html(res, done.status, Page("Not recorded", "<h1>Not recorded</h1><p class=\"error\">" +
-                                                       HtmlEscape(done.message) + "</p>", true, ""));
-        return;
-    }
-    res.status = 303;
-    res.set_header("Location", "/record?receipt=" + std::to_string(done.receipt));
+    ConsoleParams form = FormFields(req.body);
+    auto token = form.find("token");
+    bool tokenOk = SameOrigin(req) && token != form.end() &&
+                   sessions.FormTokenMatches(SessionCookie(req), token->second);
+    Send(res, DisclosureRoute(store, log, form, tokenOk, "console:" + req.remote_addr));
+}
+
+void ConsoleServer::Impl::GetRecordCsv(const httplib::Request& req, httplib::Response& res) {
+    Send(res, RecordCsvRoute(store, log, Params(req)));
+}
+
+void ConsoleServer::Impl::GetDeleteConfirm(const httplib::Request& req, httplib::Response& res) {
+    Send(res, DeleteConfirmRoute(store, log, Params(req), sessions.FormToken(SessionCookie(req))));
+}
+
+void ConsoleServer::Impl::PostDelete(const httplib::Request& req, httplib::Response& res) {
+    ConsoleParams form = FormFields(req.body);
+    auto token = form.find("token");
+    bool tokenOk = SameOrigin(req) && token != form.end() &&
+                   sessions.FormTokenMatches(SessionCookie(req), token->second);
+    Send(res, DeleteRoute(store, log, form, tokenOk, "console:" + req.remote_addr));
 }
 
 void ConsoleServer::Impl::GetConsoleScript(const httplib::Request&, httplib::Response& res) {
@@ -421,6 +362,10 @@ void ConsoleServer::Impl::GetConsoleScript(const httplib::Request&, httplib::Res
 
 void ConsoleServer::Impl::GetConsoleStyle(const httplib::Request&, httplib::Response& res) {
     res.set_content(kConsoleStyle, "text/css; charset=utf-8");
+}
+
+void ConsoleServer::Impl::GetIcon(const httplib::Request&, httplib::Response& res) {
+    res.set_content(kConsoleIcon, "image/svg+xml");
 }
 
 void ConsoleServer::Impl::GetChartScript(const httplib::Request&, httplib::Response& res) {
@@ -444,7 +389,8 @@ void ConsoleServer::Impl::GetRegistrations(const httplib::Request& req, httplib:
         return;
     }
     Json(res, 200, json{{"total", total}, {"offset", filter.offset}, {"per_page", filter.limit},
-                        {"rows", rows}});
+                        {"sort", RegistrationSortName(filter.sort)},
+                        {"order", filter.ascending ? "asc" : "desc"}, {"rows", rows}});
 }
 
 void ConsoleServer::Impl::GetRegistration(const httplib::Request& req, httplib::Response& res) {
@@ -475,22 +421,12 @@ void ConsoleServer::Impl::GetRegistration(const httplib::Request& req, httplib::
                         {"fields", fields}});
 }
 
-void ConsoleServer::Impl::GetOverviewData(const httplib::Request&, httplib::Response& res) {
-    Overview o;
-    std::string error;
-    if (!BuildOverview(store, &o, &error)) {
-        Fail(res, "the overview", error);
-        return;
-    }
-    json shares = json::object();
-    for (int s = 0; s < SHARE_COUNT; ++s) {
-        json share = CountsJson(o.shares[s]);
-        share["title"] = SurveyShareTitle(s);
-        shares[SurveyShareKey(s)] = share;
-    }
-    Json(res, 200, json{{"registrations", o.registrations}, {"with_hardware", o.withHardware},
-                        {"per_day", CountsJson(o.perDay)}, {"per_product", CountsJson(o.perProduct)},
-                        {"shares", shares}});
+void ConsoleServer::Impl::GetOverviewData(const httplib::Request& req, httplib::Response& res) {
+    Send(res, OverviewRoute(store, log, Params(req)));
+}
+
+void ConsoleServer::Impl::GetProducts(const httplib::Request&, httplib::Response& res) {
+    Send(res, ProductsRoute(store, log));
 }
 
 void ConsoleServer::Impl::GetExport(const httplib::Request& req, httplib::Response& res) {
@@ -529,17 +465,25 @@ struct ConsoleRoute {
 const ConsoleRoute kConsoleRoutes[] = {
     {"GET", "/login", &ConsoleServer::Impl::GetLogin},
     {"POST", "/login", &ConsoleServer::Impl::PostLogin},
+    {"GET", "/login-link", &ConsoleServer::Impl::GetLoginLink},
+    {"POST", "/login-link", &ConsoleServer::Impl::PostLoginLink},
     {"POST", "/logout", &ConsoleServer::Impl::PostLogout},
     {"GET", "/", &ConsoleServer::Impl::GetList},
     {"GET", "/overview", &ConsoleServer::Impl::GetOverview},
     {"GET", "/record", &ConsoleServer::Impl::GetRecord},
     {"POST", kDisclosureFormPath, &ConsoleServer::Impl::PostDisclosure},
+    {"GET", "/record.csv", &ConsoleServer::Impl::GetRecordCsv},
+    {"GET", "/record/delete", &ConsoleServer::Impl::GetDeleteConfirm},
+    {"POST", "/record/delete", &ConsoleServer::Impl::PostDelete},
     {"GET", "/static/console.js", &ConsoleServer::Impl::GetConsoleScript},
     {"GET", "/static/console.css", &ConsoleServer::Impl::GetConsoleStyle},
+    {"GET", "/static/favicon.svg", &ConsoleServer::Impl::GetIcon},
+    {"GET", "/favicon.ico", &ConsoleServer::Impl::GetIcon},
     {"GET", "/static/chart.js", &ConsoleServer::Impl::GetChartScript},
     {"GET", "/api/registrations", &ConsoleServer::Impl::GetRegistrations},
     {"GET", R"(/api/registrations/(\d{1,10}))", &ConsoleServer::Impl::GetRegistration},
     {"GET", "/api/overview", &ConsoleServer::Impl::GetOverviewData},
+    {"GET", "/api/products", &ConsoleServer::Impl::GetProducts},
     {"GET", "/export.csv", &ConsoleServer::Impl::GetExport},
 };
 
@@ -572,7 +516,7 @@ void ConsoleServer::Impl::Serve(const HttpRequest& request, unsigned short local
             }
         }
         if (!found) {
-            res.status = 404;
+            Html(res, 404, NotFoundPage(SignedIn(req)));
         }
     }
     TakeHandlerResponse(res, request.secure, response);

@@ -25,3 +25,10 @@ std::string CsvRow(const std::vector<std::string>& values) {
     }
     return row + "\r\n";
 }
+
+std::string SpreadsheetSafe(const std::string& value) {
+    if (!value.empty() && std::string("=+-@\t\r").find(value[0]) != std::string::npos) {
+        return "'" + value;
+    }
+    return value;
+}

@@ -9,4 +9,9 @@
 std::string CsvField(const std::string& value);
 std::string CsvRow(const std::vector<std::string>& values);
 
+// A value as a spreadsheet may safely open it: one that begins with = + - @,
+// a tab or CR (which a spreadsheet would read as a formula) gets a leading
+// apostrophe, which spreadsheets take as "text follows" and do not show.
+std::string SpreadsheetSafe(const std::string& value);
+
 #endif

@@ -1,6 +1,10 @@
 // Failed logins counted per client address: a few are free, then each
-// further failure locks that address out for twice as long as the one before
-// (up to a ceiling), and a success forgets its failures. The caller passes
+// further failure locks that address out for twice as long as the one before,
+// up to a ceiling of seconds, and a success forgets its failures. The ceiling
+// stays short on purpose: every process on the machine shares the owner's
+// address, so a long lock would be a way to keep the owner out; guessing is
+// held back by the ceiling and the password check's cost, and a shell on the
+// machine always gets in with a one-time login link. The caller passes
 // the time, so the rule is the same under test as in service.
 #ifndef TALLYFORM_RECEIVER_LOGIN_LIMITER_H
 #define TALLYFORM_RECEIVER_LOGIN_LIMITER_H
@@ -12,8 +16,8 @@
 
 struct LoginLimits {
     int freeFailures = 3;             // failures before the first lock
-    int64_t firstLockMs = 2000;       // the first lock; each next one doubles
-    int64_t longestLockMs = 15 * 60 * 1000;
+    int64_t firstLockMs = 1000;       // the first lock; each next one doubles
+    int64_t longestLockMs = 10 * 1000;
     int64_t forgetAfterMs = 60 * 60 * 1000;   // failures this old are forgotten
     size_t maxAddresses = 4096;       // addresses tracked; the stalest make room
 };

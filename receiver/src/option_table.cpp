@@ -3,7 +3,7 @@
 
 
 const OptionInfo OptionTable[] = {
-    {"config", nullptr, "FILE", "serve list export set-password set-disclosure backup ",
+    {"config", nullptr, "FILE", "serve list export set-password login-link set-disclosure backup ",
      "read settings from FILE first (name = value lines); options given on the command line win"},
     {"listen", "listen", "ADDR:PORT", "serve ",
      "address to take sessions on; IPv6 as [::1]:7531; port 0 picks a free one (default 127.0.0.1:7531)"},
@@ -18,12 +18,14 @@ const OptionInfo OptionTable[] = {
     {"threads", "threads", "N", "serve ", "threads serving the sessions (default 2)"},
     {"log", "log", "FILE", "serve ",
      "append the log to FILE, reopened on SIGHUP; default: standard error"},
-    {"port-file", "port-file", "FILE", "serve ", "write the port number to FILE once listening (default none)"},
+    {"port-file", "port-file", "FILE", "serve login-link ",
+     "serve: write the port number to FILE once listening; login-link: where to read the console's port "
+     "when it was 0 (default none)"},
     {"stop-grace", "stop-grace", "SEC", "serve ",
      "on SIGTERM, how long a session in the middle of a record may take to finish it (default 5)"},
     {"metrics", "metrics", "ADDR:PORT", "serve ",
      "serve /healthz and /metrics without a login on this address; a port alone means 127.0.0.1 (default off)"},
-    {"console", "console", "ADDR:PORT", "serve ", "serve the web console on this address (default off)"},
+    {"console", "console", "ADDR:PORT", "serve login-link ", "serve the web console on this address (default off)"},
     {"https", "https", "ADDR:PORT", "serve ",
      "take registrations over HTTPS (POST /v1/registrations) on this address; needs tls-cert and tls-key; "
      "a port alone means 127.0.0.1 (default off)"},
@@ -36,10 +38,10 @@ const OptionInfo OptionTable[] = {
      "PEM private key of tls-cert; refused when others than its owner may read it; reloaded on SIGHUP"},
     {"trusted-proxy", "trusted-proxy", "ADDR", "serve ",
      "believe X-Forwarded-For from this peer's address (repeat for several proxies; default none)"},
-    {"console-https", "console-https", "ADDR:PORT", "serve ",
+    {"console-https", "console-https", "ADDR:PORT", "serve login-link ",
      "serve the web console over TLS as well, with tls-cert and tls-key; its cookie is then Secure "
      "(default off)"},
-    {"console-password-file", "console-password-file", "FILE", "serve set-password ",
+    {"console-password-file", "console-password-file", "FILE", "serve set-password login-link ",
      "the console password's hash (default console.password)"},
     {"out", nullptr, "FILE", "export backup ", "export: the CSV file (default standard output); backup: the copy to write"},
     {"receipt", nullptr, "N", "set-disclosure ", "the registration's receipt number"},
@@ -47,7 +49,8 @@ const OptionInfo OptionTable[] = {
 };
 const size_t OPTION_COUNT = sizeof OptionTable / sizeof OptionTable[0];
 
-const char* const ReceiverCommands[] = {"serve", "list", "export", "set-password", "set-disclosure", "backup"};
+const char* const ReceiverCommands[] = {"serve", "list", "export", "set-password", "login-link", "set-disclosure",
+                                         "backup"};
 const size_t RECEIVER_COMMAND_COUNT = sizeof ReceiverCommands / sizeof ReceiverCommands[0];
 
 namespace {
@@ -58,6 +61,7 @@ const char* const CommandHelp[] = {
     "print a table of the registrations held",
     "write every registration as CSV",
     "set the console's password, read from standard input",
+    "print a link that logs in to the running console once, valid for a few minutes",
     "record a registration's answer to the disclosure question",
     "copy a SQLite database consistently, also while it is being served",
 };

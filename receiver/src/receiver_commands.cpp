@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "console_auth.h"
+#include "console_login_link.h"
 #include "console_server.h"
 #include "event_log.h"
 #include "hangup_actions.h"
@@ -298,7 +300,42 @@ int SetPassword(const Command& command) {
         std::cerr << "tallyform-receiver: " << error << "\n";
         return 1;
     }
-    std::cout << "console password set in " << command.settings.consolePasswordFile << "\n";
+    std::cout << "console password set in " << command.settings.consolePasswordFile
+              << "; the console's sessions under the old password have ended\n";
+    return 0;
+}
+
+// Prints a one-time login link for the console these settings describe:
+// over TLS when the console is served so (the token then never crosses a
+// network in clear), else in clear.
+int LoginLink(const Command& command) {
+    const ReceiverSettings& s = command.settings;
+    bool overTls = s.web.consoleHttps.enabled;
+    std::string host = overTls ? s.web.consoleHttps.host : s.consoleHost;
+    unsigned long port = overTls ? s.web.consoleHttps.port : s.consolePort;
+    if (port == 0) {
+        // A console on port 0 took a free one and wrote it beside the port file.
+        std::string suffix = overTls ? ".console-https" : ".console";
+        std::ifstream in(s.portFile + suffix);
+        if (s.portFile.empty() || !(in >> port) || port == 0 || port > 65535) {
+            std::cerr << "tallyform-receiver: the console's port is chosen when it starts: give the "
+                         "receiver's --port-file to read it from\n";
+            return 1;
+        }
+    }
+    std::string token;
+    std::string error;
+    if (!CreateLoginLink(LoginLinkFolder(s.consolePasswordFile), std::time(nullptr), &token, &error)) {
+        std::cerr << "tallyform-receiver: " << error << "\n";
+        return 1;
+    }
+    // A console on every address answers by any name; the loopback one is
+    // the address of this machine.
+    host = host == "0.0.0.0" ? "127.0.0.1" : host == "::" ? "::1" : host;
+    std::cout << (overTls ? "https://" : "http://") << HostText(host) << ":" << port << "/login-link?token="
+              << token << "\n";
+    std::cerr << "This link logs in to the console once, within " << LOGIN_LINK_VALID_SECONDS / 60
+              << " minutes.\n";
     return 0;
 }
 
@@ -392,6 +429,12 @@ int RunReceiverCommand(int argc, char** argv) {
             return Usage(error);
         }
         return SetPassword(command);
+    }
+    if (verb == "login-link") {
+        if (!ParseOptions(argc, argv, &command, &error)) {
+            return Usage(error);
+        }
+        return LoginLink(command);
     }
     if (verb == "set-disclosure") {
         if (!ParseOptions(argc, argv, &command, &error)) {

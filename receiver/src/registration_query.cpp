@@ -101,7 +101,10 @@ std::string WhereClause(const RegistrationFilter& f, Builder* b) {
                         " ESCAPE '\\')");
     }
     if (!f.product.empty()) {
-        terms.push_back("product = " + b->Text(f.product));
+        terms.push_back("lower(product) = lower(" + b->Text(f.product) + ")");
+    }
+    if (f.receipt != 0) {
+        terms.push_back("receipt = " + b->Integer(f.receipt));
     }
     if (!f.fromDate.empty()) {
         terms.push_back("received >= " + b->Text(f.fromDate + "T00:00:00Z"));
@@ -119,7 +122,65 @@ std::string WhereClause(const RegistrationFilter& f, Builder* b) {
     return where;
 }
 
+// The column each order sorts by (receipt alone for SORT_RECEIPT) and the
+// field it is read from in memory (0: none).
+struct SortColumn {
+    const char* name;
+    const char* column;
+    int field;
+};
+const SortColumn kSortColumns[SORT_COUNT] = {
+    {"receipt", "", 0},
+    {"product", "product", 0},
+    {"first_name", "first_name", 2},
+    {"last_name", "last_name", 3},
+    {"city", "city", 5},
+    {"country", "country", 8},
+    {"disclosure", "disclose", 0},
+};
+
+std::string OrderClause(const RegistrationFilter& f, SqlDialect dialect) {
+    const char* direction = f.ascending ? " ASC" : " DESC";
+    std::string order = " ORDER BY ";
+    if (f.sort > SORT_RECEIPT && f.sort < SORT_COUNT) {
+        if (f.sort == SORT_DISCLOSURE) {
+            order += std::string("disclose") + direction + ", ";
+        } else {
+            // Byte order of the lower-case text on both engines.
+            order += std::string("lower(") + kSortColumns[f.sort].column + ")" +
+                     (dialect == SQL_POSTGRES ? " COLLATE \"C\"" : "") + direction + ", ";
+        }
+    }
+    return order + "receipt" + direction;
+}
+
 }  // namespace
+
+const char* RegistrationSortName(int sort) {
+    return sort >= 0 && sort < SORT_COUNT ? kSortColumns[sort].name : "";
+}
+
+int RegistrationSortByName(const std::string& name) {
+    for (int i = 0; i < SORT_COUNT; ++i) {
+        if (name == kSortColumns[i].name) {
+            return i;
+        }
+    }
+    // The time received sorts as the receipt does.
+    return name == "received" ? SORT_RECEIPT : -1;
+}
+
+std::string SortValue(int sort, const std::string& product, const std::vector<std::string>& fields,
+                      int disclosure) {
+    if (sort == SORT_PRODUCT) {
+        return LowerAscii(product);
+    }
+    if (sort == SORT_DISCLOSURE) {
+        return std::to_string(disclosure);
+    }
+    size_t field = sort > SORT_RECEIPT && sort < SORT_COUNT ? static_cast<size_t>(kSortColumns[sort].field) : 0;
+    return field > 0 && field <= fields.size() ? LowerAscii(fields[field - 1]) : std::string();
+}
 
 bool IsIsoDate(const std::string& t) {
     if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !AllDigits(t.substr(0, 4)) ||
@@ -163,6 +224,19 @@ bool ParseRegistrationFilter(const std::multimap<std::string, std::string>& para
                 *error = "page must be a whole number from 1";
                 return false;
             }
+        } else if (key == "sort") {
+            int sort = RegistrationSortByName(value);
+            if (sort < 0) {
+                *error = "sort must be one of the list's columns";
+                return false;
+            }
+            f.sort = sort;
+        } else if (key == "order") {
+            if (value != "asc" && value != "desc") {
+                *error = "order must be asc or desc";
+                return false;
+            }
+            f.ascending = value == "asc";
         } else if (key == "per-page") {
             if (!ParseCount(value, FILTER_PAGE_SIZE_MAX, &perPage)) {
                 *error = "per-page must be from 1 to " + std::to_string(FILTER_PAGE_SIZE_MAX);
@@ -191,7 +265,7 @@ std::string RegistrationColumns() {
 SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect) {
     Builder b(dialect);
     std::string text = "SELECT " + RegistrationColumns() + " FROM registrations" +
-                       WhereClause(filter, &b) + " ORDER BY receipt DESC";
+                       WhereClause(filter, &b) + OrderClause(filter, dialect);
     if (filter.limit > 0) {
         text += " LIMIT " + b.Integer(static_cast<int64_t>(filter.limit));
         text += " OFFSET " + b.Integer(static_cast<int64_t>(filter.offset));
@@ -207,7 +281,7 @@ SqlQuery BuildCountQuery(const RegistrationFilter& filter, SqlDialect dialect) {
     return b.Query();
 }
 
-bool FilterMatches(const RegistrationFilter& f, const std::string& received,
+bool FilterMatches(const RegistrationFilter& f, uint32_t receipt, const std::string& received,
                    const std::string& product, const std::string& firstName,
                    const std::string& lastName, int disclosure) {
     if (!f.name.empty()) {
@@ -219,7 +293,10 @@ bool FilterMatches(const RegistrationFilter& f, const std::string& received,
             return false;
         }
     }
-    if (!f.product.empty() && product != f.product) {
+    if (!f.product.empty() && LowerAscii(product) != LowerAscii(f.product)) {
+        return false;
+    }
+    if (f.receipt != 0 && receipt != f.receipt) {
         return false;
     }
     if (!f.fromDate.empty() && received < f.fromDate + "T00:00:00Z") {

@@ -25,18 +25,38 @@ enum {
     FILTER_TEXT_MAX = 64   // characters of a name or product searched for
 };
 
+// The list's orders: a column of the list, then the receipt to break ties.
+enum RegistrationSort {
+    SORT_RECEIPT = 0,   // the order received
+    SORT_PRODUCT,
+    SORT_FIRST_NAME,
+    SORT_LAST_NAME,
+    SORT_CITY,
+    SORT_COUNTRY,
+    SORT_DISCLOSURE,
+    SORT_COUNT
+};
+
+// The name a sort goes by in a request ("receipt", "product", "first_name",
+// ...), and back; -1 for a name that is none.
+const char* RegistrationSortName(int sort);
+int RegistrationSortByName(const std::string& name);
+
 struct RegistrationFilter {
     std::string name;      // part of the first or last name, any case; empty: any
-    std::string product;   // the sender's product identifier, exactly; empty: any
+    std::string product;   // the sender's product identifier, in any case; empty: any
+    uint32_t receipt = 0;  // only this registration; 0: any
     std::string fromDate;  // YYYY-MM-DD, received on or after; empty: no limit
     std::string toDate;    // YYYY-MM-DD, received on or before; empty: no limit
     bool thirdPartyOnly = false;   // only those whose answer was Yes
+    int sort = SORT_RECEIPT;   // RegistrationSort
+    bool ascending = false;    // newest (or Z) first unless set
     uint64_t offset = 0;   // rows skipped (the page's start)
     uint64_t limit = 0;    // rows of the page; 0: all
 };
 
 // Reads a filter from request parameters: name, product, from, to, page (from
-// 1), per-page. False with a reason for a value out of form; paged false
+// 1), per-page, sort (a RegistrationSortName) and order (asc or desc). False with a reason for a value out of form; paged false
 // reads no page (every row: exports).
 bool ParseRegistrationFilter(const std::multimap<std::string, std::string>& params, bool paged,
                              RegistrationFilter* filter, std::string* error);
@@ -63,7 +83,8 @@ enum SqlDialect {
 
 // SELECT of the columns registration rows are read with (receipt, received,
 // product, peer, record, disclose, the 36 fields, then disclose_source and
-// disclose_at), newest first, one page.
+// disclose_at) in the filter's order (newest first unless told otherwise),
+// one page.
 SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect);
 // SELECT COUNT(*) of the rows the filter selects, on all pages.
 SqlQuery BuildCountQuery(const RegistrationFilter& filter, SqlDialect dialect);
@@ -72,8 +93,14 @@ std::string RegistrationColumns();
 
 // The filter applied in memory to one registration's values (the same rule
 // as the SQL; for stores without a query engine).
-bool FilterMatches(const RegistrationFilter& filter, const std::string& received,
+bool FilterMatches(const RegistrationFilter& filter, uint32_t receipt, const std::string& received,
                    const std::string& product, const std::string& firstName,
                    const std::string& lastName, int disclosure);
+
+// The value a registration sorts by in memory, as the SQL orders it: text
+// in lower case, the disclosure answer as its number; receipt order is the
+// tie-break the caller adds.
+std::string SortValue(int sort, const std::string& product, const std::vector<std::string>& fields,
+                      int disclosure);
 
 #endif

@@ -8,7 +8,7 @@ bool RegistrationStore::Find(const RegistrationFilter& filter,
                              uint64_t* total, std::string* error) {
     std::vector<StoredRegistration> rows;
     bool ok = List(0, [&](const StoredRegistration& r) {
-        if (FilterMatches(filter, r.received, r.product, r.fields.size() > 1 ? r.fields[1] : "",
+        if (FilterMatches(filter, r.receipt, r.received, r.product, r.fields.size() > 1 ? r.fields[1] : "",
                           r.fields.size() > 2 ? r.fields[2] : "", r.disclosure)) {
             rows.push_back(r);
         }
@@ -17,7 +17,15 @@ bool RegistrationStore::Find(const RegistrationFilter& filter,
     if (!ok) {
         return false;
     }
-    std::reverse(rows.begin(), rows.end());
+    // The filter's order, receipts breaking ties, as the SQL sorts.
+    std::stable_sort(rows.begin(), rows.end(), [&filter](const StoredRegistration& a, const StoredRegistration& b) {
+        std::string ka = SortValue(filter.sort, a.product, a.fields, a.disclosure);
+        std::string kb = SortValue(filter.sort, b.product, b.fields, b.disclosure);
+        if (ka != kb) {
+            return filter.ascending ? ka < kb : kb < ka;
+        }
+        return filter.ascending ? a.receipt < b.receipt : b.receipt < a.receipt;
+    });
     if (total != nullptr) {
         *total = rows.size();
     }
@@ -84,4 +92,15 @@ bool RegistrationStore::SetDisclosure(uint32_t, int, const std::string&, bool* f
 bool RegistrationStore::AuditTrail(uint32_t, std::vector<AuditEntry>* out, std::string*) {
     out->clear();
     return true;
+}
+
+bool RegistrationStore::Delete(uint32_t, const std::string&, const std::string&, bool* found,
+                               std::string* error) {
+    *found = false;
+    *error = "this store cannot delete a registration";
+    return false;
+}
+
+std::string DeletedDetail(const StoredRegistration& r) {
+    return r.product + " received " + r.received;
 }

@@ -102,6 +102,14 @@ public:
                                std::string* error);
     // The audit rows of one receipt, oldest first.
     virtual bool AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error);
+    // Erases one registration (a player's request) and leaves in its place
+    // only an audit row: the time, who (actor), and the record's product and
+    // time received, never personal data. Its receipt is never used again.
+    virtual bool Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
+                        std::string* error);
 };
+
+// The audit row's detail for a deleted registration: "<product> received <time>".
+std::string DeletedDetail(const StoredRegistration& r);
 
 #endif

@@ -63,8 +63,8 @@ const char* const kMigrations[] = {
     "ALTER TABLE registrations ADD COLUMN disclose INTEGER NOT NULL DEFAULT 0; "
     "CREATE INDEX registrations_received ON registrations (received); "
     "UPDATE schema_version SET version = 2",
-    // 3: where each answer came from and when, and the trail of the maker's
-    // changes.
+    // 3: where the disclosure answer came from and when, and the audit trail
+    // of the maker's changes to stored data.
     "ALTER TABLE registrations ADD COLUMN disclose_source TEXT NOT NULL DEFAULT ''; "
     "ALTER TABLE registrations ADD COLUMN disclose_at TEXT NOT NULL DEFAULT ''; "
     "CREATE TABLE audit (id INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT NULL, actor TEXT NOT NULL, "
@@ -480,4 +480,56 @@ bool SqliteStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std
         return false;
     }
     return true;
+}
+
+bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
+                         std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *found = false;
+    // The row goes and its audit row comes in one transaction: neither
+    // without the other.
+    if (!Exec("BEGIN IMMEDIATE", error)) {
+        return false;
+    }
+    bool ok = true;
+    std::string detail;
+    {
+        Statement get;
+        std::string sql = "SELECT " + RegistrationColumns() + " FROM registrations WHERE receipt = ?";
+        ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &get.stmt, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_int64(get.stmt, 1, receipt);
+            int rc = sqlite3_step(get.stmt);
+            ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            if (rc == SQLITE_ROW) {
+                *found = true;
+                detail = DeletedDetail(ReadRow(get.stmt));
+            }
+        }
+    }
+    if (ok && *found) {
+        Statement del;
+        Statement audit;
+        ok = sqlite3_prepare_v2(db_, "DELETE FROM registrations WHERE receipt = ?", -1, &del.stmt, nullptr) ==
+                 SQLITE_OK &&
+             sqlite3_prepare_v2(db_,
+                 "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'delete', ?, ?)", -1,
+                 &audit.stmt, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_int64(del.stmt, 1, receipt);
+            sqlite3_bind_text(audit.stmt, 1, at.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(audit.stmt, 2, actor.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(audit.stmt, 3, receipt);
+            sqlite3_bind_text(audit.stmt, 4, detail.c_str(), -1, SQLITE_TRANSIENT);
+            ok = sqlite3_step(del.stmt) == SQLITE_DONE && sqlite3_step(audit.stmt) == SQLITE_DONE;
+        }
+    }
+    if (!ok) {
+        *error = sqlite3_errmsg(db_);
+        *found = false;
+        std::string ignored;
+        Exec("ROLLBACK", &ignored);
+        return false;
+    }
+    return Exec("COMMIT", error);
 }

@@ -29,6 +29,8 @@ public:
     bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
                        std::string* error) override;
     bool AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) override;
+    bool Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
+                std::string* error) override;
 
 private:
     explicit SqliteStore(sqlite3* db) : db_(db) {}

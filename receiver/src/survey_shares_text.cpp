@@ -135,3 +135,20 @@ std::string SurveyLabel(int share, const std::vector<std::string>& fields) {
     default: return std::string();
     }
 }
+
+std::vector<std::string> SurveyShareOrder(int share) {
+    switch (share) {
+    case SHARE_PROCESSOR: return {"80286", "80386", "80486", "80586", "Unknown"};
+    case SHARE_MEMORY:
+        return {"under 4 MB", "4 to 8 MB", "8 to 16 MB", "16 to 64 MB", "64 MB to 1 GB", "1 to 4 GB",
+                "4 GB and more", "Unknown"};
+    case SHARE_DISPLAY:
+        return {"Monochrome CGA", "Hercules", "CGA", "EGA", "PGC", "VGA", "Unknown, none or monochrome"};
+    case SHARE_SOUND_CARD:
+        return {"Ensoniq", "Gravis", "Media Vision", "Roland", "SoundBlaster", "Other", "None", "Unknown",
+                "Not answered"};
+    case SHARE_MOUSE: return {"Present", "Bus", "Serial", "InPort", "PS/2", "HP", "None", "Unknown"};
+    case SHARE_WINDOWS: return {"Unknown"};
+    default: return {};
+    }
+}

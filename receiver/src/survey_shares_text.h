@@ -31,6 +31,12 @@ bool HardwareIncluded(const std::vector<std::string>& fields);
 // The share's label for one registration's fields (all 36).
 std::string SurveyLabel(int share, const std::vector<std::string>& fields);
 
+// The share's labels in their natural order (processors oldest first, memory
+// small to large, ...), the catch-alls ("Unknown", "Not answered") last.
+// Labels a share takes from free text (Windows versions) are not listed:
+// they go, in alphabetical order, before the catch-alls.
+std::vector<std::string> SurveyShareOrder(int share);
+
 // The pieces, for the documentation's table and the tests.
 std::string ProcessorLabel(char code);        // code position 3
 std::string DisplayLabel(char code);          // code position 5

@@ -46,3 +46,39 @@ std::string FormValue(const std::string& body, const std::string& key, bool* fou
     }
     return std::string();
 }
+
+std::multimap<std::string, std::string> FormFields(const std::string& body) {
+    std::multimap<std::string, std::string> fields;
+    size_t start = 0;
+    while (start < body.size()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos) {
+            end = body.size();
+        }
+        std::string pair = body.substr(start, end - start);
+        if (!pair.empty()) {
+            size_t eq = pair.find('=');
+            fields.emplace(Decode(pair.substr(0, eq)),
+                           eq == std::string::npos ? std::string() : Decode(pair.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string FormEncode(const std::string& text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        }
+    }
+    return out;
+}

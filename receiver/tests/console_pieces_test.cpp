@@ -2,13 +2,21 @@
 // sessions, the password hash, the form decoder and the survey's labels.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <set>
 
 #include "console_auth.h"
+#include "console_login_link.h"
+#include "console_routes_overview.h"
+#include "csv_text.h"
 #include "html_text.h"
 #include "login_limiter.h"
+#include "record_meaning_text.h"
 #include "sample_record.h"
 #include "scratch.h"
 #include "survey_shares_text.h"
@@ -36,6 +44,8 @@ TEST(HtmlEscape, TurnsEveryMarkupCharacterIntoAnEntity) {
 
 TEST(LoginLimiter, LocksAnAddressForLongerAtEachFailureAfterTheFreeOnes) {
     LoginLimits limits;   // 3 free, then 2 s, doubling, at most 15 min
+    limits.firstLockMs = 2000;
+    limits.longestLockMs = 15 * 60 * 1000;
     LoginLimiter limiter(limits);
     int64_t now = 1000000;
     int64_t wait = 0;
@@ -61,6 +71,31 @@ TEST(LoginLimiter, LocksAnAddressForLongerAtEachFailureAfterTheFreeOnes) {
     }
     EXPECT_FALSE(limiter.MayTry("10.0.0.1", now + limits.longestLockMs - 1, &wait));
     EXPECT_TRUE(limiter.MayTry("10.0.0.1", now + limits.longestLockMs, &wait));   // the ceiling holds
+}
+
+TEST(LoginLimiter, NeverLocksTheOwnerOutForMoreThanSecondsWhateverIsGuessed) {
+    // Every process on the machine shares the owner's address: a guesser
+    // that keeps failing, however often and however long, holds the lock
+    // only for the short ceiling after its last guess.
+    LoginLimits limits;
+    ASSERT_LE(limits.longestLockMs, 10 * 1000);
+    struct Case {
+        int failures;
+        int64_t everyMs;   // between the guesser's failures
+    } cases[] = {{4, 0}, {32, 0}, {32, 31}, {200, 1000}, {100, 15 * 60 * 1000}};
+    for (const Case& c : cases) {
+        LoginLimiter limiter(limits);
+        int64_t now = 1000;
+        for (int i = 0; i < c.failures; ++i) {
+            limiter.Failed("127.0.0.1", now);
+            now += c.everyMs;
+        }
+        now -= c.everyMs;
+        int64_t wait = 0;
+        EXPECT_FALSE(limiter.MayTry("127.0.0.1", now, &wait)) << c.failures;
+        EXPECT_LE(wait, limits.longestLockMs) << c.failures << " every " << c.everyMs;
+        EXPECT_TRUE(limiter.MayTry("127.0.0.1", now + limits.longestLockMs, &wait)) << c.failures;
+    }
 }
 
 TEST(LoginLimiter, ARightPasswordOrAnHourOfQuietForgetsTheFailures) {
@@ -133,6 +168,36 @@ TEST(SessionTable, TokensAreRandomAndEndByLogoutIdlenessOrAge) {
     EXPECT_FALSE(table.Touch(std::string(64, '0'), 1));
 }
 
+TEST(SessionTable, ASessionEndsWhenThePasswordItWasOpenedUnderChanges) {
+    SessionTable table;
+    std::string oldHash = PasswordBinding("$argon2id$old");
+    std::string newHash = PasswordBinding("$argon2id$new");
+    EXPECT_NE(oldHash, newHash);
+    std::string a = table.Create(0, oldHash);
+    EXPECT_TRUE(table.Touch(a, 1, oldHash));
+    EXPECT_FALSE(table.Touch(a, 2, newHash));
+    EXPECT_FALSE(table.Touch(a, 3, oldHash));   // ended, not merely refused once
+    std::string b = table.Create(4, newHash);
+    EXPECT_TRUE(table.Touch(b, 5, newHash));
+}
+
+TEST(SessionTable, AFormTokenBelongsToItsSessionAlone) {
+    SessionTable table;
+    SessionTable other;
+    std::string a = table.Create(0);
+    std::string b = table.Create(0);
+    std::string form = table.FormToken(a);
+    EXPECT_EQ(form.size(), 64u);
+    EXPECT_EQ(form.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_TRUE(table.FormTokenMatches(a, form));
+    EXPECT_FALSE(table.FormTokenMatches(b, form));
+    EXPECT_FALSE(other.FormTokenMatches(a, form));   // the key is the table's own
+    EXPECT_FALSE(table.FormTokenMatches(a, ""));
+    EXPECT_FALSE(table.FormTokenMatches(a, form.substr(0, 63)));
+    EXPECT_FALSE(table.FormTokenMatches("", table.FormToken("")));
+    EXPECT_NE(form, a);
+}
+
 TEST(SessionTable, MakesRoomByEndingTheOldest) {
     SessionLimits limits;
     limits.maxSessions = 3;
@@ -178,6 +243,193 @@ TEST(ConsolePassword, IsKeptAsASaltedHashInAPrivateFile) {
     EXPECT_NE(error.find("set-password"), std::string::npos) << error;
 }
 
+class LoginLinks : public ::testing::Test {
+protected:
+    std::string Folder() const { return LoginLinkFolder(scratch_.Path("console.password")); }
+    std::string Make(int64_t now) {
+        std::string token;
+        std::string error;
+        EXPECT_TRUE(CreateLoginLink(Folder(), now, &token, &error)) << error;
+        return token;
+    }
+    Scratch scratch_;
+};
+
+TEST_F(LoginLinks, WorkOnceWithinMinutesAndKeepOnlyTheTokensHash) {
+    std::string token = Make(1000);
+    ASSERT_EQ(token.size(), 64u);
+    struct stat st;
+    ASSERT_EQ(stat(Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // One file, 0600, named by the hash: the token itself is nowhere on disk.
+    int files = 0;
+    DIR* dir = opendir(Folder().c_str());
+    ASSERT_NE(dir, nullptr);
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        ++files;
+        EXPECT_NE(name, token);
+        std::string path = Folder() + "/" + name;
+        EXPECT_EQ(ReadWholeFile(path).find(token), std::string::npos);
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    closedir(dir);
+    EXPECT_EQ(files, 1);
+
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), std::string(64, 'a'), 1001));
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), "../console.password", 1001));
+    EXPECT_TRUE(ConsumeLoginLink(Folder(), token, 1000 + LOGIN_LINK_VALID_SECONDS));
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), token, 1001));   // used
+
+    std::string late = Make(2000);
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), late, 2000 + LOGIN_LINK_VALID_SECONDS + 1));
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), late, 2001));    // an expired one is gone, too
+}
+
+TEST_F(LoginLinks, AreRefusedFromAFolderOrFileOthersCouldReachOrAPlantedLink) {
+    std::string token = Make(1000);
+    ASSERT_EQ(chmod(Folder().c_str(), 0755), 0);
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), token, 1001));
+    std::string error;
+    std::string another;
+    EXPECT_FALSE(CreateLoginLink(Folder(), 1000, &another, &error));
+    EXPECT_NE(error.find("0700"), std::string::npos) << error;
+    ASSERT_EQ(chmod(Folder().c_str(), 0700), 0);
+
+    // A file anyone may read is no link.
+    DIR* dir = opendir(Folder().c_str());
+    ASSERT_NE(dir, nullptr);
+    std::string name;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.') name = e->d_name;
+    }
+    closedir(dir);
+    ASSERT_EQ(chmod((Folder() + "/" + name).c_str(), 0644), 0);
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), token, 1001));
+
+    // Nor is a symbolic link put where a token's file would be.
+    std::string planted = Make(1000);
+    dir = opendir(Folder().c_str());
+    ASSERT_NE(dir, nullptr);
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.') name = e->d_name;
+    }
+    closedir(dir);
+    std::string target = scratch_.Path("elsewhere");
+    WriteWholeFile(target, "99999999999\n");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    std::string path = Folder() + "/" + name;
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), planted, 1001));
+
+    // A folder that is a symbolic link is refused too.
+    std::string real = scratch_.Path("real");
+    ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+    std::string linked = scratch_.Path("linked.links");
+    ASSERT_EQ(symlink(real.c_str(), linked.c_str()), 0);
+    EXPECT_FALSE(CreateLoginLink(linked, 1000, &another, &error));
+}
+
+TEST(SpreadsheetSafe, PrefixesWhatASpreadsheetWouldRunAndNothingElse) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"=HYPERLINK(\"//e.x\",\"go\")", "'=HYPERLINK(\"//e.x\",\"go\")"},
+        {"-2+3+cmd|'/C x'!A0", "'-2+3+cmd|'/C x'!A0"},
+        {"@SUM(1+1)*cmd|'/C calc'!A0", "'@SUM(1+1)*cmd|'/C calc'!A0"},
+        {"+1 555 0100", "'+1 555 0100"},
+        {"\t=1+1", "'\t=1+1"},
+        {"\r=1+1", "'\r=1+1"},
+        {"Anna", "Anna"},
+        {"1=1", "1=1"},           // only the first character counts
+        {" =1", " =1"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SpreadsheetSafe(c.in), c.out) << c.in;
+    }
+    // Quoting still follows: the apostrophe goes inside the quotes.
+    EXPECT_EQ(CsvField(SpreadsheetSafe("=A1,B1")), "\"'=A1,B1\"");
+}
+
+TEST(FieldMeaning, NamesTheSoundCardAndEveryCodePosition) {
+    struct Case {
+        int field;
+        const char* value;
+        const char* meaning;
+    } cases[] = {
+        {22, "04", "SoundBlaster"},     {22, "", "Not answered"},
+        {25, "1", "Male"},              {25, "2", "Female"},             {25, "X", "Not given"},
+        {26, "X", "Not asked"},         {27, "3", "80486"},              {27, "0", "Unknown"},
+        {28, "1", "Coprocessor present"}, {28, "2", "No coprocessor"},   {29, "6", "VGA"},
+        {30, "2", "2 fixed disks"},     {30, "1", "1 fixed disk"},       {30, "9", "9 or more fixed disks"},
+        {31, "0", "0 floppy drives"},   {32, "1", "1 serial port"},      {33, "0", "0 parallel ports"},
+        {34, "6", "Mouse: PS/2"},       {35, "1", "Hardware information included"},
+        {35, "0", "Hardware information not included"},                  {36, "3", "3 CD drives"},
+        {2, "Anna", ""},                {18, "16384 KB", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> f = SampleFields();
+        f[34] = "1";
+        f[static_cast<size_t>(c.field - 1)] = c.value;
+        EXPECT_EQ(FieldMeaning(c.field, f), c.meaning) << c.field << "=" << c.value;
+    }
+    std::vector<std::string> kept = SampleFields();
+    kept[34] = "0";
+    for (int p = 3; p <= 12; ++p) {
+        kept[static_cast<size_t>(24 + p - 1)] = p == 11 ? "0" : "X";
+    }
+    EXPECT_EQ(FieldMeaning(27, kept), "Not included");
+    EXPECT_EQ(FieldMeaning(36, kept), "Not included");
+    EXPECT_EQ(FieldMeaning(25, kept), FieldMeaning(25, SampleFields()));   // gender is not the survey's
+    EXPECT_EQ(FieldMeaning(37, kept), "");
+}
+
+TEST(OverviewOrder, PutsEachShareInItsNaturalOrderAndTheCatchAllsLast) {
+    std::map<std::string, uint64_t> memory = {{"Unknown", 1}, {"16 to 64 MB", 2}, {"4 GB and more", 3},
+                                              {"under 4 MB", 4}, {"1 to 4 GB", 5}, {"4 to 8 MB", 6}};
+    std::vector<std::pair<std::string, uint64_t>> expected = {
+        {"under 4 MB", 4}, {"4 to 8 MB", 6}, {"16 to 64 MB", 2}, {"1 to 4 GB", 5}, {"4 GB and more", 3}, {"Unknown", 1}};
+    EXPECT_EQ(InShareOrder(SHARE_MEMORY, memory), expected);
+    std::map<std::string, uint64_t> windows = {{"Windows 10.0", 1}, {"Unknown", 2}, {"3.11", 3}};
+    expected = {{"3.11", 3}, {"Windows 10.0", 1}, {"Unknown", 2}};
+    EXPECT_EQ(InShareOrder(SHARE_WINDOWS, windows), expected);
+    std::map<std::string, uint64_t> sound = {{"Not answered", 1}, {"Unknown", 2}, {"Roland", 3}, {"Ensoniq", 4}};
+    expected = {{"Ensoniq", 4}, {"Roland", 3}, {"Unknown", 2}, {"Not answered", 1}};
+    EXPECT_EQ(InShareOrder(SHARE_SOUND_CARD, sound), expected);
+    // Every label a share can give has its place.
+    for (int s = 0; s < SHARE_COUNT; ++s) {
+        if (s == SHARE_WINDOWS) continue;
+        std::vector<std::string> order = SurveyShareOrder(s);
+        for (const char* code : {"0", "1", "2", "3", "4", "5", "6", "7", "X"}) {
+            std::vector<std::string> f = SampleFields();
+            for (int field : {22, 27, 29, 34}) {
+                f[static_cast<size_t>(field - 1)] = field == 22 ? std::string("0") + code : code;
+            }
+            std::string label = SurveyLabel(s, f);
+            EXPECT_NE(std::find(order.begin(), order.end(), label), order.end()) << SurveyShareTitle(s) << " " << label;
+        }
+    }
+}
+
+TEST(OverviewOrder, CountsEveryDayOfARangeTheQuietOnesToo) {
+    std::map<std::string, uint64_t> counts = {{"2024-02-27", 2}, {"2024-03-01", 5}};
+    auto days = EveryDay("2024-02-27", "2024-03-02", counts, 100);
+    std::vector<std::pair<std::string, uint64_t>> expected = {
+        {"2024-02-27", 2}, {"2024-02-28", 0}, {"2024-02-29", 0}, {"2024-03-01", 5}, {"2024-03-02", 0}};
+    EXPECT_EQ(days, expected);
+    EXPECT_EQ(EveryDay("2023-12-31", "2024-01-01", {}, 100).back().first, "2024-01-01");
+    EXPECT_EQ(EveryDay("2023-02-28", "2023-03-01", {}, 100).size(), 2u);   // no 29th
+    EXPECT_EQ(EveryDay("2020-01-01", "2029-12-31", {}, 30).size(), 30u);   // capped
+    EXPECT_TRUE(EveryDay("2024-03-02", "2024-03-01", counts, 100).empty());
+    EXPECT_TRUE(EveryDay("", "2024-03-01", counts, 100).empty());
+}
+
 TEST(FormValue, DecodesAUrlencodedBody) {
     bool found = false;
     EXPECT_EQ(FormValue("password=a+b%26c%3D%25", "password", &found), "a b&c=%");
@@ -188,6 +440,14 @@ TEST(FormValue, DecodesAUrlencodedBody) {
     EXPECT_FALSE(found);
     EXPECT_EQ(FormValue("password=%zz%4", "password", &found), "%zz%4");   // broken escapes stay
     EXPECT_EQ(FormValue("password=%C3%A9", "password", &found), "\xC3\xA9");
+
+    std::string hostile = "a&b=c d+%\xC3\xA9/?#";
+    EXPECT_EQ(FormEncode(hostile), "a%26b%3Dc%20d%2B%25%C3%A9%2F%3F%23");
+    auto fields = FormFields("x=" + FormEncode(hostile) + "&receipt=7&&flag&x=2");
+    EXPECT_EQ(fields.count("x"), 2u);
+    EXPECT_EQ(fields.find("x")->second, hostile);
+    EXPECT_EQ(fields.find("receipt")->second, "7");
+    EXPECT_EQ(fields.find("flag")->second, "");
 }
 
 TEST(SurveyShares, NameEachCodeCharacterAndField) {

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <regex>
 #include <thread>
 #include <vector>
 
+#include "console_login_link.h"
 #include "console_server.h"
 #include "event_log.h"
 #include "http_test_client.h"
@@ -83,6 +86,23 @@ protected:
         return c.Get(path.c_str(), httplib::Headers{{"Cookie", cookie}});
     }
 
+    httplib::Result PostForm(const std::string& path, const std::string& cookie, const std::string& body,
+                             const std::string& origin = "") {
+        httplib::Client c = Client();
+        httplib::Headers headers{{"Cookie", cookie}};
+        if (!origin.empty()) headers.emplace("Origin", origin);
+        return c.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
+    }
+
+    std::string Own() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    // The value of the hidden input named name on a page.
+    static std::string Hidden(const std::string& html, const std::string& name) {
+        std::smatch m;
+        std::regex input("name=\"" + name + "\" value=\"([^\"]*)\"");
+        return std::regex_search(html, m, input) ? m[1].str() : std::string();
+    }
+
     Scratch scratch_;
     std::unique_ptr<SqliteStore> store_;
     std::FILE* log_ = nullptr;
@@ -94,7 +114,8 @@ protected:
 TEST_F(Console, AsksForThePasswordAndGivesAStrictHttpOnlySessionCookie) {
     const char* closed[] = {"/", "/overview", "/record?receipt=1", "/api/registrations",
                             "/api/registrations/1", "/api/overview", "/export.csv?kind=full",
-                            "/static/chart.js"};
+                            "/static/chart.js", "/record.csv?receipt=1", "/record/delete?receipt=1",
+                            "/api/products", "/api/overview?from=2026-12-01", "/no/such/page"};
     for (const char* path : closed) {
         auto res = Get(path, "");
         ASSERT_TRUE(res) << path;
@@ -283,22 +304,30 @@ TEST_F(Console, ExportsTheFilteredListAndServesTheChartScriptItself) {
 // trail that the page then shows.
 TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
     std::string cookie = LogIn();
+    std::string other = LogIn();
     ASSERT_FALSE(cookie.empty());
+    auto before = Get("/record?receipt=2", cookie);
+    ASSERT_TRUE(before);
+    std::string token = Hidden(before->body, "token");
+    ASSERT_EQ(token.size(), 64u) << "the form carries the session's token";
     const std::string form = "application/x-www-form-urlencoded";
-    const std::string self = "http://127.0.0.1:" + std::to_string(port_);
+    const std::string self = Own();
+    const std::string t = "&token=" + token;
     struct Case {
         const char* what;
         std::string body;
         httplib::Headers headers;
         int status;
     } cases[] = {
-        {"another site", "receipt=2&answer=yes", {{"Cookie", cookie}, {"Origin", "http://localhost:1"}}, 403},
-        {"no session", "receipt=2&answer=yes", {{"Origin", self}}, 401},
-        {"another answer", "receipt=2&answer=maybe", {{"Cookie", cookie}, {"Origin", self}}, 400},
-        {"no answer", "receipt=2", {{"Cookie", cookie}, {"Origin", self}}, 400},
-        {"receipt 0", "receipt=0&answer=yes", {{"Cookie", cookie}, {"Origin", self}}, 400},
-        {"receipt not a number", "receipt=2x&answer=yes", {{"Cookie", cookie}, {"Origin", self}}, 400},
-        {"no such receipt", "receipt=9&answer=yes", {{"Cookie", cookie}, {"Origin", self}}, 404},
+        {"no token", "receipt=2&answer=yes", {{"Cookie", cookie}, {"Origin", self}}, 403},
+        {"another session's token", "receipt=2&answer=yes" + t, {{"Cookie", other}, {"Origin", self}}, 403},
+        {"another site", "receipt=2&answer=yes" + t, {{"Cookie", cookie}, {"Origin", "http://localhost:1"}}, 403},
+        {"no session", "receipt=2&answer=yes" + t, {{"Origin", self}}, 401},
+        {"another answer", "receipt=2&answer=maybe" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"no answer", "receipt=2" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"receipt 0", "receipt=0&answer=yes" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"receipt not a number", "receipt=2x&answer=yes" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"no such receipt", "receipt=9&answer=yes" + t, {{"Cookie", cookie}, {"Origin", self}}, 404},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,7 +343,7 @@ TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
 
     httplib::Client client = Client();
     auto res = client.Post("/record/disclosure", httplib::Headers{{"Cookie", cookie}, {"Origin", self}},
-                           "receipt=2&answer=yes", form.c_str());
+                           "receipt=2&answer=yes" + t, form.c_str());
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 303);
     EXPECT_EQ(res->get_header_value("Location"), "/record?receipt=2");
@@ -494,6 +523,230 @@ TEST(ConsoleTls, MarksTheCookieSecureAndTakesOnlyHttpsOriginsOverTls) {
             EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict"), std::string::npos) << c.what << cookie;
         }
     }
+}
+
+TEST_F(Console, ANewPasswordEndsEverySessionOfTheOldOneInTheRunningConsole) {
+    std::string first = LogIn();
+    std::string second = LogIn();
+    auto before = Get("/api/overview", first);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->status, 200);
+    // set-password writes the file; the running console was not told.
+    std::string error;
+    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("a new secret 2"), &error)) << error;
+    for (const std::string& cookie : {first, second}) {
+        auto after = Get("/api/overview", cookie);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->status, 401);
+        auto page = Get("/", cookie);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 303);
+    }
+    httplib::Client c = Client();
+    auto old = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->status, 401);
+    auto fresh = c.Post("/login", "password=a+new+secret+2", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(fresh->status, 303);
+    std::string cookie = fresh->get_header_value("Set-Cookie");
+    auto works = Get("/api/overview", cookie.substr(0, cookie.find(';')));
+    ASSERT_TRUE(works);
+    EXPECT_EQ(works->status, 200);
+}
+
+TEST_F(Console, ALoginLinkLetsTheOwnerInOnceEvenWhileTheAddressIsLockedOut) {
+    httplib::Client c = Client();
+    for (int i = 0; i < 3; ++i) {
+        c.Post("/login", "password=guess", "application/x-www-form-urlencoded");
+    }
+    auto locked = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(locked);
+    ASSERT_EQ(locked->status, 429);
+
+    std::string token;
+    std::string error;
+    ASSERT_TRUE(CreateLoginLink(LoginLinkFolder(scratch_.Path("pw")), std::time(nullptr), &token, &error)) << error;
+    // Fetching the link (a preview, a prefetch) only shows a button.
+    for (int i = 0; i < 2; ++i) {
+        auto page = Get("/login-link?token=" + token, "");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_FALSE(page->has_header("Set-Cookie"));
+        EXPECT_EQ(Hidden(page->body, "token"), token);
+    }
+    auto foreign = PostForm("/login-link", "", "token=" + token, "http://localhost:8000");
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 403);
+    EXPECT_FALSE(foreign->has_header("Set-Cookie"));
+
+    auto in = PostForm("/login-link", "", "token=" + token, Own());
+    ASSERT_TRUE(in);
+    ASSERT_EQ(in->status, 303);
+    std::string cookie = in->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly; SameSite=Strict"), std::string::npos) << cookie;
+    auto works = Get("/api/overview", cookie.substr(0, cookie.find(';')));
+    ASSERT_TRUE(works);
+    EXPECT_EQ(works->status, 200);
+
+    auto again = PostForm("/login-link", "", "token=" + token, Own());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 403);
+    EXPECT_FALSE(again->has_header("Set-Cookie"));
+    auto made = PostForm("/login-link", "", "token=" + std::string(64, '0'), Own());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->status, 403);
+    EXPECT_EQ(ReadWholeFile(scratch_.Path("log")).find(token), std::string::npos);   // never logged
+}
+
+TEST_F(Console, DeletesARegistrationOnlyThroughItsOwnConfirmationFormAndKeepsAnAuditLine) {
+    std::string session = LogIn();
+    std::string other = LogIn();
+    auto confirm = Get("/record/delete?receipt=1&name=tom&page=1", session);
+    ASSERT_TRUE(confirm);
+    ASSERT_EQ(confirm->status, 200);
+    std::string token = Hidden(confirm->body, "token");
+    ASSERT_EQ(token.size(), 64u);
+    EXPECT_EQ(Hidden(confirm->body, "name"), "tom");   // the list's place, kept
+    EXPECT_EQ(confirm->body.find("<script>document"), std::string::npos);   // the name, escaped
+
+    struct Refused {
+        const char* what;
+        std::string cookie;
+        std::string body;
+        std::string origin;
+        int status;
+    } refused[] = {
+        {"no token", session, "receipt=1", Own(), 403},
+        {"another session's token", other, "receipt=1&token=" + token, Own(), 403},
+        {"another site", session, "receipt=1&token=" + token, "http://localhost:9999", 403},
+        {"no session", "", "receipt=1&token=" + token, Own(), 401},
+        {"a bad receipt", session, "receipt=1%20OR%201&token=" + token, Own(), 400},
+        {"no such receipt", session, "receipt=77&token=" + token, Own(), 404},
+    };
+    for (const Refused& r : refused) {
+        auto res = PostForm("/record/delete", r.cookie, r.body, r.origin);
+        ASSERT_TRUE(res) << r.what;
+        EXPECT_EQ(res->status, r.status) << r.what;
+        auto still = Get("/api/registrations/1", session);
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still->status, 200) << r.what;
+    }
+    auto done = PostForm("/record/delete", session, "receipt=1&token=" + token + "&name=tom&page=3", Own());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, 303);
+    EXPECT_EQ(done->get_header_value("Location"), "/?deleted=1&name=tom");   // back to the list's first page
+    auto gone = Get("/api/registrations/1", session);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->status, 404);
+    auto page = Get("/record?receipt=1", session);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 404);
+    EXPECT_NE(page->body.find("has been deleted"), std::string::npos);
+    std::string log = ReadWholeFile(scratch_.Path("log"));
+    EXPECT_NE(log.find("registration 1 deleted by console:127.0.0.1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("owned"), std::string::npos) << log;
+}
+
+TEST_F(Console, TheRecordPageSaysTheCodesInWordsAndLeadsToItsNeighboursInTheList) {
+    Add(SampleFields("-third"), "2026-12-25T01:00:00Z");
+    std::string session = LogIn();
+    auto page = Get("/record?receipt=2&per-page=1&sort=receipt&order=desc", session);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    const std::string& html = page->body;
+    struct Meaning {
+        int field;
+        const char* words;
+    } meanings[] = {{22, "Roland"}, {25, "Male"}, {26, "Not asked"}, {27, "80586"}, {28, "No coprocessor"},
+                    {29, "Monochrome CGA"}, {30, "3 fixed disks"}, {31, "2 floppy drives"},
+                    {32, "0 serial ports"}, {33, "3 parallel ports"}, {34, "Mouse: None"},
+                    {35, "Hardware information included"}, {36, "9 or more CD drives"}, {2, ""}};
+    for (const Meaning& m : meanings) {
+        std::string cell = "<td id=\"meaning-" + std::to_string(m.field) + "\">" + m.words + "</td>";
+        EXPECT_NE(html.find(cell), std::string::npos) << cell;
+    }
+    // Newest first, one to a page: receipt 2 is on page 2, between 3 and 1.
+    EXPECT_NE(html.find("id=\"record-newer\" href=\"/record?receipt=3&amp;sort=receipt&amp;order=desc&amp;per-page=1\""),
+              std::string::npos) << html;
+    EXPECT_NE(html.find("id=\"record-older\" href=\"/record?receipt=1&amp;"), std::string::npos);
+    EXPECT_NE(html.find("id=\"record-back\" href=\"/?sort=receipt&amp;order=desc&amp;page=2&amp;per-page=1\""),
+              std::string::npos) << html;
+    EXPECT_NE(html.find("<time class=\"local-time\" datetime=\"2026-12-24T01:00:00Z\">"), std::string::npos);
+    // Filtered to its own name, it has no neighbours.
+    auto alone = Get("/record?receipt=2&name=plain", session);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->body.find("record-newer"), std::string::npos);
+    EXPECT_EQ(alone->body.find("record-older"), std::string::npos);
+
+    auto one = Get("/record.csv?receipt=1", session);
+    ASSERT_TRUE(one);
+    ASSERT_EQ(one->status, 200);
+    EXPECT_NE(one->get_header_value("Content-Disposition").find("registration-1.csv"), std::string::npos);
+    EXPECT_EQ(std::count(one->body.begin(), one->body.end(), '\n'), 2);   // the header and one row
+    EXPECT_EQ(one->body.find("Lindqvist-plain"), std::string::npos);
+    EXPECT_NE(one->body.find("Tom & Jerry's"), std::string::npos);
+    auto missing = Get("/record.csv?receipt=9", session);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(Console, AnswersUnknownPagesWithAPageOfItsOwnAndTheIconWithoutLogin) {
+    std::string session = LogIn();
+    auto unknown = Get("/no/such/page", session);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    EXPECT_NE(unknown->body.find("id=\"not-found\""), std::string::npos);
+    EXPECT_NE(unknown->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
+    auto outside = Get("/no/such/page", "");
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->status, 303);   // nothing said about what exists
+    for (const char* icon : {"/favicon.ico", "/static/favicon.svg"}) {
+        auto res = Get(icon, "");
+        ASSERT_TRUE(res) << icon;
+        EXPECT_EQ(res->status, 200) << icon;
+        EXPECT_EQ(res->get_header_value("Content-Type"), "image/svg+xml") << icon;
+        EXPECT_EQ(res->body.find("<script"), std::string::npos);
+    }
+}
+
+TEST_F(Console, TheApiSortsPicksProductsGivesItsReasonsAndCountsAChosenRange) {
+    std::string session = LogIn();
+    auto sorted = Get("/api/registrations?sort=last_name&order=asc", session);
+    ASSERT_TRUE(sorted);
+    nlohmann::json j = nlohmann::json::parse(sorted->body);
+    EXPECT_EQ(j["sort"], "last_name");
+    EXPECT_EQ(j["order"], "asc");
+    EXPECT_EQ(j["rows"][0]["receipt"], 1);   // "\"><img" before "Lindqvist-plain"
+    struct Bad {
+        const char* query;
+        const char* reason;
+    } bad[] = {{"/api/registrations?sort=record", "sort must be one of the list's columns"},
+               {"/api/registrations?from=2026-02-31", "from must be a date YYYY-MM-DD"},
+               {"/api/overview?to=soon", "to must be a date YYYY-MM-DD"}};
+    for (const Bad& b : bad) {
+        auto res = Get(b.query, session);
+        ASSERT_TRUE(res) << b.query;
+        EXPECT_EQ(res->status, 400) << b.query;
+        EXPECT_EQ(nlohmann::json::parse(res->body)["error"], b.reason) << b.query;
+    }
+    auto lower = Get("/api/registrations?product=dmo", session);
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(nlohmann::json::parse(lower->body)["total"], 2);
+    auto products = Get("/api/products", session);
+    ASSERT_TRUE(products);
+    EXPECT_EQ(nlohmann::json::parse(products->body)["products"],
+              nlohmann::json::parse(R"([{"product": "DMO", "count": 2}])"));
+
+    auto range = Get("/api/overview?from=2026-12-22&to=2026-12-24", session);
+    ASSERT_TRUE(range);
+    nlohmann::json o = nlohmann::json::parse(range->body);
+    EXPECT_EQ(o["registrations"], 2);
+    EXPECT_EQ(o["per_day"]["labels"], nlohmann::json::array({"2026-12-22", "2026-12-23", "2026-12-24"}));
+    EXPECT_EQ(o["per_day"]["counts"], nlohmann::json::array({0, 1, 1}));
+    auto later = Get("/api/overview?from=2026-12-24&to=2026-12-24", session);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(nlohmann::json::parse(later->body)["registrations"], 1);
 }
 
 TEST(ConsoleStart, RefusesToRunWithoutAPassword) {

@@ -203,6 +203,7 @@ TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
         {filter("0_p", "", "", "", false, 0, 0), "", 0},              // _ is literal too
         {filter("", "GLX", "", "", false, 0, 0), "O'Hara,100%_sure", 2},
         {filter("", "GL", "", "", false, 0, 0), "", 0},                // product exactly
+        {filter("", "glx", "", "", false, 0, 0), "O'Hara,100%_sure", 2},   // in any case
         {filter("", "", "2026-12-21", "2026-12-21", false, 0, 0), "100%_sure,Stone", 2},   // both ends in
         {filter("", "", "2026-12-22", "", false, 0, 0), "100 percent,alert(1)</script>,O'Hara", 3},
         {filter("", "", "", "2026-12-20", false, 0, 0), "Lindqvist", 1},
@@ -221,6 +222,140 @@ TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
     uint64_t total = 0;
     Names(*store_, RegistrationFilter(), &total);
     EXPECT_EQ(total, 6u);   // the hostile search dropped nothing
+}
+
+TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
+    ListOnlyStore memory(*store_);
+    struct Case {
+        const char* sort;
+        const char* order;
+        const char* page;
+        const char* perPage;
+        const char* receipt;
+        const char* expected;
+    } cases[] = {
+        {"last_name", "asc", "1", "50", "", "100 percent,100%_sure,alert(1)</script>,Lindqvist,O'Hara,Stone"},
+        {"last_name", "desc", "1", "2", "", "Stone,O'Hara"},
+        {"last_name", "desc", "2", "2", "", "Lindqvist,alert(1)</script>"},
+        {"first_name", "asc", "1", "50", "", "alert(1)</script>,Lindqvist,Stone,100%_sure,O'Hara,100 percent"},   // any case
+        {"product", "asc", "1", "50", "", "Lindqvist,Stone,alert(1)</script>,100 percent,100%_sure,O'Hara"},   // ties by receipt
+        {"disclosure", "desc", "1", "50", "", "100 percent,Stone,O'Hara,Lindqvist,alert(1)</script>,100%_sure"},
+        {"received", "asc", "1", "3", "", "Lindqvist,Stone,100%_sure"},
+        {"receipt", "desc", "1", "50", "4", "O'Hara"},
+    };
+    for (const Case& c : cases) {
+        std::multimap<std::string, std::string> params = {{"sort", c.sort}, {"order", c.order}, {"page", c.page},
+                                                          {"per-page", c.perPage}};
+        RegistrationFilter f;
+        std::string error;
+        ASSERT_TRUE(ParseRegistrationFilter(params, true, &f, &error)) << error;
+        f.receipt = static_cast<uint32_t>(std::atoi(c.receipt));
+        uint64_t sqlTotal = 0;
+        uint64_t memoryTotal = 0;
+        EXPECT_EQ(Names(*store_, f, &sqlTotal), c.expected) << c.sort << " " << c.order << " " << c.page;
+        EXPECT_EQ(Names(memory, f, &memoryTotal), c.expected) << c.sort << " " << c.order << " " << c.page;
+        EXPECT_EQ(sqlTotal, memoryTotal);
+    }
+    RegistrationFilter f;
+    std::string error;
+    EXPECT_FALSE(ParseRegistrationFilter({{"sort", "record; DROP TABLE registrations"}}, true, &f, &error));
+    EXPECT_NE(error.find("sort"), std::string::npos);
+    EXPECT_FALSE(ParseRegistrationFilter({{"order", "sideways"}}, true, &f, &error));
+    // The order's column comes from a fixed table, never from the request.
+    ASSERT_TRUE(ParseRegistrationFilter({{"sort", "city"}, {"order", "asc"}}, true, &f, &error));
+    EXPECT_NE(BuildFindQuery(f, SQL_SQLITE).text.find("ORDER BY lower(city) ASC, receipt ASC"), std::string::npos);
+    EXPECT_NE(BuildFindQuery(f, SQL_POSTGRES).text.find("ORDER BY lower(city) COLLATE \"C\" ASC, receipt ASC"),
+              std::string::npos);
+}
+
+TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
+    bool found = false;
+    std::string error;
+    ASSERT_TRUE(store_->Delete(4, "console:127.0.0.1", "2027-01-01T10:00:00Z", &found, &error)) << error;
+    EXPECT_TRUE(found);
+    StoredRegistration r;
+    ASSERT_TRUE(store_->Get(4, &r, &found, &error));
+    EXPECT_FALSE(found);
+    ASSERT_TRUE(store_->Delete(4, "cli", "2027-01-01T10:00:01Z", &found, &error)) << error;
+    EXPECT_FALSE(found);   // gone already: no second audit row
+    ASSERT_TRUE(store_->Delete(6, "console:::1", "2027-01-01T10:00:02Z", &found, &error)) << error;
+    EXPECT_TRUE(found);
+
+    // The same bytes sent again are a new registration under a new receipt.
+    std::vector<std::string> f = SampleFields();
+    f[0] = "TF1DMO";
+    f[1] = "Erin";
+    f[2] = "100 percent";
+    for (int i = 17; i < 24; ++i) f[static_cast<size_t>(i)] = "";
+    for (int i = 26; i < 36; ++i) f[static_cast<size_t>(i)] = "X";
+    std::string line = JoinRecord(f);
+    IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:5000", "2027-01-02T00:00:00Z"};
+    StoreOutcome out = store_->Store(in);
+    EXPECT_EQ(out.result, STORE_NEW) << out.error;
+    EXPECT_EQ(out.receipt, 7u);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(scratch_.Path("r.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    // The deletions' rows (the fixture's answers wrote rows of their own).
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT at, actor, action, receipt, detail FROM audit "
+                                     "WHERE action = 'delete' ORDER BY id", -1, &stmt, nullptr), SQLITE_OK);
+    std::vector<std::string> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < 5; ++i) {
+            row += std::string(i ? "|" : "") + reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    std::vector<std::string> expected = {
+        "2027-01-01T10:00:00Z|console:127.0.0.1|delete|4|GLX received 2026-12-22T12:00:00Z",
+        "2027-01-01T10:00:02Z|console:::1|delete|6|DMO received 2026-12-24T03:00:00Z"};
+    EXPECT_EQ(rows, expected);   // no name, no address of the player
+}
+
+TEST_F(ConsoleStore, TheExportsKeepSpreadsheetsFromRunningWhatAPlayerTypedAndTheStoreKeepsItRaw) {
+    // The values of the trial: each would be a formula in a spreadsheet.
+    const char* hostile[] = {"=HYPERLINK(\"//e.x\",\"go\")", "-2+3+cmd|'/C x'!A0", "@SUM(1+1)*cmd|'/C calc'!A0",
+                             "+1 555 0100", "\t=1+2", "=1+1"};
+    std::vector<std::string> f = SampleFields();
+    f[0] = "TF1DMO";
+    f[1] = hostile[0];
+    f[2] = hostile[1];
+    f[3] = hostile[2];
+    f[4] = hostile[3];
+    f[5] = std::string(hostile[4]).substr(1);   // the record line holds no tab inside a field
+    f[9] = hostile[5];
+    std::string line = JoinRecord(f);
+    IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:5000", "2026-12-25T00:00:00Z"};
+    StoreOutcome out = store_->Store(in);
+    ASSERT_EQ(out.result, STORE_NEW) << out.error;
+    bool found = false;
+    std::string error;
+    ASSERT_TRUE(store_->SetDisclosure(out.receipt, DISCLOSURE_YES, "cli", &found, &error));
+    for (int kind : {EXPORT_FULL, EXPORT_THIRD_PARTY}) {
+        RegistrationFilter one;
+        one.receipt = out.receipt;
+        std::ostringstream csv;
+        ASSERT_TRUE(WriteConsoleCsv(*store_, one, kind, csv, &error)) << error;
+        std::string row = csv.str().substr(csv.str().find("\r\n") + 2);
+        EXPECT_NE(row.find(",\"'=HYPERLINK(\"\"//e.x\"\",\"\"go\"\")\","), std::string::npos) << row;
+        EXPECT_NE(row.find(",'-2+3+cmd|'/C x'!A0,"), std::string::npos) << row;
+        EXPECT_NE(row.find(",'@SUM(1+1)*cmd|'/C calc'!A0,"), std::string::npos) << row;
+        EXPECT_NE(row.find(",'+1 555 0100,"), std::string::npos) << row;
+        EXPECT_NE(row.find(",'=1+2,"), std::string::npos) << row;
+        EXPECT_NE(row.find(",'=1+1,"), std::string::npos) << row;
+        // No cell starts with a formula character.
+        for (const char* start : {",=", ",+", ",-", ",@", ",\"=", ",\"+", ",\"-", ",\"@"}) {
+            EXPECT_EQ(row.find(start), std::string::npos) << start << " in " << row;
+        }
+    }
+    StoredRegistration r;
+    ASSERT_TRUE(store_->Get(out.receipt, &r, &found, &error));
+    EXPECT_EQ(r.fields[1], hostile[0]);   // kept as it came
+    EXPECT_EQ(r.fields[2], hostile[1]);
 }
 
 TEST_F(ConsoleStore, GetsOneRegistrationAndRecordsTheDisclosureAnswer) {
@@ -341,7 +476,7 @@ void ExecOn(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
-TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnAndKeepsItsRows) {
+TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnsAndTheAuditAndKeepsItsRows) {
     Scratch scratch;
     std::string path = scratch.Path("old.db");
     std::string record = SampleRecord();
@@ -369,6 +504,13 @@ TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnAndKeepsItsRows
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), SQLITE_STORE_SCHEMA_VERSION);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);   // one row
+    sqlite3_finalize(stmt);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT disclose_source, disclose_at FROM registrations WHERE receipt = 7 "
+                                     "UNION ALL SELECT actor, detail FROM audit", -1, &stmt, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "");   // no answer's source yet
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);   // an empty audit
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 

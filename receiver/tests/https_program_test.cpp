@@ -1,7 +1,8 @@
 // The receiver program serving registrations over HTTPS with a certificate
 // the test makes: stored once with its receipt, a key others may read
 // refused, the certificate renewed on SIGHUP, and behind a real nginx that
-// terminates TLS in front of the plain listener.
+// terminates TLS in front of the plain listener; the console over TLS and
+// its one-time login link.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -202,6 +203,32 @@ TEST_F(Https, ServesTheConsoleOverTlsAndInClearOnTheSameServer) {
     EXPECT_EQ(ExchangeTls(tls, registration).status, 401);
     EXPECT_EQ(ExchangeTls(port_, page(port_)).status, 404);
     EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+}
+
+TEST_F(Https, PrintsALoginLinkForAConsoleServedOnlyOverTlsThatLogsInOnceWithASecureCookie) {
+    std::string error;
+    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error)) << error;
+    ASSERT_TRUE(Start({"--console-https", "127.0.0.1:0", "--console-password-file", scratch_.Path("pw")}));
+    unsigned short tls = PortIn(scratch_.Path("port.console-https"));
+    ASSERT_NE(tls, 0);
+    CommandResult link = RunReceiverProgram({"login-link", "--console-https", "127.0.0.1:0", "--console-password-file",
+                                             scratch_.Path("pw"), "--port-file", scratch_.Path("port")});
+    ASSERT_EQ(link.status, 0) << link.err;
+    const std::string host = "127.0.0.1:" + std::to_string(tls);
+    const std::string prefix = "https://" + host + "/login-link?token=";
+    ASSERT_EQ(link.out.rfind(prefix, 0), 0u) << link.out;
+    const std::string form = "token=" + link.out.substr(prefix.size(), 64);
+    const std::string use = "POST /login-link HTTP/1.1\r\nHost: " + host + "\r\nOrigin: https://" + host +
+                            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                            std::to_string(form.size()) + "\r\n\r\n" + form;
+    HttpAnswer in = ExchangeTls(tls, use);
+    EXPECT_EQ(in.status, 303);
+    EXPECT_EQ(in.Field("Set-Cookie").rfind("tallyform_session=", 0), 0u) << in.Field("Set-Cookie");
+    EXPECT_NE(in.Field("Set-Cookie").find("; Secure"), std::string::npos) << in.Field("Set-Cookie");
+    HttpAnswer again = ExchangeTls(tls, use);
+    EXPECT_EQ(again.status, 403);
+    EXPECT_FALSE(again.Has("Set-Cookie"));
     EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
 }
 

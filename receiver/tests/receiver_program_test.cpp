@@ -6,9 +6,14 @@
 
 #include <fstream>
 
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include <httplib.h>
 #include <vector>
 
+#include "console_auth.h"
 #include "protocol/record_fields_text.h"
 #include "receiver_process.h"
 #include "sample_record.h"
@@ -307,6 +312,48 @@ TEST_F(ReceiverProgram, RefusesBadUsageAndAnAddressItCannotUse) {
         EXPECT_NE(std::string::npos, help.out.find("tallyform-receiver serve"));
         EXPECT_NE(std::string::npos, help.out.find("  --stop-grace SEC\n"));
     }
+}
+
+TEST_F(ReceiverProgram, PrintsAOneTimeLoginLinkForTheRunningConsole) {
+    std::string pw = scratch.Path("console.password");
+    std::string ports = scratch.Path("port");
+    std::string error;
+    ASSERT_TRUE(WritePasswordFile(pw, HashConsolePassword("console pass 1"), &error)) << error;
+    std::vector<std::string> args = ServeArgs();
+    args.insert(args.end(), {"--console", "127.0.0.1:0", "--console-password-file", pw, "--port-file", ports});
+    ReceiverProcess serve;
+    ASSERT_TRUE(serve.Start(args));
+    std::string consolePort;
+    for (int i = 0; i < 100 && consolePort.empty(); ++i) {
+        consolePort = ReadWholeFile(ports + ".console");
+        if (consolePort.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(consolePort.empty());
+    consolePort = consolePort.substr(0, consolePort.find('\n'));
+
+    CommandResult noPort = RunReceiverProgram({"login-link", "--console", "127.0.0.1:0", "--console-password-file", pw});
+    EXPECT_EQ(noPort.status, 1);
+    EXPECT_NE(noPort.err.find("--port-file"), std::string::npos) << noPort.err;
+
+    CommandResult link = RunReceiverProgram(
+        {"login-link", "--console", "127.0.0.1:0", "--console-password-file", pw, "--port-file", ports});
+    ASSERT_EQ(link.status, 0) << link.err;
+    std::string prefix = "http://127.0.0.1:" + consolePort + "/login-link?token=";
+    ASSERT_EQ(link.out.rfind(prefix, 0), 0u) << link.out;
+    std::string token = link.out.substr(prefix.size(), 64);
+    EXPECT_NE(link.err.find("once, within 5 minutes"), std::string::npos) << link.err;
+
+    httplib::Client c("127.0.0.1", static_cast<unsigned short>(std::stoi(consolePort)));
+    c.set_read_timeout(10, 0);
+    auto in = c.Post("/login-link", "token=" + token, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->status, 303);
+    EXPECT_EQ(in->get_header_value("Set-Cookie").rfind("tallyform_session=", 0), 0u);
+    auto again = c.Post("/login-link", "token=" + token, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 403);
+    EXPECT_EQ(0, serve.Stop(SIGTERM));
+    EXPECT_EQ(ReadWholeFile(log).find(token), std::string::npos);
 }
 
 }  // namespace

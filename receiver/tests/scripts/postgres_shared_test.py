@@ -140,7 +140,13 @@ class SharedPostgres(unittest.TestCase):
         self.assertEqual(got["record 4"][1:3], ["Ève", "Ünal"])
         self.assertEqual(got["audit 1"], [("cli", "disclosure", "yes")])
         self.assertEqual(got["overview"]["with_hardware"], 4)
-        self.assertEqual(self.pg.sql("SELECT count(*) FROM registrations", database="consoledb"), "5")
+        self.assertEqual(got["product=glx"], [3, 2])   # any case
+        self.assertEqual(got["sort=last_name&order=asc"][0], 2)   # "100%..." first
+        self.assertEqual(got["after delete"], [5, 4, 3, 1])
+        self.assertEqual(self.pg.sql("SELECT count(*) FROM registrations", database="consoledb"), "4")
+        self.assertEqual(self.pg.sql("SELECT actor || ' ' || action || ' ' || receipt FROM audit ORDER BY id",
+                                     database="consoledb"),
+                         "cli disclosure 1\ncli disclosure 3\ncli disclosure 2\nconsole:127.0.0.1 delete 2")
 
     def console_answers(self, port):
         import http.cookiejar
@@ -158,7 +164,8 @@ class SharedPostgres(unittest.TestCase):
 
         out = {}
         for query in ["name=o'h", "name=100%", "name=0_s", "name=drop table", "product=GLX",
-                      "per-page=2&page=2", "to=2000-01-01", ""]:
+                      "per-page=2&page=2", "to=2000-01-01", "", "product=glx",
+                      "sort=last_name&order=asc", "sort=product&order=desc", "sort=disclosure&order=asc"]:
             params = urllib.parse.urlencode(urllib.parse.parse_qsl(query))
             data = json.loads(get("/api/registrations?" + params))
             out[query] = [row["receipt"] for row in data["rows"]]
@@ -171,6 +178,10 @@ class SharedPostgres(unittest.TestCase):
         out["audit 1"] = re.findall(r"<td>[0-9TZ:-]+</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td>",
                                     get("/record?receipt=1"))
         out["overview"] = {k: v for k, v in json.loads(get("/api/overview")).items() if k != "per_day"}
+        # A registration deleted through its confirmation form.
+        token = re.search(r'name="token" value="([0-9a-f]{64})"', get("/record/delete?receipt=2")).group(1)
+        opener.open(base + "/record/delete", data=("receipt=2&token=" + token).encode(), timeout=30).read()
+        out["after delete"] = [row["receipt"] for row in json.loads(get("/api/registrations"))["rows"]]
         return out
 
     def test_a_first_version_database_is_migrated_at_start(self):
