@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include "cp1252_text.h"
+#include "event_log.h"
 #include "protocol/record_fields_text.h"
 
 struct PgConnection {
@@ -83,6 +84,8 @@ StoredRegistration ReadRow(const pqxx::row& row) {
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         r.fields.push_back(row[6 + i].as<std::string>());
     }
+    r.discloseSource = row[6 + RECORD_FIELD_COUNT].as<std::string>();
+    r.discloseAt = row[7 + RECORD_FIELD_COUNT].as<std::string>();
     return r;
 }
 
@@ -261,12 +264,13 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
     outcomes->assign(records.size(), StoreOutcome());
     // Rows go in in the order of their bytes, so that two batches holding
     // the same records at once wait for each other in one order and never
-    // deadlock.
+    // deadlock; copies of the same bytes keep the order they came in, so
+    // the first one's answer is the one stored.
     std::vector<size_t> order(records.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [&records](size_t a, size_t b) {
+    std::stable_sort(order.begin(), order.end(), [&records](size_t a, size_t b) {
         const IncomingRecord& x = records[a];
         const IncomingRecord& y = records[b];
         int c = std::memcmp(x.bytes, y.bytes, std::min(x.length, y.length));
@@ -277,7 +281,11 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
     // record's bytes travel as bytea's hex text, so every value is text.
     std::vector<size_t> sent;   // index in records of each row of the INSERT
     std::vector<std::string> params;
-    std::string sql = "INSERT INTO registrations (received, product, peer, record";
+    // Per row: the four columns of its arrival, the player's answer with its
+    // source and time, then the record's fields.
+    const int kPerRow = 7 + RECORD_FIELD_COUNT;
+    std::string sql = "INSERT INTO registrations (received, product, peer, record, disclose, disclose_source, "
+                      "disclose_at";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         sql += ", ";
         sql += kRecordFields[i].column;
@@ -291,7 +299,7 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
             continue;
         }
         sql += sent.empty() ? "(" : ", (";
-        for (int i = 0; i < 4 + RECORD_FIELD_COUNT; ++i) {
+        for (int i = 0; i < kPerRow; ++i) {
             sql += (i == 0 ? "$" : ", $") + std::to_string(params.size() + 1 + i);
         }
         sql += ")";
@@ -299,6 +307,10 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
         params.push_back(record.product);
         params.push_back(record.peer);
         params.push_back(HexBytea(record.bytes, record.length));
+        DisclosureColumns answer = PlayerDisclosure(record.disclosure, record.received);
+        params.push_back(std::to_string(answer.disclosure));
+        params.push_back(answer.source);
+        params.push_back(answer.at);
         for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
             params.push_back(Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length));
         }
@@ -337,7 +349,7 @@ void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
             } else {
                 // Stored before, by this receiver or another: its receipt.
                 pqxx::result found = t.exec_params("SELECT receipt FROM registrations WHERE record = $1",
-                                                   params[k * (4 + RECORD_FIELD_COUNT) + 3]);
+                                                   params[k * kPerRow + 3]);
                 receipts[k] = found.empty() ? 0 : found[0][0].as<long long>();
             }
         }
@@ -430,15 +442,45 @@ bool PostgresStore::Get(uint32_t receipt, StoredRegistration* out, bool* found, 
     }, error);
 }
 
-bool PostgresStore::SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) {
+bool PostgresStore::SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                                  std::string* error) {
     *found = false;
+    const std::string now = UtcNowIso8601();
+    DisclosureColumns answer = MakerDisclosure(disclosure, now);
     return WithConnection([&](PgConnection& pc) {
         pqxx::connection& c = pc.c;
+        // The answer and its audit row together, or neither.
         pqxx::work t(c);
-        pqxx::result r = t.exec_params("UPDATE registrations SET disclose = $1 WHERE receipt = $2", disclosure,
-                                       static_cast<long long>(receipt));
+        pqxx::result r = t.exec_params(
+            "UPDATE registrations SET disclose = $1, disclose_source = $2, disclose_at = $3 WHERE receipt = $4",
+            answer.disclosure, answer.source, answer.at, static_cast<long long>(receipt));
         *found = r.affected_rows() > 0;
+        if (*found) {
+            t.exec_params("INSERT INTO audit (at, actor, action, receipt, detail) VALUES ($1, $2, 'disclosure', $3, $4)",
+                          now, actor, static_cast<long long>(receipt),
+                          std::string(DisclosureWord(answer.disclosure)));
+        }
         t.commit();
+    }, error);
+}
+
+bool PostgresStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) {
+    out->clear();
+    return WithConnection([&](PgConnection& pc) {
+        pqxx::connection& c = pc.c;
+        out->clear();   // a second try starts afresh
+        pqxx::read_transaction t(c);
+        pqxx::result r = t.exec_params("SELECT at, actor, action, receipt, detail FROM audit WHERE receipt = $1 "
+                                       "ORDER BY id", static_cast<long long>(receipt));
+        for (const pqxx::row& row : r) {
+            AuditEntry e;
+            e.at = row[0].as<std::string>();
+            e.actor = row[1].as<std::string>();
+            e.action = row[2].as<std::string>();
+            e.receipt = static_cast<uint32_t>(row[3].as<long long>());
+            e.detail = row[4].as<std::string>();
+            out->push_back(e);
+        }
     }, error);
 }
 

@@ -29,7 +29,9 @@ public:
               const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
               std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
-    bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
+    bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                       std::string* error) override;
+    bool AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) override;
     bool Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
                 std::string* error) override;
 

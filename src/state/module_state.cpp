@@ -7,4 +7,5 @@ Ctl3dLibrary ctl3dLibrary = {NULL, NULL, NULL, NULL};
 HWND statusWindow = NULL;
 LONG cancelRequested = 0;
 int discloseToThirdParties = 1;
+int disclosureAnswered = 0;
 char writerText[WRITER_TEXT_BYTES];
