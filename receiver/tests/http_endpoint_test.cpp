@@ -4,6 +4,9 @@
 // nothing stored; the deadlines; the addresses a proxy forwards.
 #include <gtest/gtest.h>
 
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -18,6 +21,7 @@
 #include "http_routes.h"
 #include "http_server.h"
 #include "http_test_client.h"
+#include "receiver_metrics.h"
 #include "registration_endpoint.h"
 #include "sample_record.h"
 #include "scratch.h"
@@ -357,6 +361,9 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
     }
     EXPECT_EQ(later.status, 201);
     EXPECT_EQ(Rows().size(), 1u);
+    // The server calls leave as its connections close: stopped while the
+    // counts it uses still exist.
+    Stop();
 }
 
 TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient) {
@@ -404,6 +411,61 @@ TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient)
     waiting.clear();
     HttpAnswer later = Exchange(proxiedPort_, forwarded("198.51.100.1"));
     EXPECT_EQ(later.status, 200) << later.body;
+    Stop();   // before the held store goes
+}
+
+// The records that came while a commit ran go in the next one together:
+// the metrics see each group commit once, with its number of records, and
+// every sender gets its outcome only after its commit.
+TEST(GroupCommit, IsObservedOnceWithItsRecordsAndAnswersEachRecordAfterIt) {
+    Scratch scratch;
+    std::string error;
+    std::unique_ptr<SqliteStore> inner = SqliteStore::Open(scratch.Path("g.db"), true, &error);
+    ASSERT_TRUE(inner) << error;
+    HeldStore held(*inner);
+    std::FILE* logFile = std::fopen(scratch.Path("log").c_str(), "w");
+    ASSERT_NE(logFile, nullptr);
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread runner([&io] { io.run(); });
+    MetricsSnapshot before = ProcessMetrics().Snapshot();
+    std::vector<std::string> records = {SampleRecord("-1"), SampleRecord("-2"), SampleRecord("-3")};
+    std::mutex mutex;
+    std::vector<StoreOutcome> outcomes;
+    {
+        EventLog log(logFile);
+        StoreWriter writer(held, log);
+        auto submit = [&](const std::string& record) {
+            IncomingRecord in{record.data(), record.size(), "DMO", "127.0.0.1:9", "2026-12-24T00:00:00Z"};
+            writer.Submit(in, "127.0.0.1", io.get_executor(), [&](const StoreOutcome& o) {
+                std::lock_guard<std::mutex> lock(mutex);
+                outcomes.push_back(o);
+            });
+        };
+        submit(records[0]);
+        ASSERT_TRUE(held.WaitUntilHolding());
+        submit(records[1]);
+        submit(records[2]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_TRUE(outcomes.empty()) << "an outcome came before its commit";
+        }
+        held.Release();
+        writer.Stop();
+    }
+    work.reset();
+    runner.join();
+    std::fclose(logFile);
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const StoreOutcome& o : outcomes) {
+        EXPECT_EQ(o.result, STORE_NEW) << o.error;
+    }
+    MetricsSnapshot after = ProcessMetrics().Snapshot();
+    EXPECT_EQ(after.commitSeconds.count - before.commitSeconds.count, 2u);
+    EXPECT_EQ(after.batchRecords.count - before.batchRecords.count, 2u);
+    EXPECT_DOUBLE_EQ(after.batchRecords.sum - before.batchRecords.sum, 3.0);
+    EXPECT_EQ(after.records[RECORD_STORED], before.records[RECORD_STORED]) << "the sessions count their records";
 }
 
 TEST_F(Endpoint, AsksForALaterTryWhenTheStoreFails) {
