@@ -11,99 +11,62 @@ namespace {
 
 const char TAB = '\t';
 
-// What a row of the line puts down.
-enum LinePart {
-    LINE_VALUE,           // the record field, cleaned of tabs and line breaks
-    LINE_HARDWARE_VALUE,  // the same, empty when the hardware is not included
-    LINE_CODE_CHAR        // one character of the code
+// The record's values on the line, in record order: the line field each
+// belongs to and its place in it (common/record_fields.h).
+struct LineValue {
+    uint8_t line;      // field number, 0 for a value that is not sent
+    uint8_t part;      // 0, or 1 for a value joined to the field's first
+    uint8_t hardware;  // empty unless the hardware description is included
+    uint16_t offset;   // of the record field
+    uint16_t width;    // of the record field, terminator included
 };
 
-// How a row's field ends.
-enum {
-    LINE_TAB = 0,     // a tab follows
-    LINE_JOINED = 1,  // no tab: the next row's value continues the field
-    LINE_LAST = 2     // no tab: the line's last field, the line end follows
+#define LINE_VALUE(member, line, part, hardware)                                                         \
+    {static_cast<uint8_t>(line), static_cast<uint8_t>(part), hardware,                                   \
+     static_cast<uint16_t>(offsetof(RegRecord, member)), static_cast<uint16_t>(sizeof(RegRecord::member))},
+#define HARDWARE_VALUE(member, width, line, part, ...) LINE_VALUE(member, line, part, 1)
+#define USER_VALUE(member, width, line, part, ...) LINE_VALUE(member, line, part, 0)
+
+constexpr LineValue LineValues[] = {
+    RECORD_HARDWARE_FIELDS(HARDWARE_VALUE)
+    RECORD_USER_FIELDS(USER_VALUE)
+    RECORD_PRODUCT_FIELDS(USER_VALUE)
 };
 
-// One row of the line: 37 rows, 36 fields (the product code is two values).
-struct LineRow {
-    uint8_t piece;   // 1 to MODEM_PIECE_COUNT, in order
-    uint8_t part;    // LinePart
-    uint16_t offset; // of the record field, or the code position (0-based)
-    uint16_t width;  // of the record field, terminator included
-    uint8_t end;     // LINE_TAB, LINE_JOINED or LINE_LAST
-};
+#undef LINE_VALUE
+#undef HARDWARE_VALUE
+#undef USER_VALUE
 
-#define AT(field) static_cast<uint16_t>(offsetof(RegRecord, field)), \
-                  static_cast<uint16_t>(sizeof(((RegRecord*)0)->field))
-#define CODE(position) static_cast<uint16_t>(position), 0
+// The first field of each piece, and one past the last piece's last field.
+constexpr uint8_t PieceFirstField[MODEM_PIECE_COUNT + 1] = {1, 4, 9, 11, 12, 13, 15, 18, 21, 25, 27,
+                                                            MODEM_FIELD_COUNT + 1};
+static_assert(PieceFirstField[9] == RECORD_LINE_CODE_FIRST, "pieces 10 and 11 are the code's");
 
-constexpr LineRow LineRows[] = {
-    // 1: the product code (prefix and id in one field) and the name
-    {1, LINE_VALUE, AT(codePrefix), LINE_JOINED},
-    {1, LINE_VALUE, AT(productId), LINE_TAB},
-    {1, LINE_VALUE, AT(firstName), LINE_TAB},
-    {1, LINE_VALUE, AT(lastName), LINE_TAB},
-    // 2: the address
-    {2, LINE_VALUE, AT(address), LINE_TAB},
-    {2, LINE_VALUE, AT(city), LINE_TAB},
-    {2, LINE_VALUE, AT(state), LINE_TAB},
-    {2, LINE_VALUE, AT(zip), LINE_TAB},
-    {2, LINE_VALUE, AT(country), LINE_TAB},
-    // 3
-    {3, LINE_VALUE, AT(internetAddress), LINE_TAB},
-    {3, LINE_VALUE, AT(phone), LINE_TAB},
-    // 4 and 5
-    {4, LINE_VALUE, AT(age), LINE_TAB},
-    {5, LINE_VALUE, AT(extraAnswer), LINE_TAB},
-    // 6: the purchase
-    {6, LINE_VALUE, AT(purchaseDate), LINE_TAB},
-    {6, LINE_VALUE, AT(purchasePlace), LINE_TAB},
-    // 7: the services
-    {7, LINE_VALUE, AT(lanServices), LINE_TAB},
-    {7, LINE_VALUE, AT(onlineServices), LINE_TAB},
-    {7, LINE_VALUE, AT(mailingList), LINE_TAB},
-    // 8 and 9: the hardware, empty fields unless it is included
-    {8, LINE_HARDWARE_VALUE, AT(memoryText), LINE_TAB},
-    {8, LINE_HARDWARE_VALUE, AT(systemString), LINE_TAB},
-    {8, LINE_HARDWARE_VALUE, AT(hardDiskList), LINE_TAB},
-    {9, LINE_HARDWARE_VALUE, AT(otherDriveList), LINE_TAB},
-    {9, LINE_HARDWARE_VALUE, AT(soundCardCode), LINE_TAB},
-    {9, LINE_HARDWARE_VALUE, AT(versionString1), LINE_TAB},
-    {9, LINE_HARDWARE_VALUE, AT(windowsVersion), LINE_TAB},
-    // 10: the code's first two characters, one field each
-    {10, LINE_CODE_CHAR, CODE(0), LINE_TAB},
-    {10, LINE_CODE_CHAR, CODE(1), LINE_TAB},
-    // 11: the other ten
-    {11, LINE_CODE_CHAR, CODE(2), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(3), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(4), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(5), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(6), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(7), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(8), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(9), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(10), LINE_TAB},
-    {11, LINE_CODE_CHAR, CODE(11), LINE_LAST},
-};
-
-#undef AT
-#undef CODE
-
-enum { LINE_ROW_COUNT = sizeof LineRows / sizeof LineRows[0] };
-
-constexpr int CountJoinedRows() {
-    int joined = 0;
-    for (int i = 0; i < LINE_ROW_COUNT; ++i) {
-        joined += LineRows[i].end == LINE_JOINED ? 1 : 0;
+constexpr int LineValuesFit() {
+    for (const LineValue& value : LineValues) {
+        if (value.line >= RECORD_LINE_CODE_FIRST || value.part > 1) {
+            return 0;
+        }
     }
-    return joined;
+    return 1;
 }
+static_assert(LineValuesFit(), "the record's values stand on the text fields of the line");
 
-static_assert(LINE_ROW_COUNT - CountJoinedRows() == MODEM_FIELD_COUNT, "the line's 36 fields");
-static_assert(LineRows[LINE_ROW_COUNT - 1].piece == MODEM_PIECE_COUNT &&
-                  LineRows[LINE_ROW_COUNT - 1].end == LINE_LAST,
-              "the rows end with the last piece's last field");
+// Puts down the values of text field number of the line, its first value
+// and then the one joined to it.
+void AppendLineField(BoundedText* out, const RegRecord* record, int number) {
+    for (int part = 0; part <= 1; ++part) {
+        for (const LineValue& value : LineValues) {
+            if (value.line != number || value.part != part) {
+                continue;
+            }
+            if (!value.hardware || record->hardwareIncluded) {
+                const char* field = reinterpret_cast<const char*>(record) + value.offset;
+                AppendCleanValue(out, field, value.width, RecordLineBreakers);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -114,17 +77,16 @@ int FormatModemPiece(const RegRecord* record, const char* cardCode, int piece, c
     }
     BoundedText out;
     TextStart(&out, buffer, capacity);
-    for (const LineRow& row : LineRows) {
-        if (row.piece != piece) {
-            continue;
+    if (piece < 1 || piece > MODEM_PIECE_COUNT) {
+        return TextStoredLength(&out);
+    }
+    for (int number = PieceFirstField[piece - 1]; number < PieceFirstField[piece]; ++number) {
+        if (number < RECORD_LINE_CODE_FIRST) {
+            AppendLineField(&out, record, number);
+        } else {
+            TextAppendChar(&out, cardCode[number - RECORD_LINE_CODE_FIRST]);
         }
-        const char* field = reinterpret_cast<const char*>(record) + row.offset;
-        if (row.part == LINE_CODE_CHAR) {
-            TextAppendChar(&out, cardCode[row.offset]);
-        } else if (row.part == LINE_VALUE || record->hardwareIncluded) {
-            AppendCleanValue(&out, field, row.width, RecordLineBreakers);
-        }
-        if (row.end == LINE_TAB) {
+        if (number < MODEM_FIELD_COUNT) {
             TextAppendChar(&out, TAB);
         }
     }

@@ -8,7 +8,7 @@
 
 #include "record/reg_record.h"
 
-enum { MODEM_PIECE_COUNT = 11, MODEM_FIELD_COUNT = 36 };
+enum { MODEM_PIECE_COUNT = 11, MODEM_FIELD_COUNT = RECORD_LINE_FIELDS };
 
 // The line end written after the eleven pieces.
 extern const char ModemLineEnd[];  // "\r\n"
