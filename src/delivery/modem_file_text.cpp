@@ -52,6 +52,29 @@ constexpr int LineValuesFit() {
 }
 static_assert(LineValuesFit(), "the record's values stand on the text fields of the line");
 
+// The most bytes a piece can take: every value at its width (but no more
+// than a clean value takes), one character a code field, and the tabs.
+constexpr int LongestPiece() {
+    int longest = 0;
+    for (int piece = 1; piece <= MODEM_PIECE_COUNT; ++piece) {
+        int length = 0;
+        for (int number = PieceFirstField[piece - 1]; number < PieceFirstField[piece]; ++number) {
+            length += number < MODEM_FIELD_COUNT ? 1 : 0;
+            if (number >= RECORD_LINE_CODE_FIRST) {
+                length += 1;
+            }
+            for (const LineValue& value : LineValues) {
+                if (value.line == number) {
+                    length += value.width - 1 < CLEAN_VALUE_CHARS ? value.width - 1 : CLEAN_VALUE_CHARS;
+                }
+            }
+        }
+        longest = length > longest ? length : longest;
+    }
+    return longest;
+}
+static_assert(LongestPiece() < MODEM_PIECE_BYTES, "a piece fits its buffer");
+
 // Puts down the values of text field number of the line, its first value
 // and then the one joined to it.
 void AppendLineField(BoundedText* out, const RegRecord* record, int number) {

@@ -7,4 +7,3 @@ Ctl3dLibrary ctl3dLibrary = {NULL, NULL, NULL, NULL};
 HWND statusWindow = NULL;
 LONG cancelRequested = 0;
 int discloseToThirdParties = 1;
-char writerText[WRITER_TEXT_BYTES];
