@@ -38,9 +38,10 @@ constexpr LineValue LineValues[] = {
 #undef USER_VALUE
 
 // The first field of each piece, and one past the last piece's last field.
-constexpr uint8_t PieceFirstField[MODEM_PIECE_COUNT + 1] = {1, 4, 9, 11, 12, 13, 15, 18, 21, 25, 27,
-                                                            MODEM_FIELD_COUNT + 1};
-static_assert(PieceFirstField[9] == RECORD_LINE_CODE_FIRST, "pieces 10 and 11 are the code's");
+// Piece 9 ends with the last text field, whatever its number; piece 10 holds
+// the code's first two characters, piece 11 the other ten.
+constexpr uint8_t PieceFirstField[MODEM_PIECE_COUNT + 1] = {
+    1, 4, 9, 11, 12, 13, 15, 18, 21, RECORD_LINE_CODE_FIRST, RECORD_LINE_CODE_FIRST + 2, MODEM_FIELD_COUNT + 1};
 
 constexpr int LineValuesFit() {
     for (const LineValue& value : LineValues) {
