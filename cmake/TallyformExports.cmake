@@ -15,6 +15,8 @@
 #   dovirir_imports.def    every entry NONAME: TALYFRM2 binds by ordinal
 #   fake_dovirir.def       the tests' scripted double: dovirir.def and its
 #                          own scripting functions
+#   fake_dovirir_older.def the double as a library from before the exports
+#                          that TALYFRM2 binds at run time
 
 set(TALLYFORM_TALYFRM2_EXPORTS
     "1 WEP 4"
@@ -36,7 +38,12 @@ set(TALLYFORM_DOVIRIR_EXPORTS
     "17 TalyVersionString 12"
     "23 TalyPrepareSend 4"
     "24 TalyStatusText 8"
-    "30 TalyCodePrefix 4")
+    "30 TalyCodePrefix 4"
+    "31 TalySetDisclosure 4")
+
+# The support library's exports that TALYFRM2 looks up at run time rather
+# than import, so that a library without them still loads.
+set(TALLYFORM_DOVIRIR_RUNTIME_BOUND_ORDINALS 31)
 
 # The scripted double's own functions, exported by name after the library's.
 set(TALLYFORM_FAKE_DOVIRIR_EXTRA_EXPORTS
@@ -87,6 +94,7 @@ function(tallyform_write_exports)
     endforeach()
 
     set(dovirir "${header}LIBRARY DOVIRIR.dll\nEXPORTS\n")
+    set(dovirirOlder "${dovirir}")
     set(dovirirImports "${header}; Import library of DOVIRIR.dll: every entry NONAME, so callers bind by ordinal.\nLIBRARY DOVIRIR.dll\nEXPORTS\n")
     foreach(entry IN LISTS TALLYFORM_DOVIRIR_EXPORTS)
         string(REPLACE " " ";" fields "${entry}")
@@ -94,14 +102,24 @@ function(tallyform_write_exports)
         list(GET fields 1 name)
         list(GET fields 2 bytes)
         string(APPEND dovirir "    ${name} = ${name}@${bytes}  @${ordinal}\n")
+        if(NOT ordinal IN_LIST TALLYFORM_DOVIRIR_RUNTIME_BOUND_ORDINALS)
+            string(APPEND dovirirOlder "    ${name} = ${name}@${bytes}  @${ordinal}\n")
+        endif()
         string(APPEND dovirirImports "    ${name}@${bytes}  @${ordinal} NONAME\n")
         tallyform_ordinal_constant(${name} constant)
         string(APPEND checks "static_assert(StdcallArguments<decltype(&${name})>::bytes == ${bytes}, \"${name} takes ${bytes} bytes of arguments\");\n")
         string(APPEND checks "static_assert(${constant} == ${ordinal}, \"${constant} is the ordinal of ${name}\");\n")
     endforeach()
     set(fake "${dovirir}")
+    set(fakeOlder "${dovirirOlder}")
+    # Ordinals of their own, far above the library's: the linker would
+    # otherwise number them into the gaps, and the older build would have
+    # something at an ordinal it must lack.
+    set(extraOrdinal 101)
     foreach(name IN LISTS TALLYFORM_FAKE_DOVIRIR_EXTRA_EXPORTS)
-        string(APPEND fake "    ${name}\n")
+        string(APPEND fake "    ${name}  @${extraOrdinal}\n")
+        string(APPEND fakeOlder "    ${name}  @${extraOrdinal}\n")
+        math(EXPR extraOrdinal "${extraOrdinal} + 1")
     endforeach()
 
     tallyform_write_if_changed(${TALLYFORM_EXPORTS_DIR}/talyfrm2.def "${talyfrm2}")
@@ -109,6 +127,7 @@ function(tallyform_write_exports)
     tallyform_write_if_changed(${TALLYFORM_EXPORTS_DIR}/dovirir.def "${dovirir}")
     tallyform_write_if_changed(${TALLYFORM_EXPORTS_DIR}/dovirir_imports.def "${dovirirImports}")
     tallyform_write_if_changed(${TALLYFORM_EXPORTS_DIR}/fake_dovirir.def "${fake}")
+    tallyform_write_if_changed(${TALLYFORM_EXPORTS_DIR}/fake_dovirir_older.def "${fakeOlder}")
     tallyform_write_if_changed(${TALLYFORM_EXPORTS_DIR}/exports_check.cpp "${checks}")
 endfunction()
 
@@ -118,4 +137,5 @@ set(TALLYFORM_TALYFRM2_IMPORTS_DEF ${TALLYFORM_EXPORTS_DIR}/talyfrm2_imports.def
 set(TALLYFORM_DOVIRIR_DEF ${TALLYFORM_EXPORTS_DIR}/dovirir.def)
 set(TALLYFORM_DOVIRIR_IMPORTS_DEF ${TALLYFORM_EXPORTS_DIR}/dovirir_imports.def)
 set(TALLYFORM_FAKE_DOVIRIR_DEF ${TALLYFORM_EXPORTS_DIR}/fake_dovirir.def)
+set(TALLYFORM_FAKE_DOVIRIR_OLDER_DEF ${TALLYFORM_EXPORTS_DIR}/fake_dovirir_older.def)
 set(TALLYFORM_EXPORTS_CHECK ${TALLYFORM_EXPORTS_DIR}/exports_check.cpp)

@@ -5,10 +5,14 @@
 // again. It reports 0 only when the
 // receiver acknowledged the record.
 //
+// The player's disclosure answer, given by TalySetDisclosure just before,
+// goes beside the record when the receiver speaks a version that carries it;
+// the record's bytes are the file's whatever the answer.
+//
 // Result codes: 101 the record file is missing, unreadable, empty or larger
 // than argument 13; 103 no COM port; 104 no modem answering; 105 no memory;
 // 106 no connection after every attempt; 107 the log-on failed; 108 the
-// record was not acknowledged; 109 the modem did not hang up; 110 cancelled.
+// disclosure answer was not taken or the record was not acknowledged; 109 the modem did not hang up; 110 cancelled.
 #include "dovirir_internal.h"
 #include "dovirir_state.h"
 #include "dovirir_text.h"
@@ -96,8 +100,7 @@ long Transmit(TalyProgressProc progress, const SendArguments* arguments,
     }
     // A product identifier or version that no receiver can accept is a
     // failed log-on; nothing is dialled for it.
-    if (!TfrpIsProductId(arguments->productId) ||
-        AnnouncedVersion(arguments->protocolVersion) == 0) {
+    if (!TfrpIsProductId(arguments->productId) || OfferedVersion(arguments) == 0) {
         return DOVIRIR_ERR_LOGON;
     }
 
@@ -155,6 +158,15 @@ LONG WINAPI TalyStatusText(LONG code, char* buffer) {
     return ComposeStatusText(buffer, DOVIRIR_STATUS_TEXT_BYTES, code);
 }
 
+// Holds the player's disclosure answer for the next TalySendFile.
+void WINAPI TalySetDisclosure(LONG answer) {
+    if (answer == DOVIRIR_DISCLOSURE_YES || answer == DOVIRIR_DISCLOSURE_NO) {
+        pendingDisclosure = answer;
+    } else {
+        pendingDisclosure = DOVIRIR_DISCLOSURE_NONE;
+    }
+}
+
 // Transmits the record file (docs/settings.md tells what each fixed argument
 // means). Returns 0 once the receiver acknowledged it, or a result code
 // listed at the top of this file; 102 when called again from inside its own
@@ -167,6 +179,9 @@ LONG WINAPI TalySendFile(HINSTANCE, HWND, TalyProgressProc progress, LONG connec
     if (sendState.sending) {
         return DOVIRIR_ERR_GENERIC;
     }
+    // The answer belongs to this call alone, whatever becomes of it.
+    const LONG disclosure = pendingDisclosure;
+    pendingDisclosure = DOVIRIR_DISCLOSURE_NONE;
     SendArguments arguments;
     arguments.connectAttempts = connectAttempts;
     arguments.pauseSeconds = pauseSeconds;
@@ -178,6 +193,7 @@ LONG WINAPI TalySendFile(HINSTANCE, HWND, TalyProgressProc progress, LONG connec
     arguments.options = options;
     arguments.dialString = dialString != NULL ? dialString : "";
     arguments.productId = productId;
+    arguments.disclosure = disclosure;
 
     sendState.sending = 1;
     long result = Transmit(progress, &arguments, recordFilePath);

@@ -22,6 +22,12 @@ struct SendState {
 };
 extern SendState sendState;
 
+// The player's disclosure answer for the next transmission
+// (DOVIRIR_DISCLOSURE_*; DOVIRIR_DISCLOSURE_NONE when none was given). Set by
+// TalySetDisclosure, a call of its own before TalySendFile, which takes it and
+// clears it: it must outlive the call that sets it and no more.
+extern LONG pendingDisclosure;
+
 // What one reading of the DOS device list gives.
 struct DosDevices {
     DWORD driveMask;

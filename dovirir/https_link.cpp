@@ -73,9 +73,8 @@ int Prepare(HttpsJob* job, const SendArguments* arguments, const SendSettings* s
            Widen(target.path, job->path, HTTPS_PATH_BYTES) &&
            ComposeUrl(&target, job->url, sizeof job->url / sizeof job->url[0]) &&
            (!job->proxyNamed || Widen(settings->proxy, job->proxy, sizeof job->proxy / sizeof job->proxy[0])) &&
-           ComposeHttpsHeaders(headers, sizeof headers, job->recordBytes,
-                               AnnouncedVersion(arguments->protocolVersion),
-                               arguments->productId) != 0 &&
+           ComposeHttpsHeaders(headers, sizeof headers, job->recordBytes, OfferedVersion(arguments),
+                               arguments->productId, DiscloseOf(arguments)) != 0 &&
            Widen(headers, job->headers, HTTPS_HEADERS_BYTES);
 }
 

@@ -290,7 +290,7 @@ int ParseCertificatePins(const char* value, unsigned char pins[][HTTPS_PIN_BYTES
 }
 
 size_t ComposeHttpsHeaders(char* out, size_t bytes, size_t recordBytes, long version,
-                           const char* productId) {
+                           const char* productId, int disclose) {
     if (out == NULL || bytes == 0) {
         return 0;
     }
@@ -303,6 +303,12 @@ size_t ComposeHttpsHeaders(char* out, size_t bytes, size_t recordBytes, long ver
     TextAppend(&text, "\r\nTallyform-Product: ");
     TextAppend(&text, productId != NULL ? productId : "");
     TextAppend(&text, "\r\n");
+    // The player's answer travels beside the record, as a DISCLOSE line does
+    // in a session of the same version.
+    if (version >= TFRP_VERSION_DISCLOSE && (disclose == TFRP_DISCLOSE_YES || disclose == TFRP_DISCLOSE_NO)) {
+        TextAppend(&text, disclose == TFRP_DISCLOSE_YES ? "Tallyform-Disclosure: yes\r\n"
+                                                        : "Tallyform-Disclosure: no\r\n");
+    }
     if (!TextIsWhole(&text) || !TfrpIsProductId(productId)) {
         out[0] = '\0';
         return 0;

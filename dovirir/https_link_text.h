@@ -52,10 +52,13 @@ int ParseProxySetting(const char* value, char* out, size_t bytes);
 int ParseCertificatePins(const char* value, unsigned char pins[][HTTPS_PIN_BYTES], int maxPins);
 
 // The request's header lines beside Host and User-Agent, each ended by
-// CR LF: Content-Type, Content-Length, Tallyform-Protocol and
-// Tallyform-Product. Returns the length, or 0 when they do not fit.
+// CR LF: Content-Type, Content-Length, Tallyform-Protocol,
+// Tallyform-Product, and Tallyform-Disclosure when disclose is
+// TFRP_DISCLOSE_YES or TFRP_DISCLOSE_NO and version is 2 or more (any other
+// disclose: the player gave no answer, and the header is left out). Returns
+// the length, or 0 when they do not fit.
 size_t ComposeHttpsHeaders(char* out, size_t bytes, size_t recordBytes, long version,
-                           const char* productId);
+                           const char* productId, int disclose);
 
 // The result code of an answer: its HTTP status and the values of its
 // Tallyform-Receipt and Tallyform-Error headers (empty when absent). 0 for

@@ -27,6 +27,8 @@ struct SendArguments {
     long options;             // argument 14: option bits, SEND_OPTION_*
     const char* dialString;   // argument 6
     const char* productId;    // argument 7
+    long disclosure;          // the player's answer given by TalySetDisclosure before the
+                              // call: DOVIRIR_DISCLOSURE_YES or _NO, else none
 };
 
 enum { SEND_OPTION_PULSE_DIAL = 0x1 };

@@ -100,12 +100,13 @@ long FailureOf(int linkResult, long failure) {
     return failure;
 }
 
+// Logs on; *sessionVersion gets the version the receiver's OK names.
 long LogOn(SendContext* context, const SendArguments* arguments, SendLink* link,
-           ReplyReader* reader, DWORD replyMs) {
+           ReplyReader* reader, DWORD replyMs, long* sessionVersion) {
     if (SendPump(context, DV_STATUS_LOGGING_ON)) {
         return DOVIRIR_ERR_USER_ABORT;
     }
-    long version = AnnouncedVersion(arguments->protocolVersion);
+    long version = OfferedVersion(arguments);
     char line[TFRP_LINE_MAX + 1];
     size_t length = version > 0 ? TfrpComposeHello(line, sizeof line, version, arguments->productId)
                                 : 0;
@@ -127,6 +128,29 @@ long LogOn(SendContext* context, const SendArguments* arguments, SendLink* link,
     if (got != REPLY_MESSAGE || reply.kind != TFRP_MSG_OK || reply.version < TFRP_VERSION_MIN ||
         reply.version > version) {
         return DOVIRIR_ERR_LOGON;
+    }
+    *sessionVersion = reply.version;
+    return 0;
+}
+
+// Passes the player's answer on; only an OK means the receiver took it.
+// Anything else ends the session: a receiver that refused the line has
+// already closed it.
+long Disclose(SendContext* context, const SendArguments* arguments, SendLink* link,
+              ReplyReader* reader, DWORD replyMs) {
+    char line[TFRP_LINE_MAX + 1];
+    size_t length = TfrpComposeDisclose(line, sizeof line, DiscloseOf(arguments));
+    int written = link->write(link, context, line, length, replyMs);
+    if (written != 0) {
+        return FailureOf(written, DOVIRIR_ERR_TRANSMIT);
+    }
+    TfrpMessage reply;
+    int got = ReadReply(context, link, reader, replyMs, &reply);
+    if (got == REPLY_CANCELLED) {
+        return DOVIRIR_ERR_USER_ABORT;
+    }
+    if (got != REPLY_MESSAGE || reply.kind != TFRP_MSG_ACCEPTED) {
+        return DOVIRIR_ERR_TRANSMIT;
     }
     return 0;
 }
@@ -196,6 +220,26 @@ long AnnouncedVersion(long requested) {
     return requested;
 }
 
+int HoldsDisclosure(const SendArguments* arguments) {
+    return arguments->disclosure == DOVIRIR_DISCLOSURE_YES ||
+           arguments->disclosure == DOVIRIR_DISCLOSURE_NO;
+}
+
+int DiscloseOf(const SendArguments* arguments) {
+    if (!HoldsDisclosure(arguments)) {
+        return -1;
+    }
+    return arguments->disclosure == DOVIRIR_DISCLOSURE_YES ? TFRP_DISCLOSE_YES : TFRP_DISCLOSE_NO;
+}
+
+long OfferedVersion(const SendArguments* arguments) {
+    long version = AnnouncedVersion(arguments->protocolVersion);
+    if (version > 0 && HoldsDisclosure(arguments) && version < TFRP_VERSION_DISCLOSE) {
+        version = AnnouncedVersion(TFRP_VERSION_DISCLOSE);
+    }
+    return version;
+}
+
 long RunSendSession(SendContext* context, const SendArguments* arguments,
                     const SendSettings* settings, SendLink* link, const char* record,
                     size_t recordBytes) {
@@ -203,9 +247,18 @@ long RunSendSession(SendContext* context, const SendArguments* arguments,
     ReplyReader reader;
     reader.used = 0;
     reader.next = 0;
-    long result = LogOn(context, arguments, link, &reader, replyMs);
+    long sessionVersion = 0;
+    long result = LogOn(context, arguments, link, &reader, replyMs, &sessionVersion);
     if (result != 0) {
         return result;
+    }
+    // A receiver of an older version is sent the record alone: the answer
+    // then stays unknown there.
+    if (HoldsDisclosure(arguments) && sessionVersion >= TFRP_VERSION_DISCLOSE) {
+        result = Disclose(context, arguments, link, &reader, replyMs);
+        if (result != 0) {
+            return result;
+        }
     }
     result = SendRecord(context, arguments, link, &reader, replyMs, record, recordBytes);
     if (result != 0) {

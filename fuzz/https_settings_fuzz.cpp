@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(count >= -1 && count <= HTTPS_PINS_MAX);
 
     char headers[HTTPS_HEADERS_BYTES];
-    const size_t length = ComposeHttpsHeaders(headers, sizeof headers, size, status, product.c_str());
+    const size_t length = ComposeHttpsHeaders(headers, sizeof headers, size, status, product.c_str(),
+                                              static_cast<int>(size % 4) - 1);
     FUZZ_CHECK(length == strlen(headers));
 
     const long result = HttpsAnswerResult(status, receipt.c_str(), error.c_str());

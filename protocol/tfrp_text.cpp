@@ -254,6 +254,18 @@ size_t TfrpComposeBye(char* out, size_t bytes) {
     return EndLine(out, bytes, &used, AppendText(out, bytes, &used, "BYE"));
 }
 
+size_t TfrpComposeDisclose(char* out, size_t bytes, int answer) {
+    size_t used = 0;
+    int ok = (answer == TFRP_DISCLOSE_YES || answer == TFRP_DISCLOSE_NO) &&
+             AppendText(out, bytes, &used, answer == TFRP_DISCLOSE_YES ? "DISCLOSE yes" : "DISCLOSE no");
+    return EndLine(out, bytes, &used, ok);
+}
+
+size_t TfrpComposeAccepted(char* out, size_t bytes) {
+    size_t used = 0;
+    return EndLine(out, bytes, &used, AppendText(out, bytes, &used, "OK"));
+}
+
 int TfrpParseLine(const char* line, size_t length, TfrpMessage* out) {
     memset(out, 0, sizeof *out);
     out->kind = TFRP_MSG_INVALID;
@@ -313,6 +325,14 @@ int TfrpParseLine(const char* line, size_t length, TfrpMessage* out) {
                 CopyWord(out->text, sizeof out->text, words.start[2], words.length[2]);
             }
             out->kind = TFRP_MSG_ERR;
+        }
+    } else if (WordIs(words, 0, "OK") && words.count == 1) {
+        out->kind = TFRP_MSG_ACCEPTED;
+    } else if (WordIs(words, 0, "DISCLOSE") && words.count == 2) {
+        // Exactly "yes" or "no": an answer in any other form is no answer.
+        if (WordIs(words, 1, "yes") || WordIs(words, 1, "no")) {
+            out->disclose = WordIs(words, 1, "yes") ? TFRP_DISCLOSE_YES : TFRP_DISCLOSE_NO;
+            out->kind = TFRP_MSG_DISCLOSE;
         }
     } else if (WordIs(words, 0, "BYE") && words.count == 1) {
         out->kind = TFRP_MSG_BYE;

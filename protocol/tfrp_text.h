@@ -10,7 +10,8 @@
 
 enum {
     TFRP_VERSION_MIN = 1,         // the oldest version this code speaks
-    TFRP_VERSION_MAX = 1,         // the newest version this code speaks
+    TFRP_VERSION_MAX = 2,         // the newest version this code speaks
+    TFRP_VERSION_DISCLOSE = 2,    // the first version with DISCLOSE
     TFRP_LINE_MAX = 128,          // bytes of one control line, CR LF included
     TFRP_RECORD_MAX = 4096,       // the largest record a RECORD may announce
     TFRP_PRODUCT_MAX = 15,        // characters of a product identifier
@@ -38,8 +39,14 @@ enum TfrpKind {
     TFRP_MSG_RECORD,   // RECORD <length> <crc>
     TFRP_MSG_ACK,      // ACK <receipt>
     TFRP_MSG_ERR,      // ERR <code> <text>
-    TFRP_MSG_BYE       // BYE
+    TFRP_MSG_BYE,      // BYE
+    TFRP_MSG_DISCLOSE, // DISCLOSE yes|no (version 2 on)
+    TFRP_MSG_ACCEPTED  // OK alone: the receiver took a DISCLOSE
 };
+
+// The answer a DISCLOSE carries: may the maker offer the player's
+// information to third parties?
+enum { TFRP_DISCLOSE_NO = 0, TFRP_DISCLOSE_YES = 1 };
 
 // One parsed control line. Only the members of its kind are meaningful.
 struct TfrpMessage {
@@ -49,6 +56,7 @@ struct TfrpMessage {
     uint32_t crc;                    // RECORD
     uint32_t receipt;                // ACK
     int code;                        // ERR
+    int disclose;                    // DISCLOSE: TFRP_DISCLOSE_YES or TFRP_DISCLOSE_NO
     char word[TFRP_NAME_MAX + 1];    // HELLO: product identifier; OK: receiver's name
     char text[TFRP_TEXT_MAX + 1];    // ERR: explanation
 };
@@ -70,6 +78,10 @@ size_t TfrpComposeRecord(char* out, size_t bytes, uint32_t length, uint32_t crc)
 size_t TfrpComposeAck(char* out, size_t bytes, uint32_t receipt);
 size_t TfrpComposeError(char* out, size_t bytes, int code, const char* text);
 size_t TfrpComposeBye(char* out, size_t bytes);
+// DISCLOSE yes (answer TFRP_DISCLOSE_YES) or DISCLOSE no (TFRP_DISCLOSE_NO).
+size_t TfrpComposeDisclose(char* out, size_t bytes, int answer);
+// OK alone, the answer to a DISCLOSE.
+size_t TfrpComposeAccepted(char* out, size_t bytes);
 
 // Parses one control line of length bytes, with or without its CR LF.
 // Returns the kind (also stored in out); TFRP_MSG_INVALID for anything that

@@ -162,7 +162,7 @@ if len(rows) < 2:
     print("  nothing stored")
 for row in rows[1:]:
     for number, (name, value) in enumerate(zip(rows[0], row)):
-        label = name if number < 4 else "%2d %s" % (number - 3, name)
+        label = name if number < 4 or number >= 40 else "%2d %s" % (number - 3, name)
         print("  %-26s %s" % (label, value))
 EOF
 

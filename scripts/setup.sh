@@ -7,6 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export DEBIAN_FRONTEND=noninteractive
 
 # sqlite3: the end-to-end tests read the receiver's database with it.
+# curl: the end-to-end test of the disclosure answer reads the console's
+# third-party export with it.
 # python3: the modem simulator of the tests.
 # clang, lld, llvm and Wine's Windows headers (libwine-dev) build and link
 # the MSVC-convention test host against lib/TALYFRM2.lib; llvm-dlltool
@@ -20,7 +22,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
-          libsqlite3-dev libasio-dev sqlite3 python3
+          libsqlite3-dev libasio-dev sqlite3 python3 curl
           cups cups-client printer-driver-cups-pdf poppler-utils libcups2:i386
           clang lld llvm libwine-dev:i386 libclang-rt-14-dev
           libcpp-httplib-dev nlohmann-json3-dev libjs-chart.js libsodium-dev libpqxx-dev postgresql

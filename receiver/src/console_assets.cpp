@@ -29,6 +29,7 @@ td.consent-yes { color: #2d6a4f; }
 .charts section { background: #fff; border: 1px solid #ccd; padding: 0.5em; }
 table.record th { background: #f0f3f5; }
 form.login { margin-top: 1em; }
+form.disclosure { margin: 0.4em 0 0.8em; }
 th.sorted-asc a::after { content: " \25B2"; }
 th.sorted-desc a::after { content: " \25BC"; }
 th a.sort { color: inherit; text-decoration: none; }

@@ -107,9 +107,9 @@ std::string ListPageBody() {
            "<p class=\"pager\"><a id=\"page-prev\" href=\"#\" hidden>Newer</a> <span id=\"page-at\"></span> "
            "<a id=\"page-next\" href=\"#\" hidden>Older</a></p>"
            "<p class=\"note\">Times are in this browser's time zone; hold the pointer over one for UTC. "
-           "Third parties: the answer to the disclosure question. The record line does not carry it, "
-           "so it stays unknown until recorded from the printed card; only registrations answered Yes go into "
-           "the third-party export.</p>";
+           "Third parties: the answer to the disclosure question, as the player sent it with the registration "
+           "or as typed in from a mailed card on the registration's page; only registrations answered Yes go "
+           "into the third-party export.</p>";
 }
 
 std::string OverviewPageBody() {

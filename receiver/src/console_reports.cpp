@@ -8,11 +8,7 @@
 #include "registration_store.h"
 
 const char* DisclosureText(int disclosure) {
-    switch (disclosure) {
-    case DISCLOSURE_YES: return "yes";
-    case DISCLOSURE_NO: return "no";
-    default: return "unknown";
-    }
+    return DisclosureWord(disclosure);
 }
 
 bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter, int kind,

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "console_disclosure.h"
 #include "console_reports.h"
 #include "event_log.h"
 #include "html_text.h"
@@ -122,7 +123,8 @@ std::string TimeCell(const std::string& utc) {
     return "<time class=\"local-time\" datetime=\"" + HtmlEscape(utc) + "\">" + HtmlEscape(utc) + "</time>";
 }
 
-std::string RecordBody(const StoredRegistration& r, const ConsoleParams& params, const Neighbours& n) {
+std::string RecordBody(const StoredRegistration& r, const ConsoleParams& params, const Neighbours& n,
+                       const std::vector<AuditEntry>& trail, const std::string& formToken) {
     ConsoleParams back = params;
     back.erase("page");
     if (n.page > 0) {
@@ -159,7 +161,8 @@ std::string RecordBody(const StoredRegistration& r, const ConsoleParams& params,
              number + "\">" + HtmlEscape(value) + "</td><td id=\"meaning-" + number + "\">" +
              HtmlEscape(FieldMeaning(kRecordFields[i].number, r.fields)) + "</td></tr>";
     }
-    b += "</tbody></table><h2>This registration</h2><p class=\"record-actions\">"
+    b += "</tbody></table>" + DisclosureSectionHtml(r, trail, formToken) +
+         "<h2>This registration</h2><p class=\"record-actions\">"
          "<a id=\"record-export\" href=\"/record.csv?receipt=" + receipt + "\">Download it (CSV)</a> "
          "<a id=\"record-delete\" class=\"danger\" href=\"" +
          HtmlEscape(WithContext("/record/delete?receipt=" + receipt, context)) +
@@ -171,14 +174,22 @@ std::string RecordBody(const StoredRegistration& r, const ConsoleParams& params,
 
 }  // namespace
 
-ConsoleReply RecordRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& params) {
+ConsoleReply RecordRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& params,
+                         const std::string& formToken) {
     StoredRegistration r;
     ConsoleReply failure;
     if (!Load(store, log, params, &r, &failure)) {
         return failure;
     }
+    std::vector<AuditEntry> trail;
+    std::string error;
+    if (!store.AuditTrail(r.receipt, &trail, &error)) {
+        log.Write("console: reading the audit trail failed: " + error);
+        return PageReply(500, "Error", "<h1>The registration could not be read</h1>", "");
+    }
     Neighbours n = FindNeighbours(store, params, r.receipt);
-    return PageReply(200, "Registration " + std::to_string(r.receipt), RecordBody(r, params, n), "record");
+    return PageReply(200, "Registration " + std::to_string(r.receipt), RecordBody(r, params, n, trail, formToken),
+                     "record");
 }
 
 ConsoleReply RecordCsvRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& params) {
@@ -231,6 +242,35 @@ ConsoleReply DeleteConfirmRoute(RegistrationStore& store, EventLog& log, const C
          "<a id=\"delete-cancel\" href=\"" + HtmlEscape(WithContext("/record?receipt=" + receipt, context)) +
          "\">Cancel</a></form>";
     return PageReply(200, "Delete registration " + receipt, b, "confirm");
+}
+
+ConsoleReply DisclosureRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& form,
+                             bool formTokenOk, const std::string& actor) {
+    if (!formTokenOk) {
+        return PageReply(403, "Refused", "<h1>Refused</h1><p>This form did not come from this console's own "
+                                         "page. No answer was recorded.</p>", "");
+    }
+    uint32_t receipt = 0;
+    if (!ParseReceipt(Param(form, "receipt"), &receipt)) {
+        return NoSuchRegistration(400);
+    }
+    int disclosure = DISCLOSURE_UNKNOWN;
+    if (!ParseDisclosureAnswer(Param(form, "answer"), &disclosure)) {
+        return PageReply(400, "Not recorded", "<h1>Not recorded</h1><p class=\"error\">The answer must be "
+                                              "Yes, No or No answer.</p>", "");
+    }
+    bool found = false;
+    std::string error;
+    if (!store.SetDisclosure(receipt, disclosure, actor, &found, &error)) {
+        log.Write("console: recording a disclosure answer failed: " + error);
+        return PageReply(500, "Error", "<h1>The answer could not be recorded</h1>", "");
+    }
+    if (!found) {
+        return NoSuchRegistration(404);
+    }
+    log.Write("console: " + actor + " set the disclosure answer of receipt " + std::to_string(receipt) + " to " +
+              DisclosureWord(disclosure));
+    return SeeOther("/record?receipt=" + std::to_string(receipt));
 }
 
 ConsoleReply DeleteRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& form,

@@ -69,6 +69,14 @@ Console.pages.list = function () {
     });
   }).catch(function () {});
 
+  // The answer and where it came from: the player, or the maker from a mailed card.
+  function consentText(r) {
+    var text = r.disclosure === 'yes' ? 'Yes' : (r.disclosure === 'no' ? 'No' : 'No answer (not shared)');
+    if (r.disclosure_source === 'player') text += ' (player)';
+    else if (r.disclosure_source === 'maker') text += ' (maker)';
+    return text;
+  }
+
   var summary = byId('summary');
   var api = new URLSearchParams(view);
   api.set('page', String(page));
@@ -91,8 +99,7 @@ Console.pages.list = function () {
       [r.product, r.first_name, r.last_name, r.city, r.country].forEach(function (v) {
         tr.appendChild(el('td', v));
       });
-      tr.appendChild(el('td', r.disclosure === 'yes' ? 'Yes' : (r.disclosure === 'no' ? 'No' : 'No answer (not shared)'),
-                        r.disclosure === 'yes' ? 'consent-yes' : 'consent-no'));
+      tr.appendChild(el('td', consentText(r), r.disclosure === 'yes' ? 'consent-yes' : 'consent-no'));
       body.appendChild(tr);
     });
     var first = data.total === 0 ? 0 : data.offset + 1;

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console_assets.h"
+#include "console_disclosure.h"
 #include "console_http.h"
 #include "console_login_link.h"
 #include "console_pages.h"
@@ -82,7 +83,8 @@ json RegistrationSummary(const StoredRegistration& r) {
                 {"product", r.product},         {"product_code", field(1)},
                 {"first_name", field(2)},       {"last_name", field(3)},
                 {"city", field(5)},             {"country", field(8)},
-                {"disclosure", DisclosureText(r.disclosure)}};
+                {"disclosure", DisclosureText(r.disclosure)},
+                {"disclosure_source", r.discloseSource}};
 }
 
 }  // namespace
@@ -205,6 +207,7 @@ struct ConsoleServer::Impl {
     void GetList(const httplib::Request& req, httplib::Response& res);
     void GetOverview(const httplib::Request& req, httplib::Response& res);
     void GetRecord(const httplib::Request& req, httplib::Response& res);
+    void PostDisclosure(const httplib::Request& req, httplib::Response& res);
     void GetRecordCsv(const httplib::Request& req, httplib::Response& res);
     void GetDeleteConfirm(const httplib::Request& req, httplib::Response& res);
     void PostDelete(const httplib::Request& req, httplib::Response& res);
@@ -325,7 +328,16 @@ void ConsoleServer::Impl::GetOverview(const httplib::Request&, httplib::Response
 }
 
 void ConsoleServer::Impl::GetRecord(const httplib::Request& req, httplib::Response& res) {
-    Send(res, RecordRoute(store, log, Params(req)));
+    Send(res, RecordRoute(store, log, Params(req), sessions.FormToken(SessionCookie(req))));
+}
+
+// The record page's form: the maker's answer for a mailed card.
+void ConsoleServer::Impl::PostDisclosure(const httplib::Request& req, httplib::Response& res) {
+    ConsoleParams form = FormFields(req.body);
+    auto token = form.find("token");
+    bool tokenOk = SameOrigin(req) && token != form.end() &&
+                   sessions.FormTokenMatches(SessionCookie(req), token->second);
+    Send(res, DisclosureRoute(store, log, form, tokenOk, "console:" + req.remote_addr));
 }
 
 void ConsoleServer::Impl::GetRecordCsv(const httplib::Request& req, httplib::Response& res) {
@@ -405,6 +417,7 @@ void ConsoleServer::Impl::GetRegistration(const httplib::Request& req, httplib::
     }
     Json(res, 200, json{{"receipt", r.receipt}, {"received", r.received}, {"product", r.product},
                         {"peer", r.peer}, {"disclosure", DisclosureText(r.disclosure)},
+                        {"disclosure_source", r.discloseSource}, {"disclosure_at", r.discloseAt},
                         {"fields", fields}});
 }
 
@@ -458,6 +471,7 @@ const ConsoleRoute kConsoleRoutes[] = {
     {"GET", "/", &ConsoleServer::Impl::GetList},
     {"GET", "/overview", &ConsoleServer::Impl::GetOverview},
     {"GET", "/record", &ConsoleServer::Impl::GetRecord},
+    {"POST", kDisclosureFormPath, &ConsoleServer::Impl::PostDisclosure},
     {"GET", "/record.csv", &ConsoleServer::Impl::GetRecordCsv},
     {"GET", "/record/delete", &ConsoleServer::Impl::GetDeleteConfirm},
     {"POST", "/record/delete", &ConsoleServer::Impl::PostDelete},

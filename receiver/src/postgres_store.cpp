@@ -6,6 +6,7 @@
 #include <pqxx/pqxx>
 
 #include "cp1252_text.h"
+#include "event_log.h"
 #include "protocol/record_fields_text.h"
 #include "receiver_metrics.h"
 
@@ -52,12 +53,13 @@ static_assert(sizeof kMigrations / sizeof kMigrations[0] == POSTGRES_STORE_SCHEM
               "one migration step for each version after the first");
 
 std::string InsertSql() {
-    std::string s = "INSERT INTO registrations (received, product, peer, record";
-    std::string values = ") VALUES ($1, $2, $3, $4";
+    std::string s = "INSERT INTO registrations (received, product, peer, record, disclose, "
+                    "disclose_source, disclose_at";
+    std::string values = ") VALUES ($1, $2, $3, $4, $5, $6, $7";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ";
         s += kRecordFields[i].column;
-        values += ", $" + std::to_string(5 + i);
+        values += ", $" + std::to_string(8 + i);
     }
     return s + values + ") ON CONFLICT (record) DO NOTHING RETURNING receipt";
 }
@@ -73,6 +75,8 @@ StoredRegistration ReadRow(const pqxx::row& row) {
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         r.fields.push_back(row[6 + i].as<std::string>());
     }
+    r.discloseSource = row[6 + RECORD_FIELD_COUNT].as<std::string>();
+    r.discloseAt = row[7 + RECORD_FIELD_COUNT].as<std::string>();
     return r;
 }
 
@@ -229,7 +233,7 @@ bool PostgresStore::PrepareSchema(std::string* error) {
     return ok;
 }
 
-StoreOutcome PostgresStore::Store(const IncomingRecord& record) {
+StoreOutcome PostgresStore::Store(const IncomingRecord& record, int disclosure) {
     StoreOutcome outcome;
     RecordFieldSpan spans[RECORD_FIELD_COUNT];
     if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
@@ -241,6 +245,7 @@ StoreOutcome PostgresStore::Store(const IncomingRecord& record) {
         fields.push_back(Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length));
     }
     static const std::string kInsert = InsertSql();
+    DisclosureColumns answer = PlayerDisclosure(disclosure, record.received);
     long long receipt = 0;
     bool isNew = false;
     auto began = std::chrono::steady_clock::now();
@@ -249,6 +254,7 @@ StoreOutcome PostgresStore::Store(const IncomingRecord& record) {
         pqxx::work t(c);
         pqxx::binarystring bytes(record.bytes, record.length);
         pqxx::result r = t.exec_params(kInsert, record.received, record.product, record.peer, bytes,
+                                       answer.disclosure, answer.source, answer.at,
                                        pqxx::prepare::make_dynamic_params(fields));
         isNew = !r.empty();
         if (isNew) {
@@ -354,15 +360,45 @@ bool PostgresStore::Get(uint32_t receipt, StoredRegistration* out, bool* found, 
     }, error);
 }
 
-bool PostgresStore::SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) {
+bool PostgresStore::SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                                  std::string* error) {
     *found = false;
+    const std::string now = UtcNowIso8601();
+    DisclosureColumns answer = MakerDisclosure(disclosure, now);
     return WithConnection([&](PgConnection& pc) {
         pqxx::connection& c = pc.c;
+        // The answer and its audit row together, or neither.
         pqxx::work t(c);
-        pqxx::result r = t.exec_params("UPDATE registrations SET disclose = $1 WHERE receipt = $2", disclosure,
-                                       static_cast<long long>(receipt));
+        pqxx::result r = t.exec_params(
+            "UPDATE registrations SET disclose = $1, disclose_source = $2, disclose_at = $3 WHERE receipt = $4",
+            answer.disclosure, answer.source, answer.at, static_cast<long long>(receipt));
         *found = r.affected_rows() > 0;
+        if (*found) {
+            t.exec_params("INSERT INTO audit (at, actor, action, receipt, detail) VALUES ($1, $2, 'disclosure', $3, $4)",
+                          now, actor, static_cast<long long>(receipt),
+                          std::string(DisclosureWord(answer.disclosure)));
+        }
         t.commit();
+    }, error);
+}
+
+bool PostgresStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) {
+    out->clear();
+    return WithConnection([&](PgConnection& pc) {
+        pqxx::connection& c = pc.c;
+        out->clear();   // a second try starts afresh
+        pqxx::read_transaction t(c);
+        pqxx::result r = t.exec_params("SELECT at, actor, action, receipt, detail FROM audit WHERE receipt = $1 "
+                                       "ORDER BY id", static_cast<long long>(receipt));
+        for (const pqxx::row& row : r) {
+            AuditEntry e;
+            e.at = row[0].as<std::string>();
+            e.actor = row[1].as<std::string>();
+            e.action = row[2].as<std::string>();
+            e.receipt = static_cast<uint32_t>(row[3].as<long long>());
+            e.detail = row[4].as<std::string>();
+            out->push_back(e);
+        }
     }, error);
 }
 

@@ -30,14 +30,16 @@ public:
     static std::unique_ptr<PostgresStore> Open(const std::string& uri, int connections,
                                                std::string* error);
 
-    StoreOutcome Store(const IncomingRecord& record) override;
+    StoreOutcome Store(const IncomingRecord& record, int disclosure = DISCLOSURE_UNKNOWN) override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
     bool Find(const RegistrationFilter& filter,
               const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
               std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
-    bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) override;
+    bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                       std::string* error) override;
+    bool AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) override;
     bool Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
                 std::string* error) override;
 

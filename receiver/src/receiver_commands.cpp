@@ -358,7 +358,7 @@ int SetDisclosureAnswer(const Command& command) {
     std::string error;
     std::unique_ptr<RegistrationStore> store = OpenRegistrationStore(command.settings.database, false, 1, &error);
     bool found = false;
-    if (!store || !store->SetDisclosure(static_cast<uint32_t>(std::stoull(r)), answer, &found, &error)) {
+    if (!store || !store->SetDisclosure(static_cast<uint32_t>(std::stoull(r)), answer, "cli", &found, &error)) {
         std::cerr << "tallyform-receiver: " << error << "\n";
         return 1;
     }

@@ -259,7 +259,7 @@ std::string RegistrationColumns() {
         s += ", ";
         s += kRecordFields[i].column;
     }
-    return s;
+    return s + ", disclose_source, disclose_at";
 }
 
 SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect) {

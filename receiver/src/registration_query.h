@@ -10,8 +10,9 @@
 #include <vector>
 
 // The answer to "may the maker pass the information on to third parties?".
-// The record line does not carry it, so a received registration starts as
-// unknown; the maker records the answer from the printed card.
+// It comes beside the record (never inside its line) from senders that carry
+// it; otherwise a received registration starts as unknown, and the maker
+// records the answer from the printed card.
 enum Disclosure {
     DISCLOSURE_UNKNOWN = 0,
     DISCLOSURE_YES = 1,
@@ -81,8 +82,9 @@ enum SqlDialect {
 };
 
 // SELECT of the columns registration rows are read with (receipt, received,
-// product, peer, record, disclose, then the 36 fields) in the filter's order
-// (newest first unless told otherwise), one page.
+// product, peer, record, disclose, the 36 fields, then disclose_source and
+// disclose_at) in the filter's order (newest first unless told otherwise),
+// one page.
 SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect);
 // SELECT COUNT(*) of the rows the filter selects, on all pages.
 SqlQuery BuildCountQuery(const RegistrationFilter& filter, SqlDialect dialect);

@@ -50,10 +50,48 @@ bool RegistrationStore::Get(uint32_t receipt, StoredRegistration* out, bool* fou
     }, error);
 }
 
-bool RegistrationStore::SetDisclosure(uint32_t, int, bool* found, std::string* error) {
+const char kDiscloseSourcePlayer[] = "player";
+const char kDiscloseSourceMaker[] = "maker";
+
+const char* DisclosureWord(int disclosure) {
+    switch (disclosure) {
+    case DISCLOSURE_YES: return "yes";
+    case DISCLOSURE_NO: return "no";
+    default: return "unknown";
+    }
+}
+
+namespace {
+
+DisclosureColumns AnswerFrom(int disclosure, const char* source, const std::string& at) {
+    DisclosureColumns c;
+    if (disclosure == DISCLOSURE_YES || disclosure == DISCLOSURE_NO) {
+        c.disclosure = disclosure;
+        c.source = source;
+        c.at = at;
+    }
+    return c;
+}
+
+}  // namespace
+
+DisclosureColumns PlayerDisclosure(int disclosure, const std::string& received) {
+    return AnswerFrom(disclosure, kDiscloseSourcePlayer, received);
+}
+
+DisclosureColumns MakerDisclosure(int disclosure, const std::string& now) {
+    return AnswerFrom(disclosure, kDiscloseSourceMaker, now);
+}
+
+bool RegistrationStore::SetDisclosure(uint32_t, int, const std::string&, bool* found, std::string* error) {
     *found = false;
     *error = "this store cannot record the disclosure answer";
     return false;
+}
+
+bool RegistrationStore::AuditTrail(uint32_t, std::vector<AuditEntry>* out, std::string*) {
+    out->clear();
+    return true;
 }
 
 bool RegistrationStore::Delete(uint32_t, const std::string&, const std::string&, bool* found,

@@ -41,13 +41,46 @@ struct StoredRegistration {
     std::string record;
     std::vector<std::string> fields;   // the 36 fields, field 1 first
     int disclosure = DISCLOSURE_UNKNOWN;   // may it go to third parties (Disclosure)
+    std::string discloseSource;   // "" no answer, "player" came with the record, "maker" typed in
+    std::string discloseAt;       // when that answer was given, in the form of received
 };
+
+// One change the maker made to stored data, as the audit trail keeps it.
+struct AuditEntry {
+    std::string at;       // UTC, in the form of received
+    std::string actor;    // "console:<client address>" or "cli"
+    std::string action;   // "disclosure" or "delete"
+    uint32_t receipt = 0;
+    std::string detail;   // disclosure: the new answer; delete: product and received time
+};
+
+// Where the disclosure answers come from (the disclose_source column).
+extern const char kDiscloseSourcePlayer[];   // "player"
+extern const char kDiscloseSourceMaker[];    // "maker"
+
+// "yes", "no" or "unknown": a Disclosure as the exports and the audit write it.
+const char* DisclosureWord(int disclosure);
+
+// The three disclosure columns of a row as the engines write them.
+struct DisclosureColumns {
+    int disclosure = DISCLOSURE_UNKNOWN;
+    std::string source;   // kDiscloseSource*, or "" with no answer
+    std::string at;
+};
+// The player's answer that came with a record received at received: yes or
+// no from the player; anything else is no answer.
+DisclosureColumns PlayerDisclosure(int disclosure, const std::string& received);
+// The maker's answer given at now; unknown clears the answer.
+DisclosureColumns MakerDisclosure(int disclosure, const std::string& now);
 
 class RegistrationStore {
 public:
     virtual ~RegistrationStore() {}
     // Keeps a record once by its content; safe to call from several threads.
-    virtual StoreOutcome Store(const IncomingRecord& record) = 0;
+    // disclosure: the player's answer that came with it (Disclosure), kept
+    // with source "player" and the time received; a repeat of stored bytes
+    // changes nothing of the stored row, its answer included.
+    virtual StoreOutcome Store(const IncomingRecord& record, int disclosure = DISCLOSURE_UNKNOWN) = 0;
     // Calls each for every registration in receipt order, from fromReceipt
     // on, until it returns false. False with error when the reading failed.
     virtual bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
@@ -61,9 +94,14 @@ public:
                       std::string* error);
     // One registration by its receipt; found false when there is none.
     virtual bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error);
-    // Records the answer to the disclosure question for one registration
-    // (from its printed card: the record line does not carry it).
-    virtual bool SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error);
+    // Records the maker's answer to the disclosure question for one
+    // registration (from its printed card), with source "maker" and the time
+    // now ("" and "" for unknown: no answer recorded), and an audit row with
+    // actor, in one transaction.
+    virtual bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                               std::string* error);
+    // The audit rows of one receipt, oldest first.
+    virtual bool AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error);
     // Erases one registration (a player's request) and leaves in its place
     // only an audit row: the time, who (actor), and the record's product and
     // time received, never personal data. Its receipt is never used again.

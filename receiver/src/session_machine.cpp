@@ -1,4 +1,5 @@
-// The receiver's side of a session: log on, records, end.
+// The receiver's side of a session: log on, the player's disclosure answer
+// (version 2 on), records, end.
 #include "session_machine.h"
 
 #include <cstring>
@@ -131,10 +132,11 @@ void SessionMachine::HandleLine(std::string* out) {
         }
         product_ = message.word;
         state_ = COMMAND;
-        Answer(TfrpComposeOk(answer_, sizeof answer_,
-                             message.version < policy_.versionMax ? message.version : policy_.versionMax,
-                             policy_.name.c_str()),
-               out);
+        version_ = message.version < policy_.versionMax ? message.version : policy_.versionMax;
+        Answer(TfrpComposeOk(answer_, sizeof answer_, version_, policy_.name.c_str()), out);
+        return;
+    case TFRP_MSG_DISCLOSE:
+        HandleDisclose(message, out);
         return;
     case TFRP_MSG_RECORD:
         if (state_ != COMMAND) {
@@ -155,6 +157,7 @@ void SessionMachine::HandleLine(std::string* out) {
         ProcessMetrics().SessionEnded(SESSION_BYE);
         return;
     case TFRP_MSG_OK:
+    case TFRP_MSG_ACCEPTED:
     case TFRP_MSG_ACK:
     case TFRP_MSG_ERR:
         Refuse(TFRP_ERR_SYNTAX, "a receiver's answer sent to the receiver", out);
@@ -167,6 +170,20 @@ void SessionMachine::HandleLine(std::string* out) {
         }
         return;
     }
+}
+
+void SessionMachine::HandleDisclose(const TfrpMessage& message, std::string* out) {
+    if (state_ != COMMAND) {
+        Refuse(TFRP_ERR_SYNTAX, "log on with TFRP first", out);
+        return;
+    }
+    // Version 1 has no such command.
+    if (version_ < TFRP_VERSION_DISCLOSE) {
+        Refuse(TFRP_ERR_SYNTAX, "unknown command DISCLOSE in version " + std::to_string(version_), out);
+        return;
+    }
+    disclosure_ = message.disclose == TFRP_DISCLOSE_YES ? DISCLOSURE_YES : DISCLOSURE_NO;
+    Answer(TfrpComposeAccepted(answer_, sizeof answer_), out);
 }
 
 void SessionMachine::HandleRecord(std::string* out) {
@@ -190,7 +207,7 @@ void SessionMachine::HandleRecord(std::string* out) {
     incoming.product = product_;
     incoming.peer = peer_;
     incoming.received = UtcNowIso8601();
-    StoreOutcome outcome = store_.Store(incoming);
+    StoreOutcome outcome = store_.Store(incoming, disclosure_);
     lastStoreResult_ = outcome.result;
     if (outcome.result == STORE_FAILED) {
         Answer(TfrpComposeError(answer_, sizeof answer_, TFRP_ERR_STORAGE,

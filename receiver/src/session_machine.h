@@ -60,6 +60,7 @@ private:
 
     void HandleLine(std::string* out);
     void HandleRecord(std::string* out);
+    void HandleDisclose(const TfrpMessage& message, std::string* out);
     // Answers ERR code text and logs it, with logged added to the log line.
     void Refuse(int code, const std::string& text, std::string* out, const std::string& logged = "");
     void Answer(size_t length, std::string* out);
@@ -70,6 +71,9 @@ private:
     EventLog& log_;
     std::string peer_;
     std::string product_;         // once logged on
+    long version_ = 0;            // the session's version, once logged on
+    int disclosure_ = 0;          // the player's answer a DISCLOSE gave (Disclosure), for
+                                  // every record that follows in the session
     State state_ = LOGON;
     bool messageDone_ = false;
     bool logged_ = false;         // an outcome of this session is in the log

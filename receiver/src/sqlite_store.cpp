@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "cp1252_text.h"
+#include "event_log.h"
 #include "protocol/record_fields_text.h"
 #include "receiver_metrics.h"
 
@@ -42,8 +43,8 @@ std::string CreateTableSql() {
 }
 
 std::string InsertSql() {
-    std::string s = "INSERT INTO registrations (received, product, peer, record" + FieldColumns() +
-                    ") VALUES (?, ?, ?, ?";
+    std::string s = "INSERT INTO registrations (received, product, peer, record, disclose, "
+                    "disclose_source, disclose_at" + FieldColumns() + ") VALUES (?, ?, ?, ?, ?, ?, ?";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ?";
     }
@@ -96,6 +97,8 @@ StoredRegistration ReadRow(sqlite3_stmt* stmt) {
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         row.fields.push_back(Column(stmt, 6 + i));
     }
+    row.discloseSource = Column(stmt, 6 + RECORD_FIELD_COUNT);
+    row.discloseAt = Column(stmt, 7 + RECORD_FIELD_COUNT);
     return row;
 }
 
@@ -245,7 +248,8 @@ int SqliteStore::Find(const IncomingRecord& record, long long* receipt, std::str
 }
 
 // Adds a record not held yet; its new receipt in *receipt.
-bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::string* error) {
+bool SqliteStore::Insert(const IncomingRecord& record, int disclosure, long long* receipt,
+                         std::string* error) {
     RecordFieldSpan spans[RECORD_FIELD_COUNT];
     if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
         *error = "the record does not have 36 fields";
@@ -265,8 +269,12 @@ bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::
     sqlite3_bind_text(insert.stmt, 2, record.product.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert.stmt, 3, record.peer.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_blob(insert.stmt, 4, record.bytes, static_cast<int>(record.length), SQLITE_TRANSIENT);
+    DisclosureColumns answer = PlayerDisclosure(disclosure, record.received);
+    sqlite3_bind_int(insert.stmt, 5, answer.disclosure);
+    sqlite3_bind_text(insert.stmt, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert.stmt, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        sqlite3_bind_text(insert.stmt, 5 + i, fields[i].c_str(), static_cast<int>(fields[i].size()),
+        sqlite3_bind_text(insert.stmt, 8 + i, fields[i].c_str(), static_cast<int>(fields[i].size()),
                           SQLITE_TRANSIENT);
     }
     if (sqlite3_step(insert.stmt) != SQLITE_ROW) {
@@ -281,7 +289,7 @@ bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::
     return true;
 }
 
-StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
+StoreOutcome SqliteStore::Store(const IncomingRecord& record, int disclosure) {
     StoreOutcome outcome;
     std::lock_guard<std::mutex> lock(mutex_);
     auto began = std::chrono::steady_clock::now();
@@ -293,7 +301,7 @@ StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
     }
     sqlite3_int64 receipt = 0;
     int found = Find(record, &receipt, &outcome.error);
-    bool ok = found >= 0 && (found == 1 || Insert(record, &receipt, &outcome.error)) &&
+    bool ok = found >= 0 && (found == 1 || Insert(record, disclosure, &receipt, &outcome.error)) &&
               Exec("COMMIT", &outcome.error);
     if (!ok) {
         std::string ignored;
@@ -402,22 +410,75 @@ bool SqliteStore::Get(uint32_t receipt, StoredRegistration* out, bool* found, st
     return true;
 }
 
-bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, bool* found, std::string* error) {
+bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
+                                std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     *found = false;
+    const std::string now = UtcNowIso8601();
+    DisclosureColumns answer = MakerDisclosure(disclosure, now);
+    // The answer and its audit row together, or neither.
+    if (!Exec("BEGIN IMMEDIATE", error)) {
+        return false;
+    }
     Statement set;
-    if (sqlite3_prepare_v2(db_, "UPDATE registrations SET disclose = ? WHERE receipt = ?", -1,
-                           &set.stmt, nullptr) != SQLITE_OK) {
+    Statement audit;
+    bool ok = sqlite3_prepare_v2(db_,
+                  "UPDATE registrations SET disclose = ?, disclose_source = ?, disclose_at = ? "
+                  "WHERE receipt = ?", -1, &set.stmt, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_int(set.stmt, 1, answer.disclosure);
+        sqlite3_bind_text(set.stmt, 2, answer.source.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(set.stmt, 3, answer.at.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(set.stmt, 4, receipt);
+        ok = sqlite3_step(set.stmt) == SQLITE_DONE;
+    }
+    *found = ok && sqlite3_changes(db_) > 0;
+    if (ok && *found) {
+        ok = sqlite3_prepare_v2(db_,
+                 "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'disclosure', ?, ?)",
+                 -1, &audit.stmt, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_text(audit.stmt, 1, now.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(audit.stmt, 2, actor.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(audit.stmt, 3, receipt);
+            sqlite3_bind_text(audit.stmt, 4, DisclosureWord(answer.disclosure), -1, SQLITE_TRANSIENT);
+            ok = sqlite3_step(audit.stmt) == SQLITE_DONE;
+        }
+    }
+    if (!ok) {
+        *error = sqlite3_errmsg(db_);
+        *found = false;
+        std::string ignored;
+        Exec("ROLLBACK", &ignored);
+        return false;
+    }
+    return Exec("COMMIT", error);
+}
+
+bool SqliteStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out->clear();
+    Statement list;
+    if (sqlite3_prepare_v2(db_, "SELECT at, actor, action, receipt, detail FROM audit WHERE receipt = ? "
+                                "ORDER BY id", -1, &list.stmt, nullptr) != SQLITE_OK) {
         *error = sqlite3_errmsg(db_);
         return false;
     }
-    sqlite3_bind_int(set.stmt, 1, disclosure);
-    sqlite3_bind_int64(set.stmt, 2, receipt);
-    if (sqlite3_step(set.stmt) != SQLITE_DONE) {
+    sqlite3_bind_int64(list.stmt, 1, receipt);
+    int rc;
+    while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
+        AuditEntry e;
+        e.at = Column(list.stmt, 0);
+        e.actor = Column(list.stmt, 1);
+        e.action = Column(list.stmt, 2);
+        e.receipt = static_cast<uint32_t>(sqlite3_column_int64(list.stmt, 3));
+        e.detail = Column(list.stmt, 4);
+        out->push_back(e);
+    }
+    if (rc != SQLITE_DONE) {
         *error = sqlite3_errmsg(db_);
         return false;
     }
-    *found = sqlite3_changes(db_) > 0;
     return true;
 }
 

@@ -83,10 +83,15 @@ bool ExportRegistrationsCsv(RegistrationStore& store, std::ostream& out, std::st
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         header.push_back(kRecordFields[i].name);
     }
+    // The disclosure answer after the fields, so that the fields keep their
+    // columns.
+    header.insert(header.end(), {"disclose to third parties", "disclosure source", "disclosure time"});
     out << CsvRow(header);
     bool ok = store.List(0, [&out](const StoredRegistration& r) {
         std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
         row.insert(row.end(), r.fields.begin(), r.fields.end());
+        row.resize(4 + RECORD_FIELD_COUNT);
+        row.insert(row.end(), {DisclosureWord(r.disclosure), r.discloseSource, r.discloseAt});
         out << CsvRow(row);
         return static_cast<bool>(out);
     }, error);

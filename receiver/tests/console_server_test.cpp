@@ -298,6 +298,80 @@ TEST_F(Console, ExportsTheFilteredListAndServesTheChartScriptItself) {
     EXPECT_EQ(o["shares"]["processor"]["counts"], nlohmann::json::array({2}));
 }
 
+// The record page's form records the maker's answer: refused from another
+// site and without a session, refused with a reason for a bad receipt or
+// answer, and otherwise kept as the maker's with who and when in the audit
+// trail that the page then shows.
+TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
+    std::string cookie = LogIn();
+    std::string other = LogIn();
+    ASSERT_FALSE(cookie.empty());
+    auto before = Get("/record?receipt=2", cookie);
+    ASSERT_TRUE(before);
+    std::string token = Hidden(before->body, "token");
+    ASSERT_EQ(token.size(), 64u) << "the form carries the session's token";
+    const std::string form = "application/x-www-form-urlencoded";
+    const std::string self = Own();
+    const std::string t = "&token=" + token;
+    struct Case {
+        const char* what;
+        std::string body;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {"no token", "receipt=2&answer=yes", {{"Cookie", cookie}, {"Origin", self}}, 403},
+        {"another session's token", "receipt=2&answer=yes" + t, {{"Cookie", other}, {"Origin", self}}, 403},
+        {"another site", "receipt=2&answer=yes" + t, {{"Cookie", cookie}, {"Origin", "http://localhost:1"}}, 403},
+        {"no session", "receipt=2&answer=yes" + t, {{"Origin", self}}, 401},
+        {"another answer", "receipt=2&answer=maybe" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"no answer", "receipt=2" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"receipt 0", "receipt=0&answer=yes" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"receipt not a number", "receipt=2x&answer=yes" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
+        {"no such receipt", "receipt=9&answer=yes" + t, {{"Cookie", cookie}, {"Origin", self}}, 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        httplib::Client client = Client();
+        auto res = client.Post("/record/disclosure", c.headers, c.body, form.c_str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+    }
+    std::vector<AuditEntry> trail;
+    std::string error;
+    ASSERT_TRUE(store_->AuditTrail(2, &trail, &error));
+    EXPECT_TRUE(trail.empty()) << "nothing refused was recorded";
+
+    httplib::Client client = Client();
+    auto res = client.Post("/record/disclosure", httplib::Headers{{"Cookie", cookie}, {"Origin", self}},
+                           "receipt=2&answer=yes" + t, form.c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Location"), "/record?receipt=2");
+    StoredRegistration r;
+    bool found = false;
+    ASSERT_TRUE(store_->Get(2, &r, &found, &error));
+    EXPECT_EQ(r.disclosure, DISCLOSURE_YES);
+    EXPECT_EQ(r.discloseSource, "maker");
+    ASSERT_TRUE(store_->AuditTrail(2, &trail, &error));
+    ASSERT_EQ(trail.size(), 1u);
+    EXPECT_EQ(trail[0].actor, "console:127.0.0.1");
+    EXPECT_EQ(trail[0].detail, "yes");
+
+    auto page = Get("/record?receipt=2", cookie);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("<strong id=\"disclosure-answer\">Yes, typed in by the maker</strong>"),
+              std::string::npos) << page->body;
+    EXPECT_NE(page->body.find("<td>" + trail[0].at + "</td><td>console:127.0.0.1</td><td>disclosure</td>"
+                              "<td>yes</td>"), std::string::npos) << page->body;
+    EXPECT_NE(page->body.find("<option value=\"yes\" selected>"), std::string::npos);
+    auto listed = Get("/api/registrations", cookie);
+    ASSERT_TRUE(listed);
+    nlohmann::json rows = nlohmann::json::parse(listed->body)["rows"];
+    EXPECT_EQ(rows[0]["disclosure"], "yes");
+    EXPECT_EQ(rows[0]["disclosure_source"], "maker");
+    EXPECT_EQ(rows[1]["disclosure_source"], "");
+}
+
 // Raw bytes on one connection: every answer that came back, and whether
 // the console closed the connection.
 std::vector<HttpAnswer> Answers(unsigned short port, const std::string& bytes, bool* closed) {

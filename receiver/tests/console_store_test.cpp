@@ -24,7 +24,7 @@ namespace {
 class ListOnlyStore : public RegistrationStore {
 public:
     explicit ListOnlyStore(RegistrationStore& inner) : inner_(inner) {}
-    StoreOutcome Store(const IncomingRecord& r) override { return inner_.Store(r); }
+    StoreOutcome Store(const IncomingRecord& r, int disclosure) override { return inner_.Store(r, disclosure); }
     bool List(uint32_t from, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override {
         return inner_.List(from, each, error);
@@ -84,7 +84,7 @@ protected:
             StoreOutcome out = store_->Store(in);
             ASSERT_EQ(out.result, STORE_NEW) << out.error;
             bool found = false;
-            ASSERT_TRUE(store_->SetDisclosure(out.receipt, p.disclosure, &found, &error)) << error;
+            ASSERT_TRUE(store_->SetDisclosure(out.receipt, p.disclosure, "cli", &found, &error)) << error;
             ASSERT_TRUE(found);
         }
     }
@@ -297,8 +297,9 @@ TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(scratch_.Path("r.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT at, actor, action, receipt, detail FROM audit ORDER BY id", -1, &stmt,
-                                 nullptr), SQLITE_OK);
+    // The deletions' rows (the fixture's answers wrote rows of their own).
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT at, actor, action, receipt, detail FROM audit "
+                                     "WHERE action = 'delete' ORDER BY id", -1, &stmt, nullptr), SQLITE_OK);
     std::vector<std::string> rows;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         std::string row;
@@ -333,7 +334,7 @@ TEST_F(ConsoleStore, TheExportsKeepSpreadsheetsFromRunningWhatAPlayerTypedAndThe
     ASSERT_EQ(out.result, STORE_NEW) << out.error;
     bool found = false;
     std::string error;
-    ASSERT_TRUE(store_->SetDisclosure(out.receipt, DISCLOSURE_YES, &found, &error));
+    ASSERT_TRUE(store_->SetDisclosure(out.receipt, DISCLOSURE_YES, "cli", &found, &error));
     for (int kind : {EXPORT_FULL, EXPORT_THIRD_PARTY}) {
         RegistrationFilter one;
         one.receipt = out.receipt;
@@ -365,12 +366,12 @@ TEST_F(ConsoleStore, GetsOneRegistrationAndRecordsTheDisclosureAnswer) {
     ASSERT_TRUE(found);
     EXPECT_EQ(r.fields[1], "<script>");
     EXPECT_EQ(r.disclosure, DISCLOSURE_UNKNOWN);
-    ASSERT_TRUE(store_->SetDisclosure(5, DISCLOSURE_YES, &found, &error));
+    ASSERT_TRUE(store_->SetDisclosure(5, DISCLOSURE_YES, "cli", &found, &error));
     ASSERT_TRUE(store_->Get(5, &r, &found, &error));
     EXPECT_EQ(r.disclosure, DISCLOSURE_YES);
     ASSERT_TRUE(store_->Get(77, &r, &found, &error));
     EXPECT_FALSE(found);
-    ASSERT_TRUE(store_->SetDisclosure(77, DISCLOSURE_YES, &found, &error));
+    ASSERT_TRUE(store_->SetDisclosure(77, DISCLOSURE_YES, "cli", &found, &error));
     EXPECT_FALSE(found);
 }
 
@@ -439,40 +440,48 @@ TEST_F(ConsoleStore, TheOverviewCountsEveryRegistrationButTheSurveyOnlyWhereIncl
     EXPECT_EQ(o.shares[SHARE_WINDOWS]["3.11"], 4u);
 }
 
+// The SQL that makes a database as the first version of the receiver left
+// it, with one registration (receipt 7) in it.
+std::string VersionOneDatabaseSql() {
+    std::string create = "CREATE TABLE schema_version (version INTEGER NOT NULL); "
+                         "INSERT INTO schema_version VALUES (1); "
+                         "CREATE TABLE registrations (receipt INTEGER PRIMARY KEY AUTOINCREMENT, "
+                         "received TEXT NOT NULL, product TEXT NOT NULL, peer TEXT NOT NULL, "
+                         "record BLOB NOT NULL UNIQUE";
+    std::string insert = "INSERT INTO registrations VALUES (7, '2026-01-02T03:04:05Z', 'DMO', "
+                         "'127.0.0.1:1', x'00'";
+    std::vector<std::string> f = SampleFields();
+    const char* columns[] = {"product_code", "first_name", "last_name", "address", "city", "state",
+                             "zip", "country", "internet_address", "phone", "age", "extra_answer",
+                             "purchase_date", "purchase_place", "lan_services", "online_services",
+                             "mailing_list", "memory", "system_text", "hard_disks", "other_drives",
+                             "sound_card", "version_text", "windows_version"};
+    for (const char* c : columns) {
+        create += std::string(", ") + c + " TEXT NOT NULL";
+    }
+    for (int i = 1; i <= 12; ++i) {
+        create += ", code_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " TEXT NOT NULL";
+    }
+    for (const std::string& v : f) {
+        insert += ", '" + v + "'";   // the sample holds no quote
+    }
+    return create + "); " + insert + ");";
+}
+
+// Runs sql on the database file at path.
+void ExecOn(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnsAndTheAuditAndKeepsItsRows) {
     Scratch scratch;
     std::string path = scratch.Path("old.db");
     std::string record = SampleRecord();
-    {
-        // A database as the first version of the receiver left it.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string create = "CREATE TABLE schema_version (version INTEGER NOT NULL); "
-                             "INSERT INTO schema_version VALUES (1); "
-                             "CREATE TABLE registrations (receipt INTEGER PRIMARY KEY AUTOINCREMENT, "
-                             "received TEXT NOT NULL, product TEXT NOT NULL, peer TEXT NOT NULL, "
-                             "record BLOB NOT NULL UNIQUE";
-        std::string insert = "INSERT INTO registrations VALUES (7, '2026-01-02T03:04:05Z', 'DMO', "
-                             "'127.0.0.1:1', x'00'";
-        std::vector<std::string> f = SampleFields();
-        const char* columns[] = {"product_code", "first_name", "last_name", "address", "city", "state",
-                                 "zip", "country", "internet_address", "phone", "age", "extra_answer",
-                                 "purchase_date", "purchase_place", "lan_services", "online_services",
-                                 "mailing_list", "memory", "system_text", "hard_disks", "other_drives",
-                                 "sound_card", "version_text", "windows_version"};
-        for (const char* c : columns) {
-            create += std::string(", ") + c + " TEXT NOT NULL";
-        }
-        for (int i = 1; i <= 12; ++i) {
-            create += ", code_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " TEXT NOT NULL";
-        }
-        for (const std::string& v : f) {
-            insert += ", '" + v + "'";   // the sample holds no quote
-        }
-        std::string sql = create + "); " + insert + ");";
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    // A database as the first version of the receiver left it.
+    ExecOn(path, VersionOneDatabaseSql());
     std::string error;
     std::unique_ptr<SqliteStore> store = SqliteStore::Open(path, false, &error);
     ASSERT_TRUE(store) << error;
@@ -511,6 +520,93 @@ TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnsAndTheAuditAnd
     int rows = 0;
     ASSERT_TRUE(store->List(0, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
     EXPECT_EQ(rows, 2);
+}
+
+// The one value of a query on the database file at path, as text.
+std::string QueryOn(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string value = "<error>";
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+            value = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr
+                        ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                        : "<none>";
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// A database of the second version (an answer typed in then, without a
+// source) gains the answer's source and time and the audit trail; the old
+// answer stays as it was; a player's answer and the maker's are then kept
+// with their source and time, the maker's with an audit row.
+TEST(SqliteMigration, AVersionTwoDatabaseGainsTheAnswersSourceAndTimeAndTheAuditTrail) {
+    Scratch scratch;
+    std::string path = scratch.Path("second.db");
+    ExecOn(path, VersionOneDatabaseSql() +
+                     "ALTER TABLE registrations ADD COLUMN disclose INTEGER NOT NULL DEFAULT 0; "
+                     "CREATE INDEX registrations_received ON registrations (received); "
+                     "UPDATE schema_version SET version = 2; UPDATE registrations SET disclose = 2;");
+    std::string error;
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(path, false, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ("3", QueryOn(path, "SELECT group_concat(version) FROM schema_version"));
+    EXPECT_EQ("id,at,actor,action,receipt,detail",
+              QueryOn(path, "SELECT group_concat(name) FROM pragma_table_info('audit')"));
+    StoredRegistration r;
+    bool found = false;
+    ASSERT_TRUE(store->Get(7, &r, &found, &error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(DISCLOSURE_NO, r.disclosure);
+    EXPECT_EQ("", r.discloseSource);
+    EXPECT_EQ("", r.discloseAt);
+
+    // The player's answer with a new record, at the time received.
+    std::string record = SampleRecord();
+    IncomingRecord in{record.data(), record.size(), "DMO", "127.0.0.1:2", "2026-12-24T00:00:00Z"};
+    StoreOutcome out = store->Store(in, DISCLOSURE_YES);
+    ASSERT_EQ(STORE_NEW, out.result) << out.error;
+    ASSERT_TRUE(store->Get(out.receipt, &r, &found, &error));
+    EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
+    EXPECT_EQ("player", r.discloseSource);
+    EXPECT_EQ("2026-12-24T00:00:00Z", r.discloseAt);
+    // A repeat with another answer changes nothing.
+    in.received = "2026-12-25T00:00:00Z";
+    EXPECT_EQ(STORE_DUPLICATE, store->Store(in, DISCLOSURE_NO).result);
+    ASSERT_TRUE(store->Get(out.receipt, &r, &found, &error));
+    EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
+    EXPECT_EQ("2026-12-24T00:00:00Z", r.discloseAt);
+
+    // The maker's answers, each with its audit row; unknown clears the answer.
+    ASSERT_TRUE(store->SetDisclosure(7, DISCLOSURE_YES, "console:127.0.0.1", &found, &error)) << error;
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(store->SetDisclosure(out.receipt, DISCLOSURE_UNKNOWN, "cli", &found, &error)) << error;
+    ASSERT_TRUE(store->Get(7, &r, &found, &error));
+    EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
+    EXPECT_EQ("maker", r.discloseSource);
+    EXPECT_EQ(20u, r.discloseAt.size()) << r.discloseAt;
+    ASSERT_TRUE(store->Get(out.receipt, &r, &found, &error));
+    EXPECT_EQ(DISCLOSURE_UNKNOWN, r.disclosure);
+    EXPECT_EQ("", r.discloseSource);
+    EXPECT_EQ("", r.discloseAt);
+    std::vector<AuditEntry> trail;
+    ASSERT_TRUE(store->AuditTrail(7, &trail, &error)) << error;
+    ASSERT_EQ(1u, trail.size());
+    EXPECT_EQ("console:127.0.0.1", trail[0].actor);
+    EXPECT_EQ("disclosure", trail[0].action);
+    EXPECT_EQ(7u, trail[0].receipt);
+    EXPECT_EQ("yes", trail[0].detail);
+    EXPECT_EQ(r.received.size(), trail[0].at.size());
+    ASSERT_TRUE(store->AuditTrail(out.receipt, &trail, &error));
+    ASSERT_EQ(1u, trail.size());
+    EXPECT_EQ("unknown", trail[0].detail);
+    // No row, no audit.
+    ASSERT_TRUE(store->SetDisclosure(99, DISCLOSURE_YES, "cli", &found, &error));
+    EXPECT_FALSE(found);
+    EXPECT_EQ("2", QueryOn(path, "SELECT count(*) FROM audit"));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 // A store whose every Store fails, as a full disk would.
 class FailingStore : public RegistrationStore {
 public:
-    StoreOutcome Store(const IncomingRecord&) override {
+    StoreOutcome Store(const IncomingRecord&, int) override {
         StoreOutcome o;
         o.result = STORE_FAILED;
         o.error = "disk full";
@@ -136,6 +136,43 @@ TEST_F(Endpoint, StoresANewRecordWith201AndTheSameBytesAgainWith200AndTheFirstRe
     std::string log = ReadWholeFile(scratch_.Path("log"));
     EXPECT_NE(log.find(" DMO stored receipt 1"), std::string::npos) << log;
     EXPECT_NE(log.find(" DMO duplicate receipt 1"), std::string::npos) << log;
+}
+
+// Tallyform-Disclosure with protocol 2 is stored as the player's answer,
+// as a DISCLOSE line of a session is; without it, or with protocol 1, the
+// answer stays unknown; the same bytes again keep the first answer.
+TEST_F(Endpoint, StoresTheDisclosureHeaderAsThePlayersAnswer) {
+    Start();
+    struct Case {
+        const char* what;
+        std::string tag;
+        std::string extra;
+        long version;
+        int status;
+        int disclosure;
+        const char* source;
+    } cases[] = {
+        {"yes", "-y", "Tallyform-Disclosure: yes\r\n", 2, 201, DISCLOSURE_YES, "player"},
+        {"no", "-n", "Tallyform-Disclosure: no\r\n", 2, 201, DISCLOSURE_NO, "player"},
+        {"none, protocol 2", "-u2", "", 2, 201, DISCLOSURE_UNKNOWN, ""},
+        {"none, protocol 1", "-u1", "", 1, 201, DISCLOSURE_UNKNOWN, ""},
+        {"yes again, now no", "-y", "Tallyform-Disclosure: no\r\n", 2, 200, DISCLOSURE_YES, "player"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = JoinRecord(SampleFields(c.tag));
+        HttpAnswer answer = Exchange(port_, RegistrationRequest(record, "DMO", c.extra, c.version));
+        ASSERT_EQ(answer.status, c.status) << answer.body;
+        EXPECT_EQ(answer.Field("Tallyform-Protocol"), std::to_string(c.version));
+        for (const StoredRegistration& row : Rows()) {
+            if (row.record == record) {
+                EXPECT_EQ(row.disclosure, c.disclosure);
+                EXPECT_EQ(row.discloseSource, c.source);
+                EXPECT_EQ(row.discloseAt, c.disclosure == DISCLOSURE_UNKNOWN ? "" : row.received);
+            }
+        }
+    }
+    EXPECT_EQ(Rows().size(), 4u);
 }
 
 TEST_F(Endpoint, WaitsForTheBodyAfterAnsweringContinue) {

@@ -179,7 +179,7 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     std::vector<std::vector<std::string>> rows;
     ASSERT_TRUE(ParseCsv(out.out, &rows)) << out.out;
     ASSERT_EQ(4u, rows.size());
-    ASSERT_EQ(40u, rows[0].size());
+    ASSERT_EQ(43u, rows[0].size());
     EXPECT_EQ("receipt", rows[0][0]);
     EXPECT_EQ("received", rows[0][1]);
     EXPECT_EQ("product", rows[0][2]);
@@ -187,14 +187,19 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         EXPECT_EQ(kRecordFields[i].name, rows[0][4 + i]);
     }
+    // The disclosure answer after the fields: none came with these.
+    EXPECT_EQ(std::vector<std::string>({"disclose to third parties", "disclosure source", "disclosure time"}),
+              std::vector<std::string>(rows[0].begin() + 40, rows[0].end()));
     b[4] = "Malm\xC3\xB6";
     sent[1] = b;
     for (size_t r = 0; r < sent.size(); ++r) {
-        ASSERT_EQ(40u, rows[r + 1].size());
+        ASSERT_EQ(43u, rows[r + 1].size());
         EXPECT_EQ(std::to_string(r + 1), rows[r + 1][0]);
         EXPECT_EQ("DMO", rows[r + 1][2]);
         EXPECT_EQ(0u, rows[r + 1][3].find("127.0.0.1:"));
-        EXPECT_EQ(sent[r], std::vector<std::string>(rows[r + 1].begin() + 4, rows[r + 1].end()));
+        EXPECT_EQ(sent[r], std::vector<std::string>(rows[r + 1].begin() + 4, rows[r + 1].begin() + 40));
+        EXPECT_EQ(std::vector<std::string>({"unknown", "", ""}),
+                  std::vector<std::string>(rows[r + 1].begin() + 40, rows[r + 1].end()));
     }
     EXPECT_NE(std::string::npos, out.out.find(",\"O'Neil \"\"Ned\"\"\",\"12 Harbour Road, Flat 4\","));
     EXPECT_NE(std::string::npos, out.out.find(",\"\"\"\","));
@@ -203,6 +208,54 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     ASSERT_EQ(0, toFile.status) << toFile.err;
     EXPECT_EQ("", toFile.out);
     EXPECT_EQ(out.out, ReadWholeFile(scratch.Path("out.csv")));
+}
+
+// set-disclosure records the maker's answer (source maker, an audit row by
+// the command line) over the player's or none; the export then carries each
+// answer with its source and time.
+TEST_F(ReceiverProgram, SetDisclosureRecordsTheMakersAnswerAndTheExportCarriesEachAnswer) {
+    ReceiverProcess process;
+    ASSERT_TRUE(process.Start(ServeArgs()));
+    TfrpClient client;
+    ASSERT_TRUE(client.Connect(process.Port()));
+    ASSERT_EQ("OK 2 tallyform-receiver", client.LogOn("DMO", 2));
+    ASSERT_TRUE(client.Send("DISCLOSE yes\r\n"));
+    ASSERT_EQ("OK", client.ReadLine());
+    ASSERT_EQ("ACK 1", client.SendRecord(JoinRecord(SampleFields("-player"))));
+    client.Close();
+    ASSERT_EQ("ACK 2", DeliverRecord(process.Port(), "DMO", JoinRecord(SampleFields("-card"))));
+    EXPECT_EQ(0, process.Stop(SIGTERM));
+
+    CommandResult set = RunReceiverProgram({"set-disclosure", "--db", db, "--receipt", "2", "--answer", "no"});
+    ASSERT_EQ(0, set.status) << set.err;
+    EXPECT_EQ("registration 2: disclose to third parties no\n", set.out);
+    struct Refused {
+        std::vector<std::string> args;
+        int status;
+    } refused[] = {
+        {{"--receipt", "2", "--answer", "maybe"}, 2},
+        {{"--receipt", "0", "--answer", "yes"}, 2},
+        {{"--receipt", "3", "--answer", "yes"}, 1},
+    };
+    for (const Refused& r : refused) {
+        std::vector<std::string> args = {"set-disclosure", "--db", db};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        EXPECT_EQ(r.status, RunReceiverProgram(args).status) << r.args[1] << " " << r.args[3];
+    }
+
+    CommandResult out = RunReceiverProgram({"export", "--db", db});
+    ASSERT_EQ(0, out.status) << out.err;
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(ParseCsv(out.out, &rows)) << out.out;
+    ASSERT_EQ(3u, rows.size());
+    ASSERT_EQ(43u, rows[1].size());
+    ASSERT_EQ(43u, rows[2].size());
+    EXPECT_EQ(std::vector<std::string>({"yes", "player", rows[1][1]}),
+              std::vector<std::string>(rows[1].begin() + 40, rows[1].end()));
+    EXPECT_EQ("no", rows[2][40]);
+    EXPECT_EQ("maker", rows[2][41]);
+    EXPECT_EQ(20u, rows[2][42].size()) << rows[2][42];
+    EXPECT_LE(rows[2][1], rows[2][42]) << "answered after it was received";
 }
 
 TEST_F(ReceiverProgram, TakesItsSettingsFromAFileAndTheCommandLineOverIt) {

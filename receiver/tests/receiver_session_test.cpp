@@ -3,6 +3,7 @@
 // receiver serves the next sender.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -168,7 +169,7 @@ TEST(ReceiverVersions, AnswersWithTheLowerOfBothHighestVersions) {
     ASSERT_TRUE(receiver.Start(options));
     TfrpClient client;
     ASSERT_TRUE(client.Connect(receiver.Port()));
-    EXPECT_EQ("OK 1 tallyform-receiver", client.LogOn("DMO", 7));
+    EXPECT_EQ("OK 2 tallyform-receiver", client.LogOn("DMO", 7));
     EXPECT_EQ("ACK 1", client.SendRecord(SampleRecord()));
 
     // A later receiver serving versions 3 to 5.
@@ -189,7 +190,7 @@ TEST(ReceiverVersions, AnswersWithTheLowerOfBothHighestVersions) {
 // A store that cannot store.
 class BrokenStore : public RegistrationStore {
 public:
-    StoreOutcome Store(const IncomingRecord&) override {
+    StoreOutcome Store(const IncomingRecord&, int) override {
         StoreOutcome outcome;
         outcome.error = "disk full";
         return outcome;
@@ -256,6 +257,7 @@ std::string Binary(size_t n, unsigned seed) {
 
 std::vector<BadCase> BadCases() {
     const Step logOn = {"TFRP 1 DMO\r\n", "OK 1 tallyform-receiver"};
+    const Step logOn2 = {"TFRP 2 DMO\r\n", "OK 2 tallyform-receiver"};
     std::string noLineEnd = SampleRecord().substr(0, SampleRecord().size() - 2);
     std::string binaryLine = Binary(60, 7) + "\r\n";
     binaryLine[3] = '\0';
@@ -292,6 +294,13 @@ std::vector<BadCase> BadCases() {
         {"product identifier too long", {{"TFRP 1 ABCDEFGHIJKLMNOP\r\n", "ERR 400 "}}, {}, 1},
         {"unknown product", {{"TFRP 1 XYZ\r\n", "ERR 401 product XYZ not served"}}, {"DMO", "ABC"}, 1},
         {"version too old", {{"TFRP 2 DMO\r\n", "ERR 402 version 2 not served"}}, {}, 3},
+        {"DISCLOSE before TFRP", {{"DISCLOSE yes\r\n", "ERR 400 log on with TFRP first"}}, {}, 1},
+        {"DISCLOSE in a version 1 session", {logOn, {"DISCLOSE yes\r\n", "ERR 400 unknown command DISCLOSE"}},
+         {}, 1},
+        {"DISCLOSE with another answer", {logOn2, {"DISCLOSE maybe\r\n", "ERR 400 cannot read the line"}}, {}, 1},
+        {"DISCLOSE in capitals", {logOn2, {"DISCLOSE YES\r\n", "ERR 400 cannot read the line"}}, {}, 1},
+        {"DISCLOSE without an answer", {logOn2, {"DISCLOSE\r\n", "ERR 400 cannot read the line"}}, {}, 1},
+        {"a receiver's OK", {logOn2, {"OK\r\n", "ERR 400 a receiver's answer"}}, {}, 1},
     };
 }
 
@@ -303,7 +312,8 @@ TEST(ReceiverRefuses, EachKindOfBadInputWithItsCodeAndStoresNothing) {
         ServerOptions options = TestServerOptions();
         options.policy.products = c.products;
         options.policy.versionMin = c.versionMin;
-        options.policy.versionMax = c.versionMin > 1 ? c.versionMin : 1;
+        // The receiver as built, or one that serves only newer senders.
+        options.policy.versionMax = std::max<long>(c.versionMin, TFRP_VERSION_MAX);
         ASSERT_TRUE(receiver.Start(options));
 
         TfrpClient client;
@@ -327,6 +337,96 @@ TEST(ReceiverRefuses, EachKindOfBadInputWithItsCodeAndStoresNothing) {
         receiver.Stop();
         EXPECT_NE(std::string::npos, receiver.LogText().find("refused ERR " + code)) << receiver.LogText();
     }
+}
+
+// --- The player's disclosure answer (version 2) ------------------------------
+
+// One session: log on with version, send each DISCLOSE line (each answered
+// OK), then each record. Returns the answers to the records.
+std::vector<std::string> Session(unsigned short port, long version, const std::vector<std::string>& discloses,
+                                 const std::vector<std::string>& records) {
+    TfrpClient client;
+    std::vector<std::string> answers;
+    if (!client.Connect(port)) {
+        return answers;
+    }
+    EXPECT_EQ("OK " + std::to_string(version) + " tallyform-receiver", client.LogOn("DMO", version));
+    for (const std::string& d : discloses) {
+        client.Send("DISCLOSE " + d + "\r\n");
+        EXPECT_EQ("OK", client.ReadLine()) << d;
+    }
+    for (const std::string& r : records) {
+        answers.push_back(client.SendRecord(r));
+    }
+    EXPECT_EQ("BYE", client.Bye());
+    return answers;
+}
+
+// The answer a session carries is stored with each record that follows it,
+// as the player's, at the time received; the last DISCLOSE before a record
+// counts; a version 1 sender and a version 2 sender without DISCLOSE leave
+// it unknown.
+TEST(ReceiverDisclosure, StoresThePlayersAnswerWithEachRecordThatFollowsIt) {
+    struct Case {
+        const char* what;
+        long version;
+        std::vector<std::string> discloses;
+        int records;
+        int disclosure;
+        const char* source;
+    } cases[] = {
+        {"version 1", 1, {}, 1, DISCLOSURE_UNKNOWN, ""},
+        {"version 2 without an answer", 2, {}, 1, DISCLOSURE_UNKNOWN, ""},
+        {"yes", 2, {"yes"}, 1, DISCLOSURE_YES, "player"},
+        {"no", 2, {"no"}, 1, DISCLOSURE_NO, "player"},
+        {"yes, then no", 2, {"yes", "no"}, 1, DISCLOSURE_NO, "player"},
+        {"yes for two records", 2, {"yes"}, 2, DISCLOSURE_YES, "player"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        RunningReceiver receiver(scratch);
+        ASSERT_TRUE(receiver.Start());
+        std::vector<std::string> records;
+        for (int i = 0; i < c.records; ++i) {
+            records.push_back(JoinRecord(SampleFields("-" + std::to_string(i))));
+        }
+        std::vector<std::string> answers = Session(receiver.Port(), c.version, c.discloses, records);
+        ASSERT_EQ(static_cast<size_t>(c.records), answers.size());
+        std::vector<StoredRegistration> rows = receiver.Rows();
+        ASSERT_EQ(static_cast<size_t>(c.records), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(c.disclosure, rows[i].disclosure);
+            EXPECT_EQ(c.source, rows[i].discloseSource);
+            EXPECT_EQ(c.disclosure == DISCLOSURE_UNKNOWN ? "" : rows[i].received, rows[i].discloseAt);
+            EXPECT_EQ(records[i], rows[i].record);   // the bytes as sent
+        }
+    }
+}
+
+// Once only: the same bytes sent again, with another answer or none, get
+// the first receipt and leave the first answer as it was stored.
+TEST(ReceiverDisclosure, AResendKeepsTheFirstAnswer) {
+    Scratch scratch;
+    RunningReceiver receiver(scratch);
+    ASSERT_TRUE(receiver.Start());
+    std::string said = JoinRecord(SampleFields("-said"));
+    std::string unsaid = JoinRecord(SampleFields("-unsaid"));
+    EXPECT_EQ(std::vector<std::string>({"ACK 1"}), Session(receiver.Port(), 2, {"yes"}, {said}));
+    EXPECT_EQ(std::vector<std::string>({"ACK 2"}), Session(receiver.Port(), 1, {}, {unsaid}));
+    std::vector<StoredRegistration> before = receiver.Rows();
+    EXPECT_EQ(std::vector<std::string>({"ACK 1"}), Session(receiver.Port(), 2, {"no"}, {said}));
+    EXPECT_EQ(std::vector<std::string>({"ACK 1"}), Session(receiver.Port(), 1, {}, {said}));
+    EXPECT_EQ(std::vector<std::string>({"ACK 2"}), Session(receiver.Port(), 2, {"yes"}, {unsaid}));
+    std::vector<StoredRegistration> after = receiver.Rows();
+    ASSERT_EQ(2u, after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(before[i].disclosure, after[i].disclosure) << i;
+        EXPECT_EQ(before[i].discloseSource, after[i].discloseSource) << i;
+        EXPECT_EQ(before[i].discloseAt, after[i].discloseAt) << i;
+    }
+    EXPECT_EQ(DISCLOSURE_YES, after[0].disclosure);
+    EXPECT_EQ(DISCLOSURE_UNKNOWN, after[1].disclosure);
 }
 
 }  // namespace

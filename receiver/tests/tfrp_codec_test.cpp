@@ -124,6 +124,56 @@ TEST(TfrpParse, RefusesAnythingElse) {
     EXPECT_EQ(TFRP_MSG_INVALID, TfrpParseLine(nullptr, 0, &m));
 }
 
+// DISCLOSE and the bare OK that answers it (version 2): each line composed
+// parses back to its answer, and only the exact forms parse at all.
+TEST(TfrpDisclose, ComposesAndParsesTheAnswerAndNothingElse) {
+    struct Case {
+        const char* line;
+        int kind;
+        int disclose;
+    } cases[] = {
+        {"DISCLOSE yes\r\n", TFRP_MSG_DISCLOSE, TFRP_DISCLOSE_YES},
+        {"DISCLOSE no\r\n", TFRP_MSG_DISCLOSE, TFRP_DISCLOSE_NO},
+        {"DISCLOSE no", TFRP_MSG_DISCLOSE, TFRP_DISCLOSE_NO},
+        {"OK\r\n", TFRP_MSG_ACCEPTED, 0},
+        {"DISCLOSE", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE ", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE YES", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE Yes", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE maybe", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE 1", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE yes no", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE  yes", TFRP_MSG_INVALID, 0},
+        {"DISCLOSE yes ", TFRP_MSG_INVALID, 0},
+        {"disclose yes", TFRP_MSG_INVALID, 0},
+        {"DISCLOSEyes", TFRP_MSG_INVALID, 0},
+        {"OK ", TFRP_MSG_INVALID, 0},
+        {"OK x", TFRP_MSG_INVALID, 0},
+    };
+    for (const Case& c : cases) {
+        TfrpMessage m;
+        EXPECT_EQ(c.kind, Parse(c.line, &m)) << "'" << c.line << "'";
+        EXPECT_EQ(c.kind, m.kind);
+        if (c.kind == TFRP_MSG_DISCLOSE) {
+            EXPECT_EQ(c.disclose, m.disclose) << "'" << c.line << "'";
+        }
+    }
+    char out[TFRP_LINE_MAX + 1];
+    for (int answer : {TFRP_DISCLOSE_YES, TFRP_DISCLOSE_NO}) {
+        size_t n = TfrpComposeDisclose(out, sizeof out, answer);
+        TfrpMessage m;
+        ASSERT_EQ(TFRP_MSG_DISCLOSE, TfrpParseLine(out, n, &m)) << out;
+        EXPECT_EQ(answer, m.disclose);
+    }
+    EXPECT_STREQ("DISCLOSE yes\r\n", (TfrpComposeDisclose(out, sizeof out, TFRP_DISCLOSE_YES), out));
+    EXPECT_EQ(0u, TfrpComposeDisclose(out, sizeof out, 2));
+    EXPECT_EQ(0u, TfrpComposeDisclose(out, sizeof out, -1));
+    EXPECT_EQ(4u, TfrpComposeAccepted(out, sizeof out));
+    EXPECT_STREQ("OK\r\n", out);
+    EXPECT_EQ(0u, TfrpComposeDisclose(out, 14, TFRP_DISCLOSE_YES));   // one byte short
+    EXPECT_EQ(14u, TfrpComposeDisclose(out, 15, TFRP_DISCLOSE_YES));
+}
+
 TEST(TfrpParse, TakesLinesUpToTheLimitOnly) {
     // "ERR 400 " and CR LF around a text: the longest line has 128 bytes.
     std::string prefix = "ERR 400 ";

@@ -1,9 +1,11 @@
 // The modem transmission: writes the record file, opens the modeless status
 // window, lets the support library dial and transmit, shows its progress
-// texts, passes the user's Cancel on, then closes the window and deletes the
+// texts, passes the user's Cancel on (and the player's disclosure answer to a
+// library that takes it), then closes the window and deletes the
 // record file.
 #include "delivery/transmission.h"
 
+#include "delivery/disclosure_answer.h"
 #include "delivery/modem_file.h"
 #include "delivery/transmission_procs.h"
 #include "delivery/work_file.h"
@@ -97,6 +99,8 @@ LONG TransmitRegistration(HWND owner, RegRecord* record) {
     TalyPrepareSend(DOVIRIR_PREPARE_SEND_MODE);
     cancelRequested = 0;
 
+    // The answer holds for the one call that follows.
+    PassDisclosureAnswer();
     const LONG result = TalySendFile(instance, owner, SendProgress, DOVIRIR_SEND_CONNECT_ATTEMPTS,
                                      record->modemFilePath, record->dialString, record->productId,
                                      DOVIRIR_SEND_PAUSE_SECONDS, DOVIRIR_SEND_CONNECT_SECONDS,

@@ -16,6 +16,7 @@
 #include "resources/resource.h"
 #include "screens/forms.h"
 #include "screens/simple_screens.h"
+#include "state/module_state.h"
 #include "survey/hardware_screen.h"
 #include "survey/survey.h"
 
@@ -137,6 +138,8 @@ void PrepareRecord(RegRecord* record) {
 
 RegOutcome RunRegistration(HWND hostWindow, RegRecord* record) {
     FlowState flow = {ScreenResult::Failed, 0, 0, 0};
+    // An answer counts for the registration whose hardware screen gave it.
+    disclosureAnswered = 0;
 
     memset(record->configCode, 'X', CONFIG_CODE_CHARS);
     record->configCode[CONFIG_CODE_CHARS] = '\0';

@@ -7,3 +7,4 @@ Ctl3dLibrary ctl3dLibrary = {NULL, NULL, NULL, NULL};
 HWND statusWindow = NULL;
 LONG cancelRequested = 0;
 int discloseToThirdParties = 1;
+int disclosureAnswered = 0;

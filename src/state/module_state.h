@@ -47,4 +47,12 @@ extern LONG cancelRequested;
 // than confirmed carries the last answer given.
 extern int discloseToThirdParties;
 
+// 1 once the player has confirmed the hardware screen of the registration
+// now running, 0 from the start of each registration until then: whether
+// discloseToThirdParties holds this player's answer or only the value left
+// from an earlier registration (or the load), which must never go out as
+// their consent. Set by the hardware screen and read by the transmission,
+// which know nothing of each other; cleared by the flow.
+extern int disclosureAnswered;
+
 #endif

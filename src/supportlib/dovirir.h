@@ -35,7 +35,8 @@ enum {
     DOVIRIR_ORD_VERSION_STRING = 17,
     DOVIRIR_ORD_PREPARE_SEND = 23,
     DOVIRIR_ORD_STATUS_TEXT = 24,
-    DOVIRIR_ORD_CODE_PREFIX = 30
+    DOVIRIR_ORD_CODE_PREFIX = 30,
+    DOVIRIR_ORD_SET_DISCLOSURE = 31
 };
 
 typedef void (CALLBACK* TalyProgressProc)(LONG status);
@@ -58,6 +59,12 @@ DOVIRIR_API LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgres
                                      const char* productId, LONG arg8, LONG arg9, LONG arg10,
                                      LONG arg11, LONG arg12, LONG arg13, LONG arg14);
 DOVIRIR_API LONG WINAPI TalyPrintFile(const char* path, LONG mode);
+// The player's answer to the disclosure question for the next TalySendFile
+// only, which carries it beside the record and then forgets it, whatever its
+// outcome: DOVIRIR_DISCLOSURE_YES, DOVIRIR_DISCLOSURE_NO, any other value no
+// answer. A newer export than the others: TALYFRM2 looks it up by ordinal at
+// run time and does without it when a library lacks it.
+DOVIRIR_API void WINAPI TalySetDisclosure(LONG answer);
 
 #ifdef __cplusplus
 }

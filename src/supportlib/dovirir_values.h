@@ -35,6 +35,10 @@ enum { DOVIRIR_VERSION_LIBRARY = 1, DOVIRIR_VERSION_WINDOWS = 2 };
 // The one mode of TalyPrepareSend, and the one of TalyPrintFile (plain text).
 enum { DOVIRIR_PREPARE_SEND_MODE = 1, DOVIRIR_PRINT_TEXT_MODE = 1 };
 
+// The answers TalySetDisclosure takes: may the maker offer the player's
+// information to third parties? Any other value stands for no answer.
+enum { DOVIRIR_DISCLOSURE_NO = 0, DOVIRIR_DISCLOSURE_YES = 1, DOVIRIR_DISCLOSURE_NONE = -1 };
+
 // Problem codes of TalySendFile (0 is success).
 enum {
     DOVIRIR_ERR_FILE_IO = 101,

@@ -73,6 +73,7 @@ void ConfirmHardware(HWND screen) {
         record->hardwareIncluded = 1;
     }
     discloseToThirdParties = IsDlgButtonChecked(screen, IDC_DISCLOSE_NO) == BST_CHECKED ? 0 : 1;
+    disclosureAnswered = 1;
     int soundCard = SOUND_CARD_UNKNOWN;
     for (int id = IDC_SOUND_FIRST; id <= IDC_SOUND_LAST; ++id) {
         if (IsDlgButtonChecked(screen, id) == BST_CHECKED) {

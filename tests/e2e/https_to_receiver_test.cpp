@@ -125,6 +125,30 @@ TEST_F(HttpsToReceiver, APinnedRegistrationIsStoredOnce) {
     std::vector<std::string> records = receiver->Records();
     ASSERT_EQ(records.size(), 1u) << receiver->Log();
     ExpectTheFilledRecord(records[0]);
+    // The hardware screen's Yes, beside the record as Tallyform-Disclosure.
+    EXPECT_EQ(receiver->Query("SELECT disclose, disclose_source FROM registrations;"), "1|player\n");
+}
+
+// A No on the hardware screen arrives as the player's no.
+TEST_F(HttpsToReceiver, ThePlayersNoIsStoredAsTheirAnswer) {
+    PinTo("sha256//" + pin);
+    Journey j;
+    Press(&j, "welcome", ID_REGISTER_NOW);
+    On(&j, "details", [](HWND d) {
+        FillRequired(d);
+        Click(d, ID_REGISTER_NOW);
+    });
+    On(&j, "hardware", [](HWND d) {
+        Click(d, IDC_DISCLOSE_NO);
+        Click(d, IDOK);
+    });
+    Press(&j, "method", ID_SEND);
+    Outside(&j, "");
+    Press(&j, "success", ID_CONTINUE);
+    EXPECT_EQ(Register(&j), 1);
+    EXPECT_EQ(receiver->Query("SELECT disclose, disclose_source, disclose_at = received FROM registrations;"),
+              "2|player|1\n")
+        << receiver->Log();
 }
 
 TEST_F(HttpsToReceiver, APinOfAnotherKeyCannotConnectAndNothingIsStored) {

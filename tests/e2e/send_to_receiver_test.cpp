@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -290,6 +291,70 @@ TEST_F(SendToReceiver, NoReceiverRunningCannotConnect) {
     ExpectProblem(&j, "Can't connect to server.", [](HWND d) { Click(d, ID_REGISTER_LATER); });
     EXPECT_EQ(Register(&j), 0);
     EXPECT_EQ(j.screens.back(), "problem");
+}
+
+// The player's answer to the disclosure question travels beside the record:
+// a registration answered Yes is stored as yes from the player and goes into
+// the console's third-party export; one answered No is stored as no and stays
+// out of it. The record's bytes are what the line carried.
+TEST_F(SendToReceiver, ThePlayersDisclosureAnswerReachesTheStoreAndTheThirdPartyExport) {
+    const std::string passwordFile = folder + "/console.password";
+    const std::string passwordSet = folder + "/password-set";
+    RunShell("printf 'e2e console password\\n' | " + Quoted(TALLYFORM_RECEIVER) +
+             " set-password --console-password-file " + Quoted(passwordFile) + " > /dev/null && touch " +
+             Quoted(passwordSet));
+    ASSERT_TRUE(WaitForFile(passwordSet, 10000)) << "the console password could not be set";
+    SendTo(receiver->StartWithConsole(passwordFile));
+
+    struct Registration {
+        const char* city;
+        int discloseButton;
+    } registrations[] = {{"Fairhaven", IDC_DISCLOSE_YES}, {"Portland", IDC_DISCLOSE_NO}};
+    for (const Registration& r : registrations) {
+        SCOPED_TRACE(r.city);
+        Journey j;
+        Press(&j, "welcome", ID_REGISTER_NOW);
+        On(&j, "details", [&r](HWND d) {
+            FillRequired(d);
+            SetText(d, IDC_CITY, r.city);   // two registrations, two records
+            Click(d, ID_REGISTER_NOW);
+        });
+        On(&j, "hardware", [&r](HWND d) {
+            Click(d, r.discloseButton);
+            Click(d, IDOK);
+        });
+        Press(&j, "method", ID_SEND);
+        Outside(&j, "");
+        Press(&j, "success", ID_CONTINUE);
+        EXPECT_EQ(Register(&j), 1);
+        EXPECT_EQ(j.screens.back(), "success");
+    }
+    EXPECT_EQ(receiver->Query("SELECT city, disclose, disclose_source, disclose_at = received "
+                              "FROM registrations ORDER BY receipt;"),
+              "Fairhaven|1|player|1\nPortland|2|player|1\n")
+        << receiver->Log();
+    std::vector<std::string> records = receiver->Records();
+    ASSERT_EQ(records.size(), 2u);
+    ExpectTheFilledRecord(records[0]);   // the answer is never inside the record
+    EXPECT_NE(records[1].find("\tMarie\t12 Main St.\tPortland\tOR\t"), std::string::npos) << records[1];
+
+    // The maker's third-party export, as the console gives it.
+    int consolePort = receiver->ConsolePort();
+    ASSERT_NE(consolePort, 0);
+    const std::string console = "http://127.0.0.1:" + std::to_string(consolePort);
+    const std::string jar = folder + "/cookies";
+    const std::string exported = folder + "/third-party.csv";
+    RunShell("curl -s -m 20 -c " + Quoted(jar) + " -d 'password=e2e+console+password' " + Quoted(console + "/login") +
+             " > /dev/null; curl -s -m 20 -b " + Quoted(jar) + " " +
+             Quoted(console + "/export.csv?kind=third-party") + " > " + Quoted(exported + ".tmp") + "; mv " +
+             Quoted(exported + ".tmp") + " " + Quoted(exported));
+    ASSERT_TRUE(WaitForFile(exported, 30000));
+    std::string csv = ReadAll(exported);
+    ASSERT_EQ(csv.rfind("receipt,received,product,peer,disclose to third parties,", 0), 0u) << csv;
+    EXPECT_NE(csv.find(",yes,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",Fairhaven,"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find(",Portland,"), std::string::npos) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << "the header and one registration: " << csv;
 }
 
 Relay* holdingRelay = nullptr;

@@ -236,6 +236,13 @@ extern "C" LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgress
     return cancelSeen ? script.cancelledResult : script.sendResult;
 }
 
+#ifndef FAKE_DOVIRIR_OLDER
+// The call's one argument is recorded as given, in args[0].
+extern "C" void WINAPI TalySetDisclosure(LONG answer) {
+    Record(DOVIRIR_ORD_SET_DISCLOSURE)->args[0] = answer;
+}
+#endif
+
 extern "C" LONG WINAPI TalyPrintFile(const char* path, LONG mode) {
     FakeDovirirCall* call = Record(DOVIRIR_ORD_PRINT_FILE);
     call->args[0] = reinterpret_cast<LONG>(path);

@@ -5,6 +5,9 @@
 // system deletes the file afterwards).
 //
 // Tests reach the script and the record through the named exports below.
+//
+// A second build, FAKE_DOVIRIR_OLDER, is a library from before
+// TalySetDisclosure: it has no ordinal 31 (and no function behind it).
 #ifndef TALLYFORM_TESTS_FAKE_DOVIRIR_H
 #define TALLYFORM_TESTS_FAKE_DOVIRIR_H
 

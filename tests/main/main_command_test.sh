@@ -44,7 +44,9 @@ import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8")))
 assert len(rows) == 2, rows
 record = dict(zip(rows[0], rows[1]))
-assert len(rows[0]) == 40, rows[0]
+assert len(rows[0]) == 43, rows[0]
+# The autopilot answers Yes to the disclosure question: the player's answer, beside the record.
+assert (record["disclose to third parties"], record["disclosure source"]) == ("yes", "player"), record
 assert record["product"] == "SKR" and record["product code"] == "TF1SKR", record
 assert (record["first name"], record["last name"], record["ZIP or postal code"]) == ("Anne", "Marie", "97555"), record
 assert record["internet address"] == "anne.marie@example.net", record

@@ -674,3 +674,115 @@ TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
 }
 
 }  // namespace
+
+// --- The disclosure answer handed to the support library ----------------------
+
+namespace {
+
+// The argument of every TalySetDisclosure call, in order, each checked to
+// come right before a TalySendFile; and how many sends had no such call
+// right before them.
+struct DisclosureCalls {
+    std::vector<LONG> answers;
+    int sendsWithout = 0;
+    int strayCalls = 0;   // TalySetDisclosure not followed by TalySendFile
+};
+
+DisclosureCalls CollectDisclosureCalls() {
+    DisclosureCalls c;
+    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
+        const FakeDovirirCall* call = FakeDovirir_Call(i);
+        if (call->ordinal == DOVIRIR_ORD_SET_DISCLOSURE) {
+            c.answers.push_back(call->args[0]);
+            const FakeDovirirCall* next = FakeDovirir_Call(i + 1);
+            c.strayCalls += next == NULL || next->ordinal != DOVIRIR_ORD_SEND_FILE;
+        } else if (call->ordinal == DOVIRIR_ORD_SEND_FILE) {
+            c.sendsWithout += i == 0 || FakeDovirir_Call(i - 1)->ordinal != DOVIRIR_ORD_SET_DISCLOSURE;
+        }
+    }
+    return c;
+}
+
+std::string LastSentRecord() {
+    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    return send != NULL ? std::string(send->file, send->fileBytes) : std::string();
+}
+
+// Up to the method screen with the hardware screen answered by act.
+void UpToMethodWith(Journey* j, std::function<void(HWND)> hardware, int methodButton) {
+    Press(j, "welcome", ID_REGISTER_NOW);
+    On(j, "details", [](HWND d) {
+        FillRequired(d);
+        Click(d, ID_REGISTER_NOW);
+    });
+    On(j, "hardware", hardware);
+    Press(j, "method", methodButton);
+}
+
+// The player's answer goes to the library just before each TalySendFile: yes,
+// no, or none when the hardware screen of this registration was closed
+// unanswered, even after an earlier registration in the process answered Yes
+// (the module's flag then still says yes for the card, but this player gave
+// no consent). A Retry passes it again before the second send. The record
+// file is the same whatever the answer.
+TEST_F(RegistrationFlow, TheDisclosureAnswerGoesToTheLibraryJustBeforeEachSend) {
+    auto answer = [](int button) {
+        return [button](HWND d) {
+            Click(d, button);
+            Click(d, IDOK);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> hardware;
+        LONG firstSendResult;   // a failure brings the problem screen and a Retry
+        std::vector<LONG> expected;
+    };
+    const Case cases[] = {
+        {"yes", answer(IDC_DISCLOSE_YES), 0, {DOVIRIR_DISCLOSURE_YES}},
+        // Right after a Yes: the module's flag still says yes.
+        {"closed unanswered", RequestClose, 0, {DOVIRIR_DISCLOSURE_NONE}},
+        {"no", answer(IDC_DISCLOSE_NO), 0, {DOVIRIR_DISCLOSURE_NO}},
+        {"no, sent twice", answer(IDC_DISCLOSE_NO), DOVIRIR_ERR_CONNECT,
+         {DOVIRIR_DISCLOSURE_NO, DOVIRIR_DISCLOSURE_NO}},
+    };
+    std::string records[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDovirir_Reset();
+        FakeDovirir_Script()->sendResult = c.firstSendResult;
+        Journey j;
+        UpToMethodWith(&j, c.hardware, ID_SEND);
+        Outside(&j, "");
+        if (c.firstSendResult != 0) {
+            On(&j, "problem", [](HWND d) {
+                FakeDovirir_Script()->sendResult = 0;
+                Click(d, ID_SEND);
+            });
+            Outside(&j, "");
+        }
+        Press(&j, "success", ID_CONTINUE);
+        ExpectCounters(Run(&j), 1, 0, 1, 1);
+        DisclosureCalls calls = CollectDisclosureCalls();
+        EXPECT_EQ(calls.answers, c.expected);
+        EXPECT_EQ(calls.sendsWithout, 0);
+        EXPECT_EQ(calls.strayCalls, 0);
+        if (c.expected[0] != DOVIRIR_DISCLOSURE_NONE) {
+            records[c.expected[0] == DOVIRIR_DISCLOSURE_YES] = LastSentRecord();
+        }
+    }
+    ASSERT_FALSE(records[0].empty());
+    EXPECT_EQ(records[0], records[1]) << "the answer changed the record file";
+}
+
+// Printing hands nothing over: only a send carries the answer.
+TEST_F(RegistrationFlow, PrintingPassesNoDisclosureAnswer) {
+    Journey j;
+    UpToMethodWith(&j, [](HWND d) { Click(d, IDC_DISCLOSE_NO); Click(d, IDOK); }, ID_PRINT);
+    Press(&j, "reminder", ID_CONTINUE);
+    ExpectCounters(Run(&j), 1, 0, 1, 1);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);
+    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+}
+
+}  // namespace

@@ -194,6 +194,35 @@ TEST_F(HttpsTransmission, PostsTheRecordWithItsHeadersAndSucceedsOnTheReceipt) {
     EXPECT_TRUE(WaitUntil([&] { return fixture.Closed(0); }, 3000)) << "the connection is closed";
 }
 
+// The player's answer set just before goes as Tallyform-Disclosure with
+// protocol 2, for that one request; the record is the file's bytes all the
+// same, and the next request carries no answer.
+TEST_F(HttpsTransmission, TheDisclosureAnswerGoesAsAHeaderWithProtocolTwo) {
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
+                               "[Library]\r\nTransport = HTTPS\r\nURL = " + TlsUrl() +
+                                   "\r\nCertificate Pin = " + fixture.Pin() + "\r\n"));
+    struct Case {
+        LONG answer;
+        const char* header;
+    } cases[] = {{DOVIRIR_DISCLOSURE_YES, "yes"}, {DOVIRIR_DISCLOSURE_NO, "no"}};
+    int request = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        TalySetDisclosure(c.answer);
+        EXPECT_EQ(Send(), 0);
+        ASSERT_EQ(fixture.Requests(), request + 1);
+        const std::string head = fixture.Head(request);
+        EXPECT_NE(head.find("\r\nTallyform-Protocol: 2\r\n"), std::string::npos) << head;
+        EXPECT_EQ(CountOf(head, std::string("\r\nTallyform-Disclosure: ") + c.header + "\r\n"), 1) << head;
+        EXPECT_EQ(fixture.Body(request), kRecord);
+        ++request;
+    }
+    EXPECT_EQ(Send(), 0);
+    ASSERT_EQ(fixture.Requests(), request + 1);
+    EXPECT_EQ(fixture.Head(request).find("Tallyform-Disclosure"), std::string::npos) << fixture.Head(request);
+    EXPECT_NE(fixture.Head(request).find("\r\nTallyform-Protocol: 1\r\n"), std::string::npos);
+}
+
 // Every form a pin may be written in, alone or beside a pin of another key.
 TEST_F(HttpsTransmission, APinInAnyOfItsFormsLetsTheUntrustedCertificateThrough) {
     const std::string pins[] = {

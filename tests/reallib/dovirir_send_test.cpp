@@ -450,7 +450,92 @@ TEST_F(Transmission, AnnouncesArgumentTenCappedAtTheVersionItSpeaks) {
     Arguments a;
     a.version = 7;
     EXPECT_EQ(Send(a), 0);
+    // Version 2 is the newest it speaks.
+    EXPECT_EQ(receiver.Wire().substr(0, Hello().size()), "TFRP 2 TF1ABC\r\n");
+}
+
+// --- The player's disclosure answer (TalySetDisclosure) --------------------------
+
+// With an answer the library logs on with version 2 and sends DISCLOSE after
+// the OK of a version-2 receiver; a version-1 receiver gets the record alone;
+// without an answer (none given, or a value that is no answer) the session
+// is version 1's. The record's bytes are the same in every case.
+TEST_F(Transmission, TheDisclosureAnswerGoesBesideTheRecordToAReceiverThatTakesIt) {
+    const std::string hello2 = "TFRP 2 TF1ABC\r\n";
+    const std::string record = RecordLine(kRecord) + kRecord + "BYE\r\n";
+    struct Case {
+        const char* what;
+        bool set;
+        LONG answer;
+        std::vector<std::string> replies;
+        std::string wire;
+    } cases[] = {
+        {"yes", true, DOVIRIR_DISCLOSURE_YES, {"OK 2 fake\r\n", "OK\r\n", "ACK 3\r\n", "BYE\r\n"},
+         hello2 + "DISCLOSE yes\r\n" + record},
+        {"no", true, DOVIRIR_DISCLOSURE_NO, {"OK 2 fake\r\n", "OK\r\n", "ACK 3\r\n", "BYE\r\n"},
+         hello2 + "DISCLOSE no\r\n" + record},
+        {"yes to a version 1 receiver", true, DOVIRIR_DISCLOSURE_YES, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
+         hello2 + record},
+        {"none given", false, 0, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}, Hello() + record},
+        {"no answer", true, DOVIRIR_DISCLOSURE_NONE, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
+         Hello() + record},
+        {"a value that is no answer", true, 2, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
+         Hello() + record},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve({c.replies});
+        if (c.set) {
+            TalySetDisclosure(c.answer);
+        }
+        EXPECT_EQ(Send(), 0);
+        EXPECT_EQ(receiver.Wire(), c.wire);
+        receiver.Stop();
+    }
+}
+
+// The answer holds for the next TalySendFile only, whatever its outcome: a
+// failed send uses it up, and the one after it carries none.
+TEST_F(Transmission, TheDisclosureAnswerHoldsForOneTransmission) {
+    TalySetDisclosure(DOVIRIR_DISCLOSURE_YES);
+    Arguments bad;
+    bad.productId = "";   // refused before any connection
+    EXPECT_EQ(Send(bad), DOVIRIR_ERR_LOGON);
+    Serve({{"OK 1 fake\r\n", "ACK 1\r\n", "BYE\r\n"}});
+    EXPECT_EQ(Send(), 0);
     EXPECT_EQ(receiver.Wire().substr(0, Hello().size()), Hello());
+    receiver.Stop();
+
+    TalySetDisclosure(DOVIRIR_DISCLOSURE_NO);
+    Serve({{"OK 2 fake\r\n", "OK\r\n", "ACK 1\r\n", "BYE\r\n"}});
+    EXPECT_EQ(Send(), 0);
+    receiver.Stop();
+    Serve({{"OK 1 fake\r\n", "ACK 1\r\n", "BYE\r\n"}});
+    EXPECT_EQ(Send(), 0);
+    EXPECT_EQ(receiver.Wire().find("DISCLOSE"), std::string::npos) << receiver.Wire();
+}
+
+// A receiver that claims version 2 but does not take the answer: the record
+// is not sent and the transmission fails as not acknowledged.
+TEST_F(Transmission, AnAnswerTheReceiverDoesNotTakeIsAFailedTransmission) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> replies;
+    } cases[] = {
+        {"refused", {"OK 2 fake\r\n", "ERR 400 unknown command\r\n"}},
+        {"acknowledged as a record", {"OK 2 fake\r\n", "ACK 5\r\n"}},
+        {"a version's OK", {"OK 2 fake\r\n", "OK 2 fake\r\n"}},
+        {"silent", {"OK 2 fake\r\n", kSilent}},
+        {"closed", {"OK 2 fake\r\n", kClose}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve({c.replies}, 2);
+        TalySetDisclosure(DOVIRIR_DISCLOSURE_YES);
+        EXPECT_EQ(Send(), DOVIRIR_ERR_TRANSMIT);
+        EXPECT_EQ(receiver.Wire().find("RECORD"), std::string::npos) << receiver.Wire();
+        receiver.Stop();
+    }
 }
 
 TEST_F(Transmission, TheCrc32OfTheTestIsTheCommonOne) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "https_link_text.h"
+#include "protocol/tfrp_text.h"
 #include "supportlib/dovirir_values.h"
 
 namespace {
@@ -175,20 +176,48 @@ TEST(CertificatePins, AnyUnreadablePinRefusesTheWholeSetting) {
 
 TEST(HttpsHeaders, TheRequestSaysLengthTypeVersionAndProduct) {
     char out[HTTPS_HEADERS_BYTES];
-    size_t length = ComposeHttpsHeaders(out, sizeof out, 412, 1, "TF1ABC");
+    size_t length = ComposeHttpsHeaders(out, sizeof out, 412, 1, "TF1ABC", -1);
     EXPECT_STREQ(out,
                  "Content-Type: application/x-tallyform-record\r\nContent-Length: 412\r\n"
                  "Tallyform-Protocol: 1\r\nTallyform-Product: TF1ABC\r\n");
     EXPECT_EQ(length, strlen(out));
 
     char small[40];
-    EXPECT_EQ(ComposeHttpsHeaders(small, sizeof small, 412, 1, "TF1ABC"), 0u);
+    EXPECT_EQ(ComposeHttpsHeaders(small, sizeof small, 412, 1, "TF1ABC", -1), 0u);
     EXPECT_STREQ(small, "");
     for (const char* product : {"", "TWO WORDS", "SIXTEENCHARSLONG", "LINE\r\nX-Evil: 1"}) {
-        EXPECT_EQ(ComposeHttpsHeaders(out, sizeof out, 412, 1, product), 0u) << product;
+        EXPECT_EQ(ComposeHttpsHeaders(out, sizeof out, 412, 1, product, -1), 0u) << product;
         EXPECT_STREQ(out, "") << product;
     }
-    EXPECT_EQ(ComposeHttpsHeaders(out, sizeof out, 412, 1, NULL), 0u);
+    EXPECT_EQ(ComposeHttpsHeaders(out, sizeof out, 412, 1, NULL, -1), 0u);
+}
+
+// The player's answer goes as Tallyform-Disclosure only with protocol 2 or
+// later, and only when there is one.
+TEST(HttpsHeaders, TheDisclosureAnswerGoesOnlyWithProtocolTwoAndAnAnswer) {
+    const std::string base = "Content-Type: application/x-tallyform-record\r\nContent-Length: 412\r\n";
+    struct Case {
+        long version;
+        int disclose;
+        std::string expected;
+    } cases[] = {
+        {2, TFRP_DISCLOSE_YES, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: yes\r\n"},
+        {2, TFRP_DISCLOSE_NO, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: no\r\n"},
+        {2, -1, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\n"},
+        {2, 7, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\n"},
+        {1, TFRP_DISCLOSE_YES, base + "Tallyform-Protocol: 1\r\nTallyform-Product: TF1ABC\r\n"},
+    };
+    for (const Case& c : cases) {
+        char out[HTTPS_HEADERS_BYTES];
+        size_t length = ComposeHttpsHeaders(out, sizeof out, 412, c.version, "TF1ABC", c.disclose);
+        EXPECT_EQ(std::string(out), c.expected) << c.version << " " << c.disclose;
+        EXPECT_EQ(length, c.expected.size());
+    }
+    // The answer's line must fit too: one byte short of it is no request.
+    std::string whole = cases[0].expected;
+    char tight[HTTPS_HEADERS_BYTES];
+    EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size(), 412, 2, "TF1ABC", TFRP_DISCLOSE_YES), 0u);
+    EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size() + 1, 412, 2, "TF1ABC", TFRP_DISCLOSE_YES), whole.size());
 }
 
 struct AnswerCase {

@@ -26,6 +26,10 @@ int ReceiverProcess::StartWithHttps(const std::string& certificate, const std::s
                : 0;
 }
 
+int ReceiverProcess::StartWithConsole(const std::string& passwordFile) {
+    return Launch(" --console 127.0.0.1:0 --console-password-file " + Quoted(passwordFile), false) ? port_ : 0;
+}
+
 bool ReceiverProcess::Launch(const std::string& arguments, bool https) {
     Stop();
     ++runs_;
@@ -67,19 +71,27 @@ void ReceiverProcess::Stop() {
     EXPECT_TRUE(WaitForFile(stopped, 10000)) << "the receiver did not stop";
 }
 
-std::vector<std::string> ReceiverProcess::Records() {
+std::string ReceiverProcess::Query(const std::string& sql) {
     ++queries_;
-    std::string result = folder_ + "/records-" + std::to_string(queries_);
-    RunShell("sqlite3 " + Quoted(Database()) +
-             " 'SELECT hex(record) FROM registrations ORDER BY receipt;' > " + Quoted(result + ".tmp") +
+    std::string result = folder_ + "/query-" + std::to_string(queries_);
+    RunShell("sqlite3 " + Quoted(Database()) + " " + Quoted(sql) + " > " + Quoted(result + ".tmp") +
              " 2>&1; mv " + Quoted(result + ".tmp") + " " + Quoted(result));
-    std::vector<std::string> records;
     if (!WaitForFile(result, 10000)) {
         ADD_FAILURE() << "sqlite3 did not answer";
-        return records;
+        return std::string();
     }
+    return ReadAll(result);
+}
+
+int ReceiverProcess::ConsolePort() const {
+    std::string portFile = folder_ + "/port-" + std::to_string(runs_) + ".console";
+    return Exists(portFile) ? atoi(ReadAll(portFile).c_str()) : 0;
+}
+
+std::vector<std::string> ReceiverProcess::Records() {
+    std::vector<std::string> records;
     // One line of hexadecimal digits a record.
-    std::string text = ReadAll(result);
+    std::string text = Query("SELECT hex(record) FROM registrations ORDER BY receipt;");
     std::string record;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];

@@ -27,6 +27,11 @@ public:
     // readable by its owner only). Returns the HTTPS port, 0 on failure.
     int StartWithHttps(const std::string& certificate, const std::string& key);
 
+    // The same, also serving the web console on a free loopback port with
+    // the password file at this Linux path (ConsolePort tells the port).
+    // Returns the TFRP port, 0 on failure.
+    int StartWithConsole(const std::string& passwordFile);
+
     // Ends the receiver and waits until its process is gone.
     void Stop();
 
@@ -35,6 +40,13 @@ public:
 
     // What the receiver wrote to its log.
     std::string Log() const;
+
+    // What sqlite3 answers to a query on the receiver's database: one line a
+    // row, the columns separated by '|'.
+    std::string Query(const std::string& sql);
+
+    // The console's port when the receiver was started with one, else 0.
+    int ConsolePort() const;
 
     int port() const { return port_; }
     int httpsPort() const { return httpsPort_; }

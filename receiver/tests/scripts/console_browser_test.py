@@ -46,6 +46,7 @@ try:
                                             NoSuchElementException, StaleElementReferenceException)
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import Select, WebDriverWait
+    from selenium.webdriver.support.expected_conditions import staleness_of
 except ImportError as e:   # fail loudly, never skip
     raise SystemExit("python3-selenium is missing: %s" % e)
 
@@ -285,11 +286,14 @@ class ConsoleInBrowser(unittest.TestCase):
         self.assertEqual(receipts, sorted(receipts, reverse=True))
         dll = rows[-1]
         self.assertEqual(self.cells(dll)[2:7], ["SKR", "Anne", "Marie", "Fairhaven", "Usa"])
-        # Consent: marked where the answer is not Yes.
+        # Consent: marked where the answer is not Yes, with where it came
+        # from. The DLL's player answered Yes on the hardware screen; the two
+        # the maker typed in with set-disclosure.
         marks = {r["receipt"]: (r["cls"], self.cells(r)[7]) for r in rows}
-        self.assertEqual(marks[self.yes], ("", "Yes"))
-        self.assertEqual(marks[self.no], ("no-third-parties", "No"))
-        self.assertEqual(marks[receipts[-1]], ("no-third-parties", "No answer (not shared)"))
+        self.assertEqual(marks[self.yes], ("", "Yes (maker)"))
+        self.assertEqual(marks[self.no], ("no-third-parties", "No (maker)"))
+        self.assertEqual(marks[receipts[-1]], ("", "Yes (player)"))
+        self.assertEqual(marks[self.hostile], ("no-third-parties", "No answer (not shared)"))
         # The hostile record shows its text and runs nothing.
         hostile = [r for r in rows if r["receipt"] == self.hostile][0]
         self.assertEqual(self.cells(hostile)[3:5], [HOSTILE_FIRST, HOSTILE_LAST])
@@ -311,10 +315,11 @@ class ConsoleInBrowser(unittest.TestCase):
         # What a spreadsheet would run is exported behind an apostrophe.
         self.assertEqual([by_receipt[self.hostile][i] for i in (8, 9, 13)],
                          ["'" + FORMULA_ADDRESS, "'" + FORMULA_CITY, "'" + FORMULA_INTERNET])
-        # Third-party export: only the registration answered Yes.
+        self.assertEqual(by_receipt[receipts[-1]][4], "yes")
+        # Third-party export: only the registrations answered Yes.
         _, third = self.download("export-third-party", "registrations-third-party.csv")
         self.assertEqual(third[0], full[0])
-        self.assertEqual([int(r[0]) for r in third[1:]], [self.yes])
+        self.assertEqual([int(r[0]) for r in third[1:]], [self.yes, receipts[-1]])
 
         # Search by name, then by product and date, and export as filtered.
         box = b.find_element(By.ID, "f-name")
@@ -345,6 +350,8 @@ class ConsoleInBrowser(unittest.TestCase):
         self.assertEqual(value[22], "04")    # the autopilot's Sound Blaster
         self.assertEqual(value[35], "1")     # hardware included
         self.assertEqual(b.find_element(By.ID, "meta-product").text, "SKR")
+        self.assertEqual(self.text("disclosure-answer"), "Yes, from the player")
+        self.assertEqual(b.find_elements(By.CSS_SELECTOR, "#audit tbody tr"), [])
         dll_fields = value
         b.set_window_size(1100, 1280)   # the whole record in one picture
         self.shot("record")
@@ -358,6 +365,20 @@ class ConsoleInBrowser(unittest.TestCase):
         self.assertEqual(b.find_element(By.ID, "field-3").text, HOSTILE_LAST)
         self.no_alert()
         self.assertEqual(b.find_elements(By.CSS_SELECTOR, "main svg, main script"), [])
+
+        # The answer of a mailed card typed in on the record page: kept as
+        # the maker's, with who and when in the audit trail below it.
+        self.assertEqual(self.text("disclosure-answer"), "No answer (not shared)")
+        Select(b.find_element(By.ID, "disclosure-choice")).select_by_value("no")
+        self.click("disclosure-save", scripted=False)
+        self.assertEqual(self.text("disclosure-answer"), "No, typed in by the maker")
+        self.assertTrue(b.current_url.endswith("/record?receipt=%d" % self.hostile), b.current_url)
+        audit = b.execute_script(
+            "return Array.from(document.querySelectorAll('#audit tbody tr'))"
+            ".map(r => Array.from(r.cells).map(c => c.textContent));")
+        self.assertEqual(len(audit), 1)
+        self.assertEqual(audit[0][1:], ["console:127.0.0.1", "disclosure", "no"])
+        self.assertRegex(audit[0][0], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
 
         # The overview's charts hold what the records say.
         self.open("/overview", scripted=True)
@@ -638,7 +659,8 @@ class ConsoleInBrowser(unittest.TestCase):
         self.open("/record?receipt=%d" % self.hostile)
         self.assertIn("has been deleted", self.text("not-found"))
         with sqlite3.connect(self.db) as db:
-            audit = db.execute("SELECT actor, action, receipt, detail FROM audit").fetchall()
+            audit = db.execute("SELECT actor, action, receipt, detail FROM audit "
+                               "WHERE action = 'delete'").fetchall()
         self.assertEqual(len(audit), 1)
         actor, action, receipt, detail = audit[0]
         self.assertEqual((actor, action, receipt), ("console:127.0.0.1", "delete", self.hostile))

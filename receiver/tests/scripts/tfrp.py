@@ -48,13 +48,18 @@ class Session:
         self.sock.close()
 
 
-def deliver(port, product, record, timeout=10.0):
-    """One whole session; returns the answer to the record ("ACK n" or "ERR ...")."""
+def deliver(port, product, record, timeout=10.0, disclose=None):
+    """One whole session; returns the answer to the record ("ACK n" or "ERR ...").
+    disclose "yes" or "no": logs on with version 2 and sends the player's answer."""
     s = Session(port, timeout)
     try:
-        hello = s.ask(("TFRP 1 %s\r\n" % product).encode("ascii"))
+        hello = s.ask(("TFRP %d %s\r\n" % (1 if disclose is None else 2, product)).encode("ascii"))
         if not hello.startswith("OK "):
             return hello
+        if disclose is not None:
+            taken = s.ask(("DISCLOSE %s\r\n" % disclose).encode("ascii"))
+            if taken != "OK":
+                return taken
         crc = zlib.crc32(record) & 0xFFFFFFFF
         answer = s.ask(("RECORD %d %08x\r\n" % (len(record), crc)).encode("ascii") + record)
         if answer.startswith("ACK "):
