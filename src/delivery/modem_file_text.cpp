@@ -76,21 +76,82 @@ constexpr int LongestPiece() {
 }
 static_assert(LongestPiece() < MODEM_PIECE_BYTES, "a piece fits its buffer");
 
-// Puts down the values of text field number of the line, its first value
-// and then the one joined to it.
-void AppendLineField(BoundedText* out, const RegRecord* record, int number) {
-    for (int part = 0; part <= 1; ++part) {
-        for (const LineValue& value : LineValues) {
-            if (value.line != number || value.part != part) {
+// What a row of the line puts down.
+enum LinePart {
+    LINE_VALUE,           // the record field, cleaned of tabs and line breaks
+    LINE_HARDWARE_VALUE,  // the same, empty when the hardware is not included
+    LINE_CODE_CHAR        // one character of the code
+};
+
+// How a row's field ends.
+enum {
+    LINE_TAB = 0,     // a tab follows
+    LINE_JOINED = 1,  // no tab: the next row's value continues the field
+    LINE_LAST = 2     // no tab: the line's last field, the line end follows
+};
+
+// One row of the line, in line order: a value of a text field, or one
+// character of the code.
+struct LineRow {
+    uint8_t piece;   // 1 to MODEM_PIECE_COUNT, in order
+    uint8_t part;    // LinePart
+    uint16_t offset; // of the record field, or the code position (0-based)
+    uint16_t width;  // of the record field, terminator included
+    uint8_t end;     // LINE_TAB, LINE_JOINED or LINE_LAST
+};
+
+constexpr int CountSentValues() {
+    int count = 0;
+    for (const LineValue& value : LineValues) {
+        count += value.line != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+enum { LINE_ROW_COUNT = CountSentValues() + CONFIG_CODE_CHARS };
+
+struct LineRowTable {
+    LineRow rows[LINE_ROW_COUNT];
+    int complete;  // every text field of the line has a value
+};
+
+// The rows of the line made from the list, at compile time: piece by piece,
+// each text field's first value, then the one joined to it; then the code.
+constexpr LineRowTable MakeLineRows() {
+    LineRowTable table = {};
+    table.complete = 1;
+    int n = 0;
+    for (int piece = 1; piece <= MODEM_PIECE_COUNT; ++piece) {
+        for (int number = PieceFirstField[piece - 1]; number < PieceFirstField[piece]; ++number) {
+            const uint8_t end = number == MODEM_FIELD_COUNT ? LINE_LAST : LINE_TAB;
+            if (number >= RECORD_LINE_CODE_FIRST) {
+                table.rows[n++] = LineRow{static_cast<uint8_t>(piece), LINE_CODE_CHAR,
+                                          static_cast<uint16_t>(number - RECORD_LINE_CODE_FIRST), 0, end};
                 continue;
             }
-            if (!value.hardware || record->hardwareIncluded) {
-                const char* field = reinterpret_cast<const char*>(record) + value.offset;
-                AppendCleanValue(out, field, value.width, RecordLineBreakers);
+            const int first = n;
+            for (int part = 0; part <= 1; ++part) {
+                for (const LineValue& value : LineValues) {
+                    if (value.line == number && value.part == part) {
+                        table.rows[n++] = LineRow{static_cast<uint8_t>(piece),
+                                                  static_cast<uint8_t>(value.hardware ? LINE_HARDWARE_VALUE
+                                                                                      : LINE_VALUE),
+                                                  value.offset, value.width, LINE_JOINED};
+                    }
+                }
+            }
+            if (n == first) {
+                table.complete = 0;
+            } else {
+                table.rows[n - 1].end = end;
             }
         }
     }
+    return table;
 }
+
+constexpr LineRowTable LineRows = MakeLineRows();
+static_assert(LineRows.complete, "every text field of the line has a value in the record");
 
 }  // namespace
 
@@ -101,16 +162,17 @@ int FormatModemPiece(const RegRecord* record, const char* cardCode, int piece, c
     }
     BoundedText out;
     TextStart(&out, buffer, capacity);
-    if (piece < 1 || piece > MODEM_PIECE_COUNT) {
-        return TextStoredLength(&out);
-    }
-    for (int number = PieceFirstField[piece - 1]; number < PieceFirstField[piece]; ++number) {
-        if (number < RECORD_LINE_CODE_FIRST) {
-            AppendLineField(&out, record, number);
-        } else {
-            TextAppendChar(&out, cardCode[number - RECORD_LINE_CODE_FIRST]);
+    for (const LineRow& row : LineRows.rows) {
+        if (row.piece != piece) {
+            continue;
         }
-        if (number < MODEM_FIELD_COUNT) {
+        const char* field = reinterpret_cast<const char*>(record) + row.offset;
+        if (row.part == LINE_CODE_CHAR) {
+            TextAppendChar(&out, cardCode[row.offset]);
+        } else if (row.part == LINE_VALUE || record->hardwareIncluded) {
+            AppendCleanValue(&out, field, row.width, RecordLineBreakers);
+        }
+        if (row.end == LINE_TAB) {
             TextAppendChar(&out, TAB);
         }
     }
