@@ -13,8 +13,6 @@
 
 #include "common/record_fields.h"
 
-struct FieldDesc;
-
 // The record's fields are those of the one list of them (common/record_fields.h),
 // declared in its order, back to back; the 32-bit flag after configCode is
 // aligned, and the handles come last.
@@ -25,9 +23,9 @@ struct RegRecord {
     RECORD_USER_FIELDS(REG_RECORD_DECLARE)
     RECORD_PRODUCT_FIELDS(REG_RECORD_DECLARE)
     void* instance;                  // HINSTANCE of the module holding the resources
-    // No edit procedure is kept here: the input filter is a subclass of each
-    // text field of its own (see screens/input_filter.h).
-    const FieldDesc* fieldTable;     // field table of the form loaded last
+    // No form state is kept here: the input filter is a subclass of each
+    // text field of its own (see screens/input_filter.h), and each form keeps
+    // its field table (screens/field_table.h).
 };
 #undef REG_RECORD_DECLARE
 
