@@ -15,6 +15,7 @@
 #include "record/record_resources.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
+#include "state/module_state.h"
 #include "screens/simple_screens.h"
 #include "state/module_state.h"
 #include "survey/hardware_screen.h"
@@ -131,9 +132,9 @@ void RunScreens(HWND hostWindow, RegRecord* record, FlowState* flow) {
 }  // namespace
 
 void PrepareRecord(RegRecord* record) {
-    LoadRecordResources(record);
+    LoadRecordResources(record, moduleInstance);
     ReadProductConfig(record);
-    LoadRecordResources(record);
+    LoadRecordResources(record, moduleInstance);
 }
 
 RegOutcome RunRegistration(HWND hostWindow, RegRecord* record) {

@@ -1,5 +1,5 @@
 // The registration record: one fixed-size block of fixed-width terminated
-// text fields and a few handles, allocated zero-filled for one registration
+// text fields and the hardware flag, allocated zero-filled for one registration
 // and handed to every screen, the survey and both delivery writers.
 //
 // Text-only: no windows.h here, so the text routines that take a record can
@@ -22,10 +22,11 @@ struct RegRecord {
     int32_t hardwareIncluded;
     RECORD_USER_FIELDS(REG_RECORD_DECLARE)
     RECORD_PRODUCT_FIELDS(REG_RECORD_DECLARE)
-    void* instance;                  // HINSTANCE of the module holding the resources
-    // No form state is kept here: the input filter is a subclass of each
-    // text field of its own (see screens/input_filter.h), and each form keeps
-    // its field table (screens/field_table.h).
+    // No state of the screens is kept here: the module holding the
+    // templates and strings is module state (state/module_state.h), the input
+    // filter is a subclass of each text field of its own
+    // (screens/input_filter.h), and each form keeps its field table
+    // (screens/field_table.h).
 };
 #undef REG_RECORD_DECLARE
 
