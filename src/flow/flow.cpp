@@ -119,10 +119,9 @@ void RunScreens(HWND hostWindow, RegRecord* record, FlowState* flow) {
     // it. Each delivery completes it again just before it writes (which
     // changes nothing more), so that what goes out is the record as it
     // stands then.
-    if (flow->currentResult == ScreenResult::Send) {
-        CompleteRecord(record, DeliveryMethod::Modem);
-    } else if (flow->currentResult == ScreenResult::Print) {
-        CompleteRecord(record, DeliveryMethod::Paper);
+    if (flow->currentResult == ScreenResult::Send || flow->currentResult == ScreenResult::Print) {
+        CompleteRecord(record, flow->currentResult == ScreenResult::Print ? DeliveryMethod::Paper
+                                                                          : DeliveryMethod::Modem);
     }
     if (RunSendLoop(hostWindow, record, flow) == 0) {
         RunPrintLoop(hostWindow, record, flow);

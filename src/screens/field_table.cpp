@@ -202,7 +202,8 @@ void GuardFormFields(HWND form, const FieldDesc* table) {
 }
 
 const FieldDesc* FormFieldTable(HWND form) {
-    return form != NULL ? reinterpret_cast<const FieldDesc*>(GetWindowLongPtrA(form, GWLP_USERDATA)) : NULL;
+    // NULL, and no window, give 0.
+    return reinterpret_cast<const FieldDesc*>(GetWindowLongPtrA(form, GWLP_USERDATA));
 }
 
 const FieldDesc* FirstMissingRequired(HWND form, const FieldDesc* table) {
