@@ -152,7 +152,8 @@ int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check) {
     int count = SplitRecordLine(bytes, length, spans);
     if (count != RECORD_FIELD_COUNT) {
         PutNumber(&text, static_cast<unsigned long>(count));
-        Put(&text, count == 1 ? " field, not 36" : " fields, not 36");
+        Put(&text, count == 1 ? " field, not " : " fields, not ");
+        PutNumber(&text, RECORD_FIELD_COUNT);
         return Fail(check, RECORD_FIELD_COUNT_WRONG, 0);
     }
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
