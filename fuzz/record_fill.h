@@ -14,9 +14,9 @@
 
 inline void FillRecord(FuzzedDataProvider* input, RegRecord* record) {
     memset(record, 0, sizeof *record);
-    // Every text field and the flag are taken from the input; the handles
-    // at the end stay null.
-    const size_t textBytes = offsetof(RegRecord, instance);
+    // Every text field and the flag are taken from the input: the record
+    // holds nothing else.
+    const size_t textBytes = sizeof *record;
     std::vector<uint8_t> bytes = input->ConsumeBytes<uint8_t>(textBytes);
     if (!bytes.empty()) {
         memcpy(record, bytes.data(), bytes.size());

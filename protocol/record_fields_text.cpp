@@ -3,33 +3,17 @@
 
 #include <string.h>
 
-#include "record/reg_record.h"
+#include "common/record_fields.h"
+
+// Fields 1 to 24 are the record's text fields as their list places them on
+// the line; 25 to 36 the configuration code's characters.
+#define TEXT_FIELD(n) {n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars}
 
 const RecordField kRecordFields[RECORD_FIELD_COUNT] = {
-    {1, "product code", "product_code", CODE_PREFIX_BYTES - 1 + PRODUCT_ID_BYTES - 1},
-    {2, "first name", "first_name", FIRST_NAME_BYTES - 1},
-    {3, "last name", "last_name", LAST_NAME_BYTES - 1},
-    {4, "address", "address", ADDRESS_BYTES - 1},
-    {5, "city", "city", CITY_BYTES - 1},
-    {6, "state", "state", STATE_BYTES - 1},
-    {7, "ZIP or postal code", "zip", ZIP_BYTES - 1},
-    {8, "country", "country", COUNTRY_BYTES - 1},
-    {9, "internet address", "internet_address", INTERNET_ADDRESS_BYTES - 1},
-    {10, "phone", "phone", PHONE_BYTES - 1},
-    {11, "age", "age", AGE_BYTES - 1},
-    {12, "extra answer", "extra_answer", EXTRA_ANSWER_BYTES - 1},
-    {13, "purchase date", "purchase_date", PURCHASE_DATE_BYTES - 1},
-    {14, "purchase place", "purchase_place", PURCHASE_PLACE_BYTES - 1},
-    {15, "LAN services", "lan_services", LAN_SERVICES_BYTES - 1},
-    {16, "on-line services", "online_services", ONLINE_SERVICES_BYTES - 1},
-    {17, "mailing list", "mailing_list", MAILING_LIST_BYTES - 1},
-    {18, "memory", "memory", MEMORY_TEXT_BYTES - 1},
-    {19, "system text", "system_text", SYSTEM_STRING_BYTES - 1},
-    {20, "hard disks", "hard_disks", HARD_DISK_LIST_BYTES - 1},
-    {21, "other drives", "other_drives", OTHER_DRIVE_LIST_BYTES - 1},
-    {22, "sound card", "sound_card", SOUND_CARD_CODE_BYTES - 1},
-    {23, "version text", "version_text", VERSION_STRING_BYTES - 1},
-    {24, "Windows version", "windows_version", VERSION_STRING_BYTES - 1},
+    TEXT_FIELD(1),  TEXT_FIELD(2),  TEXT_FIELD(3),  TEXT_FIELD(4),  TEXT_FIELD(5),  TEXT_FIELD(6),
+    TEXT_FIELD(7),  TEXT_FIELD(8),  TEXT_FIELD(9),  TEXT_FIELD(10), TEXT_FIELD(11), TEXT_FIELD(12),
+    TEXT_FIELD(13), TEXT_FIELD(14), TEXT_FIELD(15), TEXT_FIELD(16), TEXT_FIELD(17), TEXT_FIELD(18),
+    TEXT_FIELD(19), TEXT_FIELD(20), TEXT_FIELD(21), TEXT_FIELD(22), TEXT_FIELD(23), TEXT_FIELD(24),
     {25, "code position 1", "code_01", 1},
     {26, "code position 2", "code_02", 1},
     {27, "code position 3", "code_03", 1},
@@ -43,6 +27,22 @@ const RecordField kRecordFields[RECORD_FIELD_COUNT] = {
     {35, "code position 11", "code_11", 1},
     {36, "code position 12", "code_12", 1},
 };
+
+#undef TEXT_FIELD
+
+static_assert(RECORD_CODE_FIRST + CONFIG_CODE_CHARS - 1 == RECORD_FIELD_COUNT, "one field a code character");
+
+// Every text field of the line has a name, a column and a width.
+constexpr int TextFieldsNamed() {
+    for (int n = 1; n < RECORD_CODE_FIRST; ++n) {
+        const RecordLineField field = RecordLineFieldAt(n);
+        if (field.name == NULL || field.column == NULL || field.chars <= 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+static_assert(TextFieldsNamed(), "the record's list names fields 1 to 24 of the line");
 
 namespace {
 
@@ -152,7 +152,8 @@ int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check) {
     int count = SplitRecordLine(bytes, length, spans);
     if (count != RECORD_FIELD_COUNT) {
         PutNumber(&text, static_cast<unsigned long>(count));
-        Put(&text, count == 1 ? " field, not 36" : " fields, not 36");
+        Put(&text, count == 1 ? " field, not " : " fields, not ");
+        PutNumber(&text, RECORD_FIELD_COUNT);
         return Fail(check, RECORD_FIELD_COUNT_WRONG, 0);
     }
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {

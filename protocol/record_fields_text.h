@@ -7,9 +7,11 @@
 
 #include <stddef.h>
 
+#include "common/record_fields.h"
+
 enum {
-    RECORD_FIELD_COUNT = 36,
-    RECORD_CODE_FIRST = 25,     // fields 25 to 36 hold one code character each
+    RECORD_FIELD_COUNT = RECORD_LINE_FIELDS,         // 36
+    RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST,      // fields 25 to 36 hold one code character each
     RECORD_FAULT_TEXT_MAX = 95  // characters of a fault's explanation
 };
 

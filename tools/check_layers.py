@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every #include of the modules' sources runs down the layers.
 
-Each folder of src/ (and dovirir/, protocol/) stands on one layer. A file may
+Each folder of src/ (and common/, dovirir/, protocol/) stands on one layer. A file may
 include files of its own folder and of folders on lower layers, never of a
 folder on its own layer or above. The folder graph that the includes make is
 also checked for cycles. Exits 1, naming each offending line, otherwise 0.
@@ -14,7 +14,8 @@ import sys
 
 # Bottom up. Folders on one layer know nothing of each other.
 LAYERS = [
-    ["text", "resources", "supportlib", "runtime"],  # bounded text and paths; resource ids; the support
+    ["common", "text", "resources", "supportlib", "runtime"],  # what several programs share (the record's
+                                          # field list); bounded text and paths; resource ids; the support
                                           # library's interface; the modules' own runtime pieces
     ["record", "state"],                  # the record and what fills it; the module-wide state
     ["dialog", "protocol"],               # what every screen does; the session protocol's codec
@@ -26,7 +27,7 @@ LAYERS = [
 # Headers named without a folder that belong to a folder of their own.
 BARE_HEADERS = {"tallyform.h": "api"}  # the public header: the boundary's alone
 
-SCANNED = ["src", "dovirir", "protocol"]
+SCANNED = ["common", "src", "dovirir", "protocol"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE = re.compile(r"\.(c|cpp|h|hpp|rc|in)$")
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_record_lines.h"
 #include "protocol/record_fields_text.h"
 #include "protocol/tfrp_text.h"
 #include "record/reg_record.h"
@@ -61,16 +62,9 @@ TEST(RecordCheck, TakesASoundLine) {
 }
 
 TEST(RecordCheck, TakesTheLinesTheCardWritesWithAndWithoutTheHardware) {
-    const char* lines[] = {
-        "TFBRW\tAda\tQuill\t12 Harbour Road\tPort Ellen\tOR\t97555-0101\tUSA\tada@quill.example\t"
-        "5035550188\t34\tWeekends\t03/15/95\t02\t01\tCompuServe\t02\t"
-        "1024 KB\tDOS 6.22\tC (540)\tD (CD)\t04\t5.00\t3.11\t"
-        "2\t3\t3\t1\t6\t1\t1\t2\t0\t6\t1\t1\r\n",
-        "TFBRW\tAda\tQuill\t12 Harbour Road\tPort Ellen\tOR\t97555-0101\tUSA\tada@quill.example\t"
-        "5035550188\t34\tWeekends\t03/15/95\t02\t01\tCompuServe\t02\t"
-        "\t\t\t\t\t\t\t"
-        "2\t3\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\r\n",
-    };
+    // The sender's record files for the sample registration, as its tests
+    // hold them (tests/data/golden_record_line*.txt).
+    const char* lines[] = {kGoldenRecordLine, kGoldenRecordLineNoHardware};
     for (const char* line : lines) {
         RecordCheck check = Check(line);
         EXPECT_EQ(RECORD_OK, check.fault) << check.text;

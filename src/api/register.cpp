@@ -71,7 +71,6 @@ static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRu
         return -1;
     }
 
-    record->instance = moduleInstance;
     RegisterWithCounters(hostWindow, suppressBypassCount, countRun, counters, registered, record);
 
     GlobalUnlock(block);

@@ -4,24 +4,23 @@
 
 #include "delivery/card_code_text.h"
 #include "delivery/modem_file_text.h"
+#include "delivery/record_completion.h"
 #include "delivery/work_file.h"
-#include "delivery/writer_text.h"
-#include "state/module_state.h"
 
-int WriteModemFile(RegRecord* record) {
-    UpdateConfigCodeFromChoices(record);
+// Writes the line of a completed record.
+static int WriteRecordLine(const RegRecord* record) {
     char cardCode[CONFIG_CODE_BYTES];
     PrepareCardCode(record, cardCode);
 
-    record->modemFilePath[PATH_BYTES - 1] = '\0';
     // Create or truncate: writing twice leaves one line.
     HANDLE file = CreateWorkFile(record->modemFilePath);
     if (file == INVALID_HANDLE_VALUE) {
         return 1;
     }
+    char text[MODEM_PIECE_BYTES];
     for (int piece = 1; piece <= MODEM_PIECE_COUNT; ++piece) {
-        int length = FormatModemPiece(record, cardCode, piece, writerText, sizeof writerText);
-        if (!WriteWorkText(file, writerText, length)) {
+        int length = FormatModemPiece(record, cardCode, piece, text, sizeof text);
+        if (!WriteWorkText(file, text, length)) {
             // Left as far as it was written.
             CloseHandle(file);
             return 2;
@@ -33,4 +32,10 @@ int WriteModemFile(RegRecord* record) {
     }
     CloseHandle(file);
     return 0;
+}
+
+int WriteModemFile(RegRecord* record) {
+    CompleteRecord(record, DeliveryMethod::Modem);
+    record->modemFilePath[PATH_BYTES - 1] = '\0';
+    return WriteRecordLine(record);
 }

@@ -4,7 +4,9 @@
 
 #include "record/reg_record.h"
 
-// 0 written; 1 the file cannot be created; 2 a write failed.
+// Completes the record for the modem (delivery/record_completion.h) and
+// writes its line to modemFilePath. 0 written; 1 the file cannot be
+// created; 2 a write failed.
 int WriteModemFile(RegRecord* record);
 
 #endif

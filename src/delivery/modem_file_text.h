@@ -8,7 +8,11 @@
 
 #include "record/reg_record.h"
 
-enum { MODEM_PIECE_COUNT = 11, MODEM_FIELD_COUNT = 36 };
+enum { MODEM_PIECE_COUNT = 11, MODEM_FIELD_COUNT = RECORD_LINE_FIELDS };
+
+// A buffer for any piece: the longest piece fits (checked where the pieces
+// are made).
+enum { MODEM_PIECE_BYTES = 256 };
 
 // The line end written after the eleven pieces.
 extern const char ModemLineEnd[];  // "\r\n"

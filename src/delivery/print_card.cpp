@@ -4,19 +4,15 @@
 
 #include "delivery/card_code_text.h"
 #include "delivery/print_card_text.h"
+#include "delivery/record_completion.h"
 #include "delivery/work_file.h"
-#include "delivery/writer_text.h"
-#include "record/directories.h"
-#include "record/path_completion_text.h"
 #include "state/module_state.h"
 #include "supportlib/dovirir.h"
-#include "text/path_text.h"
 
-// The steps of a print; *stage is the step that was under way when a
-// failure is returned.
-static int PrintRegistrationSteps(RegRecord* record, int* stage) {
+// The steps of a print of a completed record; *stage is the step that was
+// under way when a failure is returned.
+static int PrintCardSteps(const RegRecord* record, int* stage) {
     *stage = PRINT_STAGE_CARD_FILE;
-    UpdateConfigCodeFromChoices(record);
     char cardCode[CONFIG_CODE_BYTES];
     PrepareCardCode(record, cardCode);
 
@@ -25,26 +21,14 @@ static int PrintRegistrationSteps(RegRecord* record, int* stage) {
     char date[CARD_DATE_BYTES];
     FormatCardDate(now.wMonth, now.wDay, now.wYear, date, sizeof date);
 
-    // The first print of a registration completes the template with the
-    // temporary directory; a later one finds the full path it left. A
-    // template that could not be completed stays a template (a later print
-    // tries again) and is refused by the create below.
-    record->printFilePath[PATH_BYTES - 1] = '\0';
-    if (!IsFullPath(record->printFilePath)) {
-        char directory[DIRECTORY_BYTES];
-        GetTempDirectory(directory, sizeof directory);
-        CompletePath(record->printFilePath, directory);
-    }
-
     HANDLE file = CreateWorkFile(record->printFilePath);
     if (file == INVALID_HANDLE_VALUE) {
         return 1;
     }
-    ClearUnsetPurchaseDate(record);
+    char text[CARD_BLOCK_BYTES];
     for (int block = 1; block <= CARD_BLOCK_COUNT; ++block) {
-        int length = FormatCardBlock(record, cardCode, date, discloseToThirdParties, block, writerText,
-                                     sizeof writerText);
-        if (!WriteWorkText(file, writerText, length)) {
+        int length = FormatCardBlock(record, cardCode, date, discloseToThirdParties, block, text, sizeof text);
+        if (!WriteWorkText(file, text, length)) {
             // The file stays as far as it was written, and is not printed.
             CloseHandle(file);
             return 2;
@@ -60,7 +44,10 @@ static int PrintRegistrationSteps(RegRecord* record, int* stage) {
 
 int PrintRegistrationStage(RegRecord* record, int* failedStage) {
     int stage = PRINT_STAGE_NONE;
-    const int result = PrintRegistrationSteps(record, &stage);
+    // The first print of a registration completes the print file's
+    // template; a later one finds the full path it left.
+    CompleteRecord(record, DeliveryMethod::Paper);
+    const int result = PrintCardSteps(record, &stage);
     if (failedStage != NULL) {
         *failedStage = result == 0 ? PRINT_STAGE_NONE : stage;
     }

@@ -4,6 +4,8 @@
 
 #include "record/reg_record.h"
 
+// Completes the record for paper (delivery/record_completion.h), writes the
+// card to printFilePath and has the support library print it.
 // 0 printed; 1 the print file cannot be created; 2 a write failed; any other
 // value is the support library's print failure, passed on.
 int PrintRegistration(RegRecord* record);

@@ -189,8 +189,28 @@ struct CardRow {
     const char* second;
 };
 
+// The card label of every field of the record, as the record's list gives
+// it (common/record_fields.h); NULL for a field the card has no line of.
+struct CardLabels {
+#define CARD_LABEL_MEMBER(member, ...) const char* member;
+    RECORD_HARDWARE_FIELDS(CARD_LABEL_MEMBER)
+    RECORD_USER_FIELDS(CARD_LABEL_MEMBER)
+    RECORD_PRODUCT_FIELDS(CARD_LABEL_MEMBER)
+#undef CARD_LABEL_MEMBER
+};
+
+#define CARD_LABEL_OF(member, width, line, part, lineName, column, cardLabel, ...) cardLabel,
+constexpr CardLabels Labels = {
+    RECORD_HARDWARE_FIELDS(CARD_LABEL_OF)
+    RECORD_USER_FIELDS(CARD_LABEL_OF)
+    RECORD_PRODUCT_FIELDS(CARD_LABEL_OF)
+};
+#undef CARD_LABEL_OF
+
 #define AT(field) static_cast<uint16_t>(offsetof(RegRecord, field)), \
-                  static_cast<uint16_t>(sizeof(((RegRecord*)0)->field))
+                  static_cast<uint16_t>(sizeof(RegRecord::field))
+// A labelled line of a record field: its label and the field.
+#define LABELLED(field) Labels.field, AT(field)
 #define NO_FIELD 0, 0
 
 constexpr CardRow CardRows[] = {
@@ -213,43 +233,43 @@ constexpr CardRow CardRows[] = {
     {1, CARD_VALUE, NULL, AT(faxNumber), NULL, NULL},
     {1, CARD_TEXT, " \n\r\n\r", NO_FIELD, NULL, NULL},
     // 2: the product code (prefix and id on one line), the name, the address.
-    {2, CARD_LABEL, "Product code", NO_FIELD, NULL, NULL},
+    {2, CARD_LABEL, Labels.codePrefix, NO_FIELD, NULL, NULL},
     {2, CARD_VALUE, NULL, AT(codePrefix), NULL, NULL},
     {2, CARD_VALUE, NULL, AT(productId), NULL, NULL},
     {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
-    {2, CARD_LINE, "First name", AT(firstName), NULL, NULL},
-    {2, CARD_LINE, "Last name", AT(lastName), NULL, NULL},
+    {2, CARD_LINE, LABELLED(firstName), NULL, NULL},
+    {2, CARD_LINE, LABELLED(lastName), NULL, NULL},
     {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
-    {2, CARD_LINE, "Address", AT(address), NULL, NULL},
-    {2, CARD_LINE, "City", AT(city), NULL, NULL},
-    {2, CARD_LINE, "State", AT(state), NULL, NULL},
+    {2, CARD_LINE, LABELLED(address), NULL, NULL},
+    {2, CARD_LINE, LABELLED(city), NULL, NULL},
+    {2, CARD_LINE, LABELLED(state), NULL, NULL},
     // 3
-    {3, CARD_LINE, "Zip Code", AT(zip), NULL, NULL},
-    {3, CARD_LINE, "Country", AT(country), NULL, NULL},
+    {3, CARD_LINE, LABELLED(zip), NULL, NULL},
+    {3, CARD_LINE, LABELLED(country), NULL, NULL},
     {3, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
-    {3, CARD_LINE, "Internet Address", AT(internetAddress), NULL, NULL},
-    {3, CARD_LINE, "Phone", AT(phone), NULL, NULL},
-    {3, CARD_LINE, "Age", AT(age), NULL, NULL},
+    {3, CARD_LINE, LABELLED(internetAddress), NULL, NULL},
+    {3, CARD_LINE, LABELLED(phone), NULL, NULL},
+    {3, CARD_LINE, LABELLED(age), NULL, NULL},
     // 4: the purchase
-    {4, CARD_LINE, "Purchase Date", AT(purchaseDate), NULL, NULL},
-    {4, CARD_PLACE_LINE, "Purchased From", AT(purchasePlace), NULL, NULL},
+    {4, CARD_LINE, LABELLED(purchaseDate), NULL, NULL},
+    {4, CARD_PLACE_LINE, LABELLED(purchasePlace), NULL, NULL},
     // 5
-    {5, CARD_CHOICE_LINE, "Sex", AT(gender), "Male", "Female"},
+    {5, CARD_CHOICE_LINE, LABELLED(gender), "Male", "Female"},
     {5, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
     // 6: the services
-    {6, CARD_CHOICE_LINE, "LAN Services", AT(lanServices), "Yes", "No"},
-    {6, CARD_LINE, "On-line Services", AT(onlineServices), NULL, NULL},
-    {6, CARD_CHOICE_LINE, "Mailing List", AT(mailingList), "Yes", "No"},
+    {6, CARD_CHOICE_LINE, LABELLED(lanServices), "Yes", "No"},
+    {6, CARD_LINE, LABELLED(onlineServices), NULL, NULL},
+    {6, CARD_CHOICE_LINE, LABELLED(mailingList), "Yes", "No"},
     {6, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
     // 7 to 9: the hardware, labels without values unless it is included
-    {7, CARD_HARDWARE_LINE, "Computer type", AT(cpuName), NULL, NULL},
-    {7, CARD_HARDWARE_LINE, "Coprocessor", AT(fpuName), NULL, NULL},
-    {7, CARD_HARDWARE_LINE, "Monitor type", AT(videoName), NULL, NULL},
-    {7, CARD_HARDWARE_LINE, "Memory", AT(memoryText), NULL, NULL},
-    {8, CARD_HARDWARE_LINE, "Hard drives", AT(hardDiskList), NULL, NULL},
-    {8, CARD_SOUND_LINE, "Sound Card", AT(soundCardCode), NULL, NULL},
-    {9, CARD_HARDWARE_LINE, "Mouse", AT(mouseName), NULL, NULL},
-    {9, CARD_HARDWARE_LINE, "Windows version", AT(windowsVersion), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, LABELLED(cpuName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, LABELLED(fpuName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, LABELLED(videoName), NULL, NULL},
+    {7, CARD_HARDWARE_LINE, LABELLED(memoryText), NULL, NULL},
+    {8, CARD_HARDWARE_LINE, LABELLED(hardDiskList), NULL, NULL},
+    {8, CARD_SOUND_LINE, LABELLED(soundCardCode), NULL, NULL},
+    {9, CARD_HARDWARE_LINE, LABELLED(mouseName), NULL, NULL},
+    {9, CARD_HARDWARE_LINE, LABELLED(windowsVersion), NULL, NULL},
     // 10: the code, its label one column left of the others
     {10, CARD_TEXT, "                    Code: ", NO_FIELD, NULL, NULL},
     {10, CARD_CODE, NULL, NO_FIELD, NULL, NULL},
@@ -259,6 +279,7 @@ constexpr CardRow CardRows[] = {
 };
 
 #undef AT
+#undef LABELLED
 #undef NO_FIELD
 
 static_assert(sizeof CardRows / sizeof CardRows[0] > 0 &&

@@ -9,6 +9,11 @@
 
 enum { CARD_BLOCK_COUNT = 11, CARD_DATE_BYTES = 9, PURCHASE_PLACE_NAME_COUNT = 5 };
 
+// A buffer for any block, with room to spare: the header is at most 544
+// bytes (with two maker names of 49 characters), the purchase block (25
+// purchase-place codes) at most 364.
+enum { CARD_BLOCK_BYTES = 1024 };
+
 // Where the user buys software, by the numeric value of a purchase-place
 // code; every name but the first ends in a blank that stays on the card.
 extern const char* const PurchasePlaceNames[PURCHASE_PLACE_NAME_COUNT];

@@ -93,7 +93,6 @@ LONG TransmitRegistration(HWND owner, RegRecord* record) {
         EnableWindow(owner, FALSE);
     }
 
-    HINSTANCE instance = static_cast<HINSTANCE>(record->instance);
     // Without a status window the transmission runs all the same.
     statusWindow = CreateScreen(owner, record, DLG_STATUS, StatusWindowProc, reinterpret_cast<LPARAM>(record));
     TalyPrepareSend(DOVIRIR_PREPARE_SEND_MODE);
@@ -101,7 +100,7 @@ LONG TransmitRegistration(HWND owner, RegRecord* record) {
 
     // The answer holds for the one call that follows.
     PassDisclosureAnswer();
-    const LONG result = TalySendFile(instance, owner, SendProgress, DOVIRIR_SEND_CONNECT_ATTEMPTS,
+    const LONG result = TalySendFile(moduleInstance, owner, SendProgress, DOVIRIR_SEND_CONNECT_ATTEMPTS,
                                      record->modemFilePath, record->dialString, record->productId,
                                      DOVIRIR_SEND_PAUSE_SECONDS, DOVIRIR_SEND_CONNECT_SECONDS,
                                      DOVIRIR_SEND_PROTOCOL_VERSION, DOVIRIR_SEND_LINE_SPEED,

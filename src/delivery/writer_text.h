@@ -1,6 +1,5 @@
 // Text shared by the two delivery writers: the bounded copy that makes a
-// record value safe to format. The buffer both format into is module-wide
-// state (state/module_state.h).
+// record value safe to format. Each writer formats into a buffer of its own.
 // Text-only: no windows.h.
 #ifndef TALLYFORM_DELIVERY_WRITER_TEXT_H
 #define TALLYFORM_DELIVERY_WRITER_TEXT_H

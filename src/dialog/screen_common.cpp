@@ -3,6 +3,7 @@
 #include "dialog/keyboard_access.h"
 #include "dialog/screen_texts.h"
 #include "record/insert_argument_text.h"
+#include "state/module_state.h"
 
 enum { SCREEN_TEXT_CAPACITY = 255 };
 
@@ -69,7 +70,7 @@ INT_PTR CALLBACK ScreenStartProc(HWND screen, UINT message, WPARAM wParam, LPARA
 int RunScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
               LPARAM creationParameter) {
     ScreenStart start = {procedure, creationParameter, templateId, record};
-    INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(record->instance), MAKEINTRESOURCEA(templateId),
+    INT_PTR result = DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(templateId),
                                      owner, ScreenStartProc, reinterpret_cast<LPARAM>(&start));
     return static_cast<int>(result);
 }
@@ -79,7 +80,7 @@ HWND CreateScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC p
     // The dialog is initialised before CreateDialogParamA returns, so the
     // start may live here.
     ScreenStart start = {procedure, creationParameter, templateId, record};
-    return CreateDialogParamA(static_cast<HINSTANCE>(record->instance), MAKEINTRESOURCEA(templateId), owner,
+    return CreateDialogParamA(moduleInstance, MAKEINTRESOURCEA(templateId), owner,
                               ScreenStartProc, reinterpret_cast<LPARAM>(&start));
 }
 

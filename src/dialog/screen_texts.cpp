@@ -3,6 +3,7 @@
 #include "dialog/screen_texts_text.h"
 #include "record/maker_capitals_text.h"
 #include "resources/resource.h"
+#include "state/module_state.h"
 #include "text/path_text.h"
 
 namespace {
@@ -76,7 +77,7 @@ struct MakerWords {
 // 0 when the screens keep their texts: no built-in name, or the same maker.
 int LoadMakerWords(const RegRecord* record, MakerWords* words) {
     words->name[0] = '\0';
-    LoadStringA(static_cast<HINSTANCE>(record->instance), IDS_MAKER_NAME, words->name, sizeof words->name);
+    LoadStringA(moduleInstance, IDS_MAKER_NAME, words->name, sizeof words->name);
     if (words->name[0] == '\0' || record->makerName[0] == '\0') {
         return 0;
     }
@@ -170,7 +171,7 @@ void LoadProductMessage(const RegRecord* record, UINT stringId, char* text, int 
         return;
     }
     text[0] = '\0';
-    LoadStringA(static_cast<HINSTANCE>(record->instance), stringId, text, capacity);
+    LoadStringA(moduleInstance, stringId, text, capacity);
     if (!IsFullPath(record->productIniPath)) {
         return;
     }

@@ -7,12 +7,15 @@
 
 #include "delivery/modem_file.h"
 #include "delivery/print_failure.h"
+#include "delivery/record_completion.h"
 #include "delivery/transmission.h"
 #include "dialog/screen_common.h"
+#include "flow/flow_results.h"
 #include "record/product_config.h"
 #include "record/record_resources.h"
 #include "resources/resource.h"
 #include "screens/forms.h"
+#include "state/module_state.h"
 #include "screens/simple_screens.h"
 #include "state/module_state.h"
 #include "survey/hardware_screen.h"
@@ -21,7 +24,7 @@
 namespace {
 
 struct FlowState {
-    LONG currentResult;
+    ScreenResult currentResult;  // the last screen's answer
     int missingRequired;
     int isRegistered;
     int isBypassed;
@@ -31,29 +34,29 @@ struct FlowState {
 // problem screen. Returns 0 when the flow goes on to the print loop with
 // currentResult, nonzero when the registration ends here.
 int RunSendLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
-    while (flow->currentResult == ID_SEND) {
-        flow->currentResult = ShowOutsideLine(hostWindow, record);
-        if (flow->currentResult == SCREEN_FAILED) {
+    while (flow->currentResult == ScreenResult::Send) {
+        flow->currentResult = ScreenAnswer(ShowOutsideLine(hostWindow, record));
+        if (flow->currentResult == ScreenResult::Failed) {
             return 1;  // no dial string was confirmed: nothing is dialled
         }
-        if (flow->currentResult == ID_REGISTER_LATER) {
+        if (flow->currentResult == ScreenResult::RegisterLater) {
             // Closing the outside-line screen leaves like Register Later:
             // nothing is dialled, neither an empty nor an earlier dial string.
             flow->isBypassed = 1;
             return 1;
         }
-        if (WriteModemFile(record) != 0) {
+        if (DeliveryOf(WriteModemFile(record)) != DeliveryResult::Delivered) {
             // Nothing can be transmitted; the registration ends quietly,
             // neither delivered nor bypassed.
             return 1;
         }
         const LONG error = TransmitRegistration(hostWindow, record);
-        if (error == 0) {
-            flow->currentResult = ShowSuccess(hostWindow, record);
+        if (DeliveryOf(error) == DeliveryResult::Delivered) {
+            flow->currentResult = ScreenAnswer(ShowSuccess(hostWindow, record));
             flow->isRegistered = 1;
         } else {
-            flow->currentResult = ShowProblem(hostWindow, error, record);
-            if (flow->currentResult == ID_REGISTER_LATER) {
+            flow->currentResult = ScreenAnswer(ShowProblem(hostWindow, error, record));
+            if (flow->currentResult == ScreenResult::RegisterLater) {
                 flow->isBypassed = 1;
                 return 1;
             }
@@ -64,21 +67,17 @@ int RunSendLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
 
 // Print loop: print, then the reminder after the first successful print.
 void RunPrintLoop(HWND hostWindow, RegRecord* record, FlowState* flow) {
-    while (flow->currentResult == ID_PRINT) {
+    while (flow->currentResult == ScreenResult::Print) {
         // A failed print is told to the user before the registration ends.
-        flow->currentResult = PrintRegistrationOrTell(hostWindow, record);
-        if (flow->currentResult == 0) {
-            if (flow->isRegistered) {
-                return;  // a copy after a transmission, or the reminder's reprint
-            }
-            flow->currentResult = ShowReminder(hostWindow, record);
-            flow->isRegistered = 1;
-        } else {
-            // A failed print ends the loop whatever its code is: a print
-            // status that happens to equal ID_PRINT must not retry forever.
+        if (DeliveryOf(PrintRegistrationOrTell(hostWindow, record)) != DeliveryResult::Delivered) {
             flow->isBypassed = 1;
             return;
         }
+        if (flow->isRegistered) {
+            return;  // a copy after a transmission, or the reminder's reprint
+        }
+        flow->currentResult = ScreenAnswer(ShowReminder(hostWindow, record));
+        flow->isRegistered = 1;
     }
 }
 
@@ -111,10 +110,18 @@ void RunScreens(HWND hostWindow, RegRecord* record, FlowState* flow) {
     if (ShowHardware(hostWindow, record) == SCREEN_FAILED) {
         return;
     }
-    flow->currentResult = ShowMethod(hostWindow, record);
-    if (flow->currentResult == ID_REGISTER_LATER) {
+    flow->currentResult = ScreenAnswer(ShowMethod(hostWindow, record));
+    if (flow->currentResult == ScreenResult::RegisterLater) {
         flow->isBypassed = 1;
         return;
+    }
+    // The record is complete for the method chosen; the writers only read
+    // it. Each delivery completes it again just before it writes (which
+    // changes nothing more), so that what goes out is the record as it
+    // stands then.
+    if (flow->currentResult == ScreenResult::Send || flow->currentResult == ScreenResult::Print) {
+        CompleteRecord(record, flow->currentResult == ScreenResult::Print ? DeliveryMethod::Paper
+                                                                          : DeliveryMethod::Modem);
     }
     if (RunSendLoop(hostWindow, record, flow) == 0) {
         RunPrintLoop(hostWindow, record, flow);
@@ -124,13 +131,13 @@ void RunScreens(HWND hostWindow, RegRecord* record, FlowState* flow) {
 }  // namespace
 
 void PrepareRecord(RegRecord* record) {
-    LoadRecordResources(record);
+    LoadRecordResources(record, moduleInstance);
     ReadProductConfig(record);
-    LoadRecordResources(record);
+    LoadRecordResources(record, moduleInstance);
 }
 
 RegOutcome RunRegistration(HWND hostWindow, RegRecord* record) {
-    FlowState flow = {0, 0, 0, 0};
+    FlowState flow = {ScreenResult::Failed, 0, 0, 0};
     // An answer counts for the registration whose hardware screen gave it.
     disclosureAnswered = 0;
 

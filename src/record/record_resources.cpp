@@ -15,8 +15,8 @@ static void CompleteOrEmpty(char* path, const char* directory) {
     }
 }
 
-void LoadRecordResources(RegRecord* record) {
-    HINSTANCE instance = static_cast<HINSTANCE>(record->instance);
+void LoadRecordResources(RegRecord* record, void* resourceModule) {
+    HINSTANCE instance = static_cast<HINSTANCE>(resourceModule);
 
     TalyCodePrefix(record->codePrefix);
     record->codePrefix[CODE_PREFIX_BYTES - 1] = '\0';
@@ -31,7 +31,7 @@ void LoadRecordResources(RegRecord* record) {
     }
 
     char moduleDirectory[DIRECTORY_BYTES];
-    GetModuleDirectory(record->instance, moduleDirectory, sizeof moduleDirectory);
+    GetModuleDirectory(resourceModule, moduleDirectory, sizeof moduleDirectory);
     CompleteOrEmpty(record->productIniPath, moduleDirectory);
     CompleteOrEmpty(record->regFilePath, moduleDirectory);
 

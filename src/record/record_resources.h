@@ -9,7 +9,8 @@
 // Fills codePrefix, the three path templates and makerName (when it is still
 // empty), and completes productIniPath and regFilePath with the module's
 // directory and modemFilePath with the temporary directory; each of these
-// that cannot be completed is left empty.
-void LoadRecordResources(RegRecord* record);
+// that cannot be completed is left empty. instance (an HINSTANCE) is the
+// module that holds the strings.
+void LoadRecordResources(RegRecord* record, void* instance);
 
 #endif

@@ -142,7 +142,9 @@ void LoadFormFields(HWND form, const FieldDesc* table) {
     if (record == NULL) {
         return;
     }
-    record->fieldTable = table;
+    // The form's own state, not the record's: the input filter of each of
+    // its text fields finds its row here.
+    SetWindowLongPtrA(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(table));
     if (table != NULL) {
         for (const FieldDesc* row = table; row->controlId != 0; ++row) {
             HWND control = GetDlgItem(form, row->controlId);
@@ -197,6 +199,11 @@ void GuardFormFields(HWND form, const FieldDesc* table) {
             InstallFilter(record, control);
         }
     }
+}
+
+const FieldDesc* FormFieldTable(HWND form) {
+    // NULL, and no window, give 0.
+    return reinterpret_cast<const FieldDesc*>(GetWindowLongPtrA(form, GWLP_USERDATA));
 }
 
 const FieldDesc* FirstMissingRequired(HWND form, const FieldDesc* table) {

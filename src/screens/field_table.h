@@ -8,9 +8,14 @@
 #include "screens/field_desc.h"
 
 // Fills the form's controls from the record in its user data slot, limits
-// the text fields and puts them under FieldInputFilter; the record's
-// fieldTable becomes table. Rows whose control the form lacks are skipped.
+// the text fields and puts them under FieldInputFilter; table becomes the
+// form's field table (FormFieldTable). Rows whose control the form lacks are
+// skipped.
 void LoadFormFields(HWND form, const FieldDesc* table);
+
+// The table the form's fields were loaded with, kept in the form window's
+// GWLP_USERDATA; NULL for a window whose fields were never loaded.
+const FieldDesc* FormFieldTable(HWND form);
 
 // Copies the form's controls into the record and gives the text fields back
 // their own window procedure.

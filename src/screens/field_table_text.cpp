@@ -8,21 +8,24 @@
 #define TARGET(field) static_cast<int32_t>(offsetof(RegRecord, field))
 // A row's maxLength and target: the whole of a record field, whose width
 // the record declares.
-#define INTO(field) static_cast<int32_t>(sizeof(((RegRecord*)0)->field)), TARGET(field)
+#define INTO(field) static_cast<int32_t>(sizeof(RegRecord::field)), TARGET(field)
 
 namespace {
 
-// The rows both forms share: internet address and the six required fields.
-constexpr FieldDesc InternetRow = {IDC_INTERNET, 0, FIELD_TEXT, INTO(internetAddress), FILTER_ANY, 0};
-constexpr FieldDesc FirstNameRow = {IDC_FIRST_NAME, IDC_LABEL_FIRST_NAME, FIELD_TEXT, INTO(firstName),
-                                     FILTER_NAME, 0};
-constexpr FieldDesc LastNameRow = {IDC_LAST_NAME, IDC_LABEL_LAST_NAME, FIELD_TEXT, INTO(lastName),
-                                    FILTER_NAME, 0};
-constexpr FieldDesc AddressRow = {IDC_ADDRESS, IDC_LABEL_ADDRESS, FIELD_TEXT, INTO(address),
-                                   FILTER_CAPITALISE, 0};
-constexpr FieldDesc CityRow = {IDC_CITY, IDC_LABEL_CITY, FIELD_TEXT, INTO(city), FILTER_NAME, 0};
-constexpr FieldDesc StateRow = {IDC_STATE, IDC_LABEL_STATE, FIELD_TEXT, INTO(state), FILTER_NAME, 0};
-constexpr FieldDesc ZipRow = {IDC_ZIP, IDC_LABEL_ZIP, FIELD_TEXT, INTO(zip), FILTER_POSTAL, 0};
+// The text row of every field the record's list binds to a form control:
+// its control, its required label and its filter (common/record_fields.h).
+// A field the list binds to no control has a row that no form uses.
+struct TextRows {
+#define TEXT_ROW_MEMBER(member, ...) FieldDesc member;
+    RECORD_USER_FIELDS(TEXT_ROW_MEMBER)
+#undef TEXT_ROW_MEMBER
+};
+
+#define TEXT_ROW(member, width, line, part, lineName, column, cardLabel, control, requiredLabel, filter) \
+    {control, requiredLabel, FIELD_TEXT, INTO(member), filter, 0},
+constexpr TextRows Text = {RECORD_USER_FIELDS(TEXT_ROW)};
+#undef TEXT_ROW
+
 constexpr FieldDesc EndRow = {0, 0, 0, 0, 0, 0, 0};
 
 // Text fields of the user's part of the record, the fields a form row may
@@ -32,17 +35,8 @@ struct TargetField {
     size_t width;
 };
 
-#define TARGET_FIELD(field) {TARGET(field), sizeof(((RegRecord*)0)->field)}
-
-const TargetField TargetFields[] = {
-    TARGET_FIELD(firstName),     TARGET_FIELD(lastName),      TARGET_FIELD(address),
-    TARGET_FIELD(city),          TARGET_FIELD(state),         TARGET_FIELD(zip),
-    TARGET_FIELD(country),       TARGET_FIELD(phone),         TARGET_FIELD(age),
-    TARGET_FIELD(gender),        TARGET_FIELD(extraChoice),   TARGET_FIELD(purchasePlace),
-    TARGET_FIELD(purchaseDate),  TARGET_FIELD(extraAnswer),   TARGET_FIELD(internetAddress),
-    TARGET_FIELD(lanServices),   TARGET_FIELD(onlineServices), TARGET_FIELD(mailingList),
-};
-
+#define TARGET_FIELD(member, ...) {TARGET(member), sizeof(RegRecord::member)},
+const TargetField TargetFields[] = {RECORD_USER_FIELDS(TARGET_FIELD)};
 #undef TARGET_FIELD
 
 // The first DATE_BOX_CHARS characters of a box text as a two-digit part.
@@ -63,17 +57,19 @@ void DatePartFromBox(const char* box, char part[DATE_BOX_CHARS + 1]) {
 
 }  // namespace
 
+// The rows both forms share come first: internet address and the six
+// required fields.
 const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
-    InternetRow,
-    FirstNameRow,
-    LastNameRow,
-    AddressRow,
-    CityRow,
-    StateRow,
-    ZipRow,
-    {IDC_COUNTRY, 0, FIELD_TEXT, INTO(country), FILTER_NAME, 0},
-    {IDC_PHONE, 0, FIELD_TEXT, INTO(phone), FILTER_PHONE, 0},
-    {IDC_AGE, 0, FIELD_TEXT, INTO(age), FILTER_DIGITS, 0},
+    Text.internetAddress,
+    Text.firstName,
+    Text.lastName,
+    Text.address,
+    Text.city,
+    Text.state,
+    Text.zip,
+    Text.country,
+    Text.phone,
+    Text.age,
     {IDC_MALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 1},
     {IDC_FEMALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 2},
     // Control 120 is in neither template; the row is skipped. The three
@@ -93,7 +89,7 @@ const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
 // The required-information template has no control 101; that row is skipped
 // there.
 const FieldDesc RequiredFieldTable[REQUIRED_FIELD_ROWS + 1] = {
-    InternetRow, FirstNameRow, LastNameRow, AddressRow, CityRow, StateRow, ZipRow, EndRow,
+    Text.internetAddress, Text.firstName, Text.lastName, Text.address, Text.city, Text.state, Text.zip, EndRow,
 };
 
 const FieldDesc* FindFieldRow(const FieldDesc* table, int controlId) {

@@ -1,5 +1,6 @@
 #include "screens/input_filter.h"
 
+#include "screens/field_table.h"
 #include "screens/field_table_text.h"
 #include "screens/input_filter_text.h"
 
@@ -78,7 +79,7 @@ LRESULT CALLBACK FieldInputFilter(HWND control, UINT message, WPARAM wParam, LPA
     unsigned char code = 0;
     if (message == WM_CHAR && record != NULL && AnsiCodeOf(control, wParam, &code)) {
         const int controlId = GetDlgCtrlID(control);
-        const FieldDesc* row = FindFieldRow(record->fieldTable, controlId);
+        const FieldDesc* row = FindFieldRow(FormFieldTable(GetParent(control)), controlId);
         const int filterClass = EffectiveFilterClass(controlId, row != NULL ? row->filterClass : FILTER_NONE);
         if (!FilterAccepts(filterClass, code)) {
             return 0;  // swallowed, without a sound

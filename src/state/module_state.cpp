@@ -8,4 +8,3 @@ HWND statusWindow = NULL;
 LONG cancelRequested = 0;
 int discloseToThirdParties = 1;
 int disclosureAnswered = 0;
-char writerText[WRITER_TEXT_BYTES];

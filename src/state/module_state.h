@@ -55,14 +55,4 @@ extern int discloseToThirdParties;
 // which know nothing of each other; cleared by the flow.
 extern int disclosureAnswered;
 
-// The one text buffer both delivery writers format into, one piece of the
-// record file or one block of the card at a time. Large enough for the
-// longest text either formats, with room to spare: the card's header at
-// most 544 bytes (with two maker names of 49 characters), its purchase
-// block (25 purchase-place codes) at most 364, a record-line piece at most
-// 107. Module-wide so that the writers share one kilobyte rather than each
-// holding its own.
-enum { WRITER_TEXT_BYTES = 1024 };
-extern char writerText[WRITER_TEXT_BYTES];
-
 #endif

@@ -1,7 +1,7 @@
 // What a test of a screen starts from, in the programs that link the
-// system's code: a record as the flow hands it over, empty but for the
-// module instance that holds the templates, and the window that owns the
-// screen. Mixed into a test fixture (testing::Test or TestWithParam).
+// system's code: a record as the flow hands it over, empty (the templates
+// are taken from moduleInstance, which the test program set to itself), and
+// the window that owns the screen. Mixed into a test fixture (testing::Test or TestWithParam).
 #ifndef TALLYFORM_TESTS_SCREEN_FIXTURE_H
 #define TALLYFORM_TESTS_SCREEN_FIXTURE_H
 
@@ -14,7 +14,6 @@
 struct ScreenFixture {
     ScreenFixture() {
         memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
     }
 
     RegRecord record;

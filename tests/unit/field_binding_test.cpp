@@ -52,6 +52,7 @@ class Binding : public testing::Test, public ScreenFixture {
 
 TEST_F(Binding, AFreshRecordLoadsEmptyAndStoresAnEmptyDate) {
     RunDetails({[](HWND d) {
+        EXPECT_EQ(FormFieldTable(d), DetailsFieldTable);
         for (int id : kTextControls) {
             EXPECT_EQ(GetItemText(d, id), "") << "control " << id;
         }
@@ -59,7 +60,6 @@ TEST_F(Binding, AFreshRecordLoadsEmptyAndStoresAnEmptyDate) {
             EXPECT_FALSE(IsChecked(d, id)) << "button " << id;
         }
     }});
-    EXPECT_EQ(record.fieldTable, DetailsFieldTable);
     EXPECT_STREQ(record.purchaseDate, "00/00/00");
     EXPECT_STREQ(record.purchasePlace, "");
     EXPECT_STREQ(record.gender, "");
@@ -316,6 +316,7 @@ TEST_F(Binding, StoringTheRequiredFormLeavesDateAndChoicesAlone) {
     Put(record.gender, "01");
     Put(record.internetAddress, "anne@example.com");
     Run(DLG_REQUIRED, RequiredFieldTable, {[](HWND d) {
+            EXPECT_EQ(FormFieldTable(d), RequiredFieldTable);
             EXPECT_EQ(GetItemText(d, IDC_FIRST_NAME), "Anne");
             SetText(d, IDC_CITY, "Peoria");
         }});
@@ -324,7 +325,6 @@ TEST_F(Binding, StoringTheRequiredFormLeavesDateAndChoicesAlone) {
     EXPECT_STREQ(record.purchasePlace, "02");
     EXPECT_STREQ(record.gender, "01");
     EXPECT_STREQ(record.internetAddress, "anne@example.com");
-    EXPECT_EQ(record.fieldTable, RequiredFieldTable);
 }
 
 // Between load and store every text field runs under the filter, a

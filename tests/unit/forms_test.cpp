@@ -21,6 +21,7 @@
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/forms.h"
+#include "module_instance_override.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(Forms, DetailsWithTheSixRequiredFieldsFilledEndsWithZero) {
 }
 
 TEST_F(Forms, ADetailsFormThatCannotBeCreatedCountsAsMissing) {
-    record.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    const ModuleInstanceOverride noTemplates(GetModuleHandleA("kernel32.dll"));  // holds no such template
     EXPECT_EQ(ShowDetailsForm(owner, &record, &missing), -1);
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(ShowRequiredForm(owner, &record), -1);

@@ -23,6 +23,7 @@
 #include "survey/hardware_screen.h"
 #include "record/sound_cards_text.h"
 #include "survey/survey.h"
+#include "module_instance_override.h"
 
 namespace {
 
@@ -145,7 +146,6 @@ TEST_F(HardwareScreen, ShowsTheSurveyDefaultsOfAMachineWithNothingFound) {
     s->driveCount = 0;
     s->mouseType = 0;
     memset(&record, 0, sizeof record);
-    record.instance = moduleInstance;
     memset(record.configCode, 'X', CONFIG_CODE_CHARS);
     SurveyHardware(&record);
 
@@ -317,7 +317,7 @@ TEST_F(HardwareScreen, EnterOnARadioButtonConfirmsWithTheAnswersGiven) {
 }
 
 TEST_F(HardwareScreen, PassesOnMinusOneWhenItCannotBeCreated) {
-    record.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    const ModuleInstanceOverride noTemplates(GetModuleHandleA("kernel32.dll"));  // holds no such template
     DialogRun run = Drive({});
     EXPECT_EQ(run.result, -1);
     EXPECT_STREQ(record.soundCardCode, "");

@@ -133,12 +133,11 @@ TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) 
         RegRecord record;
         memset(&record, 0, sizeof record);
         FillSampleRegistration(&record);
-        record.instance = moduleInstance;
         // The flow's order, with product.ini taken from the scratch folder.
-        LoadRecordResources(&record);
+        LoadRecordResources(&record, moduleInstance);
         snprintf(record.productIniPath, sizeof record.productIniPath, "%s", path.c_str());
         EXPECT_EQ(ReadProductConfig(&record), 1);
-        LoadRecordResources(&record);
+        LoadRecordResources(&record, moduleInstance);
 
         EXPECT_WITHIN(productId);
         EXPECT_WITHIN(productName);
@@ -226,8 +225,7 @@ TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
         RegRecord record;
         memset(&record, 0, sizeof record);
         FillSampleRegistration(&record);
-        record.instance = moduleInstance;
-        LoadRecordResources(&record);
+        LoadRecordResources(&record, moduleInstance);
         EXPECT_NE(WriteModemFile(&record), 0);
         EXPECT_NE(PrintRegistration(&record), 0);
         EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0) << "nothing to print";

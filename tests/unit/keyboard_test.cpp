@@ -119,7 +119,6 @@ class KeyboardFixture : public testing::Test, public ScreenFixture {
     // OK stores its answers, which would change the next run's check marks.
     void ResetRecord() {
         memset(&record, 0, sizeof record);
-        record.instance = moduleInstance;
         Put(record.productName, "Testbed Racer");
         Put(record.regNumber, "18005550123");
         FillRequiredFields(&record);

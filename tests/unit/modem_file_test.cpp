@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "delivery/modem_file.h"
+#include "golden_record_lines.h"
 #include "record/insert_argument_text.h"
 #include "record/directories.h"
 #include "record/path_completion_text.h"
@@ -22,20 +23,14 @@
 
 namespace {
 
-// The sample registration (sample_registration.h) as the server receives it.
-const char kGoldenLine[] =
-    "TFBRW\tAda\tQuill\t12 Harbour Road\tPort Ellen\tOR\t97555-0101\tUSA\tada@quill.example\t"
-    "5035550188\t34\tWeekends\t03/15/95\t02\t01\tCompuServe\t02\t"
-    "1024 KB\tDOS 6.22\tC (540)\tD (CD)\t04\t5.00\t3.11\t"
-    "2\t3\t3\t1\t6\t1\t1\t2\t0\t6\t1\t1\r\n";
+// The sample registration (sample_registration.h) as the server receives it
+// (tests/data/golden_record_line.txt).
+const auto& kGoldenLine = kGoldenRecordLine;
 
 // The same registration when the user declined to send the hardware
-// description: fields 18 to 24 empty, code positions 3 to 12 'X'.
-const char kLineWithoutHardware[] =
-    "TFBRW\tAda\tQuill\t12 Harbour Road\tPort Ellen\tOR\t97555-0101\tUSA\tada@quill.example\t"
-    "5035550188\t34\tWeekends\t03/15/95\t02\t01\tCompuServe\t02\t"
-    "\t\t\t\t\t\t\t"
-    "2\t3\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\r\n";
+// description: fields 18 to 24 empty, code positions 3 to 12 'X'
+// (tests/data/golden_record_line_no_hardware.txt).
+const auto& kLineWithoutHardware = kGoldenRecordLineNoHardware;
 
 // The fields of a record line (1-based: fields[0] is field 1). A line that
 // does not end in CR LF, or holds another CR or LF, gives no fields.

@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "supportlib/dovirir.h"
+#include "module_instance_override.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(ProblemScreen, RetryPrintAndRegisterLaterEndItWithThemselves) {
 }
 
 TEST_F(ProblemScreen, PassesOnMinusOneWhenItCannotBeCreated) {
-    record.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    const ModuleInstanceOverride noTemplates(GetModuleHandleA("kernel32.dll"));  // holds no such template
     DialogRun run = Drive(DOVIRIR_ERR_FILE_IO, {});
     EXPECT_EQ(run.result, -1);
 }

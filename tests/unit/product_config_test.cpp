@@ -83,7 +83,6 @@ private:
 std::unique_ptr<RegRecord> FreshRecord() {
     std::unique_ptr<RegRecord> record(new RegRecord);
     memset(record.get(), 0, sizeof *record);
-    record->instance = moduleInstance;
     return record;
 }
 
@@ -108,10 +107,10 @@ protected:
     // first LoadRecordResources names the file beside the module, which the
     // test replaces by its own.
     void PrepareLikeTheFlow(const std::string& productIni) {
-        LoadRecordResources(record.get());
+        LoadRecordResources(record.get(), moduleInstance);
         Put(record->productIniPath, productIni);
         ASSERT_EQ(ReadProductConfig(record.get()), 1);
-        LoadRecordResources(record.get());
+        LoadRecordResources(record.get(), moduleInstance);
     }
 
     TempFolder folder;
@@ -223,13 +222,13 @@ TEST_F(ProductConfig, RegFileIsCompletedWithTheModuleDirectory) {
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "custom.ini");
 
     // A further preparation changes nothing: the path holds no placeholder.
-    LoadRecordResources(record.get());
+    LoadRecordResources(record.get(), moduleInstance);
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "custom.ini");
 }
 
 TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories) {
     snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s", "PX42");
-    LoadRecordResources(record.get());
+    LoadRecordResources(record.get(), moduleInstance);
 
     EXPECT_STREQ(record->codePrefix, "PX42");
     EXPECT_EQ(FakeDovirir_CountOf(30), 1);
@@ -238,7 +237,7 @@ TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories
     EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
     EXPECT_EQ(record->makerName, ScriptString(IDS_MAKER_NAME));
     char directory[DIRECTORY_BYTES];
-    GetModuleDirectory(record->instance, directory, sizeof directory);
+    GetModuleDirectory(moduleInstance, directory, sizeof directory);
     EXPECT_EQ(directory, ProgramDirectory());
     GetTempDirectory(directory, sizeof directory);
     EXPECT_EQ(directory, TempPath());
@@ -278,7 +277,7 @@ TEST_F(ProductConfig, CodePrefixStaysWithinItsField) {
     // The double hands over up to nine characters and a terminator.
     snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s",
              "ABCDEFGHIJKLMNO");
-    LoadRecordResources(record.get());
+    LoadRecordResources(record.get(), moduleInstance);
     EXPECT_STREQ(record->codePrefix, "ABCDEFGHI");
     EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
 }
@@ -310,7 +309,7 @@ TEST_F(ProductConfig, TheFlowsThreeCallsGiveTheCompleteProductPart) {
 
     // The second call repeats the first one's work with the same results.
     std::unique_ptr<RegRecord> once = FreshRecord();
-    LoadRecordResources(once.get());
+    LoadRecordResources(once.get(), moduleInstance);
     EXPECT_STREQ(record->codePrefix, once->codePrefix);
     EXPECT_STREQ(record->printFilePath, once->printFilePath);
     EXPECT_STREQ(record->modemFilePath, once->modemFilePath);
@@ -383,7 +382,7 @@ TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
         ASSERT_EQ(TempPath(), directory) << "the temporary path does not follow TMP";
 
         std::unique_ptr<RegRecord> record = FreshRecord();
-        LoadRecordResources(record.get());
+        LoadRecordResources(record.get(), moduleInstance);
         if (c.completes) {
             EXPECT_EQ(record->modemFilePath, directory + "talyfrm.mdm");
             EXPECT_EQ(strlen(record->modemFilePath), 259u);
@@ -422,7 +421,7 @@ TEST(ProductConfigPlaceholderFolder, AFolderNamedWithThePlaceholderIsAFolderLike
         TempVariables variables;
         variables.Set(directory);
         std::unique_ptr<RegRecord> prepared = FreshRecord();
-        LoadRecordResources(prepared.get());
+        LoadRecordResources(prepared.get(), moduleInstance);
         EXPECT_EQ(prepared->modemFilePath, directory + "talyfrm.mdm");
     }
     DeleteFileA(ini.c_str());

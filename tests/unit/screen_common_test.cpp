@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "dialog/screen_common.h"
+#include "module_instance_override.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(ScreenRun, RunsTheTemplateOfTheRecordsModuleOwnedAndReturnsItsResult) {
 TEST_F(ScreenRun, ReturnsMinusOneWhenTheDialogCannotBeCreated) {
     const int missingTemplate = 999;
     EXPECT_EQ(RunScreen(owner, &record, missingTemplate, KeepingProc, 0), -1);
-    record.instance = GetModuleHandleA("kernel32.dll");
+    const ModuleInstanceOverride noTemplates(GetModuleHandleA("kernel32.dll"));
     EXPECT_EQ(RunScreen(owner, &record, DLG_SUCCESS, KeepingProc, 0), -1);
 }
 

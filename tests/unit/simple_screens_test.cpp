@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "screen_fixture.h"
 #include "screens/simple_screens.h"
+#include "module_instance_override.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_P(SimpleScreen, IsCentredOnTheDesktopAtItsTemplateSize) {
 
 TEST_P(SimpleScreen, PassesOnMinusOneWhenItCannotBeCreated) {
     const ScreenCase& c = GetParam();
-    record.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    const ModuleInstanceOverride noTemplates(GetModuleHandleA("kernel32.dll"));  // holds no such template
     DialogRun run = Drive(c.show, {});
     EXPECT_EQ(run.result, -1);
 }

@@ -27,6 +27,7 @@
 #include "scratch_dir.h"
 #include "screen_fixture.h"
 #include "supportlib/dovirir.h"
+#include "module_instance_override.h"
 
 namespace {
 
@@ -477,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(Transmission, TransmissionEnd, testing::ValuesIn(kEndCa
                          [](const testing::TestParamInfo<EndCase>& p) { return p.param.name; });
 
 TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
-    record.instance = GetModuleHandleA("kernel32.dll");  // holds no such template
+    const ModuleInstanceOverride noTemplates(GetModuleHandleA("kernel32.dll"));  // holds no such template
     bool windowFound = true;
     Script({5, 0, 6}, [&](int step, LONG) {
         if (step == 0) {
