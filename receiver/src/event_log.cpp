@@ -1,7 +1,18 @@
 // One line per event, written whole and flushed.
 #include "event_log.h"
 
+#include <chrono>
 #include <ctime>
+
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 std::string UtcNowIso8601() {
     std::time_t now = std::time(nullptr);
@@ -12,11 +23,61 @@ std::string UtcNowIso8601() {
     return text;
 }
 
+void EventLog::Append(const std::string& time, const std::string& text, std::string* out) {
+    out->append(time);
+    out->push_back(' ');
+    out->append(text);
+    out->push_back('\n');
+}
+
+// Under mutex_: writes the lines and flushes.
+void EventLog::Put(const std::string& lines) {
+    if (!lines.empty()) {
+        std::fwrite(lines.data(), 1, lines.size(), out_);
+        std::fflush(out_);
+    }
+}
+
 void EventLog::Write(const std::string& text) {
-    std::string line = UtcNowIso8601() + " " + text + "\n";
+    std::string line;
+    Append(UtcNowIso8601(), text, &line);
     std::lock_guard<std::mutex> lock(mutex_);
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    Put(line);
+}
+
+void EventLog::WriteFrom(const std::string& caller, const std::string& text) {
+    LogLine line;
+    line.caller = caller;
+    line.text = text;
+    WriteLines({line});
+}
+
+void EventLog::WriteLines(const std::vector<LogLine>& lines) {
+    std::string time = UtcNowIso8601();
+    int64_t now = NowMs();
+    std::string out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const LogLine& l : lines) {
+        std::string report;
+        if (l.limited && !limiter_.Allow(l.caller, now, &report)) {
+            continue;
+        }
+        if (!report.empty()) {
+            Append(time, report, &out);
+        }
+        Append(time, l.text, &out);
+    }
+    Put(out);
+}
+
+void EventLog::ReportSuppressed() {
+    std::string time = UtcNowIso8601();
+    std::string out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& report : limiter_.TakeReports(NowMs())) {
+        Append(time, report, &out);
+    }
+    Put(out);
 }
 
 std::FILE* EventLog::Replace(std::FILE* out) {

@@ -312,6 +312,13 @@ private:
         FillClient();
         std::shared_ptr<HttpConnection> self = shared_from_this();
         auto work = asio::make_work_guard(server_.io);
+        if (Options().handleLater) {
+            // The request stays as it is until its answer is written.
+            Options().handleLater(request_, Socket().get_executor(), [self, work](const HttpResponse& response) {
+                asio::post(self->Socket().get_executor(), [self, response] { self->Respond(response); });
+            });
+            return;
+        }
         asio::post(server_.workers, [self, work] {
             HttpResponse response;
             try {

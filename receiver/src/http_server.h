@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <asio/any_io_executor.hpp>
+
 #include "http_request_text.h"
 
 namespace asio {
@@ -51,6 +53,12 @@ struct HttpResponse {
 
 // Answers one request; runs on the worker pool.
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse*)>;
+// Hands the answer to a request back, once, from any thread.
+using HttpReply = std::function<void(const HttpResponse&)>;
+// Answers one request later, without blocking: runs on the connection's
+// strand (its executor is given, for work that comes back to it) and calls
+// reply when the answer is ready.
+using HttpLaterHandler = std::function<void(const HttpRequest&, asio::any_io_executor, HttpReply)>;
 // Fills the answer to a request the server turned away itself (400, 408,
 // 411, 413, 431) before any handler saw it; client is the peer's "address:port".
 // Runs on the connection's strand, so it must not block. The connection
@@ -71,6 +79,7 @@ struct HttpListenerOptions {
     int maxConnections = 256;             // more wait to be accepted
     std::vector<std::string> trustedProxies;   // addresses whose X-Forwarded-For is believed
     HttpHandler handle;
+    HttpLaterHandler handleLater;         // not null: used instead of handle
     HttpRefusal refuse;                   // null: a plain text answer
     // Whether a peer's address may open one more connection now (null:
     // always); a peer refused is answered 429 at once and closed. leave is

@@ -12,9 +12,17 @@ const OptionInfo OptionTable[] = {
      "(default registrations.db)"},
     {"products", "products", "ID,ID", "serve ", "product identifiers served; empty: any valid one (default)"},
     {"timeout", "timeout", "SEC", "serve ", "longest wait for one whole message, fractions allowed (default 20)"},
+    {"logon-timeout", "logon-timeout", "SEC", "serve ",
+     "longest wait for the log-on line from the connection, fractions allowed (default 5)"},
     {"session-limit", "session-limit", "SEC", "serve ", "longest a whole session may last (default 120)"},
     {"max-sessions", "max-sessions", "N", "serve ",
-     "sessions served at once; further callers wait to be accepted (default 64)"},
+     "sessions served at once, at most what the open-file limit allows; further callers wait to be "
+     "accepted (default 4096)"},
+    {"per-address-sessions", "per-address-sessions", "N", "serve ",
+     "sessions of one address (IPv6: one /64) at once, over TFRP and over HTTP(S) each; one more is "
+     "answered ERR 429 or 429 at once; 0: no limit (default 8)"},
+    {"checksum-retries", "checksum-retries", "N", "serve ",
+     "ERR 411 resends allowed in one session; one more ends it (default 3)"},
     {"threads", "threads", "N", "serve ", "threads serving the sessions (default 2)"},
     {"log", "log", "FILE", "serve ",
      "append the log to FILE, reopened on SIGHUP; default: standard error"},

@@ -1,14 +1,16 @@
 // PostgreSQL storage through libpqxx.
 #include "postgres_store.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 #include <pqxx/pqxx>
+#include <sodium.h>
 
 #include "cp1252_text.h"
 #include "event_log.h"
 #include "protocol/record_fields_text.h"
-#include "receiver_metrics.h"
 
 struct PgConnection {
     explicit PgConnection(const std::string& uri) : c(uri) {}
@@ -52,16 +54,23 @@ const char* const kMigrations[] = {
 static_assert(sizeof kMigrations / sizeof kMigrations[0] == POSTGRES_STORE_SCHEMA_VERSION - 1,
               "one migration step for each version after the first");
 
-std::string InsertSql() {
-    std::string s = "INSERT INTO registrations (received, product, peer, record, disclose, "
-                    "disclose_source, disclose_at";
-    std::string values = ") VALUES ($1, $2, $3, $4, $5, $6, $7";
-    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        s += ", ";
-        s += kRecordFields[i].column;
-        values += ", $" + std::to_string(8 + i);
+std::string Sha256(const char* bytes, size_t length) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes), length);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+// bytea's hex input form: \x and two hexadecimal digits a byte.
+std::string HexBytea(const char* bytes, size_t length) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text = "\\x";
+    text.reserve(2 + 2 * length);
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        text += kDigits[c >> 4];
+        text += kDigits[c & 15];
     }
-    return s + values + ") ON CONFLICT (record) DO NOTHING RETURNING receipt";
+    return text;
 }
 
 StoredRegistration ReadRow(const pqxx::row& row) {
@@ -190,6 +199,10 @@ bool PostgresStore::WithConnection(const std::function<void(PgConnection&)>& wor
 
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri, int connections,
                                                    std::string* error) {
+    if (sodium_init() < 0) {
+        *error = "the hash library could not start";
+        return nullptr;
+    }
     std::unique_ptr<PostgresStore> store(new PostgresStore(uri, connections < 1 ? 1 : connections));
     if (!store->PrepareSchema(error)) {
         *error = "database " + RedactedDatabase(uri) + ": " + *error;
@@ -233,58 +246,127 @@ bool PostgresStore::PrepareSchema(std::string* error) {
     return ok;
 }
 
-StoreOutcome PostgresStore::Store(const IncomingRecord& record, int disclosure) {
-    StoreOutcome outcome;
-    RecordFieldSpan spans[RECORD_FIELD_COUNT];
-    if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
-        outcome.error = "the record does not have 36 fields";
-        return outcome;
+StoreOutcome PostgresStore::Store(const IncomingRecord& record) {
+    std::vector<StoreOutcome> outcomes;
+    StoreBatch({record}, &outcomes);
+    return outcomes[0];
+}
+
+int PostgresStore::ConcurrentBatches() const {
+    // A few transactions at once: one is sent while another commits, and
+    // the server syncs their commits together. Leaves connections for
+    // readers.
+    return limit_ > 2 ? std::min(limit_ - 2, 4) : 1;
+}
+
+void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,
+                               std::vector<StoreOutcome>* outcomes) {
+    outcomes->assign(records.size(), StoreOutcome());
+    // Rows go in in the order of their bytes, so that two batches holding
+    // the same records at once wait for each other in one order and never
+    // deadlock; copies of the same bytes keep the order they came in, so
+    // the first one's answer is the one stored.
+    std::vector<size_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
     }
-    std::vector<std::string> fields;
+    std::stable_sort(order.begin(), order.end(), [&records](size_t a, size_t b) {
+        const IncomingRecord& x = records[a];
+        const IncomingRecord& y = records[b];
+        int c = std::memcmp(x.bytes, y.bytes, std::min(x.length, y.length));
+        return c != 0 ? c < 0 : x.length < y.length;
+    });
+    // Every record of the batch goes in with one multi-row INSERT in one
+    // transaction: one round trip and one commit for all of them. The
+    // record's bytes travel as bytea's hex text, so every value is text.
+    std::vector<size_t> sent;   // index in records of each row of the INSERT
+    std::vector<std::string> params;
+    // Per row: the four columns of its arrival, the player's answer with its
+    // source and time, then the record's fields.
+    const int kPerRow = 7 + RECORD_FIELD_COUNT;
+    std::string sql = "INSERT INTO registrations (received, product, peer, record, disclose, disclose_source, "
+                      "disclose_at";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        fields.push_back(Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length));
+        sql += ", ";
+        sql += kRecordFields[i].column;
     }
-    static const std::string kInsert = InsertSql();
-    DisclosureColumns answer = PlayerDisclosure(disclosure, record.received);
-    long long receipt = 0;
-    bool isNew = false;
-    auto began = std::chrono::steady_clock::now();
-    bool ok = WithConnection([&](PgConnection& pc) {
-        pqxx::connection& c = pc.c;
-        pqxx::work t(c);
-        pqxx::binarystring bytes(record.bytes, record.length);
-        pqxx::result r = t.exec_params(kInsert, record.received, record.product, record.peer, bytes,
-                                       answer.disclosure, answer.source, answer.at,
-                                       pqxx::prepare::make_dynamic_params(fields));
-        isNew = !r.empty();
-        if (isNew) {
-            receipt = r[0][0].as<long long>();
-        } else {
-            // Stored before, by this receiver or another: its receipt. The
-            // INSERT waited for a concurrent one to commit, so the row is seen.
-            pqxx::result found = t.exec_params("SELECT receipt FROM registrations WHERE record = $1", bytes);
-            receipt = found.empty() ? 0 : found[0][0].as<long long>();
+    sql += ") VALUES ";
+    for (size_t r : order) {
+        const IncomingRecord& record = records[r];
+        RecordFieldSpan spans[RECORD_FIELD_COUNT];
+        if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
+            (*outcomes)[r].error = "the record does not have 36 fields";
+            continue;
         }
-        t.commit();
-    }, &outcome.error);
-    if (!ok) {
-        return outcome;
+        sql += sent.empty() ? "(" : ", (";
+        for (int i = 0; i < kPerRow; ++i) {
+            sql += (i == 0 ? "$" : ", $") + std::to_string(params.size() + 1 + i);
+        }
+        sql += ")";
+        params.push_back(record.received);
+        params.push_back(record.product);
+        params.push_back(record.peer);
+        params.push_back(HexBytea(record.bytes, record.length));
+        DisclosureColumns answer = PlayerDisclosure(record.disclosure, record.received);
+        params.push_back(std::to_string(answer.disclosure));
+        params.push_back(answer.source);
+        params.push_back(answer.at);
+        for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+            params.push_back(Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length));
+        }
+        sent.push_back(r);
     }
-    if (isNew) {
-        ProcessMetrics().CommitObserved(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1);
+    if (sent.empty()) {
+        return;
     }
-    if (receipt == 0) {
-        outcome.error = "the record was neither stored nor found";
-        return outcome;
+    // Each new row comes back with the SHA-256 of its bytes (not the bytes
+    // themselves), to tell which record it is.
+    sql += " ON CONFLICT (record) DO NOTHING RETURNING receipt, sha256(record)";
+    std::vector<long long> receipts;
+    std::vector<bool> isNew;
+    std::string error;
+    bool ok = WithConnection([&](PgConnection& pc) {
+        receipts.assign(sent.size(), 0);
+        isNew.assign(sent.size(), false);
+        // The INSERT is a transaction of its own (autocommit): one round
+        // trip, and its answer comes only once the server has synced its
+        // commit. A record it did not insert is held already, committed:
+        // the INSERT waited for any concurrent one that held it.
+        pqxx::nontransaction t(pc.c);
+        std::unordered_map<std::string, long long> inserted;
+        for (const pqxx::row& row : t.exec_params(sql, pqxx::prepare::make_dynamic_params(params))) {
+            inserted[pqxx::binarystring(row[1]).str()] = row[0].as<long long>();   // by digest
+        }
+        for (size_t k = 0; k < sent.size(); ++k) {
+            const IncomingRecord& record = records[sent[k]];
+            auto it = inserted.find(Sha256(record.bytes, record.length));
+            if (it != inserted.end() && it->second > 0) {
+                receipts[k] = it->second;
+                isNew[k] = true;
+                it->second = -it->second;   // a second copy in this batch is a duplicate
+            } else if (it != inserted.end()) {
+                receipts[k] = -it->second;
+            } else {
+                // Stored before, by this receiver or another: its receipt.
+                pqxx::result found = t.exec_params("SELECT receipt FROM registrations WHERE record = $1",
+                                                   params[k * kPerRow + 3]);
+                receipts[k] = found.empty() ? 0 : found[0][0].as<long long>();
+            }
+        }
+    }, &error);
+    for (size_t k = 0; k < sent.size(); ++k) {
+        StoreOutcome& o = (*outcomes)[sent[k]];
+        if (!ok) {
+            o.error = error;
+        } else if (receipts[k] == 0) {
+            o.error = "the record was neither stored nor found";
+        } else if (receipts[k] < 1 || receipts[k] > 0xFFFFFFFFll) {
+            o.error = "receipt numbers are used up";
+        } else {
+            o.result = isNew[k] ? STORE_NEW : STORE_DUPLICATE;
+            o.receipt = static_cast<uint32_t>(receipts[k]);
+        }
     }
-    if (receipt < 1 || receipt > 0xFFFFFFFFll) {
-        outcome.error = "receipt numbers are used up";
-        return outcome;
-    }
-    outcome.result = isNew ? STORE_NEW : STORE_DUPLICATE;
-    outcome.receipt = static_cast<uint32_t>(receipt);
-    return outcome;
 }
 
 bool PostgresStore::List(uint32_t fromReceipt,

@@ -30,7 +30,9 @@ public:
     static std::unique_ptr<PostgresStore> Open(const std::string& uri, int connections,
                                                std::string* error);
 
-    StoreOutcome Store(const IncomingRecord& record, int disclosure = DISCLOSURE_UNKNOWN) override;
+    StoreOutcome Store(const IncomingRecord& record) override;
+    void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) override;
+    int ConcurrentBatches() const override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
     bool Find(const RegistrationFilter& filter,

@@ -30,6 +30,7 @@
 #include "sqlite_backup.h"
 #include "store_open.h"
 #include "store_reports.h"
+#include "store_writer.h"
 #include "web_listeners.h"
 
 namespace {
@@ -126,22 +127,32 @@ int Serve(const Command& command) {
         EventLog log(logFile.Get());
         HangupActions hangups;
         hangups.Add([&logFile, &log] { logFile.Reopen(log); });
+        // The writer owns the store's write connection; the console reads
+        // through a store of its own.
         std::unique_ptr<RegistrationStore> store =
             OpenRegistrationStore(s.database, true, s.threads + 4, &error);
-        if (!store) {
+        std::unique_ptr<RegistrationStore> reader;
+        if (store) {
+            reader = OpenRegistrationStore(s.database, false, 2, &error);
+        }
+        if (!store || !reader) {
             log.Write("cannot start: " + error);
             std::cerr << "tallyform-receiver: " << error << "\n";
         } else {
+            StoreWriter writer(*store, log);
             ServerOptions options;
             options.host = s.listenHost;
             options.port = s.listenPort;
             options.timeoutMs = s.timeoutMs;
+            options.logonTimeoutMs = s.logonTimeoutMs;
             options.sessionLimitMs = s.sessionLimitMs;
             options.maxSessions = s.maxSessions;
+            options.perAddressSessions = s.perAddressSessions;
+            options.policy.checksumRetries = s.checksumRetries;
             options.threads = s.threads;
             options.policy.products = s.products;
-            ReceiverServer server(options, *store, log);
-            WebListeners web(s.web, options.policy, *store, log, server.Context());
+            ReceiverServer server(options, writer, log);
+            WebListeners web(s.web, options.policy, writer, log, server.Context(), s.perAddressSessions);
             bool webBound = web.Bind(&error);
             ConsoleOptions consoleOptions;
             consoleOptions.host = s.consoleHost;
@@ -155,7 +166,7 @@ int Serve(const Command& command) {
                 consoleOptions.httpsPort = s.web.consoleHttps.port;
             }
             bool consoleWanted = s.consoleEnabled || s.web.consoleHttps.enabled;
-            ConsoleServer console(consoleOptions, *store, log);
+            ConsoleServer console(consoleOptions, *reader, log);
             MetricsListener metrics(s.metricsHost, s.metricsPort, ProcessMetrics());
             if (webBound) {
                 // SIGHUP (taken by WaitForStopSignal) also renews the TLS

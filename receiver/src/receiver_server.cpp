@@ -1,7 +1,17 @@
 // Connections, timers and threads of the receiver, on standalone Asio. Each
-// connection runs on a strand of its own; one io_context is served by a few
-// threads. Every wait for the peer has a deadline.
+// thread runs an io_context of its own, and each connection lives on one of
+// them, taken in turn, so that its handlers run one at a time without a
+// strand and a thread hands no work to another. Every wait for the peer has
+// a deadline. Records are stored by the
+// store writer's thread: a connection hands its record over and goes on when
+// the outcome comes back on its strand, so no thread serving connections
+// waits on the database.
 #include "receiver_server.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -11,13 +21,15 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <asio.hpp>
 
 #include "event_log.h"
+#include "peer_address.h"
 #include "receiver_metrics.h"
-#include "registration_store.h"
+#include "store_writer.h"
 
 namespace {
 
@@ -27,6 +39,12 @@ using asio::ip::tcp;
 // Answers wait in memory only this far ahead of the peer reading them;
 // beyond it the connection stops reading until they are written.
 const size_t kAnswerBacklog = 8192;
+// Descriptors kept for everything but connections (database, log, console).
+const long kReservedDescriptors = 64;
+// How often the counts of suppressed log lines are written.
+const long kLogReportMs = 5000;
+
+const char kBusyText[] = "too many sessions from your address";
 
 std::string EndpointText(const tcp::endpoint& endpoint) {
     asio::ip::address a = endpoint.address();
@@ -34,44 +52,105 @@ std::string EndpointText(const tcp::endpoint& endpoint) {
     return host + ":" + std::to_string(endpoint.port());
 }
 
+// Raises the soft limit of open descriptors to the hard one; returns the
+// soft limit then in force.
+long RaiseDescriptorLimit() {
+    rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 1024;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    const rlim_t kMost = 1 << 24;
+    return static_cast<long>(limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur);
+}
+
 }  // namespace
 
 class Connection;
 
 struct ReceiverServer::Impl {
-    Impl(const ServerOptions& o, RegistrationStore& s, EventLog& l)
-        : options(o), store(s), log(l), acceptStrand(asio::make_strand(io)), acceptor(acceptStrand),
-          retryTimer(acceptStrand), signals(io) {}
+    Impl(const ServerOptions& o, StoreWriter& w, EventLog& l)
+        : options(o), writer(w), log(l), contexts(MakeContexts(o.threads)), reportTimer(First()),
+          signals(First()) {
+        for (auto& c : contexts) {
+            keepRunning.emplace_back(asio::make_work_guard(*c));
+            listeners.emplace_back(new Listener(*c));
+        }
+    }
 
-    void DoAccept();
-    void Unregister(Connection* connection);
+    // Each context accepts on its own copy of the listening socket, so that
+    // a session starts on the thread that took its connection. (When
+    // several are woken for one connection, the others wait again.)
+    struct Listener {
+        explicit Listener(asio::io_context& c) : context(c), acceptor(c), retryTimer(c) {}
+        asio::io_context& context;
+        tcp::acceptor acceptor;
+        asio::steady_timer retryTimer;
+        bool accepting = false;   // an accept is outstanding (guarded by mutex)
+    };
+
+    static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
+        std::vector<std::unique_ptr<asio::io_context>> made;
+        for (int i = 0; i < std::max(1, n); ++i) {
+            made.emplace_back(new asio::io_context(1));
+        }
+        return made;
+    }
+    // The signals and the log's timer live on the first context.
+    asio::io_context& First() { return *contexts[0]; }
+    void ResumeAccepting();
+
+    void DoAccept(Listener& listener);
+    void Accepted(tcp::socket socket);
+    void ReportLater();
+    // A session has ended (its slot is free); the connection may linger.
+    // Returns whether it may: lingering connections are bounded too.
+    bool Release(const std::string& caller, bool wantLinger);
+    void Unregister(Connection* connection, bool lingered);
     // Stops accepting; the sessions open at that moment.
     std::vector<std::shared_ptr<Connection>> StopAccepting();
 
     ServerOptions options;
-    RegistrationStore& store;
+    StoreWriter& writer;
     EventLog& log;
-    asio::io_context io;
-    asio::strand<asio::io_context::executor_type> acceptStrand;
-    tcp::acceptor acceptor;
-    asio::steady_timer retryTimer;
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;   // until Shutdown
+    std::vector<std::unique_ptr<Listener>> listeners;   // one for each context
+    asio::steady_timer reportTimer;
     asio::signal_set signals;
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
+    int maxSessions = 0;        // set by Start
+    long maxConnections = 0;    // sessions, lingering and busy connections together
 
     std::mutex mutex;                                    // guards the members below
     std::map<Connection*, std::weak_ptr<Connection>> connections;
-    bool accepting = false;                              // an accept is outstanding
+    std::unordered_map<std::string, int> perCaller;      // sessions of each caller
+    int sessions = 0;                                    // sessions holding a slot
+    long lingering = 0;                                  // connections past their session
+    bool paused = false;                                 // a listener waits for a free slot
     std::condition_variable closed;                      // a connection left the map
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer)
+    // busy: the caller has too many sessions; it is told so and closed.
+    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer, std::string caller, bool busy)
         : server_(server),
           socket_(std::move(socket)),
           timer_(socket_.get_executor()),
-          machine_(server.options.policy, server.store, server.log, peer) {}
+          machine_(server.options.policy, server.log, peer, caller),
+          peer_(std::move(peer)),
+          caller_(std::move(caller)),
+          busy_(busy),
+          slotHeld_(!busy),
+          lingered_(busy) {}
 
     // Starts the session on the connection's own strand.
     void Begin() {
@@ -83,21 +162,40 @@ public:
         if (phase_ != SERVING) {
             return;   // stopped before it began
         }
+        if (busy_) {
+            // Answered before anything is read, never queued: the sender
+            // gives up for now and tries again later.
+            char line[TFRP_LINE_MAX + 1];
+            out_.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, kBusyText));
+            server_.log.WriteFrom(caller_, peer_ + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " +
+                                               kBusyText);
+            ProcessMetrics().ErrorAnswered(TFRP_ERR_BUSY);
+            ProcessMetrics().SessionEnded(SESSION_REFUSED);
+            Finish();
+            return;
+        }
         Clock::time_point now = Clock::now();
         sessionDeadline_ = now + std::chrono::milliseconds(server_.options.sessionLimitMs);
         messageDeadline_ = now + std::chrono::milliseconds(server_.options.timeoutMs);
+        logonDeadline_ = now + std::chrono::milliseconds(server_.options.logonTimeoutMs);
         Rearm();
         Read();
     }
 
-    // From any thread: ends the session at once.
+    // From any thread: ends the session at once (a record being stored is
+    // answered first).
     void Abort(const char* how) {
         std::shared_ptr<Connection> self = shared_from_this();
         asio::post(socket_.get_executor(), [self, how] {
-            if (self->phase_ != DONE) {
-                self->machine_.ConnectionLost(how);
-                self->Close();
+            if (self->phase_ == DONE) {
+                return;
             }
+            if (self->phase_ == SERVING && self->machine_.Storing()) {
+                self->abortHow_ = how;
+                return;
+            }
+            self->machine_.ConnectionLost(how);
+            self->Close();
         });
     }
 
@@ -120,28 +218,53 @@ private:
     };
 
     Clock::time_point Deadline() const {
-        if (phase_ == SERVING) {
-            return std::min(messageDeadline_, sessionDeadline_);
+        if (phase_ != SERVING) {
+            return lingerDeadline_;
         }
-        return lingerDeadline_;
+        if (machine_.Storing()) {
+            return Clock::time_point::max();   // waiting on the store, not on the peer
+        }
+        Clock::time_point d = std::min(messageDeadline_, sessionDeadline_);
+        return machine_.LoggedOn() ? d : std::min(d, logonDeadline_);
     }
 
+    // Keeps one wait outstanding, no later than the deadline. A deadline
+    // that moves later leaves the earlier wait in place: it wakes, finds
+    // the deadline not yet come and waits again, which is cheaper than
+    // cancelling a wait at every message.
     void Rearm() {
+        if (phase_ == DONE) {
+            return;
+        }
+        Clock::time_point deadline = Deadline();
+        if ((waiting_ && armedAt_ <= deadline) || (!waiting_ && deadline == Clock::time_point::max())) {
+            return;
+        }
         std::shared_ptr<Connection> self = shared_from_this();
-        timer_.expires_at(Deadline());
+        timer_.expires_at(deadline);   // cancels an outstanding wait
+        armedAt_ = deadline;
+        waiting_ = true;
         timer_.async_wait([self](const asio::error_code& ec) { self->OnTimer(ec); });
     }
 
     void OnTimer(const asio::error_code& ec) {
-        if (phase_ == DONE || ec == asio::error::operation_aborted) {
+        if (ec == asio::error::operation_aborted) {
+            return;   // replaced by a sooner wait, or closed
+        }
+        waiting_ = false;
+        if (phase_ == DONE) {
             return;
         }
         Clock::time_point now = Clock::now();
         if (now < Deadline()) {
-            return;   // a stale wait; a later one is outstanding
+            Rearm();   // the deadline moved on meanwhile
+            return;
         }
         if (phase_ == SERVING) {
-            machine_.TimedOut(now >= sessionDeadline_, &out_);
+            SessionTimeout why = now >= sessionDeadline_                           ? TIMEOUT_SESSION
+                                 : !machine_.LoggedOn() && now >= logonDeadline_ ? TIMEOUT_LOGON
+                                                                                   : TIMEOUT_MESSAGE;
+            machine_.TimedOut(why, &out_);
             Finish();
             return;
         }
@@ -165,7 +288,8 @@ private:
     }
 
     void Read() {
-        if (reading_ || phase_ == DONE || (phase_ == SERVING && out_.size() >= kAnswerBacklog)) {
+        if (reading_ || phase_ == DONE ||
+            (phase_ == SERVING && (out_.size() >= kAnswerBacklog || machine_.Storing()))) {
             return;
         }
         reading_ = true;
@@ -184,28 +308,70 @@ private:
             // The peer has closed or shut its side: answers still due are
             // written (a half-closed peer reads them), then the line closes.
             peerGone_ = true;
-            if (phase_ == SERVING) {
-                machine_.ConnectionLost(ec == asio::error::eof ? "closed by peer" : "line lost");
+            lostHow_ = ec == asio::error::eof ? "closed by peer" : "line lost";
+            if (phase_ == SERVING && !machine_.Storing()) {
+                machine_.ConnectionLost(lostHow_);
                 Finish();
-            } else if (!writing_) {
+            } else if (phase_ != SERVING && !writing_) {
                 Close();
             }
             return;
         }
         if (phase_ == SERVING) {
-            machine_.Feed(in_, n, &out_);
-            if (machine_.TakeMessageDone() && !machine_.Closing()) {
-                messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
-                Rearm();
-            }
-            if (machine_.Closing()) {
-                Finish();
-            } else if (!writing_ && !out_.empty()) {
-                Write();
-            }
-            EndIfBetweenMessages();
+            Consume(in_, n);
         }
         Read();   // after the end, what the peer still sends is read and dropped
+    }
+
+    // Feeds the machine; what it does not take while a record is stored
+    // waits for the outcome.
+    void Consume(const char* data, size_t n) {
+        size_t used = machine_.Feed(data, n, &out_);
+        if (machine_.TakeMessageDone() && !machine_.Closing()) {
+            messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
+            Rearm();
+        }
+        if (machine_.Storing()) {
+            held_.assign(data + used, n - used);
+            std::shared_ptr<Connection> self = shared_from_this();
+            server_.writer.Submit(machine_.Pending(), caller_, socket_.get_executor(),
+                                  [self](const StoreOutcome& outcome) { self->OnStored(outcome); });
+        }
+        if (machine_.Closing()) {
+            Finish();
+        } else if (!writing_ && !out_.empty()) {
+            Write();
+        }
+        EndIfBetweenMessages();
+    }
+
+    void OnStored(const StoreOutcome& outcome) {
+        if (phase_ != SERVING) {
+            return;
+        }
+        machine_.Stored(outcome, &out_);
+        messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
+        Rearm();
+        if (!machine_.Closing() && abortHow_ != nullptr) {
+            machine_.ConnectionLost(abortHow_);
+        }
+        if (!machine_.Closing() && !held_.empty()) {
+            std::string rest;
+            rest.swap(held_);
+            Consume(rest.data(), rest.size());
+        } else if (machine_.Closing()) {
+            Finish();
+        } else if (!writing_ && !out_.empty()) {
+            Write();
+        }
+        if (phase_ == SERVING && !machine_.Storing() && peerGone_) {
+            machine_.ConnectionLost(lostHow_);
+            Finish();
+        }
+        EndIfBetweenMessages();
+        if (!peerGone_) {
+            Read();
+        }
     }
 
     void Write() {
@@ -242,11 +408,28 @@ private:
         }
     }
 
+    // Our side is shut and the slot given back; what the peer still sends
+    // is read and dropped until it closes, so that it reads our last answer
+    // whole rather than a reset.
     void Linger() {
+        bool mayLinger = ReleaseSlot(true);
+        if (!mayLinger || server_.stopping) {
+            Close();
+            return;
+        }
         phase_ = LINGERING;
+        lingered_ = true;
         asio::error_code ignored;
         socket_.shutdown(tcp::socket::shutdown_send, ignored);
         Read();
+    }
+
+    bool ReleaseSlot(bool wantLinger) {
+        if (!slotHeld_) {
+            return server_.Release(std::string(), wantLinger);
+        }
+        slotHeld_ = false;
+        return server_.Release(caller_, wantLinger);
     }
 
     void Close() {
@@ -257,39 +440,54 @@ private:
         asio::error_code ignored;
         socket_.close(ignored);
         timer_.cancel();
-        server_.Unregister(this);
+        if (slotHeld_) {
+            ReleaseSlot(false);
+        }
+        server_.Unregister(this, lingered_);
     }
 
     ReceiverServer::Impl& server_;
     tcp::socket socket_;
     asio::steady_timer timer_;
     SessionMachine machine_;
+    std::string peer_;
+    std::string caller_;
+    bool busy_;
+    bool slotHeld_;           // counts as a session of its caller
+    bool lingered_;           // counts as lingering
     Phase phase_ = SERVING;
-    Clock::time_point messageDeadline_, sessionDeadline_, lingerDeadline_;
+    Clock::time_point messageDeadline_, sessionDeadline_, logonDeadline_, lingerDeadline_;
+    Clock::time_point armedAt_;   // when the outstanding wait ends
+    bool waiting_ = false;        // a wait is outstanding
     char in_[2048];
+    std::string held_;      // bytes that came after a record being stored
     std::string out_;       // answers not yet handed to the socket
     std::string sending_;   // answers being written
     bool reading_ = false;
     bool writing_ = false;
     bool peerGone_ = false;
     bool draining_ = false;   // the receiver is stopping
+    const char* lostHow_ = "closed by peer";
+    const char* abortHow_ = nullptr;   // the receiver stops while a record is stored
 };
 
-void ReceiverServer::Impl::DoAccept() {
+void ReceiverServer::Impl::DoAccept(Listener& listener) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (stopping || accepting) {
+        if (stopping || listener.accepting) {
             return;
         }
-        if (static_cast<int>(connections.size()) >= options.maxSessions) {
-            return;   // resumed when a session ends
+        if (sessions >= maxSessions || static_cast<long>(connections.size()) >= maxConnections) {
+            paused = true;   // resumed when a session ends
+            return;
         }
-        accepting = true;
+        listener.accepting = true;
     }
-    acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec, tcp::socket socket) {
+    Listener* l = &listener;
+    listener.acceptor.async_accept([this, l](const asio::error_code& ec, tcp::socket socket) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            accepting = false;
+            l->accepting = false;
         }
         if (stopping) {
             return;
@@ -297,49 +495,112 @@ void ReceiverServer::Impl::DoAccept() {
         if (ec) {
             // Out of descriptors or the like: try again shortly.
             log.Write("accept failed: " + ec.message());
-            retryTimer.expires_after(std::chrono::milliseconds(200));
-            retryTimer.async_wait([this](const asio::error_code& e) {
+            l->retryTimer.expires_after(std::chrono::milliseconds(200));
+            l->retryTimer.async_wait([this, l](const asio::error_code& e) {
                 if (!e) {
-                    DoAccept();
+                    DoAccept(*l);
                 }
             });
             return;
         }
-        asio::error_code peerError;
-        tcp::endpoint remote = socket.remote_endpoint(peerError);
-        std::string peer = peerError ? std::string("unknown") : EndpointText(remote);
-        std::shared_ptr<Connection> connection =
-            std::make_shared<Connection>(*this, std::move(socket), peer);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (stopping) {
-                return;   // the socket closes with the connection
-            }
-            connections[connection.get()] = connection;
-        }
-        ProcessMetrics().SessionOpened();
-        connection->Begin();
-        DoAccept();
+        Accepted(std::move(socket));
+        DoAccept(*l);
     });
 }
 
-void ReceiverServer::Impl::Unregister(Connection* connection) {
+void ReceiverServer::Impl::ResumeAccepting() {
+    for (auto& l : listeners) {
+        Listener* listener = l.get();
+        asio::post(listener->context, [this, listener] { DoAccept(*listener); });
+    }
+}
+
+void ReceiverServer::Impl::Accepted(tcp::socket socket) {
+    asio::error_code peerError;
+    tcp::endpoint remote = socket.remote_endpoint(peerError);
+    std::string peer = peerError ? std::string("unknown") : EndpointText(remote);
+    std::string caller = peerError ? peer : CallerKey(remote.address());
+    asio::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stopping) {
+        return;   // the socket closes here
+    }
+    int& mine = perCaller[caller];
+    bool busy = options.perAddressSessions > 0 && mine >= options.perAddressSessions;
+    std::shared_ptr<Connection> connection =
+        std::make_shared<Connection>(*this, std::move(socket), peer, caller, busy);
+    if (busy) {
+        ++lingering;   // holds no slot, only a descriptor, until it is closed
+    } else {
+        ++mine;
+        ++sessions;
+    }
+    connections[connection.get()] = connection;
+    ProcessMetrics().SessionOpened();
+    connection->Begin();
+}
+
+bool ReceiverServer::Impl::Release(const std::string& caller, bool wantLinger) {
+    bool resume;
+    bool mayLinger;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!caller.empty()) {
+            auto it = perCaller.find(caller);
+            if (it != perCaller.end() && --it->second <= 0) {
+                perCaller.erase(it);
+            }
+            --sessions;
+            // Lingering connections are bounded: beyond as many as there may
+            // be sessions, a finished one closes at once.
+            mayLinger = wantLinger && lingering < maxSessions;
+            if (mayLinger) {
+                ++lingering;
+            }
+        } else {
+            mayLinger = wantLinger;   // a busy connection, counted as lingering already
+        }
+        resume = paused && !stopping;
+        paused = false;
+    }
+    if (resume) {
+        ResumeAccepting();
+    }
+    return mayLinger;
+}
+
+void ReceiverServer::Impl::Unregister(Connection* connection, bool lingered) {
     bool resume;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (connections.erase(connection) > 0) {
             ProcessMetrics().SessionClosed();
+            if (lingered) {
+                --lingering;
+            }
         }
-        resume = !accepting && !stopping;
+        resume = paused && !stopping;
+        paused = false;
     }
     closed.notify_all();
     if (resume) {
-        asio::post(acceptStrand, [this] { DoAccept(); });
+        ResumeAccepting();
     }
 }
 
-ReceiverServer::ReceiverServer(const ServerOptions& options, RegistrationStore& store, EventLog& log)
-    : impl_(new Impl(options, store, log)) {}
+void ReceiverServer::Impl::ReportLater() {
+    reportTimer.expires_after(std::chrono::milliseconds(kLogReportMs));
+    reportTimer.async_wait([this](const asio::error_code& e) {
+        if (!e && !stopping) {
+            log.ReportSuppressed();
+            ReportLater();
+        }
+    });
+}
+
+ReceiverServer::ReceiverServer(const ServerOptions& options, StoreWriter& writer, EventLog& log)
+    : impl_(new Impl(options, writer, log)) {}
 
 ReceiverServer::~ReceiverServer() {
     Shutdown();
@@ -348,6 +609,15 @@ ReceiverServer::~ReceiverServer() {
 
 bool ReceiverServer::Start(std::string* error) {
     Impl& s = *impl_;
+    long descriptors = RaiseDescriptorLimit();
+    s.maxConnections = std::max(2L, descriptors - kReservedDescriptors);
+    // Each session may leave a lingering connection behind it.
+    s.maxSessions = static_cast<int>(std::min<long>(std::max(1, s.options.maxSessions), s.maxConnections / 2));
+    if (s.maxSessions < s.options.maxSessions) {
+        s.log.Write("serving at most " + std::to_string(s.maxSessions) + " sessions at once, not " +
+                    std::to_string(s.options.maxSessions) + ": the descriptor limit is " +
+                    std::to_string(descriptors));
+    }
     asio::error_code ec;
     asio::ip::address address = asio::ip::make_address(s.options.host, ec);
     if (ec) {
@@ -355,18 +625,31 @@ bool ReceiverServer::Start(std::string* error) {
         return false;
     }
     tcp::endpoint endpoint(address, s.options.port);
-    s.acceptor.open(endpoint.protocol(), ec);
+    tcp::acceptor& first = s.listeners[0]->acceptor;
+    first.open(endpoint.protocol(), ec);
     if (!ec) {
-        s.acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        first.set_option(tcp::acceptor::reuse_address(true), ec);
     }
     if (!ec) {
-        s.acceptor.bind(endpoint, ec);
+        first.bind(endpoint, ec);
     }
     if (!ec) {
-        s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        first.listen(asio::socket_base::max_listen_connections, ec);
     }
     if (ec) {
         *error = "cannot listen on " + EndpointText(endpoint) + ": " + ec.message();
+        return false;
+    }
+    for (size_t i = 1; i < s.listeners.size() && !ec; ++i) {
+        int copy = ::dup(first.native_handle());
+        if (copy < 0) {
+            ec = asio::error_code(errno, asio::system_category());
+        } else {
+            s.listeners[i]->acceptor.assign(endpoint.protocol(), copy, ec);
+        }
+    }
+    if (ec) {
+        *error = "cannot share the listening socket: " + ec.message();
         return false;
     }
     if (s.options.stopOnSignals) {
@@ -379,18 +662,23 @@ bool ReceiverServer::Start(std::string* error) {
             }
         });
     }
-    asio::post(s.acceptStrand, [&s] { s.DoAccept(); });
-    int threads = std::max(1, s.options.threads);
-    for (int i = 0; i < threads; ++i) {
-        s.threads.emplace_back([&s] { s.io.run(); });
+    s.ResumeAccepting();
+    asio::post(s.First(), [&s] { s.ReportLater(); });
+    for (auto& c : s.contexts) {
+        asio::io_context* context = c.get();
+        s.threads.emplace_back([context] { context->run(); });
     }
     return true;
 }
 
 unsigned short ReceiverServer::Port() const {
     asio::error_code ec;
-    tcp::endpoint endpoint = impl_->acceptor.local_endpoint(ec);
+    tcp::endpoint endpoint = impl_->listeners[0]->acceptor.local_endpoint(ec);
     return ec ? 0 : endpoint.port();
+}
+
+int ReceiverServer::MaxSessions() const {
+    return impl_->maxSessions;
 }
 
 std::vector<std::shared_ptr<Connection>> ReceiverServer::Impl::StopAccepting() {
@@ -408,10 +696,17 @@ std::vector<std::shared_ptr<Connection>> ReceiverServer::Impl::StopAccepting() {
             return open;
         }
     }
-    asio::post(acceptStrand, [this] {
+    for (auto& l : listeners) {
+        Listener* listener = l.get();
+        asio::post(listener->context, [listener] {
+            asio::error_code ignored;
+            listener->acceptor.close(ignored);
+            listener->retryTimer.cancel();
+        });
+    }
+    asio::post(First(), [this] {
         asio::error_code ignored;
-        acceptor.close(ignored);
-        retryTimer.cancel();
+        reportTimer.cancel();
         signals.cancel(ignored);
     });
     return open;
@@ -420,6 +715,12 @@ std::vector<std::shared_ptr<Connection>> ReceiverServer::Impl::StopAccepting() {
 void ReceiverServer::Shutdown() {
     for (auto& c : impl_->StopAccepting()) {
         c->Abort("receiver stopping");
+    }
+    // Each thread ends once its connections have closed.
+    Impl& s = *impl_;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (auto& guard : s.keepRunning) {
+        guard.reset();
     }
 }
 
@@ -442,8 +743,9 @@ void ReceiverServer::Wait() {
         }
     }
     impl_->threads.clear();
+    impl_->log.ReportSuppressed();
 }
 
 asio::io_context& ReceiverServer::Context() {
-    return impl_->io;
+    return impl_->First();
 }

@@ -9,7 +9,7 @@
 #include "session_machine.h"
 
 class EventLog;
-class RegistrationStore;
+class StoreWriter;
 
 namespace asio {
 class io_context;
@@ -19,9 +19,13 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 7531;      // 0: any free port
     long timeoutMs = 20000;          // longest wait for one whole message
+    long logonTimeoutMs = 5000;      // longest wait for the log-on line
     long sessionLimitMs = 120000;    // longest a session may last
-    long lingerMs = 1000;            // after a last answer, how long to wait for the peer to close
-    int maxSessions = 64;
+    // After a last answer, how long to wait for the peer to close; the
+    // session's slot is free meanwhile.
+    long lingerMs = 1000;
+    int maxSessions = 4096;          // at most what the descriptor limit allows
+    int perAddressSessions = 8;      // sessions of one caller at once (peer_address.h); 0: no limit
     int threads = 2;
     bool stopOnSignals = false;      // SIGINT and SIGTERM stop the server
     SessionPolicy policy;
@@ -29,11 +33,13 @@ struct ServerOptions {
 
 class ReceiverServer {
 public:
-    ReceiverServer(const ServerOptions& options, RegistrationStore& store, EventLog& log);
+    // Records go to the store through writer, which outlives the server.
+    ReceiverServer(const ServerOptions& options, StoreWriter& writer, EventLog& log);
     ~ReceiverServer();   // stops and waits
 
-    // Binds and listens, then serves on the option's threads. False with a
-    // reason when the address cannot be used.
+    // Raises the process's descriptor limit as far as allowed, binds and
+    // listens, then serves on the option's threads. False with a reason when
+    // the address cannot be used.
     bool Start(std::string* error);
     // The port listened on (the chosen one when the option was 0).
     unsigned short Port() const;
@@ -48,9 +54,12 @@ public:
     void Stop(long graceMs);
     // Waits until the server has stopped (after Shutdown or a signal).
     void Wait();
-    // The event loop the sessions run on, for other listeners to share:
-    // its threads run until every one of them has stopped too.
+    // One of the event loops the sessions run on (the first thread's), for
+    // other listeners to share: its thread runs until they have stopped too.
     asio::io_context& Context();
+    // Sessions served at once at most: the option, or less when the
+    // descriptor limit allows fewer (known after Start).
+    int MaxSessions() const;
 
     struct Impl;
 

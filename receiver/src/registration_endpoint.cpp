@@ -3,16 +3,18 @@
 #include "registration_endpoint.h"
 
 #include <cstdlib>
+#include <memory>
 
+#include "caller_count.h"
 #include "event_log.h"
 #include "protocol/tfrp_text.h"
+#include "receiver_metrics.h"
 #include "registration_store.h"
+#include "store_writer.h"
 
 const char REGISTRATION_PATH[] = "/v1/registrations";
 
 namespace {
-
-const int ENDPOINT_ERR_BUSY = 429;   // too many sessions from one address
 
 // Retry-After, in seconds, of the answers that invite a later try.
 const char kBusyRetry[] = "5";
@@ -39,6 +41,12 @@ bool ParseVersion(const std::string& text, long* version) {
     return *version >= 1;
 }
 
+// A caller over its limit counts as a session refused, as over TFRP.
+void CountBusy() {
+    ProcessMetrics().ErrorAnswered(TFRP_ERR_BUSY);
+    ProcessMetrics().SessionEnded(SESSION_REFUSED);
+}
+
 }  // namespace
 
 int HttpStatusOfTfrpError(int code) {
@@ -48,18 +56,21 @@ int HttpStatusOfTfrpError(int code) {
     case TFRP_ERR_RECORD:
     case TFRP_ERR_RECORD_PRODUCT: return 422;
     case TFRP_ERR_TIMEOUT: return 408;
-    case ENDPOINT_ERR_BUSY: return 429;
+    case TFRP_ERR_BUSY: return 429;
     case TFRP_ERR_STORAGE: return 503;
     default: return 400;   // syntax, version, checksum
     }
 }
 
-RegistrationEndpoint::RegistrationEndpoint(const SessionPolicy& policy, RegistrationStore& store, EventLog& log)
-    : policy_(policy), store_(store), log_(log) {}
+RegistrationEndpoint::RegistrationEndpoint(const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
+                                           CallerCount* callers)
+    : policy_(policy), writer_(writer), log_(log), callers_(callers) {}
 
 void RegistrationEndpoint::Attach(HttpListenerOptions* options) {
     options->bodyMax = TFRP_RECORD_MAX;
-    options->handle = [this](const HttpRequest& request, HttpResponse* response) { Handle(request, response); };
+    options->handleLater = [this](const HttpRequest& request, asio::any_io_executor executor, HttpReply reply) {
+        Handle(request, std::move(executor), std::move(reply));
+    };
     options->refuse = [this](int status, const std::string& reason, const std::string& client,
                              HttpResponse* response) { Refuse(status, reason, client, response); };
 }
@@ -96,26 +107,58 @@ void RegistrationEndpoint::Refuse(int status, const std::string& reason, const s
         code = TFRP_ERR_LENGTH;
         text = status == 411 ? "no Content-Length" : "record length must be 1 to 4096";
     } else if (status == 429) {
-        code = ENDPOINT_ERR_BUSY;
+        code = TFRP_ERR_BUSY;
+        CountBusy();
     }
     Error(status, code, text, policy_.versionMax, response);
     Log(client, "", "refused HTTP " + std::to_string(status) + " ERR " + std::to_string(code) + " " + reason);
 }
 
-void RegistrationEndpoint::Handle(const HttpRequest& request, HttpResponse* response) {
+namespace {
+
+// One request's session, kept while its record is stored: the session
+// machine, its answers so far and what the answer is built from.
+struct EndpointSession {
+    EndpointSession(const SessionPolicy& policy, EventLog& log, const std::string& client,
+                    const std::string& caller)
+        : machine(policy, log, client, caller) {}
+    SessionMachine machine;
+    std::string out;
+    size_t at = 0;
+    long used = 0;
+    CallerCount* counted = nullptr;   // the forwarded client's session, left at the end
+    std::string countedCaller;
+    HttpReply reply;
+
+    // The client's session ends with its answer (before the answer is sent,
+    // so that a sender that tries again at once finds its slot free).
+    void Leave() {
+        if (counted != nullptr) {
+            counted->Leave(countedCaller);
+            counted = nullptr;
+        }
+    }
+    ~EndpointSession() { Leave(); }
+};
+
+}  // namespace
+
+void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_executor executor, HttpReply reply) {
     const std::string client = request.ClientText();
     const HttpHead& head = request.head;
+    HttpResponse refusal;
     auto refuse = [&](int status, int code, const std::string& text, const std::string& product) {
-        Error(status, code, text, policy_.versionMax, response);
+        Error(status, code, text, policy_.versionMax, &refusal);
         Log(client, product, "refused HTTP " + std::to_string(status) + " ERR " + std::to_string(code) + " " + text);
+        reply(refusal);
     };
     if (head.path != REGISTRATION_PATH) {
         refuse(404, TFRP_ERR_SYNTAX, "no such path, registrations go to " + std::string(REGISTRATION_PATH), "");
         return;
     }
     if (head.method != "POST") {
+        refusal.Set("Allow", "POST");
         refuse(405, TFRP_ERR_SYNTAX, "registrations are sent with POST", "");
-        response->Set("Allow", "POST");
         return;
     }
     const std::string* versionText = request.Field("Tallyform-Protocol");
@@ -139,53 +182,95 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, HttpResponse* resp
         return;
     }
 
+    // Behind a trusted proxy the connection is the proxy's: the client it
+    // names holds the session, against the same per-address limit.
+    const std::string caller = CallerOfAddress(request.clientAddress);
+    bool counted = false;
+    if (request.forwarded && callers_ != nullptr) {
+        if (!callers_->Enter(caller)) {
+            CountBusy();
+            refuse(429, TFRP_ERR_BUSY, "too many sessions from your address", *product);
+            return;
+        }
+        counted = true;
+    }
+
     // The same session a TFRP sender would hold: log on, the answer, the record.
-    SessionMachine session(policy_, store_, log_, client);
-    std::string out;
-    char line[TFRP_LINE_MAX + 1];
-    size_t n = TfrpComposeHello(line, sizeof line, version, product->c_str());
-    session.Feed(line, n, &out);
-    size_t at = 0;
-    TfrpMessage answer;
-    std::string answerLine;
-    long used = policy_.versionMax;
-    auto respond = [&](long spoken) {
+    std::shared_ptr<EndpointSession> session = std::make_shared<EndpointSession>(policy_, log_, client, caller);
+    if (counted) {
+        session->counted = callers_;
+        session->countedCaller = caller;
+    }
+    session->reply = std::move(reply);
+    session->used = policy_.versionMax;
+    // Answers with the session's last answer line.
+    auto respond = [](EndpointSession& s) {
+        TfrpMessage answer;
+        std::string answerLine;
+        if (!NextAnswer(s.out, &s.at, &answer, &answerLine)) {
+            answer.kind = TFRP_MSG_INVALID;
+            answerLine = "ERR 400 no answer\r\n";
+        }
+        HttpResponse response;
         if (answer.kind == TFRP_MSG_ACK) {
-            response->status = session.LastStoreResult() == STORE_DUPLICATE ? 200 : 201;
-            response->Set("Tallyform-Receipt", std::to_string(answer.receipt));
+            response.status = s.machine.LastStoreResult() == STORE_DUPLICATE ? 200 : 201;
+            response.Set("Tallyform-Receipt", std::to_string(answer.receipt));
         } else {
-            response->status = answer.kind == TFRP_MSG_ERR ? HttpStatusOfTfrpError(answer.code) : 500;
-            response->Set("Tallyform-Error", std::to_string(answer.kind == TFRP_MSG_ERR ? answer.code : 0));
-            response->close = true;
-            if (response->status == 503) {
-                response->Set("Retry-After", kStorageRetry);
+            response.status = answer.kind == TFRP_MSG_ERR ? HttpStatusOfTfrpError(answer.code) : 500;
+            response.Set("Tallyform-Error", std::to_string(answer.kind == TFRP_MSG_ERR ? answer.code : 0));
+            response.close = true;
+            if (response.status == 503) {
+                response.Set("Retry-After", kStorageRetry);
             }
         }
-        response->body = answerLine;
-        response->Set("Content-Type", "text/plain; charset=us-ascii");
-        response->Set("Tallyform-Protocol", std::to_string(spoken));
+        response.body = answerLine;
+        response.Set("Content-Type", "text/plain; charset=us-ascii");
+        response.Set("Tallyform-Protocol", std::to_string(s.used));
+        s.Leave();
+        s.reply(response);
     };
-    if (!NextAnswer(out, &at, &answer, &answerLine) || answer.kind != TFRP_MSG_OK) {
-        respond(used);
+    // Whether the next answer line is an OK (then taken: the log-on's, with
+    // its version, or a plain one); otherwise it stays for respond.
+    auto nextIsOk = [](EndpointSession& s) {
+        size_t at = s.at;
+        TfrpMessage answer;
+        std::string line;
+        if (!NextAnswer(s.out, &at, &answer, &line) || (line != "OK\r\n" && answer.kind != TFRP_MSG_OK)) {
+            return false;
+        }
+        s.at = at;
+        if (line != "OK\r\n") {
+            s.used = answer.version;   // the log-on's answer: the version spoken
+        }
+        return true;
+    };
+    char line[TFRP_LINE_MAX + 1];
+    size_t n = TfrpComposeHello(line, sizeof line, version, product->c_str());
+    session->machine.Feed(line, n, &session->out);
+    if (!nextIsOk(*session)) {
+        respond(*session);
         return;
     }
-    used = answer.version;
-    if (disclosure != nullptr && used >= 2) {
+    if (disclosure != nullptr && session->used >= 2) {
         // A session of version 2 carries the answer on its own line.
         std::string disclose = "DISCLOSE " + *disclosure + "\r\n";
-        session.Feed(disclose.data(), disclose.size(), &out);
-        if (!NextAnswer(out, &at, &answer, &answerLine) || (answerLine != "OK\r\n" && answer.kind != TFRP_MSG_OK)) {
-            respond(used);
+        session->machine.Feed(disclose.data(), disclose.size(), &session->out);
+        if (!nextIsOk(*session)) {
+            respond(*session);
             return;
         }
     }
     n = TfrpComposeRecord(line, sizeof line, static_cast<uint32_t>(request.body.size()),
                           TfrpCrc32(0, request.body.data(), request.body.size()));
-    session.Feed(line, n, &out);
-    session.Feed(request.body.data(), request.body.size(), &out);
-    if (!NextAnswer(out, &at, &answer, &answerLine)) {
-        answer.kind = TFRP_MSG_INVALID;
-        answerLine = "ERR 400 no answer\r\n";
+    session->machine.Feed(line, n, &session->out);
+    session->machine.Feed(request.body.data(), request.body.size(), &session->out);
+    if (!session->machine.Storing()) {
+        respond(*session);   // refused before the store
+        return;
     }
-    respond(used);
+    // The writer copies the record; its outcome comes back on executor.
+    writer_.Submit(session->machine.Pending(), caller, executor, [session, respond](const StoreOutcome& outcome) {
+        session->machine.Stored(outcome, &session->out);
+        respond(*session);
+    });
 }

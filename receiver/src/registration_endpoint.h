@@ -11,21 +11,28 @@
 #include "http_server.h"
 #include "session_machine.h"
 
+class CallerCount;
 class EventLog;
-class RegistrationStore;
+class StoreWriter;
 
 // The one path served.
 extern const char REGISTRATION_PATH[];
 
 class RegistrationEndpoint {
 public:
-    RegistrationEndpoint(const SessionPolicy& policy, RegistrationStore& store, EventLog& log);
+    // Records are stored through writer. callers, when not null, limits
+    // the requests a trusted proxy forwards for one client at once (the
+    // listeners count direct peers themselves).
+    RegistrationEndpoint(const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
+                         CallerCount* callers = nullptr);
 
     // Sets the listener's handler and refusal, and the limits of a
     // registration (body at most one record).
     void Attach(HttpListenerOptions* options);
 
-    void Handle(const HttpRequest& request, HttpResponse* response);
+    // Answers at once when the request is refused, or once its record is
+    // committed (on executor, through reply); never waits on the store.
+    void Handle(const HttpRequest& request, asio::any_io_executor executor, HttpReply reply);
     void Refuse(int status, const std::string& reason, const std::string& client, HttpResponse* response);
 
 private:
@@ -34,8 +41,9 @@ private:
     void Log(const std::string& client, const std::string& product, const std::string& text);
 
     const SessionPolicy& policy_;
-    RegistrationStore& store_;
+    StoreWriter& writer_;
     EventLog& log_;
+    CallerCount* callers_;
 };
 
 // The HTTP status that carries a TFRP error code.

@@ -3,6 +3,14 @@
 
 #include <algorithm>
 
+void RegistrationStore::StoreBatch(const std::vector<IncomingRecord>& records,
+                                   std::vector<StoreOutcome>* outcomes) {
+    outcomes->clear();
+    for (const IncomingRecord& r : records) {
+        outcomes->push_back(Store(r));
+    }
+}
+
 bool RegistrationStore::Find(const RegistrationFilter& filter,
                              const std::function<bool(const StoredRegistration&)>& each,
                              uint64_t* total, std::string* error) {

@@ -18,6 +18,7 @@ struct IncomingRecord {
     std::string product;    // the product identifier the sender logged on with
     std::string peer;       // "address:port" of the sender
     std::string received;   // UTC, ISO 8601: 2026-12-24T03:10:07Z
+    int disclosure = DISCLOSURE_UNKNOWN;   // the player's answer that came with it (Disclosure)
 };
 
 enum StoreResult {
@@ -77,10 +78,19 @@ class RegistrationStore {
 public:
     virtual ~RegistrationStore() {}
     // Keeps a record once by its content; safe to call from several threads.
-    // disclosure: the player's answer that came with it (Disclosure), kept
-    // with source "player" and the time received; a repeat of stored bytes
-    // changes nothing of the stored row, its answer included.
-    virtual StoreOutcome Store(const IncomingRecord& record, int disclosure = DISCLOSURE_UNKNOWN) = 0;
+    // Keeps a record once by its content; the player's answer that came with
+    // it (record.disclosure) is kept with source "player" and the time
+    // received; a repeat of stored bytes changes nothing of the stored row,
+    // its answer included.
+    virtual StoreOutcome Store(const IncomingRecord& record) = 0;
+    // Keeps several records in one transaction, one commit for all:
+    // (*outcomes)[i] tells of records[i]. The same bytes twice in one batch
+    // are stored once, the second a duplicate of the first (the first one's
+    // answer kept). This default stores them one by one.
+    virtual void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes);
+    // How many batches StoreBatch may take at once from several threads:
+    // one for an engine with a single writer (SQLite).
+    virtual int ConcurrentBatches() const { return 1; }
     // Calls each for every registration in receipt order, from fromReceipt
     // on, until it returns false. False with error when the reading failed.
     virtual bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,

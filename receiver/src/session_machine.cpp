@@ -7,11 +7,10 @@
 #include "event_log.h"
 #include "protocol/record_fields_text.h"
 #include "receiver_metrics.h"
-#include "registration_store.h"
 
-SessionMachine::SessionMachine(const SessionPolicy& policy, RegistrationStore& store, EventLog& log,
-                               std::string peer)
-    : policy_(policy), store_(store), log_(log), peer_(std::move(peer)) {
+SessionMachine::SessionMachine(const SessionPolicy& policy, EventLog& log, std::string peer,
+                               std::string caller)
+    : policy_(policy), log_(log), peer_(std::move(peer)), caller_(std::move(caller)) {
     TfrpLineReset(&reader_);
 }
 
@@ -23,7 +22,7 @@ bool SessionMachine::TakeMessageDone() {
 
 void SessionMachine::Log(const std::string& text) {
     logged_ = true;
-    log_.Write(peer_ + " " + (product_.empty() ? "-" : product_) + " " + text);
+    log_.WriteFrom(caller_, peer_ + " " + (product_.empty() ? "-" : product_) + " " + text);
 }
 
 void SessionMachine::Answer(size_t length, std::string* out) {
@@ -35,7 +34,7 @@ void SessionMachine::Refuse(int code, const std::string& text, std::string* out,
     Answer(TfrpComposeError(answer_, sizeof answer_, code, text.c_str()), out);
     Log("refused ERR " + std::to_string(code) + " " + text + logged);
     ProcessMetrics().ErrorAnswered(code);
-    if (code != TFRP_ERR_CHECKSUM) {
+    if (code != TFRP_ERR_CHECKSUM || checksumFaults_ > policy_.checksumRetries) {
         state_ = CLOSED;
         ProcessMetrics().SessionEnded(SESSION_REFUSED);
     }
@@ -43,7 +42,7 @@ void SessionMachine::Refuse(int code, const std::string& text, std::string* out,
 
 size_t SessionMachine::Feed(const char* data, size_t length, std::string* out) {
     size_t i = 0;
-    while (i < length && state_ != CLOSED) {
+    while (i < length && state_ != CLOSED && state_ != STORING) {
         if (state_ == RECORD_BYTES) {
             size_t take = length - i;
             if (take > recordLength_ - recordUsed_) {
@@ -189,7 +188,13 @@ void SessionMachine::HandleDisclose(const TfrpMessage& message, std::string* out
 void SessionMachine::HandleRecord(std::string* out) {
     state_ = COMMAND;
     if (TfrpCrc32(0, record_, recordLength_) != recordCrc_) {
-        Refuse(TFRP_ERR_CHECKSUM, "checksum mismatch, send the record again", out);
+        // A few resends are allowed; a peer that keeps sending bad sums is
+        // not heard further.
+        ++checksumFaults_;
+        Refuse(TFRP_ERR_CHECKSUM,
+               checksumFaults_ > policy_.checksumRetries ? "checksum mismatch, too many resends"
+                                                         : "checksum mismatch, send the record again",
+               out);
         return;
     }
     RecordCheck check;
@@ -201,19 +206,26 @@ void SessionMachine::HandleRecord(std::string* out) {
         Refuse(TFRP_ERR_RECORD_PRODUCT, "product code does not end in " + product_, out);
         return;
     }
-    IncomingRecord incoming;
-    incoming.bytes = record_;
-    incoming.length = recordLength_;
-    incoming.product = product_;
-    incoming.peer = peer_;
-    incoming.received = UtcNowIso8601();
-    StoreOutcome outcome = store_.Store(incoming, disclosure_);
+    pending_.bytes = record_;
+    pending_.length = recordLength_;
+    pending_.product = product_;
+    pending_.peer = peer_;
+    pending_.received = UtcNowIso8601();
+    pending_.disclosure = disclosure_;
+    state_ = STORING;
+}
+
+void SessionMachine::Stored(const StoreOutcome& outcome, std::string* out) {
+    if (state_ != STORING) {
+        return;   // the connection ended meanwhile
+    }
+    // The store has logged the outcome.
+    logged_ = true;
     lastStoreResult_ = outcome.result;
     if (outcome.result == STORE_FAILED) {
         Answer(TfrpComposeError(answer_, sizeof answer_, TFRP_ERR_STORAGE,
                                 "could not store the record, try later"),
                out);
-        Log("refused ERR 451 could not store the record: " + outcome.error);
         state_ = CLOSED;
         ProcessMetrics().ErrorAnswered(TFRP_ERR_STORAGE);
         ProcessMetrics().RecordHandled(RECORD_FAILED);
@@ -222,15 +234,16 @@ void SessionMachine::HandleRecord(std::string* out) {
     }
     Answer(TfrpComposeAck(answer_, sizeof answer_, outcome.receipt), out);
     ProcessMetrics().RecordHandled(outcome.result == STORE_NEW ? RECORD_STORED : RECORD_DUPLICATE);
-    Log((outcome.result == STORE_NEW ? "stored receipt " : "duplicate receipt ") +
-        std::to_string(outcome.receipt));
+    state_ = COMMAND;
 }
 
-void SessionMachine::TimedOut(bool sessionLimit, std::string* out) {
-    if (state_ == CLOSED) {
+void SessionMachine::TimedOut(SessionTimeout why, std::string* out) {
+    if (state_ == CLOSED || state_ == STORING) {
         return;
     }
-    std::string text = sessionLimit ? "session lasted too long" : "peer silent or too slow";
+    std::string text = why == TIMEOUT_SESSION ? "session lasted too long"
+                       : why == TIMEOUT_LOGON ? "no log-on in time"
+                                              : "peer silent or too slow";
     if (state_ == RECORD_BYTES) {
         text += ", " + std::to_string(recordUsed_) + " of " + std::to_string(recordLength_) +
                 " record bytes came";
@@ -243,7 +256,10 @@ void SessionMachine::ConnectionLost(const char* how) {
         return;
     }
     std::string text = how;
-    if (state_ == RECORD_BYTES) {
+    if (state_ == STORING) {
+        text += " while its record was being stored";
+        Log(text);
+    } else if (state_ == RECORD_BYTES) {
         text += " after " + std::to_string(recordUsed_) + " of " + std::to_string(recordLength_) +
                 " record bytes";
         Log(text);

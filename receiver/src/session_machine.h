@@ -12,28 +12,48 @@
 
 #include "protocol/tfrp_text.h"
 
+#include "registration_store.h"
+
 class EventLog;
-class RegistrationStore;
 
 struct SessionPolicy {
     long versionMin = TFRP_VERSION_MIN;   // the oldest sender version served
     long versionMax = TFRP_VERSION_MAX;   // the newest version spoken
     std::vector<std::string> products;    // allowed product identifiers; empty: any
     std::string name = "tallyform-receiver";
+    int checksumRetries = 3;              // ERR 411 resends allowed in one session
+};
+
+// Why a session ran out of time.
+enum SessionTimeout {
+    TIMEOUT_MESSAGE,   // a message did not come whole in time
+    TIMEOUT_LOGON,     // no log-on line in time
+    TIMEOUT_SESSION    // the whole session lasted too long
 };
 
 class SessionMachine {
 public:
-    SessionMachine(const SessionPolicy& policy, RegistrationStore& store, EventLog& log,
-                   std::string peer);
+    // peer: "address:port" for the log and the store; caller: whom its log
+    // lines count against (peer_address.h).
+    SessionMachine(const SessionPolicy& policy, EventLog& log, std::string peer, std::string caller);
 
     // Takes bytes from the peer and appends the answers to *out. Returns how
     // many bytes it took: all of them, unless the session came to its end
-    // (then the rest is not looked at).
+    // (then the rest is not looked at) or a record is waiting to be stored
+    // (then the rest is fed again after Stored).
     size_t Feed(const char* data, size_t length, std::string* out);
 
     // The session has ended: write what is out, then close.
     bool Closing() const { return state_ == CLOSED; }
+    bool LoggedOn() const { return state_ != LOGON; }
+
+    // A checked record waits to be stored: the connection hands Pending()
+    // to the store and its outcome to Stored. Meanwhile nothing is read and
+    // no timeout runs (the store has its own).
+    bool Storing() const { return state_ == STORING; }
+    const IncomingRecord& Pending() const { return pending_; }
+    // Appends the record's answer (ACK, or ERR 451 and the end).
+    void Stored(const StoreOutcome& outcome, std::string* out);
 
     // Whether the session waits for its next message with nothing of one
     // read yet (the receiver may then end it without cutting a record).
@@ -45,7 +65,7 @@ public:
 
     // The peer was silent or too slow (or the session outlasted its limit):
     // appends ERR 421 and ends the session.
-    void TimedOut(bool sessionLimit, std::string* out);
+    void TimedOut(SessionTimeout why, std::string* out);
 
     // What became of the last record handed to the store: STORE_NEW,
     // STORE_DUPLICATE or STORE_FAILED; -1 before any.
@@ -56,7 +76,7 @@ public:
     void ConnectionLost(const char* how);
 
 private:
-    enum State { LOGON, COMMAND, RECORD_BYTES, CLOSED };
+    enum State { LOGON, COMMAND, RECORD_BYTES, STORING, CLOSED };
 
     void HandleLine(std::string* out);
     void HandleRecord(std::string* out);
@@ -67,9 +87,9 @@ private:
     void Log(const std::string& text);
 
     const SessionPolicy& policy_;
-    RegistrationStore& store_;
     EventLog& log_;
     std::string peer_;
+    std::string caller_;
     std::string product_;         // once logged on
     long version_ = 0;            // the session's version, once logged on
     int disclosure_ = 0;          // the player's answer a DISCLOSE gave (Disclosure), for
@@ -84,6 +104,8 @@ private:
     uint32_t recordCrc_ = 0;
     uint32_t recordUsed_ = 0;
     int lastStoreResult_ = -1;
+    int checksumFaults_ = 0;
+    IncomingRecord pending_;
 };
 
 // The first 40 bytes of a line for the log, in quotes, each byte outside

@@ -156,6 +156,29 @@ bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std
         }
         return true;
     }
+    if (name == "logon-timeout") {
+        if (!ParseSeconds(value, &settings->logonTimeoutMs)) {
+            *error = "logon-timeout must be seconds from 0.05 to 86400";
+            return false;
+        }
+        return true;
+    }
+    if (name == "per-address-sessions") {
+        if (!ParseWhole(value, 0, 100000, &number)) {
+            *error = "per-address-sessions must be from 0 (no limit) to 100000";
+            return false;
+        }
+        settings->perAddressSessions = static_cast<int>(number);
+        return true;
+    }
+    if (name == "checksum-retries") {
+        if (!ParseWhole(value, 0, 100, &number)) {
+            *error = "checksum-retries must be from 0 to 100";
+            return false;
+        }
+        settings->checksumRetries = static_cast<int>(number);
+        return true;
+    }
     if (name == "session-limit") {
         if (!ParseSeconds(value, &settings->sessionLimitMs)) {
             *error = "session-limit must be seconds from 0.05 to 86400";
@@ -164,8 +187,8 @@ bool ApplySetting(ReceiverSettings* settings, const std::string& name, const std
         return true;
     }
     if (name == "max-sessions") {
-        if (!ParseWhole(value, 1, 10000, &number)) {
-            *error = "max-sessions must be from 1 to 10000";
+        if (!ParseWhole(value, 1, 100000, &number)) {
+            *error = "max-sessions must be from 1 to 100000";
             return false;
         }
         settings->maxSessions = static_cast<int>(number);

@@ -13,8 +13,11 @@ struct ReceiverSettings {
     std::string database = "registrations.db";
     std::vector<std::string> products;      // allowed product identifiers; empty: any
     long timeoutMs = 20000;                 // longest wait for one whole message
+    long logonTimeoutMs = 5000;             // longest wait for the log-on line
     long sessionLimitMs = 120000;           // longest a whole session may last
-    int maxSessions = 64;                   // sessions served at once; more wait to be accepted
+    int maxSessions = 4096;                 // sessions served at once; more wait to be accepted
+    int perAddressSessions = 8;             // sessions of one address at once; 0: no limit
+    int checksumRetries = 3;                // ERR 411 resends allowed in one session
     int threads = 2;                        // threads serving the sessions
     std::string logFile;                    // empty: standard error
     std::string portFile;                   // written with the port once listening
@@ -37,9 +40,10 @@ bool ParseListenAddress(const std::string& text, std::string* host, unsigned sho
                         std::string* error);
 
 // Applies one setting by its name (as in the settings file: listen,
-// database, products, timeout, session-limit, max-sessions, threads, log,
-// port-file, console, console-password-file, stop-grace, metrics, and the
-// web settings of web_settings.h; every name is a row of the option table).
+// database, products, timeout, logon-timeout, session-limit, max-sessions,
+// per-address-sessions, checksum-retries, threads, log, port-file, console,
+// console-password-file, stop-grace, metrics, and the web settings of
+// web_settings.h; every name is a row of the option table).
 // A database setting of
 // postgresql://... or postgres://... chooses PostgreSQL, anything else is a
 // SQLite file. False with a reason for an unknown name or a bad value.

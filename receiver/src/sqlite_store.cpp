@@ -4,12 +4,9 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-
 #include "cp1252_text.h"
 #include "event_log.h"
 #include "protocol/record_fields_text.h"
-#include "receiver_metrics.h"
 
 namespace {
 
@@ -117,6 +114,9 @@ void Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
 }  // namespace
 
 SqliteStore::~SqliteStore() {
+    checkpointer_.reset();
+    sqlite3_finalize(find_);
+    sqlite3_finalize(insert_);
     sqlite3_close(db_);
 }
 
@@ -130,7 +130,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<SqliteStore> store(new SqliteStore(db));
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (!store->PrepareSchema(create, error)) {
         *error = "database " + path + ": " + *error;
@@ -225,31 +225,50 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     return Exec("COMMIT", error);
 }
 
+bool SqliteStore::PrepareWrites(std::string* error) {
+    if (!checkpointer_) {
+        // The log is copied back by a thread of its own; this connection
+        // does so only if the log grows far beyond the usual size.
+        std::string ignored;
+        Exec("PRAGMA wal_autocheckpoint=20000", &ignored);
+        checkpointer_.reset(new SqliteCheckpointer(path_));
+    }
+    if (find_ == nullptr &&
+        sqlite3_prepare_v3(db_, "SELECT receipt FROM registrations WHERE record = ?", -1,
+                           SQLITE_PREPARE_PERSISTENT, &find_, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    std::string sql = InsertSql();
+    if (insert_ == nullptr &&
+        sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
 // The receipt of a record already held: 1 and *receipt, 0 when none, -1 on
 // an error.
 int SqliteStore::Find(const IncomingRecord& record, long long* receipt, std::string* error) {
-    Statement find;
-    if (sqlite3_prepare_v2(db_, "SELECT receipt FROM registrations WHERE record = ?", -1, &find.stmt,
-                           nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
-        return -1;
-    }
-    sqlite3_bind_blob(find.stmt, 1, record.bytes, static_cast<int>(record.length), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(find.stmt);
+    sqlite3_reset(find_);
+    sqlite3_bind_blob(find_, 1, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
+    int rc = sqlite3_step(find_);
+    int found = 0;
     if (rc == SQLITE_ROW) {
-        *receipt = sqlite3_column_int64(find.stmt, 0);
-        return 1;
-    }
-    if (rc != SQLITE_DONE) {
+        *receipt = sqlite3_column_int64(find_, 0);
+        found = 1;
+    } else if (rc != SQLITE_DONE) {
         *error = sqlite3_errmsg(db_);
-        return -1;
+        found = -1;
     }
-    return 0;
+    sqlite3_reset(find_);
+    sqlite3_clear_bindings(find_);
+    return found;
 }
 
 // Adds a record not held yet; its new receipt in *receipt.
-bool SqliteStore::Insert(const IncomingRecord& record, int disclosure, long long* receipt,
-                         std::string* error) {
+bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::string* error) {
     RecordFieldSpan spans[RECORD_FIELD_COUNT];
     if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
         *error = "the record does not have 36 fields";
@@ -259,66 +278,79 @@ bool SqliteStore::Insert(const IncomingRecord& record, int disclosure, long long
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         fields[i] = Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length);
     }
-    Statement insert;
-    std::string sql = InsertSql();
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
-        return false;
-    }
-    sqlite3_bind_text(insert.stmt, 1, record.received.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert.stmt, 2, record.product.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert.stmt, 3, record.peer.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(insert.stmt, 4, record.bytes, static_cast<int>(record.length), SQLITE_TRANSIENT);
-    DisclosureColumns answer = PlayerDisclosure(disclosure, record.received);
-    sqlite3_bind_int(insert.stmt, 5, answer.disclosure);
-    sqlite3_bind_text(insert.stmt, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert.stmt, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_stmt* insert = insert_;
+    sqlite3_reset(insert);
+    sqlite3_bind_text(insert, 1, record.received.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 2, record.product.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 3, record.peer.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_blob(insert, 4, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
+    DisclosureColumns answer = PlayerDisclosure(record.disclosure, record.received);
+    sqlite3_bind_int(insert, 5, answer.disclosure);
+    sqlite3_bind_text(insert, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        sqlite3_bind_text(insert.stmt, 8 + i, fields[i].c_str(), static_cast<int>(fields[i].size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 8 + i, fields[i].c_str(), static_cast<int>(fields[i].size()), SQLITE_STATIC);
     }
-    if (sqlite3_step(insert.stmt) != SQLITE_ROW) {
+    bool ok = sqlite3_step(insert) == SQLITE_ROW;
+    if (ok) {
+        *receipt = sqlite3_column_int64(insert, 0);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    if (!ok) {
         *error = sqlite3_errmsg(db_);
-        return false;
     }
-    *receipt = sqlite3_column_int64(insert.stmt, 0);
-    if (sqlite3_step(insert.stmt) != SQLITE_DONE) {
-        *error = sqlite3_errmsg(db_);
-        return false;
-    }
-    return true;
+    sqlite3_reset(insert);
+    sqlite3_clear_bindings(insert);
+    return ok;
 }
 
-StoreOutcome SqliteStore::Store(const IncomingRecord& record, int disclosure) {
-    StoreOutcome outcome;
+StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
+    std::vector<StoreOutcome> outcomes;
+    StoreBatch({record}, &outcomes);
+    return outcomes[0];
+}
+
+void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) {
+    outcomes->assign(records.size(), StoreOutcome());
+    std::string error;
     std::lock_guard<std::mutex> lock(mutex_);
-    auto began = std::chrono::steady_clock::now();
-    // Looked up first and added only when new, in one write transaction, so
-    // that neither a second receiver on the file nor a repeat uses up a
-    // receipt number.
-    if (!Exec("BEGIN IMMEDIATE", &outcome.error)) {
-        return outcome;
+    // Each record is looked up first and added only when new, all in one
+    // write transaction with one commit, so that neither a second receiver
+    // on the file nor a repeat uses up a receipt number. Nothing counts as
+    // stored before the commit has returned; if any step fails, the whole
+    // transaction is rolled back and every record of it fails.
+    bool ok = PrepareWrites(&error) && Exec("BEGIN IMMEDIATE", &error);
+    if (!ok) {
+        for (StoreOutcome& o : *outcomes) {
+            o.error = error;
+        }
+        return;
     }
-    sqlite3_int64 receipt = 0;
-    int found = Find(record, &receipt, &outcome.error);
-    bool ok = found >= 0 && (found == 1 || Insert(record, disclosure, &receipt, &outcome.error)) &&
-              Exec("COMMIT", &outcome.error);
+    std::vector<long long> receipts(records.size(), 0);
+    std::vector<bool> found(records.size(), false);
+    for (size_t i = 0; ok && i < records.size(); ++i) {
+        int held = Find(records[i], &receipts[i], &error);
+        found[i] = held == 1;
+        ok = held >= 0 && (held == 1 || Insert(records[i], &receipts[i], &error));
+    }
+    ok = ok && Exec("COMMIT", &error);
     if (!ok) {
         std::string ignored;
         Exec("ROLLBACK", &ignored);
-        return outcome;
+        for (StoreOutcome& o : *outcomes) {
+            o.error = error;
+        }
+        return;
     }
-    if (found == 0) {
-        ProcessMetrics().CommitObserved(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1);
+    for (size_t i = 0; i < records.size(); ++i) {
+        StoreOutcome& o = (*outcomes)[i];
+        if (receipts[i] < 1 || receipts[i] > 0xFFFFFFFFll) {
+            o.error = "receipt numbers are used up";
+            continue;
+        }
+        o.result = found[i] ? STORE_DUPLICATE : STORE_NEW;
+        o.receipt = static_cast<uint32_t>(receipts[i]);
     }
-    if (receipt < 1 || receipt > 0xFFFFFFFFll) {
-        outcome.error = "receipt numbers are used up";
-        return outcome;
-    }
-    outcome.result = found == 1 ? STORE_DUPLICATE : STORE_NEW;
-    outcome.receipt = static_cast<uint32_t>(receipt);
-    return outcome;
 }
 
 bool SqliteStore::List(uint32_t fromReceipt,

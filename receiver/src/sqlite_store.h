@@ -7,8 +7,10 @@
 #include <string>
 
 #include "registration_store.h"
+#include "sqlite_checkpointer.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 enum { SQLITE_STORE_SCHEMA_VERSION = 3 };
 
@@ -19,7 +21,8 @@ public:
     static std::unique_ptr<SqliteStore> Open(const std::string& path, bool create,
                                              std::string* error);
 
-    StoreOutcome Store(const IncomingRecord& record, int disclosure = DISCLOSURE_UNKNOWN) override;
+    StoreOutcome Store(const IncomingRecord& record) override;
+    void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
     bool Find(const RegistrationFilter& filter,
@@ -33,13 +36,19 @@ public:
                 std::string* error) override;
 
 private:
-    explicit SqliteStore(sqlite3* db) : db_(db) {}
+    SqliteStore(sqlite3* db, const std::string& path) : db_(db), path_(path) {}
     bool Exec(const char* sql, std::string* error);
     bool PrepareSchema(bool create, std::string* error);
     int Find(const IncomingRecord& record, long long* receipt, std::string* error);
-    bool Insert(const IncomingRecord& record, int disclosure, long long* receipt, std::string* error);
+    bool Insert(const IncomingRecord& record, long long* receipt, std::string* error);
+    bool PrepareWrites(std::string* error);
 
     sqlite3* db_;
+    std::string path_;
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;   // started with the write path
+    // The write path's statements, prepared once on first use.
+    sqlite3_stmt* find_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
     std::mutex mutex_;
 };
 

@@ -7,9 +7,10 @@ std::string UrlHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
-WebListeners::WebListeners(const WebSettings& settings, const SessionPolicy& policy, RegistrationStore& store,
-                           EventLog& log, asio::io_context& io)
-    : settings_(settings), endpoint_(policy, store, log), server_(log, &io, 0, 4) {}
+WebListeners::WebListeners(const WebSettings& settings, const SessionPolicy& policy, StoreWriter& writer,
+                           EventLog& log, asio::io_context& io, int perAddressSessions)
+    : settings_(settings), callers_(perAddressSessions), endpoint_(policy, writer, log, &callers_),
+      server_(log, &io, 0, 4) {}
 
 bool WebListeners::Bind(std::string* error) {
     if (!CheckWebSettings(settings_, error)) {
@@ -41,6 +42,29 @@ bool WebListeners::Bind(std::string* error) {
         } else {
             options.trustedProxies = settings_.trustedProxies;
         }
+        // Each connection is a session of its peer, except a trusted proxy's:
+        // it speaks for many clients, and the endpoint counts the one it
+        // names in each request instead.
+        std::vector<std::string> proxies;
+        for (const std::string& p : options.trustedProxies) {
+            proxies.push_back(NormalAddressText(p));
+        }
+        auto counted = [proxies](const std::string& address) {
+            for (const std::string& p : proxies) {
+                if (p == NormalAddressText(address)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        options.admit = [this, counted](const std::string& address) {
+            return !counted(address) || callers_.Enter(CallerOfAddress(address));
+        };
+        options.leave = [this, counted](const std::string& address) {
+            if (counted(address)) {
+                callers_.Leave(CallerOfAddress(address));
+            }
+        };
         endpoint_.Attach(&options);
         int index = server_.Listen(options, error);
         if (index < 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "caller_count.h"
 #include "http_server.h"
 #include "registration_endpoint.h"
 #include "web_settings.h"
@@ -16,8 +17,10 @@ class TlsCredentials;
 
 class WebListeners {
 public:
-    WebListeners(const WebSettings& settings, const SessionPolicy& policy, RegistrationStore& store, EventLog& log,
-                 asio::io_context& io);
+    // perAddressSessions: requests of one caller (peer_address.h) served at
+    // once, as for TFRP sessions; 0: no limit.
+    WebListeners(const WebSettings& settings, const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
+                 asio::io_context& io, int perAddressSessions = 0);
     // Loads the TLS pair when a TLS listener is asked for, binds the
     // registration listeners. False with a reason.
     bool Bind(std::string* error);
@@ -35,6 +38,7 @@ public:
 
 private:
     const WebSettings& settings_;
+    CallerCount callers_;
     RegistrationEndpoint endpoint_;
     HttpServer server_;
     std::shared_ptr<TlsCredentials> tls_;

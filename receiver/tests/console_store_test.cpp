@@ -24,7 +24,7 @@ namespace {
 class ListOnlyStore : public RegistrationStore {
 public:
     explicit ListOnlyStore(RegistrationStore& inner) : inner_(inner) {}
-    StoreOutcome Store(const IncomingRecord& r, int disclosure) override { return inner_.Store(r, disclosure); }
+    StoreOutcome Store(const IncomingRecord& r) override { return inner_.Store(r); }
     bool List(uint32_t from, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override {
         return inner_.List(from, each, error);
@@ -539,6 +539,42 @@ std::string QueryOn(const std::string& path, const std::string& sql) {
     return value;
 }
 
+// Copies of the same bytes in one group commit: the first is stored with
+// its answer, the later ones are its duplicates and change nothing.
+TEST(SqliteBatch, StoresTheFirstCopyWithItsAnswerAndTheLaterOnesAsDuplicates) {
+    Scratch scratch;
+    std::string error;
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch.Path("batch.db"), true, &error);
+    ASSERT_TRUE(store) << error;
+    std::string first = SampleRecord("-a");
+    std::string other = SampleRecord("-b");
+    std::vector<IncomingRecord> batch = {
+        {first.data(), first.size(), "DMO", "127.0.0.1:2", "2026-12-24T00:00:01Z"},
+        {other.data(), other.size(), "DMO", "127.0.0.1:3", "2026-12-24T00:00:02Z"},
+        {first.data(), first.size(), "DMO", "127.0.0.1:4", "2026-12-24T00:00:03Z"},
+    };
+    batch[0].disclosure = DISCLOSURE_YES;
+    batch[2].disclosure = DISCLOSURE_NO;
+    std::vector<StoreOutcome> outcomes;
+    store->StoreBatch(batch, &outcomes);
+    ASSERT_EQ(3u, outcomes.size());
+    EXPECT_EQ(STORE_NEW, outcomes[0].result) << outcomes[0].error;
+    EXPECT_EQ(STORE_NEW, outcomes[1].result) << outcomes[1].error;
+    EXPECT_EQ(STORE_DUPLICATE, outcomes[2].result) << outcomes[2].error;
+    EXPECT_EQ(outcomes[0].receipt, outcomes[2].receipt);
+    StoredRegistration r;
+    bool found = false;
+    ASSERT_TRUE(store->Get(outcomes[0].receipt, &r, &found, &error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
+    EXPECT_EQ("player", r.discloseSource);
+    EXPECT_EQ("2026-12-24T00:00:01Z", r.discloseAt);
+    EXPECT_EQ("127.0.0.1:2", r.peer);
+    ASSERT_TRUE(store->Get(outcomes[1].receipt, &r, &found, &error)) << error;
+    EXPECT_EQ(DISCLOSURE_UNKNOWN, r.disclosure);
+    EXPECT_EQ("", r.discloseSource);
+}
+
 // A database of the second version (an answer typed in then, without a
 // source) gains the answer's source and time and the audit trail; the old
 // answer stays as it was; a player's answer and the maker's are then kept
@@ -567,7 +603,8 @@ TEST(SqliteMigration, AVersionTwoDatabaseGainsTheAnswersSourceAndTimeAndTheAudit
     // The player's answer with a new record, at the time received.
     std::string record = SampleRecord();
     IncomingRecord in{record.data(), record.size(), "DMO", "127.0.0.1:2", "2026-12-24T00:00:00Z"};
-    StoreOutcome out = store->Store(in, DISCLOSURE_YES);
+    in.disclosure = DISCLOSURE_YES;
+    StoreOutcome out = store->Store(in);
     ASSERT_EQ(STORE_NEW, out.result) << out.error;
     ASSERT_TRUE(store->Get(out.receipt, &r, &found, &error));
     EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
@@ -575,7 +612,8 @@ TEST(SqliteMigration, AVersionTwoDatabaseGainsTheAnswersSourceAndTimeAndTheAudit
     EXPECT_EQ("2026-12-24T00:00:00Z", r.discloseAt);
     // A repeat with another answer changes nothing.
     in.received = "2026-12-25T00:00:00Z";
-    EXPECT_EQ(STORE_DUPLICATE, store->Store(in, DISCLOSURE_NO).result);
+    in.disclosure = DISCLOSURE_NO;
+    EXPECT_EQ(STORE_DUPLICATE, store->Store(in).result);
     ASSERT_TRUE(store->Get(out.receipt, &r, &found, &error));
     EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
     EXPECT_EQ("2026-12-24T00:00:00Z", r.discloseAt);

@@ -4,7 +4,11 @@
 // nothing stored; the deadlines; the addresses a proxy forwards.
 #include <gtest/gtest.h>
 
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -12,14 +16,17 @@
 #include <thread>
 #include <vector>
 
+#include "caller_count.h"
 #include "event_log.h"
 #include "http_routes.h"
 #include "http_server.h"
 #include "http_test_client.h"
+#include "receiver_metrics.h"
 #include "registration_endpoint.h"
 #include "sample_record.h"
 #include "scratch.h"
 #include "sqlite_store.h"
+#include "store_writer.h"
 
 namespace {
 
@@ -28,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 // A store whose every Store fails, as a full disk would.
 class FailingStore : public RegistrationStore {
 public:
-    StoreOutcome Store(const IncomingRecord&, int) override {
+    StoreOutcome Store(const IncomingRecord&) override {
         StoreOutcome o;
         o.result = STORE_FAILED;
         o.error = "disk full";
@@ -37,6 +44,41 @@ public:
     bool List(uint32_t, const std::function<bool(const StoredRegistration&)>&, std::string*) override {
         return true;
     }
+};
+
+// A store that holds every record until it is let go, then stores it in
+// inner: a commit that takes as long as the test wants.
+class HeldStore : public RegistrationStore {
+public:
+    explicit HeldStore(RegistrationStore& inner) : inner_(inner) {}
+    StoreOutcome Store(const IncomingRecord& record) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        return inner_.Store(record);
+    }
+    bool List(uint32_t from, const std::function<bool(const StoredRegistration&)>& each,
+              std::string* error) override {
+        return inner_.List(from, each, error);
+    }
+    // Waits until a record is held (false after a few seconds).
+    bool WaitUntilHolding() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return waiting_ > 0; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    RegistrationStore& inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool released_ = false;
 };
 
 class Endpoint : public ::testing::Test {
@@ -53,7 +95,8 @@ protected:
     void Start(RegistrationStore* store = nullptr) {
         logFile_ = std::fopen(scratch_.Path("log").c_str(), "w");
         log_.reset(new EventLog(logFile_));
-        endpoint_.reset(new RegistrationEndpoint(policy_, store != nullptr ? *store : *store_, *log_));
+        writer_.reset(new StoreWriter(store != nullptr ? *store : *store_, *log_));
+        endpoint_.reset(new RegistrationEndpoint(policy_, *writer_, *log_, callers_.get()));
         server_.reset(new HttpServer(*log_, nullptr, 2, 2));
         HttpListenerOptions options;
         options.headMs = 600;
@@ -74,6 +117,7 @@ protected:
     void Stop() {
         server_.reset();
         endpoint_.reset();
+        writer_.reset();
         log_.reset();
         if (logFile_ != nullptr) {
             std::fclose(logFile_);
@@ -98,6 +142,8 @@ protected:
     std::function<void(const std::string&)> leave_;
     std::FILE* logFile_ = nullptr;
     std::unique_ptr<EventLog> log_;
+    std::unique_ptr<CallerCount> callers_;
+    std::unique_ptr<StoreWriter> writer_;
     std::unique_ptr<RegistrationEndpoint> endpoint_;
     std::unique_ptr<HttpServer> server_;
     unsigned short port_ = 0;
@@ -315,6 +361,111 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
     }
     EXPECT_EQ(later.status, 201);
     EXPECT_EQ(Rows().size(), 1u);
+    // The server calls leave as its connections close: stopped while the
+    // counts it uses still exist.
+    Stop();
+}
+
+TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient) {
+    // Two requests at a time per client; the store holds every record.
+    callers_.reset(new CallerCount(2));
+    HeldStore held(*store_);
+    Start(&held);
+    const std::string record = SampleRecord();
+    auto forwarded = [&](const std::string& client) {
+        return RegistrationRequest(record, "DMO", "X-Forwarded-For: " + client + "\r\n");
+    };
+    // More records wait for the store than the server has workers (two).
+    std::vector<std::unique_ptr<HttpTestConnection>> waiting;
+    for (const char* client : {"198.51.100.1", "198.51.100.1", "198.51.100.2"}) {
+        waiting.emplace_back(new HttpTestConnection);
+        ASSERT_TRUE(waiting.back()->Connect(proxiedPort_));
+        ASSERT_TRUE(waiting.back()->Send(forwarded(client)));
+        if (waiting.size() == 1) {
+            ASSERT_TRUE(held.WaitUntilHolding());
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Meanwhile a third one of the first client is turned away at once, one
+    // of another client is still counted apart, and a refusal needs no store.
+    HttpAnswer busy = Exchange(proxiedPort_, forwarded("198.51.100.1"), 2000);
+    EXPECT_EQ(busy.status, 429) << busy.body;
+    EXPECT_EQ(busy.Field("Tallyform-Error"), "429");
+    EXPECT_EQ(busy.Field("Retry-After"), "5");
+    HttpAnswer wrongPath = Exchange(port_, "GET /elsewhere HTTP/1.1\r\nHost: a\r\n\r\n", 2000);
+    EXPECT_EQ(wrongPath.status, 404);
+    EXPECT_TRUE(Rows().empty());   // nothing counts as stored before the commit
+
+    held.Release();
+    int created = 0;
+    for (auto& c : waiting) {
+        HttpAnswer a;
+        ASSERT_TRUE(c->ReadAnswer(&a));
+        EXPECT_TRUE(a.status == 201 || a.status == 200) << a.status << " " << a.body;
+        EXPECT_EQ(a.Field("Tallyform-Receipt"), "1");
+        created += a.status == 201 ? 1 : 0;
+    }
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(Rows().size(), 1u);
+    // Their answers gave the client's slots back.
+    waiting.clear();
+    HttpAnswer later = Exchange(proxiedPort_, forwarded("198.51.100.1"));
+    EXPECT_EQ(later.status, 200) << later.body;
+    Stop();   // before the held store goes
+}
+
+// The records that came while a commit ran go in the next one together:
+// the metrics see each group commit once, with its number of records, and
+// every sender gets its outcome only after its commit.
+TEST(GroupCommit, IsObservedOnceWithItsRecordsAndAnswersEachRecordAfterIt) {
+    Scratch scratch;
+    std::string error;
+    std::unique_ptr<SqliteStore> inner = SqliteStore::Open(scratch.Path("g.db"), true, &error);
+    ASSERT_TRUE(inner) << error;
+    HeldStore held(*inner);
+    std::FILE* logFile = std::fopen(scratch.Path("log").c_str(), "w");
+    ASSERT_NE(logFile, nullptr);
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread runner([&io] { io.run(); });
+    MetricsSnapshot before = ProcessMetrics().Snapshot();
+    std::vector<std::string> records = {SampleRecord("-1"), SampleRecord("-2"), SampleRecord("-3")};
+    std::mutex mutex;
+    std::vector<StoreOutcome> outcomes;
+    {
+        EventLog log(logFile);
+        StoreWriter writer(held, log);
+        auto submit = [&](const std::string& record) {
+            IncomingRecord in{record.data(), record.size(), "DMO", "127.0.0.1:9", "2026-12-24T00:00:00Z"};
+            writer.Submit(in, "127.0.0.1", io.get_executor(), [&](const StoreOutcome& o) {
+                std::lock_guard<std::mutex> lock(mutex);
+                outcomes.push_back(o);
+            });
+        };
+        submit(records[0]);
+        ASSERT_TRUE(held.WaitUntilHolding());
+        submit(records[1]);
+        submit(records[2]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_TRUE(outcomes.empty()) << "an outcome came before its commit";
+        }
+        held.Release();
+        writer.Stop();
+    }
+    work.reset();
+    runner.join();
+    std::fclose(logFile);
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const StoreOutcome& o : outcomes) {
+        EXPECT_EQ(o.result, STORE_NEW) << o.error;
+    }
+    MetricsSnapshot after = ProcessMetrics().Snapshot();
+    EXPECT_EQ(after.commitSeconds.count - before.commitSeconds.count, 2u);
+    EXPECT_EQ(after.batchRecords.count - before.batchRecords.count, 2u);
+    EXPECT_DOUBLE_EQ(after.batchRecords.sum - before.batchRecords.sum, 3.0);
+    EXPECT_EQ(after.records[RECORD_STORED], before.records[RECORD_STORED]) << "the sessions count their records";
 }
 
 TEST_F(Endpoint, AsksForALaterTryWhenTheStoreFails) {

@@ -121,6 +121,35 @@ TEST_F(Https, StoresARecordOnceAndAnswersTheSameBytesWithTheFirstReceipt) {
     EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
 }
 
+TEST_F(Https, TurnsAwayAnAddressOverItsSessionLimitAndServesItOnceASessionEnds) {
+    ASSERT_TRUE(Start({"--per-address-sessions", "2"}));
+    HttpTestConnection first, second;
+    ASSERT_TRUE(first.ConnectTls(port_));
+    ASSERT_TRUE(second.ConnectTls(port_));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    HttpAnswer busy = ExchangeTls(port_, RegistrationRequest(SampleRecord()));
+    EXPECT_EQ(busy.status, 429) << busy.body;
+    EXPECT_EQ(busy.Field("Tallyform-Error"), "429");
+    EXPECT_FALSE(busy.Field("Retry-After").empty());
+    // Another address is a caller of its own.
+    HttpTestConnection other;
+    ASSERT_TRUE(other.ConnectTls(port_, "127.0.0.2"));
+    ASSERT_TRUE(other.Send(RegistrationRequest(SampleRecord())));
+    HttpAnswer served;
+    ASSERT_TRUE(other.ReadAnswer(&served));
+    EXPECT_EQ(served.status, 201) << served.body;
+    // One session over, a try later is served.
+    first.Close();
+    HttpAnswer later;
+    for (int i = 0; i < 50 && later.status != 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        later = ExchangeTls(port_, RegistrationRequest(SampleRecord()));
+    }
+    EXPECT_EQ(later.status, 200) << later.body;
+    EXPECT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+}
+
 TEST_F(Https, RefusesToStartWithAKeyOthersMayReadOrWithoutTheFiles) {
     struct Case {
         const char* what;

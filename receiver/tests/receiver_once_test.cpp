@@ -139,6 +139,7 @@ TEST(ReceiverConcurrency, FiftySendersAtOnceLoseAndDoubleNothing) {
     ServerOptions options = TestServerOptions();
     options.threads = 4;
     options.timeoutMs = 10000;
+    options.perAddressSessions = 0;   // fifty senders, all from 127.0.0.1
     ASSERT_TRUE(receiver.Start(options));
     std::map<int, uint32_t> own;
     std::vector<uint32_t> shared;
@@ -155,6 +156,7 @@ TEST(ReceiverConcurrency, SendersBeyondTheSessionLimitWaitTheirTurn) {
     options.maxSessions = 4;
     options.threads = 1;
     options.timeoutMs = 10000;
+    options.perAddressSessions = 0;
     ASSERT_TRUE(receiver.Start(options));
     std::map<int, uint32_t> own;
     std::vector<uint32_t> shared;

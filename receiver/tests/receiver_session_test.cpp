@@ -190,7 +190,7 @@ TEST(ReceiverVersions, AnswersWithTheLowerOfBothHighestVersions) {
 // A store that cannot store.
 class BrokenStore : public RegistrationStore {
 public:
-    StoreOutcome Store(const IncomingRecord&, int) override {
+    StoreOutcome Store(const IncomingRecord&) override {
         StoreOutcome outcome;
         outcome.error = "disk full";
         return outcome;

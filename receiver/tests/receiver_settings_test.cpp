@@ -20,6 +20,14 @@ TEST(ReceiverSettings, DefaultsListenOnLoopbackOnly) {
     EXPECT_TRUE(s.products.empty());
 }
 
+TEST(ReceiverSettings, DefaultsAreFairToEverySender) {
+    ReceiverSettings s;
+    EXPECT_EQ(8, s.perAddressSessions);
+    EXPECT_EQ(5000, s.logonTimeoutMs);
+    EXPECT_EQ(3, s.checksumRetries);
+    EXPECT_GE(s.maxSessions, 1000);
+}
+
 TEST(ListenAddress, TakesHostAndPort) {
     struct {
         const char* text;
@@ -68,13 +76,24 @@ TEST(ReceiverSettings, AppliesEachSettingAndRefusesBadValues) {
     EXPECT_TRUE(ApplySetting(&s, "max-sessions", "50", &error));
     EXPECT_EQ(50, s.maxSessions);
     EXPECT_TRUE(ApplySetting(&s, "threads", "4", &error));
+    EXPECT_TRUE(ApplySetting(&s, "logon-timeout", "2.5", &error));
+    EXPECT_EQ(2500, s.logonTimeoutMs);
+    EXPECT_TRUE(ApplySetting(&s, "per-address-sessions", "0", &error));
+    EXPECT_EQ(0, s.perAddressSessions);
+    EXPECT_TRUE(ApplySetting(&s, "checksum-retries", "0", &error));
+    EXPECT_EQ(0, s.checksumRetries);
+    EXPECT_TRUE(ApplySetting(&s, "max-sessions", "20000", &error));
+    EXPECT_EQ(20000, s.maxSessions);
     EXPECT_TRUE(ApplySetting(&s, "database", "/var/lib/x.db", &error));
     EXPECT_EQ("/var/lib/x.db", s.database);
 
     const char* bad[][2] = {{"products", "TWO WORDS"}, {"products", "SIXTEEN-CHARS-ID"},
                             {"timeout", "0"}, {"timeout", "-1"}, {"timeout", "soon"},
                             {"timeout", "1e3"}, {"max-sessions", "0"}, {"threads", "65"},
-                            {"database", ""}, {"colour", "blue"}, {"listen", "0.0.0.0"}};
+                            {"database", ""}, {"colour", "blue"}, {"listen", "0.0.0.0"},
+                            {"logon-timeout", "0"}, {"per-address-sessions", "-1"},
+                            {"per-address-sessions", "many"}, {"checksum-retries", "101"},
+                            {"max-sessions", "100001"}};
     for (const auto& b : bad) {
         error.clear();
         EXPECT_FALSE(ApplySetting(&s, b[0], b[1], &error)) << b[0] << "=" << b[1];

@@ -6,18 +6,12 @@
 #include <string>
 #include <thread>
 
+#include "elapsed.h"
 #include "running_receiver.h"
 #include "sample_record.h"
 #include "tfrp_client.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long MillisecondsSince(Clock::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -107,6 +101,7 @@ TEST(ReceiverSessionLimit, EndsASessionThatGoesOnTooLong) {
     RunningReceiver receiver(scratch);
     ServerOptions options = TestServerOptions();
     options.sessionLimitMs = 1500;
+    options.policy.checksumRetries = 100;
     ASSERT_TRUE(receiver.Start(options));
     std::string record = SampleRecord();
     TfrpClient client;

@@ -43,7 +43,8 @@ class SharedPostgres(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def receiver(self, name, database):
-        r = tfrp.Receiver(RECEIVER, self.folder, database, name, ["--threads", "4"])
+        # Sixty-four senders at once, all from 127.0.0.1.
+        r = tfrp.Receiver(RECEIVER, self.folder, database, name, ["--threads", "4", "--per-address-sessions", "0"])
         self.receivers.append(r)
         return r
 
@@ -74,7 +75,7 @@ class SharedPostgres(unittest.TestCase):
         self.assertEqual(stored, sorted("Lindqvist-%03d" % i for i in range(40)))
 
         # A receiver restarted keeps serving, and still knows every record.
-        a.stop()
+        self.assertEqual(a.stop(), 0, "SIGTERM did not stop the receiver cleanly")
         self.assertEqual(tfrp.receipt_of(tfrp.deliver(b.port, "DMO", records[0])),
                          next(iter(receipts[records[0]])))
         a.start()

@@ -131,11 +131,16 @@ class Receiver:
         return read_text(path) if os.path.exists(path) else ""
 
     def stop(self):
+        """SIGTERM; returns the exit status (None when it had to be killed)."""
+        status = None
         if self.process is not None and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
-                self.process.wait(10)
+                status = self.process.wait(10)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        elif self.process is not None:
+            status = self.process.returncode
         self.process = None
+        return status

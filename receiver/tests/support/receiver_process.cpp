@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t Spawn(const std::vector<std::string>& args, int* out, int* err) {
+pid_t Spawn(const std::vector<std::string>& args, int* out, int* err, long fileSizeLimit = 0) {
     int outPipe[2];
     int errPipe[2] = {-1, -1};
     if (pipe(outPipe) != 0 || (err != nullptr && pipe(errPipe) != 0)) {
@@ -25,6 +26,12 @@ pid_t Spawn(const std::vector<std::string>& args, int* out, int* err) {
     }
     pid_t pid = fork();
     if (pid == 0) {
+        if (fileSizeLimit > 0) {
+            // A write past the limit then fails as on a full disk.
+            rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        }
         dup2(outPipe[1], 1);
         if (err != nullptr) {
             dup2(errPipe[1], 2);
@@ -118,10 +125,10 @@ ReceiverProcess::~ReceiverProcess() {
     }
 }
 
-bool ReceiverProcess::Start(const std::vector<std::string>& args) {
+bool ReceiverProcess::Start(const std::vector<std::string>& args, long fileSizeLimit) {
     std::vector<std::string> all = {"serve"};
     all.insert(all.end(), args.begin(), args.end());
-    pid_ = Spawn(all, &stdout_, nullptr);
+    pid_ = Spawn(all, &stdout_, nullptr, fileSizeLimit);
     if (pid_ < 0) {
         return false;
     }

@@ -19,8 +19,9 @@ class ReceiverProcess {
 public:
     ~ReceiverProcess();
     // Starts "tallyform-receiver serve" with args and waits for its
-    // "listening on 127.0.0.1:PORT" line.
-    bool Start(const std::vector<std::string>& args);
+    // "listening on 127.0.0.1:PORT" line. fileSizeLimit: when not 0, no
+    // file of the program may grow beyond so many bytes (a disk that fills).
+    bool Start(const std::vector<std::string>& args, long fileSizeLimit = 0);
     unsigned short Port() const { return port_; }
     const std::string& ListeningLine() const { return line_; }
     // The next line the program prints after the listening line (without

@@ -26,7 +26,8 @@ bool RunningReceiver::Start(const ServerOptions& options, RegistrationStore* sto
     }
     logFile_ = std::fopen(LogPath().c_str(), "a");
     log_.reset(new EventLog(logFile_));
-    server_.reset(new ReceiverServer(options, *store, *log_));
+    writer_.reset(new StoreWriter(*store, *log_));
+    server_.reset(new ReceiverServer(options, *writer_, *log_));
     if (!server_->Start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
@@ -41,6 +42,7 @@ void RunningReceiver::Stop() {
         server_->Wait();
         server_.reset();
     }
+    writer_.reset();
     log_.reset();
     if (logFile_ != nullptr) {
         std::fclose(logFile_);

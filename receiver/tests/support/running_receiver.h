@@ -12,6 +12,7 @@
 #include "receiver_server.h"
 #include "registration_store.h"
 #include "scratch.h"
+#include "store_writer.h"
 
 // Options the tests start from: loopback, any port, one-second timeout.
 ServerOptions TestServerOptions();
@@ -26,6 +27,7 @@ public:
     bool Start(const ServerOptions& options = TestServerOptions(), RegistrationStore* store = nullptr);
     void Stop();
     unsigned short Port() const { return port_; }
+    ReceiverServer& Server() { return *server_; }
 
     // Every stored registration, read through a store of its own.
     std::vector<StoredRegistration> Rows() const;
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<RegistrationStore> ownStore_;
     std::FILE* logFile_ = nullptr;
     std::unique_ptr<EventLog> log_;
+    std::unique_ptr<StoreWriter> writer_;
     std::unique_ptr<ReceiverServer> server_;
     unsigned short port_ = 0;
 };

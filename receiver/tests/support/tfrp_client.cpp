@@ -42,7 +42,7 @@ void TfrpClient::ShutdownSend() {
     }
 }
 
-bool TfrpClient::Connect(unsigned short port) {
+bool TfrpClient::Connect(unsigned short port, const char* from) {
     Close();
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0) {
@@ -50,6 +50,16 @@ bool TfrpClient::Connect(unsigned short port) {
     }
     int one = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (from != nullptr) {
+        sockaddr_in source;
+        std::memset(&source, 0, sizeof source);
+        source.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            Close();
+            return false;
+        }
+    }
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
     address.sin_family = AF_INET;

@@ -13,8 +13,9 @@ public:
     TfrpClient(const TfrpClient&) = delete;
     TfrpClient& operator=(const TfrpClient&) = delete;
 
-    // Connects to 127.0.0.1:port.
-    bool Connect(unsigned short port);
+    // Connects to 127.0.0.1:port, from the loopback address from (any
+    // 127.x.y.z; the system's choice when null).
+    bool Connect(unsigned short port, const char* from = nullptr);
     bool Send(const std::string& bytes);
     // The next line without its CR LF; "<closed>" when the receiver closed
     // the connection first, "<timeout>" when nothing came within timeoutMs.

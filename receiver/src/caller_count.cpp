@@ -1,0 +1,37 @@
+// Sessions per caller for the HTTP(S) listeners.
+#include "caller_count.h"
+
+#include "peer_address.h"
+
+bool CallerCount::Enter(const std::string& caller) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int& held = held_[caller];
+    if (limit_ > 0 && held >= limit_) {
+        if (held == 0) {
+            held_.erase(caller);
+        }
+        return false;
+    }
+    ++held;
+    return true;
+}
+
+void CallerCount::Leave(const std::string& caller) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = held_.find(caller);
+    if (it != held_.end() && --it->second <= 0) {
+        held_.erase(it);
+    }
+}
+
+std::string CallerOfAddress(const std::string& address) {
+    asio::error_code ec;
+    asio::ip::address a = asio::ip::make_address(address, ec);
+    return ec ? address : CallerKey(a);
+}
+
+std::string NormalAddressText(const std::string& address) {
+    asio::error_code ec;
+    asio::ip::address a = asio::ip::make_address(address, ec);
+    return ec ? address : a.to_string();
+}

@@ -1,0 +1,48 @@
+// A passive checkpoint every little while: it copies what it can without
+// blocking the writer or any reader.
+#include "sqlite_checkpointer.h"
+
+#include <chrono>
+
+#include <sqlite3.h>
+
+namespace {
+
+const int kIntervalMs = 100;
+const int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
+SqliteCheckpointer::SqliteCheckpointer(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // This connection never commits, but its checkpoints sync like a commit.
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    thread_ = std::thread([this] { Run(); });
+}
+
+SqliteCheckpointer::~SqliteCheckpointer() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        wake_.notify_one();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    sqlite3_close(db_);
+}
+
+void SqliteCheckpointer::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        wake_.wait_for(lock, std::chrono::milliseconds(kIntervalMs));
+        lock.unlock();
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
