@@ -1,0 +1,13 @@
+#include "text/copy_text.h"
+
+#include "text/append_text.h"
+
+void CopyText(char* destination, size_t capacity, const char* source) {
+    CopyTextUpTo(destination, capacity, source, static_cast<size_t>(-1));
+}
+
+void CopyTextUpTo(char* destination, size_t capacity, const char* source, size_t maxChars) {
+    BoundedText copy;
+    TextStart(&copy, destination, capacity);
+    TextAppendUpTo(&copy, source, maxChars);
+}
