@@ -3,7 +3,9 @@
 #include "text/append_text.h"
 
 void CopyText(char* destination, size_t capacity, const char* source) {
-    CopyTextUpTo(destination, capacity, source, static_cast<size_t>(-1));
+    BoundedText copy;
+    TextStart(&copy, destination, capacity);
+    TextAppend(&copy, source);
 }
 
 void CopyTextUpTo(char* destination, size_t capacity, const char* source, size_t maxChars) {
