@@ -14,8 +14,6 @@
 
 struct PgConnection;   // one database connection (libpqxx's)
 
-enum { POSTGRES_STORE_SCHEMA_VERSION = 3 };
-
 // Whether a database setting names a PostgreSQL database
 // (postgresql://... or postgres://...).
 bool IsPostgresDatabase(const std::string& database);

@@ -12,8 +12,6 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-enum { SQLITE_STORE_SCHEMA_VERSION = 3 };
-
 class SqliteStore : public RegistrationStore {
 public:
     ~SqliteStore() override;

@@ -16,6 +16,7 @@
 #include "scratch.h"
 #include "settings.h"
 #include "sqlite_store.h"
+#include "store_schema.h"
 
 namespace {
 
@@ -502,7 +503,7 @@ TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnsAndTheAuditAnd
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT version FROM schema_version", -1, &stmt, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), SQLITE_STORE_SCHEMA_VERSION);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), STORE_SCHEMA_VERSION);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);   // one row
     sqlite3_finalize(stmt);
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT disclose_source, disclose_at FROM registrations WHERE receipt = 7 "
