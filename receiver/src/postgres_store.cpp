@@ -370,9 +370,9 @@ bool PostgresStore::Find(const RegistrationFilter& filter,
         // One snapshot, so that the count and the page agree.
         pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> t(c);
         if (total != nullptr) {
-            *total = Run(t, BuildCountQuery(filter, SQL_POSTGRES))[0][0].as<unsigned long long>();
+            *total = Run(t, BuildCountQuery(filter, kPostgresDialect))[0][0].as<unsigned long long>();
         }
-        for (const pqxx::row& row : Run(t, BuildFindQuery(filter, SQL_POSTGRES))) {
+        for (const pqxx::row& row : Run(t, BuildFindQuery(filter, kPostgresDialect))) {
             rows.push_back(ReadRow(row));
         }
     }, error);

@@ -331,7 +331,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
     }
     bool ok = true;
     if (total != nullptr) {
-        SqlQuery count = BuildCountQuery(filter, SQL_SQLITE);
+        SqlQuery count = BuildCountQuery(filter, kSqliteDialect);
         Statement c;
         ok = sqlite3_prepare_v2(db_, count.text.c_str(), -1, &c.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -343,7 +343,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         }
     }
     if (ok) {
-        SqlQuery find = BuildFindQuery(filter, SQL_SQLITE);
+        SqlQuery find = BuildFindQuery(filter, kSqliteDialect);
         Statement f;
         ok = sqlite3_prepare_v2(db_, find.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
         if (ok) {

@@ -17,6 +17,8 @@ struct StoreDialect {
     const char* serialKey;   // an integer key the database numbers itself
     const char* bytes;       // a column of raw bytes
     const char* bigInteger;  // an integer column wide enough for a receipt
+    const char* placeholder; // a bound value's mark, before its number from 1: ?1 or $1
+    const char* byteOrder;   // after a text in ORDER BY: compare its bytes
 };
 
 extern const StoreDialect kSqliteDialect;
