@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "https_link_text.h"
+#include "dovirir/send/https_link_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);

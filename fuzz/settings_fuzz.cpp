@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dovirir_text.h"
+#include "dovirir/module/dovirir_settings_text.h"
 #include "fuzz_check.h"
 #include "text/copy_text.h"
 #include "text/path_text.h"

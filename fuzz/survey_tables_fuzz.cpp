@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dovirir_text.h"
+#include "dovirir/print/dovirir_print_text.h"
+#include "dovirir/send/dovirir_send_text.h"
+#include "dovirir/survey/dovirir_survey_text.h"
 #include "fuzz_check.h"
 #include "record_fill.h"
 #include "survey/survey_text.h"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $TALLYFORM_BUILD_DIR): the Windows
-# modules with the MinGW-w64 cross toolchain, and the native receiver with the
-# system's toolchain in native/ beneath it.
+# Configures and builds into build/ (or $TALLYFORM_BUILD_DIR) the two
+# configurations of CMakePresets.json: "cross", the Windows modules with the
+# MinGW-w64 toolchain, and "native" in native/ beneath it, everything without
+# windows.h (the text routines and their tests, the receiver) with the
+# system's toolchain.
 #
 #   scripts/build.sh          everything, the tests included
 #   scripts/build.sh --run    only what scripts/run.sh runs: TALYFRM2.dll,
@@ -21,7 +23,12 @@ case "${1:-}" in
         ;;
     *) echo "usage: $0 [--run]" >&2; exit 2 ;;
 esac
-cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-i686-mingw.cmake" >/dev/null
+cmake -S "$top" --preset cross -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" "${windows_targets[@]}"
-cmake -S "$top/receiver" -B "$build/native" >/dev/null
+# A native build configured from receiver/ alone, as it was before the tree
+# had a native configuration, is configured afresh.
+if grep -qsx "CMAKE_HOME_DIRECTORY:INTERNAL=$top/receiver" "$build/native/CMakeCache.txt"; then
+    rm -rf "$build/native/CMakeCache.txt" "$build/native/CMakeFiles"
+fi
+cmake -S "$top" --preset native -B "$build/native" >/dev/null
 cmake --build "$build/native" -j "$jobs" "${native_targets[@]}"

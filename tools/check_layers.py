@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Checks that every #include of the modules' sources runs down the layers.
 
-Each folder of src/ (and common/, dovirir/, protocol/) stands on one layer. A file may
-include files of its own folder and of folders on lower layers, never of a
-folder on its own layer or above. The folder graph that the includes make is
-also checked for cycles. Exits 1, naming each offending line, otherwise 0.
+Each folder of src/ and common/, each sub-folder of dovirir/ and protocol/
+stands on one layer. A file may include files of its own folder and of folders
+on lower layers, never of a folder on its own layer or above; a file of another
+folder is named with its folder ("record/reg_record.h", "dovirir/module/...",
+"protocol/...", "common/..."), never reached with "..". The folder graph that
+the includes make is also checked for cycles. Exits 1, naming each offending
+line, otherwise 0.
 
 Usage: check_layers.py [top of the source tree]
 """
@@ -17,9 +20,11 @@ LAYERS = [
     ["common", "text", "resources", "supportlib", "runtime"],  # what several programs share (the record's
                                           # field list); bounded text and paths; resource ids; the support
                                           # library's interface; the modules' own runtime pieces
-    ["record", "state"],                  # the record and what fills it; the module-wide state
+    ["record", "state",                   # the record and what fills it; the module-wide state
+     "dovirir/module"],                   # the support library's module: its handle, state and settings file
     ["dialog", "protocol"],               # what every screen does; the session protocol's codec
-    ["screens", "survey", "delivery", "dovirir"],  # the forms and screens; the survey; delivery; the support library
+    ["screens", "survey", "delivery",     # the forms and screens; the survey; delivery
+     "dovirir/send", "dovirir/print", "dovirir/survey"],  # the support library's sending, printing and survey
     ["flow"],                             # one registration
     ["api"],                              # the exported boundary
 ]
@@ -45,7 +50,7 @@ def main():
                 path = os.path.join(directory, name)
                 relative = os.path.relpath(path, top)
                 parts = relative.split(os.sep)
-                folder = parts[1] if parts[0] == "src" and len(parts) > 2 else parts[0]
+                folder = FolderOf(parts[:-1])
                 if folder not in rank:
                     faults.append(f"{relative}: folder '{folder}' stands on no layer (tools/check_layers.py)")
                     continue
@@ -55,8 +60,11 @@ def main():
                         if not match:
                             continue
                         included = match.group(1)
+                        if ".." in included.split("/"):
+                            faults.append(f"{relative}:{number}: includes {included}, climbing out of its folder")
+                            continue
                         if "/" in included:
-                            target = included.split("/")[0]
+                            target = FolderOf(included.split("/")[:-1])
                         else:
                             target = BARE_HEADERS.get(included, folder)
                         if target == folder:
@@ -76,6 +84,18 @@ def main():
         return 1
     print("check_layers: every include runs down the layers; no folder cycle")
     return 0
+
+
+def FolderOf(directories):
+    """The layer folder of a file in the given directories below the top:
+    src/record gives "record", dovirir/send "dovirir/send", protocol
+    "protocol"; a file directly in src/ or dovirir/ has the bare name, which
+    stands on no layer."""
+    if len(directories) > 1 and directories[0] == "src":
+        return directories[1]
+    if len(directories) > 1 and directories[0] == "dovirir":
+        return "dovirir/" + directories[1]
+    return directories[0] if directories else ""
 
 
 def Cycles(edges):

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "dovirir/send/send_link.h"
+#include "dovirir/send/send_status.h"
+#include "dovirir/send/send_transport.h"
 #include "file_bytes.h"
-#include "send_link.h"
-#include "send_status.h"
-#include "send_transport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "dovirir_text.h"
+#include "dovirir/send/dovirir_send_text.h"
 
 namespace {
 

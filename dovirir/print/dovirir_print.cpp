@@ -27,9 +27,9 @@
 //   5  the job failed while printing (a page or a line could not be put
 //      out, or the job could not be ended, as when the print system
 //      refuses the finished job); the job is cancelled
-#include "dovirir_internal.h"
+#include "dovirir/module/dovirir_internal.h"
 #include "dovirir_print.h"
-#include "dovirir_text.h"
+#include "dovirir_print_text.h"
 #include "supportlib/dovirir.h"
 
 namespace {

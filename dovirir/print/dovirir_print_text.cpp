@@ -1,6 +1,6 @@
 // Printed text as rows and pages, the print job's title and the names of
 // the printed copies.
-#include "dovirir_text.h"
+#include "dovirir_print_text.h"
 
 #include "text/append_text.h"
 

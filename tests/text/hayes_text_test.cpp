@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "hayes_text.h"
+#include "dovirir/send/hayes_text.h"
 
 namespace {
 

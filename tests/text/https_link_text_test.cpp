@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "https_link_text.h"
+#include "dovirir/send/https_link_text.h"
 #include "protocol/tfrp_text.h"
 #include "supportlib/dovirir_values.h"
 

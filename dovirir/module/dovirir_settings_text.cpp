@@ -1,5 +1,5 @@
 // Reading the library's settings file and joining the paths it names.
-#include "dovirir_text.h"
+#include "dovirir_settings_text.h"
 
 #include <string.h>
 

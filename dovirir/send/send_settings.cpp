@@ -22,8 +22,8 @@
 
 #include <string.h>
 
-#include "dovirir_internal.h"
-#include "dovirir_text.h"
+#include "dovirir/module/dovirir_internal.h"
+#include "dovirir_send_text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The hardware survey: every answer comes from the running machine through
 // Win32. Removable media are never touched: a drive's kind comes from
 // GetDriveTypeA alone, and only fixed disks are asked for their size.
-#include "dovirir_internal.h"
-#include "dovirir_state.h"
-#include "dovirir_text.h"
+#include "dovirir/module/dovirir_internal.h"
+#include "dovirir/module/dovirir_state.h"
+#include "dovirir_survey_text.h"
 #include "supportlib/dovirir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Mappings from what the machine reports to the survey's answers, and the
 // bounded texts of the survey.
-#include "dovirir_text.h"
+#include "dovirir_survey_text.h"
 
 #include <string.h>
 

@@ -6,9 +6,9 @@
 // page whenever a page is full, and one job per text, titled after it (see
 // ComposeJobTitle). Blank rows at the end of the text start no page; an
 // empty text prints one blank page.
-#include "dovirir_internal.h"
+#include "dovirir/module/dovirir_internal.h"
 #include "dovirir_print.h"
-#include "dovirir_text.h"
+#include "dovirir_print_text.h"
 
 #include <winspool.h>
 

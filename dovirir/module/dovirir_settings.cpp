@@ -12,7 +12,7 @@
 // which may answer from a cached copy of a file that has changed or gone)
 // and anew on every call.
 #include "dovirir_internal.h"
-#include "dovirir_text.h"
+#include "dovirir_settings_text.h"
 #include "supportlib/dovirir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dovirir_text.h"
+#include "dovirir/print/dovirir_print_text.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 // than argument 13; 103 no COM port; 104 no modem answering; 105 no memory;
 // 106 no connection after every attempt; 107 the log-on failed; 108 the
 // disclosure answer was not taken or the record was not acknowledged; 109 the modem did not hang up; 110 cancelled.
-#include "dovirir_internal.h"
-#include "dovirir_state.h"
-#include "dovirir_text.h"
+#include "dovirir/module/dovirir_internal.h"
+#include "dovirir/module/dovirir_state.h"
+#include "dovirir_send_text.h"
 #include "send_session.h"
 #include "send_settings.h"
 #include "send_status.h"

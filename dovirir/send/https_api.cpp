@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "system_library.h"
+#include "dovirir/module/system_library.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // through which the library finds its own directory and settings file.
 #include "dovirir_internal.h"
 #include "dovirir_state.h"
-#include "dovirir_text.h"
 #include "text/path_text.h"
 
 HMODULE DovirirModule(void) { return libraryModule; }

@@ -1,6 +1,6 @@
 // Status lines of a transmission and the reading of the sending settings'
 // values.
-#include "dovirir_text.h"
+#include "dovirir_send_text.h"
 
 #include <string.h>
 

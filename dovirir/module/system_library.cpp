@@ -1,6 +1,6 @@
 #include "system_library.h"
 
-#include "dovirir_text.h"
+#include "dovirir_settings_text.h"
 
 HMODULE LoadSystemLibrary(const char* name) {
     char directory[MAX_PATH];

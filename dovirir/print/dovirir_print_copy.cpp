@@ -4,9 +4,10 @@
 // existing file is never overwritten. A relative folder counts from the
 // library's directory. Only the printed bytes are used, never the source's
 // name or folder.
-#include "dovirir_internal.h"
+#include "dovirir/module/dovirir_internal.h"
+#include "dovirir/module/dovirir_settings_text.h"
 #include "dovirir_print.h"
-#include "dovirir_text.h"
+#include "dovirir_print_text.h"
 
 namespace {
 

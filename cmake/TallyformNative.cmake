@@ -1,0 +1,23 @@
+# The native build, with the system's own toolchain: everything that has no
+# windows.h. The text routines of both modules and the session protocol's
+# codec with their tests, and the receiver (its own project, receiver/,
+# which also builds on its own). The fuzzers of the same routines need clang
+# and keep a project of their own (fuzz/, tools/fuzz.sh).
+enable_language(CXX)
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+set(TALLYFORM_WARNINGS -Wall -Wextra -Werror -Wshadow -Wformat=2)
+set(TALLYFORM_MODULE_COMPILE_OPTIONS)
+
+enable_testing()
+add_subdirectory(src/text)
+add_subdirectory(protocol)
+add_subdirectory(dovirir)
+# The receiver, with its tests (which bring GoogleTest) and its package.
+add_subdirectory(receiver)
+add_subdirectory(tests/text)
