@@ -9,6 +9,8 @@
 #include "sqlite_transaction.h"
 #include "store_schema.h"
 
+const StoreDialect kSqliteDialect = {"INTEGER PRIMARY KEY AUTOINCREMENT", "BLOB", "INTEGER", "?", ""};
+
 namespace {
 
 const int kBusyTimeoutMs = 5000;
