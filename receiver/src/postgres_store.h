@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "registration_store.h"
+#include "store_schema.h"
 
 struct PgConnection;   // one database connection (libpqxx's)
 
-enum { POSTGRES_STORE_SCHEMA_VERSION = 3 };
+// PostgreSQL's words for the schema; text is ordered by its bytes (COLLATE "C").
+extern const StoreDialect kPostgresDialect;
 
 // Whether a database setting names a PostgreSQL database
 // (postgresql://... or postgres://...).

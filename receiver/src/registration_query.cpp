@@ -2,6 +2,7 @@
 #include "registration_query.h"
 
 #include "protocol/record_fields_text.h"
+#include "store_schema.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ size_t Utf8Characters(const std::string& s) {
 
 class Builder {
 public:
-    explicit Builder(SqlDialect dialect) : dialect_(dialect) {}
+    explicit Builder(const StoreDialect& dialect) : dialect_(dialect) {}
 
     std::string Text(const std::string& value) {
         SqlValue v;
@@ -81,10 +82,10 @@ public:
 
 private:
     std::string Placeholder() const {
-        return (dialect_ == SQL_POSTGRES ? "$" : "?") + std::to_string(query_.params.size());
+        return dialect_.placeholder + std::to_string(query_.params.size());
     }
 
-    SqlDialect dialect_;
+    const StoreDialect& dialect_;
     SqlQuery query_;
 };
 
@@ -139,7 +140,7 @@ const SortColumn kSortColumns[SORT_COUNT] = {
     {"disclosure", "disclose", 0},
 };
 
-std::string OrderClause(const RegistrationFilter& f, SqlDialect dialect) {
+std::string OrderClause(const RegistrationFilter& f, const StoreDialect& dialect) {
     const char* direction = f.ascending ? " ASC" : " DESC";
     std::string order = " ORDER BY ";
     if (f.sort > SORT_RECEIPT && f.sort < SORT_COUNT) {
@@ -148,7 +149,7 @@ std::string OrderClause(const RegistrationFilter& f, SqlDialect dialect) {
         } else {
             // Byte order of the lower-case text on both engines.
             order += std::string("lower(") + kSortColumns[f.sort].column + ")" +
-                     (dialect == SQL_POSTGRES ? " COLLATE \"C\"" : "") + direction + ", ";
+                     dialect.byteOrder + direction + ", ";
         }
     }
     return order + "receipt" + direction;
@@ -262,7 +263,7 @@ std::string RegistrationColumns() {
     return s + ", disclose_source, disclose_at";
 }
 
-SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect) {
+SqlQuery BuildFindQuery(const RegistrationFilter& filter, const StoreDialect& dialect) {
     Builder b(dialect);
     std::string text = "SELECT " + RegistrationColumns() + " FROM registrations" +
                        WhereClause(filter, &b) + OrderClause(filter, dialect);
@@ -274,7 +275,7 @@ SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect) {
     return b.Query();
 }
 
-SqlQuery BuildCountQuery(const RegistrationFilter& filter, SqlDialect dialect) {
+SqlQuery BuildCountQuery(const RegistrationFilter& filter, const StoreDialect& dialect) {
     Builder b(dialect);
     std::string where = WhereClause(filter, &b);
     b.Query().text = "SELECT COUNT(*) FROM registrations" + where;

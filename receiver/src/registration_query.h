@@ -76,18 +76,15 @@ struct SqlQuery {
     std::vector<SqlValue> params;   // in placeholder order
 };
 
-enum SqlDialect {
-    SQL_SQLITE = 0,     // placeholders ?1, ?2, ...
-    SQL_POSTGRES = 1    // placeholders $1, $2, ...
-};
+struct StoreDialect;   // the engine's words (store_schema.h)
 
 // SELECT of the columns registration rows are read with (receipt, received,
 // product, peer, record, disclose, the 36 fields, then disclose_source and
 // disclose_at) in the filter's order (newest first unless told otherwise),
 // one page.
-SqlQuery BuildFindQuery(const RegistrationFilter& filter, SqlDialect dialect);
+SqlQuery BuildFindQuery(const RegistrationFilter& filter, const StoreDialect& dialect);
 // SELECT COUNT(*) of the rows the filter selects, on all pages.
-SqlQuery BuildCountQuery(const RegistrationFilter& filter, SqlDialect dialect);
+SqlQuery BuildCountQuery(const RegistrationFilter& filter, const StoreDialect& dialect);
 // The column list rows are read with, as BuildFindQuery selects them.
 std::string RegistrationColumns();
 

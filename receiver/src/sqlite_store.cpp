@@ -4,9 +4,12 @@
 
 #include <sqlite3.h>
 
-#include "cp1252_text.h"
 #include "event_log.h"
 #include "protocol/record_fields_text.h"
+#include "sqlite_transaction.h"
+#include "store_schema.h"
+
+const StoreDialect kSqliteDialect = {"INTEGER PRIMARY KEY AUTOINCREMENT", "BLOB", "INTEGER", "?", ""};
 
 namespace {
 
@@ -14,35 +17,9 @@ const int kBusyTimeoutMs = 5000;
 
 // Statements are built only from constant text and the field table's column
 // names; every value goes in as a bound parameter.
-std::string FieldColumns() {
-    std::string s;
-    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        s += ", ";
-        s += kRecordFields[i].column;
-    }
-    return s;
-}
-
-std::string CreateTableSql() {
-    std::string s =
-        "CREATE TABLE registrations ("
-        "receipt INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "received TEXT NOT NULL, "
-        "product TEXT NOT NULL, "
-        "peer TEXT NOT NULL, "
-        "record BLOB NOT NULL UNIQUE";
-    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        s += ", ";
-        s += kRecordFields[i].column;
-        s += " TEXT NOT NULL";
-    }
-    return s + ")";
-}
-
 std::string InsertSql() {
-    std::string s = "INSERT INTO registrations (received, product, peer, record, disclose, "
-                    "disclose_source, disclose_at" + FieldColumns() + ") VALUES (?, ?, ?, ?, ?, ?, ?";
-    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
+    std::string s = "INSERT INTO registrations (" + InsertColumns() + ") VALUES (?";
+    for (int i = 1; i < STORE_INSERT_VALUES_BEFORE_FIELDS + RECORD_FIELD_COUNT; ++i) {
         s += ", ?";
     }
     return s + ") RETURNING receipt";
@@ -51,25 +28,6 @@ std::string InsertSql() {
 std::string ListSql() {
     return "SELECT " + RegistrationColumns() + " FROM registrations WHERE receipt >= ? ORDER BY receipt";
 }
-
-// Each step of the schema from one version to the next, in order: the
-// step at index i takes version i + 1 to version i + 2.
-const char* const kMigrations[] = {
-    // 2: the answer to the disclosure question (unknown until the maker
-    // records it), and the time received indexed for the console's ranges.
-    "ALTER TABLE registrations ADD COLUMN disclose INTEGER NOT NULL DEFAULT 0; "
-    "CREATE INDEX registrations_received ON registrations (received); "
-    "UPDATE schema_version SET version = 2",
-    // 3: where the disclosure answer came from and when, and the audit trail
-    // of the maker's changes to stored data.
-    "ALTER TABLE registrations ADD COLUMN disclose_source TEXT NOT NULL DEFAULT ''; "
-    "ALTER TABLE registrations ADD COLUMN disclose_at TEXT NOT NULL DEFAULT ''; "
-    "CREATE TABLE audit (id INTEGER PRIMARY KEY AUTOINCREMENT, at TEXT NOT NULL, actor TEXT NOT NULL, "
-    "action TEXT NOT NULL, receipt INTEGER NOT NULL, detail TEXT NOT NULL); "
-    "UPDATE schema_version SET version = 3",
-};
-static_assert(sizeof kMigrations / sizeof kMigrations[0] == SQLITE_STORE_SCHEMA_VERSION - 1,
-              "one migration step for each version after the first");
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -140,13 +98,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
 }
 
 bool SqliteStore::Exec(const char* sql, std::string* error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        *error = message != nullptr ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    return SqliteExec(db_, sql, error);
 }
 
 bool SqliteStore::PrepareSchema(bool create, std::string* error) {
@@ -165,8 +117,11 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
         }
     }
     // An acknowledged record must survive a crash: full sync at each commit.
-    if (!Exec("PRAGMA journal_mode=WAL", error) || !Exec("PRAGMA synchronous=FULL", error) ||
-        !Exec("BEGIN IMMEDIATE", error)) {
+    if (!Exec("PRAGMA journal_mode=WAL", error) || !Exec("PRAGMA synchronous=FULL", error)) {
+        return false;
+    }
+    SqliteTransaction t(db_, "BEGIN IMMEDIATE", error);
+    if (!t.Begun()) {
         return false;
     }
     Statement check;
@@ -186,43 +141,33 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     }
     if (!ok) {
         *error = sqlite3_errmsg(db_);
-        Exec("ROLLBACK", error);
         return false;
     }
     if (!exists && !create) {
         *error = "not a registration database (no schema_version table)";
-        std::string ignored;
-        Exec("ROLLBACK", &ignored);
         return false;
     }
     if (!exists) {
         // A new database starts at the first version and takes every step.
-        std::string createTable = CreateTableSql();
-        if (!Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)", error) ||
-            !Exec(createTable.c_str(), error) ||
-            !Exec("INSERT INTO schema_version (version) VALUES (1)", error)) {
-            std::string ignored;
-            Exec("ROLLBACK", &ignored);
-            return false;
+        for (int part = 0; part < STORE_CREATE_PARTS; ++part) {
+            if (!Exec(CreateSchemaSql(kSqliteDialect, part).c_str(), error)) {
+                return false;
+            }
         }
         version = 1;
     }
-    for (; version >= 1 && version < SQLITE_STORE_SCHEMA_VERSION; ++version) {
-        if (!Exec(kMigrations[version - 1], error)) {
+    for (; version >= 1 && version < STORE_SCHEMA_VERSION; ++version) {
+        if (!Exec(MigrationSql(kSqliteDialect, version).c_str(), error)) {
             *error = "migrating the schema to version " + std::to_string(version + 1) + ": " + *error;
-            std::string ignored;
-            Exec("ROLLBACK", &ignored);
             return false;
         }
     }
-    if (version != SQLITE_STORE_SCHEMA_VERSION) {
+    if (version != STORE_SCHEMA_VERSION) {
         *error = "schema version " + std::to_string(version) + ", this receiver knows version " +
-                 std::to_string(SQLITE_STORE_SCHEMA_VERSION);
-        std::string ignored;
-        Exec("ROLLBACK", &ignored);
+                 std::to_string(STORE_SCHEMA_VERSION);
         return false;
     }
-    return Exec("COMMIT", error);
+    return t.Commit(error);
 }
 
 bool SqliteStore::PrepareWrites(std::string* error) {
@@ -269,14 +214,9 @@ int SqliteStore::Find(const IncomingRecord& record, long long* receipt, std::str
 
 // Adds a record not held yet; its new receipt in *receipt.
 bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::string* error) {
-    RecordFieldSpan spans[RECORD_FIELD_COUNT];
-    if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
-        *error = "the record does not have 36 fields";
+    std::vector<std::string> fields;
+    if (!RecordFieldTexts(record, &fields, error)) {
         return false;
-    }
-    std::string fields[RECORD_FIELD_COUNT];
-    for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        fields[i] = Cp1252ToUtf8(record.bytes + spans[i].offset, spans[i].length);
     }
     sqlite3_stmt* insert = insert_;
     sqlite3_reset(insert);
@@ -289,7 +229,7 @@ bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::
     sqlite3_bind_text(insert, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        sqlite3_bind_text(insert, 8 + i, fields[i].c_str(), static_cast<int>(fields[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, STORE_INSERT_VALUES_BEFORE_FIELDS + 1 + i, fields[i].c_str(), static_cast<int>(fields[i].size()), SQLITE_STATIC);
     }
     bool ok = sqlite3_step(insert) == SQLITE_ROW;
     if (ok) {
@@ -319,13 +259,21 @@ void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records, std::ve
     // on the file nor a repeat uses up a receipt number. Nothing counts as
     // stored before the commit has returned; if any step fails, the whole
     // transaction is rolled back and every record of it fails.
-    bool ok = PrepareWrites(&error) && Exec("BEGIN IMMEDIATE", &error);
-    if (!ok) {
+    auto failAll = [outcomes](const std::string& why) {
         for (StoreOutcome& o : *outcomes) {
-            o.error = error;
+            o.error = why;
         }
+    };
+    if (!PrepareWrites(&error)) {
+        failAll(error);
         return;
     }
+    SqliteTransaction t(db_, "BEGIN IMMEDIATE", &error);
+    if (!t.Begun()) {
+        failAll(error);
+        return;
+    }
+    bool ok = true;
     std::vector<long long> receipts(records.size(), 0);
     std::vector<bool> found(records.size(), false);
     for (size_t i = 0; ok && i < records.size(); ++i) {
@@ -333,13 +281,9 @@ void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records, std::ve
         found[i] = held == 1;
         ok = held >= 0 && (held == 1 || Insert(records[i], &receipts[i], &error));
     }
-    ok = ok && Exec("COMMIT", &error);
+    ok = ok && t.Commit(&error);
     if (!ok) {
-        std::string ignored;
-        Exec("ROLLBACK", &ignored);
-        for (StoreOutcome& o : *outcomes) {
-            o.error = error;
-        }
+        failAll(error);
         return;
     }
     for (size_t i = 0; i < records.size(); ++i) {
@@ -383,12 +327,13 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
                        std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     // One read transaction, so that the count and the page agree.
-    if (!Exec("BEGIN", error)) {
+    SqliteTransaction t(db_, "BEGIN", error);
+    if (!t.Begun()) {
         return false;
     }
     bool ok = true;
     if (total != nullptr) {
-        SqlQuery count = BuildCountQuery(filter, SQL_SQLITE);
+        SqlQuery count = BuildCountQuery(filter, kSqliteDialect);
         Statement c;
         ok = sqlite3_prepare_v2(db_, count.text.c_str(), -1, &c.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -400,7 +345,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         }
     }
     if (ok) {
-        SqlQuery find = BuildFindQuery(filter, SQL_SQLITE);
+        SqlQuery find = BuildFindQuery(filter, kSqliteDialect);
         Statement f;
         ok = sqlite3_prepare_v2(db_, find.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -415,7 +360,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         *error = sqlite3_errmsg(db_);
     }
     std::string ignored;
-    Exec("COMMIT", &ignored);
+    t.Commit(&ignored);
     return ok;
 }
 
@@ -449,7 +394,8 @@ bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::str
     const std::string now = UtcNowIso8601();
     DisclosureColumns answer = MakerDisclosure(disclosure, now);
     // The answer and its audit row together, or neither.
-    if (!Exec("BEGIN IMMEDIATE", error)) {
+    SqliteTransaction t(db_, "BEGIN IMMEDIATE", error);
+    if (!t.Begun()) {
         return false;
     }
     Statement set;
@@ -480,11 +426,9 @@ bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::str
     if (!ok) {
         *error = sqlite3_errmsg(db_);
         *found = false;
-        std::string ignored;
-        Exec("ROLLBACK", &ignored);
         return false;
     }
-    return Exec("COMMIT", error);
+    return t.Commit(error);
 }
 
 bool SqliteStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) {
@@ -520,7 +464,8 @@ bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::
     *found = false;
     // The row goes and its audit row comes in one transaction: neither
     // without the other.
-    if (!Exec("BEGIN IMMEDIATE", error)) {
+    SqliteTransaction t(db_, "BEGIN IMMEDIATE", error);
+    if (!t.Begun()) {
         return false;
     }
     bool ok = true;
@@ -559,9 +504,7 @@ bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::
     if (!ok) {
         *error = sqlite3_errmsg(db_);
         *found = false;
-        std::string ignored;
-        Exec("ROLLBACK", &ignored);
         return false;
     }
-    return Exec("COMMIT", error);
+    return t.Commit(error);
 }

@@ -8,11 +8,13 @@
 
 #include "registration_store.h"
 #include "sqlite_checkpointer.h"
+#include "store_schema.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-enum { SQLITE_STORE_SCHEMA_VERSION = 3 };
+// SQLite's words for the schema; it compares text by its bytes already.
+extern const StoreDialect kSqliteDialect;
 
 class SqliteStore : public RegistrationStore {
 public:

@@ -16,6 +16,7 @@
 #include "scratch.h"
 #include "settings.h"
 #include "sqlite_store.h"
+#include "store_schema.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
     f.thirdPartyOnly = true;
     f.limit = 50;
     f.offset = 100;
-    SqlQuery sqlite = BuildFindQuery(f, SQL_SQLITE);
+    SqlQuery sqlite = BuildFindQuery(f, kSqliteDialect);
     EXPECT_EQ(sqlite.text.find("DROP"), std::string::npos) << sqlite.text;
     EXPECT_EQ(sqlite.text.find("OR '1'"), std::string::npos) << sqlite.text;
     EXPECT_EQ(sqlite.text.find("2026"), std::string::npos) << sqlite.text;
@@ -130,20 +131,20 @@ TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
     EXPECT_EQ(sqlite.params[7].integer, 50);
     EXPECT_EQ(sqlite.params[8].integer, 100);
 
-    SqlQuery pg = BuildFindQuery(f, SQL_POSTGRES);
+    SqlQuery pg = BuildFindQuery(f, kPostgresDialect);
     EXPECT_NE(pg.text.find("$9"), std::string::npos) << pg.text;
     EXPECT_EQ(pg.text.find('?'), std::string::npos) << pg.text;
-    SqlQuery count = BuildCountQuery(f, SQL_POSTGRES);
+    SqlQuery count = BuildCountQuery(f, kPostgresDialect);
     EXPECT_EQ(count.params.size(), 7u);   // no page
     EXPECT_EQ(count.text.find("LIMIT"), std::string::npos);
 
     RegistrationFilter none;
-    EXPECT_EQ(BuildFindQuery(none, SQL_SQLITE).text.find("WHERE"), std::string::npos);
-    EXPECT_TRUE(BuildFindQuery(none, SQL_SQLITE).params.empty());
+    EXPECT_EQ(BuildFindQuery(none, kSqliteDialect).text.find("WHERE"), std::string::npos);
+    EXPECT_TRUE(BuildFindQuery(none, kSqliteDialect).params.empty());
 
     RegistrationFilter wild;
     wild.name = "50%_a\\b";
-    EXPECT_EQ(BuildCountQuery(wild, SQL_SQLITE).params[0].text, "%50\\%\\_a\\\\b%");
+    EXPECT_EQ(BuildCountQuery(wild, kSqliteDialect).params[0].text, "%50\\%\\_a\\\\b%");
 }
 
 TEST(RegistrationQuery, ReadsAFilterFromRequestParametersAndRefusesWhatIsOutOfForm) {
@@ -263,8 +264,8 @@ TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
     EXPECT_FALSE(ParseRegistrationFilter({{"order", "sideways"}}, true, &f, &error));
     // The order's column comes from a fixed table, never from the request.
     ASSERT_TRUE(ParseRegistrationFilter({{"sort", "city"}, {"order", "asc"}}, true, &f, &error));
-    EXPECT_NE(BuildFindQuery(f, SQL_SQLITE).text.find("ORDER BY lower(city) ASC, receipt ASC"), std::string::npos);
-    EXPECT_NE(BuildFindQuery(f, SQL_POSTGRES).text.find("ORDER BY lower(city) COLLATE \"C\" ASC, receipt ASC"),
+    EXPECT_NE(BuildFindQuery(f, kSqliteDialect).text.find("ORDER BY lower(city) ASC, receipt ASC"), std::string::npos);
+    EXPECT_NE(BuildFindQuery(f, kPostgresDialect).text.find("ORDER BY lower(city) COLLATE \"C\" ASC, receipt ASC"),
               std::string::npos);
 }
 
@@ -502,7 +503,7 @@ TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnsAndTheAuditAnd
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT version FROM schema_version", -1, &stmt, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), SQLITE_STORE_SCHEMA_VERSION);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), STORE_SCHEMA_VERSION);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);   // one row
     sqlite3_finalize(stmt);
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT disclose_source, disclose_at FROM registrations WHERE receipt = 7 "

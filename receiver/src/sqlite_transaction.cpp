@@ -1,0 +1,30 @@
+// See sqlite_transaction.h.
+#include "sqlite_transaction.h"
+
+#include <sqlite3.h>
+
+bool SqliteExec(sqlite3* db, const char* sql, std::string* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = message != nullptr ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+SqliteTransaction::SqliteTransaction(sqlite3* db, const char* begin, std::string* error) : db_(db) {
+    begun_ = SqliteExec(db_, begin, error);
+}
+
+SqliteTransaction::~SqliteTransaction() {
+    if (begun_ && !done_) {
+        std::string ignored;
+        SqliteExec(db_, "ROLLBACK", &ignored);
+    }
+}
+
+bool SqliteTransaction::Commit(std::string* error) {
+    done_ = begun_ && SqliteExec(db_, "COMMIT", error);
+    return done_;
+}
