@@ -4,7 +4,7 @@
 # export (the "@N" of its decorated symbol) or "cdecl". From this list the
 # configure step writes every .def file of the modules into
 # ${TALLYFORM_GENERATED_DIR}/exports/, and a source of compile-time checks
-# that the declarations in include/tallyform.h and src/supportlib/dovirir.h
+# that the declarations in include/tallyform.h and common/supportlib/dovirir.h
 # agree with it: each function is declared, each __stdcall one takes its
 # bytes of arguments, and each DOVIRIR_ORD_* constant has its ordinal.
 #

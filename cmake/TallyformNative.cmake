@@ -15,7 +15,7 @@ set(TALLYFORM_WARNINGS -Wall -Wextra -Werror -Wshadow -Wformat=2)
 set(TALLYFORM_MODULE_COMPILE_OPTIONS)
 
 enable_testing()
-add_subdirectory(src/text)
+add_subdirectory(common)
 add_subdirectory(protocol)
 add_subdirectory(dovirir)
 # The receiver, with its tests (which bring GoogleTest) and its package.

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "common/record_fields.h"
+#include "text/append_text.h"
 
 // Fields 1 to 24 are the record's text fields as their list places them on
 // the line; 25 to 36 the configuration code's characters.
@@ -46,41 +47,13 @@ static_assert(TextFieldsNamed(), "the record's list names fields 1 to 24 of the 
 
 namespace {
 
-struct Text {
-    char* out;
-    size_t bytes;
-    size_t used;
-};
-
-void Put(Text* t, const char* s) {
-    for (; *s != '\0' && t->used + 1 < t->bytes; ++s) {
-        t->out[t->used++] = *s;
-    }
-    t->out[t->used] = '\0';
-}
-
-void PutNumber(Text* t, unsigned long value) {
-    char digits[24];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    char text[24];
-    for (size_t i = 0; i < n; ++i) {
-        text[i] = digits[n - 1 - i];
-    }
-    text[n] = '\0';
-    Put(t, text);
-}
-
 // "field 7 (ZIP or postal code) "
-void PutField(Text* t, int number) {
-    Put(t, "field ");
-    PutNumber(t, static_cast<unsigned long>(number));
-    Put(t, " (");
-    Put(t, kRecordFields[number - 1].name);
-    Put(t, ") ");
+void PutField(BoundedText* t, int number) {
+    TextAppend(t, "field ");
+    TextAppendUnsigned(t, static_cast<unsigned long>(number), 0);
+    TextAppend(t, " (");
+    TextAppend(t, kRecordFields[number - 1].name);
+    TextAppend(t, ") ");
 }
 
 int Fail(RecordCheck* check, int fault, int field) {
@@ -124,9 +97,10 @@ int SplitRecordLine(const char* bytes, size_t length, RecordFieldSpan spans[RECO
 
 int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check) {
     memset(check, 0, sizeof *check);
-    Text text = {check->text, sizeof check->text, 0};
+    BoundedText text;
+    TextStart(&text, check->text, sizeof check->text);
     if (length < 2 || bytes[length - 2] != '\r' || bytes[length - 1] != '\n') {
-        Put(&text, "the record does not end in CR LF");
+        TextAppend(&text, "the record does not end in CR LF");
         return Fail(check, RECORD_NO_LINE_END, 0);
     }
     size_t content = length - 2;
@@ -139,21 +113,21 @@ int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check) {
             if (field <= RECORD_FIELD_COUNT) {
                 PutField(&text, field);
             } else {
-                Put(&text, "field ");
-                PutNumber(&text, static_cast<unsigned long>(field));
-                Put(&text, " ");
+                TextAppend(&text, "field ");
+                TextAppendUnsigned(&text, static_cast<unsigned long>(field), 0);
+                TextAppend(&text, " ");
             }
-            Put(&text, "holds control byte ");
-            PutNumber(&text, c);
+            TextAppend(&text, "holds control byte ");
+            TextAppendUnsigned(&text, c, 0);
             return Fail(check, RECORD_CONTROL_BYTE, field <= RECORD_FIELD_COUNT ? field : 0);
         }
     }
     RecordFieldSpan spans[RECORD_FIELD_COUNT];
     int count = SplitRecordLine(bytes, length, spans);
     if (count != RECORD_FIELD_COUNT) {
-        PutNumber(&text, static_cast<unsigned long>(count));
-        Put(&text, count == 1 ? " field, not " : " fields, not ");
-        PutNumber(&text, RECORD_FIELD_COUNT);
+        TextAppendUnsigned(&text, static_cast<unsigned long>(count), 0);
+        TextAppend(&text, count == 1 ? " field, not " : " fields, not ");
+        TextAppendUnsigned(&text, RECORD_FIELD_COUNT, 0);
         return Fail(check, RECORD_FIELD_COUNT_WRONG, 0);
     }
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
@@ -161,18 +135,18 @@ int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check) {
         size_t n = spans[i].length;
         if (i == 0 && n == 0) {
             PutField(&text, desc.number);
-            Put(&text, "is empty");
+            TextAppend(&text, "is empty");
             return Fail(check, RECORD_NO_PRODUCT_CODE, desc.number);
         }
         if (desc.number >= RECORD_CODE_FIRST && n != 1) {
             PutField(&text, desc.number);
-            Put(&text, n == 0 ? "is empty, not one character" : "longer than one character");
+            TextAppend(&text, n == 0 ? "is empty, not one character" : "longer than one character");
             return Fail(check, RECORD_CODE_NOT_ONE, desc.number);
         }
         if (n > static_cast<size_t>(desc.width)) {
             PutField(&text, desc.number);
-            Put(&text, "longer than ");
-            PutNumber(&text, static_cast<unsigned long>(desc.width));
+            TextAppend(&text, "longer than ");
+            TextAppendUnsigned(&text, static_cast<unsigned long>(desc.width), 0);
             return Fail(check, RECORD_FIELD_TOO_LONG, desc.number);
         }
     }

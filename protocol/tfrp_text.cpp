@@ -3,6 +3,9 @@
 
 #include <string.h>
 
+#include "text/append_text.h"
+#include "text/copy_text.h"
+
 namespace {
 
 const char kLineEnd[] = "\r\n";
@@ -17,54 +20,42 @@ int IsPrintable(unsigned char c) {
     return c >= 32 && c <= 126;
 }
 
-// Appends text to out at *used, keeping room for the terminator.
-int Append(char* out, size_t bytes, size_t* used, const char* text, size_t length) {
-    if (*used + length + 1 > bytes) {
-        return 0;
-    }
-    memcpy(out + *used, text, length);
-    *used += length;
-    out[*used] = '\0';
-    return 1;
+// Appends length characters of text to the line; 0 once the line no longer
+// fits whole (the line is then refused as a whole, never sent cut).
+int Append(BoundedText* line, const char* text, size_t length) {
+    TextAppendUpTo(line, text, length);
+    return TextIsWhole(line);
 }
 
-int AppendText(char* out, size_t bytes, size_t* used, const char* text) {
-    return Append(out, bytes, used, text, strlen(text));
+int AppendText(BoundedText* line, const char* text) {
+    TextAppend(line, text);
+    return TextIsWhole(line);
 }
 
-int AppendDecimal(char* out, size_t bytes, size_t* used, uint32_t value) {
-    char digits[10];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    char text[10];
-    for (size_t i = 0; i < n; ++i) {
-        text[i] = digits[n - 1 - i];
-    }
-    return Append(out, bytes, used, text, n);
+int AppendDecimal(BoundedText* line, uint32_t value) {
+    TextAppendUnsigned(line, value, 0);
+    return TextIsWhole(line);
 }
 
-int AppendHex8(char* out, size_t bytes, size_t* used, uint32_t value) {
+int AppendHex8(BoundedText* line, uint32_t value) {
     static const char kHex[] = "0123456789abcdef";
     char text[8];
     for (int i = 7; i >= 0; --i) {
         text[i] = kHex[value & 0xF];
         value >>= 4;
     }
-    return Append(out, bytes, used, text, sizeof text);
+    return Append(line, text, sizeof text);
 }
 
 // Finishes a composed line: CR LF, and the length unless it outgrew a line.
-size_t EndLine(char* out, size_t bytes, size_t* used, int ok) {
-    if (!ok || !AppendText(out, bytes, used, kLineEnd) || *used > TFRP_LINE_MAX) {
-        if (bytes > 0) {
-            out[0] = '\0';
+size_t EndLine(BoundedText* line, int ok) {
+    if (!ok || !AppendText(line, kLineEnd) || line->stored > TFRP_LINE_MAX) {
+        if (line->buffer != NULL) {
+            line->buffer[0] = '\0';
         }
         return 0;
     }
-    return *used;
+    return line->stored;
 }
 
 int IsWord(const char* text, size_t maxChars) {
@@ -161,14 +152,6 @@ int ParseHex8(const char* text, size_t length, uint32_t* value) {
     return 1;
 }
 
-void CopyWord(char* out, size_t bytes, const char* text, size_t length) {
-    if (length >= bytes) {
-        length = bytes - 1;
-    }
-    memcpy(out, text, length);
-    out[length] = '\0';
-}
-
 }  // namespace
 
 uint32_t TfrpCrc32(uint32_t crc, const void* data, size_t bytes) {
@@ -188,42 +171,47 @@ int TfrpIsProductId(const char* text) {
 }
 
 size_t TfrpComposeHello(char* out, size_t bytes, long version, const char* productId) {
-    size_t used = 0;
+    BoundedText line;
+    TextStart(&line, out, bytes);
     int ok = version >= 1 && version <= 999 && TfrpIsProductId(productId) &&
-             AppendText(out, bytes, &used, "TFRP ") &&
-             AppendDecimal(out, bytes, &used, static_cast<uint32_t>(version)) &&
-             AppendText(out, bytes, &used, " ") && AppendText(out, bytes, &used, productId);
-    return EndLine(out, bytes, &used, ok);
+             AppendText(&line, "TFRP ") &&
+             AppendDecimal(&line, static_cast<uint32_t>(version)) &&
+             AppendText(&line, " ") && AppendText(&line, productId);
+    return EndLine(&line, ok);
 }
 
 size_t TfrpComposeOk(char* out, size_t bytes, long version, const char* name) {
-    size_t used = 0;
+    BoundedText line;
+    TextStart(&line, out, bytes);
     int ok = version >= 1 && version <= 999 && IsWord(name, TFRP_NAME_MAX) &&
-             AppendText(out, bytes, &used, "OK ") &&
-             AppendDecimal(out, bytes, &used, static_cast<uint32_t>(version)) &&
-             AppendText(out, bytes, &used, " ") && AppendText(out, bytes, &used, name);
-    return EndLine(out, bytes, &used, ok);
+             AppendText(&line, "OK ") &&
+             AppendDecimal(&line, static_cast<uint32_t>(version)) &&
+             AppendText(&line, " ") && AppendText(&line, name);
+    return EndLine(&line, ok);
 }
 
 size_t TfrpComposeRecord(char* out, size_t bytes, uint32_t length, uint32_t crc) {
-    size_t used = 0;
-    int ok = length >= 1 && length <= TFRP_RECORD_MAX && AppendText(out, bytes, &used, "RECORD ") &&
-             AppendDecimal(out, bytes, &used, length) && AppendText(out, bytes, &used, " ") &&
-             AppendHex8(out, bytes, &used, crc);
-    return EndLine(out, bytes, &used, ok);
+    BoundedText line;
+    TextStart(&line, out, bytes);
+    int ok = length >= 1 && length <= TFRP_RECORD_MAX && AppendText(&line, "RECORD ") &&
+             AppendDecimal(&line, length) && AppendText(&line, " ") &&
+             AppendHex8(&line, crc);
+    return EndLine(&line, ok);
 }
 
 size_t TfrpComposeAck(char* out, size_t bytes, uint32_t receipt) {
-    size_t used = 0;
-    int ok = receipt >= 1 && AppendText(out, bytes, &used, "ACK ") &&
-             AppendDecimal(out, bytes, &used, receipt);
-    return EndLine(out, bytes, &used, ok);
+    BoundedText line;
+    TextStart(&line, out, bytes);
+    int ok = receipt >= 1 && AppendText(&line, "ACK ") &&
+             AppendDecimal(&line, receipt);
+    return EndLine(&line, ok);
 }
 
 size_t TfrpComposeError(char* out, size_t bytes, int code, const char* text) {
-    size_t used = 0;
-    int ok = code >= 100 && code <= 999 && AppendText(out, bytes, &used, "ERR ") &&
-             AppendDecimal(out, bytes, &used, static_cast<uint32_t>(code));
+    BoundedText line;
+    TextStart(&line, out, bytes);
+    int ok = code >= 100 && code <= 999 && AppendText(&line, "ERR ") &&
+             AppendDecimal(&line, static_cast<uint32_t>(code));
     if (ok && text != NULL && text[0] != '\0') {
         char clean[TFRP_TEXT_MAX + 1];
         size_t n = 0;
@@ -243,27 +231,30 @@ size_t TfrpComposeError(char* out, size_t bytes, int code, const char* text) {
             --k;
         }
         if (k > 0) {
-            ok = AppendText(out, bytes, &used, " ") && Append(out, bytes, &used, clean, k);
+            ok = AppendText(&line, " ") && Append(&line, clean, k);
         }
     }
-    return EndLine(out, bytes, &used, ok);
+    return EndLine(&line, ok);
 }
 
 size_t TfrpComposeBye(char* out, size_t bytes) {
-    size_t used = 0;
-    return EndLine(out, bytes, &used, AppendText(out, bytes, &used, "BYE"));
+    BoundedText line;
+    TextStart(&line, out, bytes);
+    return EndLine(&line, AppendText(&line, "BYE"));
 }
 
 size_t TfrpComposeDisclose(char* out, size_t bytes, int answer) {
-    size_t used = 0;
+    BoundedText line;
+    TextStart(&line, out, bytes);
     int ok = (answer == TFRP_DISCLOSE_YES || answer == TFRP_DISCLOSE_NO) &&
-             AppendText(out, bytes, &used, answer == TFRP_DISCLOSE_YES ? "DISCLOSE yes" : "DISCLOSE no");
-    return EndLine(out, bytes, &used, ok);
+             AppendText(&line, answer == TFRP_DISCLOSE_YES ? "DISCLOSE yes" : "DISCLOSE no");
+    return EndLine(&line, ok);
 }
 
 size_t TfrpComposeAccepted(char* out, size_t bytes) {
-    size_t used = 0;
-    return EndLine(out, bytes, &used, AppendText(out, bytes, &used, "OK"));
+    BoundedText line;
+    TextStart(&line, out, bytes);
+    return EndLine(&line, AppendText(&line, "OK"));
 }
 
 int TfrpParseLine(const char* line, size_t length, TfrpMessage* out) {
@@ -294,14 +285,14 @@ int TfrpParseLine(const char* line, size_t length, TfrpMessage* out) {
         if (ParseDecimal(words.start[1], words.length[1], 999, &number) &&
             words.length[2] <= TFRP_PRODUCT_MAX) {
             out->version = static_cast<long>(number);
-            CopyWord(out->word, sizeof out->word, words.start[2], words.length[2]);
+            CopyTextUpTo(out->word, sizeof out->word, words.start[2], words.length[2]);
             out->kind = TFRP_MSG_HELLO;
         }
     } else if (WordIs(words, 0, "OK") && words.count == 3) {
         if (ParseDecimal(words.start[1], words.length[1], 999, &number) &&
             words.length[2] <= TFRP_NAME_MAX) {
             out->version = static_cast<long>(number);
-            CopyWord(out->word, sizeof out->word, words.start[2], words.length[2]);
+            CopyTextUpTo(out->word, sizeof out->word, words.start[2], words.length[2]);
             out->kind = TFRP_MSG_OK;
         }
     } else if (WordIs(words, 0, "RECORD") && words.count == 3) {
@@ -322,7 +313,7 @@ int TfrpParseLine(const char* line, size_t length, TfrpMessage* out) {
             number >= 100) {
             out->code = static_cast<int>(number);
             if (words.count == 3) {
-                CopyWord(out->text, sizeof out->text, words.start[2], words.length[2]);
+                CopyTextUpTo(out->text, sizeof out->text, words.start[2], words.length[2]);
             }
             out->kind = TFRP_MSG_ERR;
         }

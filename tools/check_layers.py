@@ -2,7 +2,9 @@
 """Checks that every #include of the modules' sources runs down the layers.
 
 Each folder of src/ and common/, each sub-folder of dovirir/ and protocol/
-stands on one layer. A file may include files of its own folder and of folders
+stands on one layer; the files directly in common/ stand on layer 0 too. The
+support library, the protocol and the receiver (receiver/src) never include
+a folder of TALYFRM2's own (src/record, src/flow...). A file may include files of its own folder and of folders
 on lower layers, never of a folder on its own layer or above; a file of another
 folder is named with its folder ("record/reg_record.h", "dovirir/module/...",
 "protocol/...", "common/..."), never reached with "..". The folder graph that
@@ -17,9 +19,9 @@ import sys
 
 # Bottom up. Folders on one layer know nothing of each other.
 LAYERS = [
-    ["common", "text", "resources", "supportlib", "runtime"],  # what several programs share (the record's
-                                          # field list); bounded text and paths; resource ids; the support
-                                          # library's interface; the modules' own runtime pieces
+    ["common", "text", "supportlib",      # common/: what several programs share: the record's field list,
+                                          # bounded text and paths, the support library's interface
+     "resources", "runtime"],             # TALYFRM2's resource ids; the modules' own runtime pieces
     ["record", "state",                   # the record and what fills it; the module-wide state
      "dovirir/module"],                   # the support library's module: its handle, state and settings file
     ["dialog", "protocol"],               # what every screen does; the session protocol's codec
@@ -32,7 +34,13 @@ LAYERS = [
 # Headers named without a folder that belong to a folder of their own.
 BARE_HEADERS = {"tallyform.h": "api"}  # the public header: the boundary's alone
 
-SCANNED = ["common", "src", "dovirir", "protocol"]
+SCANNED = ["common", "src", "dovirir", "protocol", "receiver/src"]
+
+# Folders of src/ that are TALYFRM2's alone: the support library, the protocol
+# and the receiver never include them (what they share lives in common/).
+# resources/ and runtime/ are build pieces the support library's module uses
+# too (its version resource, the runtime trim), never through an include.
+TALYFRM2_ONLY = ["record", "state", "dialog", "screens", "survey", "delivery", "flow", "api"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE = re.compile(r"\.(c|cpp|h|hpp|rc|in)$")
 
@@ -51,7 +59,10 @@ def main():
                 relative = os.path.relpath(path, top)
                 parts = relative.split(os.sep)
                 folder = FolderOf(parts[:-1])
-                if folder not in rank:
+                outside = parts[0] != "src"  # a file of the support library, the protocol or the receiver
+                if root == "receiver/src":
+                    folder = "receiver"
+                if folder != "receiver" and folder not in rank:
                     faults.append(f"{relative}: folder '{folder}' stands on no layer (tools/check_layers.py)")
                     continue
                 with open(path, encoding="utf-8", errors="replace") as source:
@@ -67,7 +78,11 @@ def main():
                             target = FolderOf(included.split("/")[:-1])
                         else:
                             target = BARE_HEADERS.get(included, folder)
-                        if target == folder:
+                        if outside and target in TALYFRM2_ONLY:
+                            faults.append(f"{relative}:{number}: includes {included} of TALYFRM2's own "
+                                          f"'{target}' (what several programs use belongs in common/)")
+                            continue
+                        if target == folder or folder == "receiver":
                             continue
                         edges.setdefault(folder, set()).add(target)
                         if target not in rank:
@@ -88,10 +103,10 @@ def main():
 
 def FolderOf(directories):
     """The layer folder of a file in the given directories below the top:
-    src/record gives "record", dovirir/send "dovirir/send", protocol
+    src/record gives "record", common/text "text", dovirir/send "dovirir/send", protocol
     "protocol"; a file directly in src/ or dovirir/ has the bare name, which
     stands on no layer."""
-    if len(directories) > 1 and directories[0] == "src":
+    if len(directories) > 1 and directories[0] in ("src", "common"):
         return directories[1]
     if len(directories) > 1 and directories[0] == "dovirir":
         return "dovirir/" + directories[1]

@@ -45,20 +45,6 @@ int RestOfLineIsBlank(CardRows* rows) {
     return 1;
 }
 
-// Appends text to out[*used], keeping room for the terminator. Returns 0
-// when it did not all fit.
-int AppendText(char* out, size_t bytes, size_t* used, const char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*used + 1 >= bytes) {
-            out[*used] = '\0';
-            return 0;
-        }
-        out[(*used)++] = *text;
-    }
-    out[*used] = '\0';
-    return 1;
-}
-
 }  // namespace
 
 int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute,
@@ -171,11 +157,11 @@ long ComposeJobTitle(const char* text, size_t length, char* out, size_t bytes) {
     if (out == NULL || bytes == 0) {
         return 0;
     }
-    out[0] = '\0';
-    size_t used = 0;
-    AppendText(out, bytes, &used, TitleText);
+    BoundedText title;
+    TextStart(&title, out, bytes);
+    TextAppend(&title, TitleText);
     if (text == NULL) {
-        return static_cast<long>(used);
+        return TextStoredLength(&title);
     }
     // The first line with a visible character.
     size_t start = 0;
@@ -187,10 +173,11 @@ long ComposeJobTitle(const char* text, size_t length, char* out, size_t bytes) {
             ++end;
         }
         if (visible) {
-            size_t titleLength = used;
-            if (!AppendText(out, bytes, &used, TitleSeparator)) {
+            const int titleLength = TextStoredLength(&title);
+            TextAppend(&title, TitleSeparator);
+            if (!TextIsWhole(&title)) {
                 out[titleLength] = '\0';
-                return static_cast<long>(titleLength);
+                return titleLength;
             }
             long detail = 0;
             int blankPending = 0;
@@ -203,21 +190,21 @@ long ComposeJobTitle(const char* text, size_t length, char* out, size_t bytes) {
                 const char* add = blankPending ? piece : piece + 1;
                 long adds = blankPending ? 2 : 1;
                 if (detail + adds > DV_PRINT_TITLE_DETAIL_CHARS ||
-                    used + static_cast<size_t>(adds) >= bytes) {
+                    static_cast<size_t>(TextStoredLength(&title) + adds) >= bytes) {
                     break;
                 }
-                AppendText(out, bytes, &used, add);
+                TextAppend(&title, add);
                 detail += adds;
                 blankPending = 0;
             }
             if (detail == 0) {
-                used = titleLength;  // no room for any of the line
-                out[used] = '\0';
+                out[titleLength] = '\0';  // no room for any of the line
+                return titleLength;
             }
-            return static_cast<long>(used);
+            return TextStoredLength(&title);
         }
         if (end >= length) {
-            return static_cast<long>(used);
+            return TextStoredLength(&title);
         }
         start = end;
         SkipLineEnd(text, length, &start);

@@ -3,6 +3,8 @@
 // in the data stream.
 #include "hayes_text.h"
 
+#include "text/append_text.h"
+
 namespace {
 
 char Upper(char c) {
@@ -80,14 +82,11 @@ long ParseSpeed(const char* text) {
     return speed;
 }
 
-// Copies one character into out when room is left (a terminator is kept).
-bool Put(char* out, size_t outBytes, size_t* used, char c) {
-    if (*used + 1 >= outBytes) {
-        return false;
-    }
-    out[(*used)++] = c;
-    out[*used] = '\0';
-    return true;
+// Appends one character; false once the text no longer fits whole, at which
+// point the cleaning routines give up on it rather than keep a cut command.
+bool Put(BoundedText* text, char c) {
+    TextAppendChar(text, c);
+    return TextIsWhole(text) != 0;
 }
 
 void Clear(char* out, size_t outBytes) {
@@ -188,7 +187,8 @@ size_t HayesCleanDialString(const char* dial, char* out, size_t outBytes) {
     if (dial == 0 || out == 0 || outBytes == 0) {
         return 0;
     }
-    size_t used = 0;
+    BoundedText text;
+    TextStart(&text, out, outBytes);
     bool anyDigit = false;
     for (size_t i = 0; dial[i] != '\0'; ++i) {
         char c = Upper(dial[i]);
@@ -197,7 +197,7 @@ size_t HayesCleanDialString(const char* dial, char* out, size_t outBytes) {
         }
         bool dialChar = IsDigit(c) || c == '*' || c == '#' || c == ',' || c == 'W' ||
                         c == '@' || c == '!' || c == 'P' || c == 'T';
-        if (!dialChar || used >= HAYES_DIAL_MAX || !Put(out, outBytes, &used, c)) {
+        if (!dialChar || TextStoredLength(&text) >= HAYES_DIAL_MAX || !Put(&text, c)) {
             Clear(out, outBytes);
             return 0;
         }
@@ -207,7 +207,7 @@ size_t HayesCleanDialString(const char* dial, char* out, size_t outBytes) {
         Clear(out, outBytes);
         return 0;
     }
-    return used;
+    return static_cast<size_t>(TextStoredLength(&text));
 }
 
 int HayesCleanInitString(const char* init, char* out, size_t outBytes) {
@@ -222,27 +222,28 @@ int HayesCleanInitString(const char* init, char* out, size_t outBytes) {
     if (Upper(init[i]) == 'A' && Upper(init[i + 1]) == 'T') {
         i += 2;
     }
-    size_t used = 0;
+    BoundedText text;
+    TextStart(&text, out, outBytes);
     while (init[i] != '\0') {
         char c = Upper(init[i]);
         bool ok = true;
         if (c == ' ') {
-            ok = Put(out, outBytes, &used, init[i++]);
+            ok = Put(&text, init[i++]);
         } else if (c == 'S') {
             // S-register: Sn=v or Sn?
-            ok = Put(out, outBytes, &used, init[i++]);
+            ok = Put(&text, init[i++]);
             size_t digits = 0;
             while (ok && IsDigit(init[i])) {
-                ok = Put(out, outBytes, &used, init[i++]);
+                ok = Put(&text, init[i++]);
                 ++digits;
             }
             ok = ok && digits > 0;
             if (ok && init[i] == '?') {
-                ok = Put(out, outBytes, &used, init[i++]);
+                ok = Put(&text, init[i++]);
             } else if (ok && init[i] == '=') {
-                ok = Put(out, outBytes, &used, init[i++]);
+                ok = Put(&text, init[i++]);
                 while (ok && IsDigit(init[i])) {
-                    ok = Put(out, outBytes, &used, init[i++]);
+                    ok = Put(&text, init[i++]);
                 }
             } else {
                 ok = false;
@@ -250,17 +251,17 @@ int HayesCleanInitString(const char* init, char* out, size_t outBytes) {
         } else if (c == '&' || c == '\\' || c == '%') {
             char command = Upper(init[i + 1]);
             ok = command >= 'A' && command <= 'Z' && !(c == '&' && command == 'Z');
-            ok = ok && Put(out, outBytes, &used, init[i]) && Put(out, outBytes, &used, init[i + 1]);
+            ok = ok && Put(&text, init[i]) && Put(&text, init[i + 1]);
             i += 2;
             while (ok && IsDigit(init[i])) {
-                ok = Put(out, outBytes, &used, init[i++]);
+                ok = Put(&text, init[i++]);
             }
         } else if (c == 'B' || c == 'C' || c == 'E' || c == 'F' || c == 'L' || c == 'M' ||
                    c == 'N' || c == 'Q' || c == 'V' || c == 'W' || c == 'X' || c == 'Y' ||
                    c == 'Z') {
-            ok = Put(out, outBytes, &used, init[i++]);
+            ok = Put(&text, init[i++]);
             while (ok && IsDigit(init[i])) {
-                ok = Put(out, outBytes, &used, init[i++]);
+                ok = Put(&text, init[i++]);
             }
         } else {
             ok = false;
@@ -298,18 +299,13 @@ int HayesPortDeviceName(const char* setting, char* out, size_t outBytes) {
         return 0;
     }
     const char* prefix = "\\\\.\\COM";
-    size_t used = 0;
-    for (size_t k = 0; prefix[k] != '\0'; ++k) {
-        if (!Put(out, outBytes, &used, prefix[k])) {
-            Clear(out, outBytes);
-            return 0;
-        }
-    }
-    for (size_t k = 0; k < digits; ++k) {
-        if (!Put(out, outBytes, &used, number[k])) {
-            Clear(out, outBytes);
-            return 0;
-        }
+    BoundedText text;
+    TextStart(&text, out, outBytes);
+    TextAppend(&text, prefix);
+    TextAppendUpTo(&text, number, digits);
+    if (!TextIsWhole(&text)) {
+        Clear(out, outBytes);
+        return 0;
     }
     return 1;
 }

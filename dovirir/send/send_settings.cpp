@@ -24,6 +24,7 @@
 
 #include "dovirir/module/dovirir_internal.h"
 #include "dovirir_send_text.h"
+#include "text/copy_text.h"
 
 namespace {
 
@@ -56,15 +57,6 @@ long ReadNumber(const char* key, long minimum, long maximum, long fallback) {
         return fallback;
     }
     return ParseSettingNumber(value, minimum, maximum, fallback);
-}
-
-void CopyDefault(char* out, size_t bytes, const char* text) {
-    size_t n = strlen(text);
-    if (n >= bytes) {
-        n = bytes - 1;
-    }
-    memcpy(out, text, n);
-    out[n] = '\0';
 }
 
 // The HTTPS keys. A value that does not fit or cannot be read is never
@@ -119,7 +111,7 @@ void ReadSendSettings(SendSettings* settings) {
     // resolve instead of silently reaching another receiver.
     int hostRead = ReadFitting(KeyHost, settings->host, sizeof settings->host);
     if (hostRead == 0 || (hostRead == 1 && settings->host[0] == '\0')) {
-        CopyDefault(settings->host, sizeof settings->host, DV_DEFAULT_HOST);
+        CopyText(settings->host, sizeof settings->host, DV_DEFAULT_HOST);
     }
     settings->port = ReadNumber(KeyPort, 1, 65535, DV_DEFAULT_PORT);
     settings->replySeconds = ReadNumber(KeyReplyTimeout, 1, 600, DV_DEFAULT_REPLY_SECONDS);
@@ -127,7 +119,7 @@ void ReadSendSettings(SendSettings* settings) {
     // A COM Port value that names no port leaves the name empty: the modem
     // transport then reports that it finds no COM port.
     if (comPortRead == 0 || (comPortRead == 1 && comPort[0] == '\0')) {
-        CopyDefault(comPort, sizeof comPort, DV_DEFAULT_COM_PORT);
+        CopyText(comPort, sizeof comPort, DV_DEFAULT_COM_PORT);
     }
     NormalizeComPort(comPort, settings->comPort, sizeof settings->comPort);
     settings->lineSpeed = ReadNumber(KeyLineSpeed, 300, 115200, 0);
@@ -136,7 +128,7 @@ void ReadSendSettings(SendSettings* settings) {
     int initRead = ReadFitting(KeyInitString, settings->initString, sizeof settings->initString);
     if (initRead == 0 || initRead == -1 ||
         !IsPrintableSetting(settings->initString, sizeof settings->initString - 1)) {
-        CopyDefault(settings->initString, sizeof settings->initString, DV_DEFAULT_INIT_STRING);
+        CopyText(settings->initString, sizeof settings->initString, DV_DEFAULT_INIT_STRING);
     }
     settings->commandSeconds = ReadNumber(KeyCommandTimeout, 1, 60, DV_DEFAULT_COMMAND_SECONDS);
     settings->guardMs = ReadNumber(KeyGuardTime, 100, 5000, DV_DEFAULT_GUARD_MS);

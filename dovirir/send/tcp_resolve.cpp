@@ -8,6 +8,8 @@
 
 #include <string.h>
 
+#include "text/append_text.h"
+
 namespace {
 
 struct ResolveJob {
@@ -58,13 +60,13 @@ DWORD WINAPI ResolveThread(void* parameter) {
     return 0;
 }
 
+// Copies text whole, or refuses it (0): a host or service name cut short
+// would name another one.
 int CopyBounded(char* out, size_t bytes, const char* text) {
-    size_t n = strlen(text);
-    if (n >= bytes) {
-        return 0;
-    }
-    memcpy(out, text, n + 1);
-    return 1;
+    BoundedText copy;
+    TextStart(&copy, out, bytes);
+    TextAppend(&copy, text);
+    return TextIsWhole(&copy);
 }
 
 }  // namespace

@@ -37,16 +37,11 @@ long CopyTextBounded(char* buffer, long maxChars, const char* text) {
     if (buffer == NULL || maxChars < 0) {
         return 0;
     }
-    if (text == NULL) {
-        text = "";
-    }
-    size_t length = strlen(text);
-    if (length > static_cast<size_t>(maxChars)) {
-        length = static_cast<size_t>(maxChars);
-    }
-    memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    return static_cast<long>(length);
+    // maxChars counts the characters, the caller's buffer has one more.
+    BoundedText copy;
+    TextStart(&copy, buffer, static_cast<size_t>(maxChars) + 1);
+    TextAppend(&copy, text);
+    return TextStoredLength(&copy);
 }
 
 long CpuTypeBits(int isX86, long family, int fpuPresent) {

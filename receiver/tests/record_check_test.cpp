@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/record_fields.h"
 #include "golden_record_lines.h"
 #include "protocol/record_fields_text.h"
 #include "protocol/tfrp_text.h"
-#include "record/reg_record.h"
 #include "sample_record.h"
 
 namespace {

@@ -59,22 +59,9 @@ static int IsPlaceSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-// Appends source to text (capacity bytes), as much of it as fits.
-static void AppendText(char* text, size_t capacity, const char* source) {
-    size_t length = strlen(text);
-    size_t add = strlen(source);
-    if (length + add >= capacity) {
-        add = capacity - 1 - length;
-    }
-    memcpy(text + length, source, add);
-    text[length + add] = '\0';
-}
-
 void PurchasePlaceText(const char* purchasePlace, size_t width, char* text, size_t capacity) {
-    if (capacity == 0) {
-        return;
-    }
-    text[0] = '\0';
+    BoundedText out;
+    TextStart(&out, text, capacity);
     size_t length = 0;
     while (length + 1 < width && purchasePlace[length] != '\0') {
         ++length;
@@ -92,7 +79,7 @@ void PurchasePlaceText(const char* purchasePlace, size_t width, char* text, size
         int hasDigits = 0;
         int number = LeadingNumber(purchasePlace + i, end - i, &hasDigits);
         if (number < PURCHASE_PLACE_NAME_COUNT) {
-            AppendText(text, capacity, PurchasePlaceNames[number]);
+            TextAppend(&out, PurchasePlaceNames[number]);
         }
         i = end;
     }

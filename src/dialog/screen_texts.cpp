@@ -4,6 +4,7 @@
 #include "record/maker_capitals_text.h"
 #include "resources/resource.h"
 #include "state/module_state.h"
+#include "text/copy_text.h"
 #include "text/path_text.h"
 
 namespace {
@@ -82,7 +83,7 @@ int LoadMakerWords(const RegRecord* record, MakerWords* words) {
         return 0;
     }
     MakerCapitalsOf(words->name, words->capitals, sizeof words->capitals);
-    lstrcpynA(words->newName, record->makerName, sizeof words->newName);
+    CopyText(words->newName, sizeof words->newName, record->makerName);
     RecordMakerCapitals(record, words->newCapitals);
     return lstrcmpA(words->name, words->newName) != 0 || lstrcmpA(words->capitals, words->newCapitals) != 0;
 }
@@ -179,7 +180,7 @@ void LoadProductMessage(const RegRecord* record, UINT stringId, char* text, int 
         if (message.stringId == stringId) {
             char host[SCREEN_TEXT_CHARS + 1];
             if (ReadHostText(MessageSection, message.key, record->productIniPath, host, sizeof host)) {
-                lstrcpynA(text, host, capacity);
+                CopyText(text, static_cast<size_t>(capacity), host);
             }
             return;
         }
