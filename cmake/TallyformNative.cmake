@@ -21,3 +21,8 @@ add_subdirectory(dovirir)
 # The receiver, with its tests (which bring GoogleTest) and its package.
 add_subdirectory(receiver)
 add_subdirectory(tests/text)
+
+# Every tracked source is formatted as .clang-format says.
+find_program(TALLYFORM_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
+add_test(NAME format_check
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/check_format.sh ${PROJECT_SOURCE_DIR} ${TALLYFORM_CLANG_FORMAT})

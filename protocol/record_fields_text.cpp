@@ -8,13 +8,34 @@
 
 // Fields 1 to 24 are the record's text fields as their list places them on
 // the line; 25 to 36 the configuration code's characters.
-#define TEXT_FIELD(n) {n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars}
+#define TEXT_FIELD(n) \
+    { n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars }
 
 const RecordField kRecordFields[RECORD_FIELD_COUNT] = {
-    TEXT_FIELD(1),  TEXT_FIELD(2),  TEXT_FIELD(3),  TEXT_FIELD(4),  TEXT_FIELD(5),  TEXT_FIELD(6),
-    TEXT_FIELD(7),  TEXT_FIELD(8),  TEXT_FIELD(9),  TEXT_FIELD(10), TEXT_FIELD(11), TEXT_FIELD(12),
-    TEXT_FIELD(13), TEXT_FIELD(14), TEXT_FIELD(15), TEXT_FIELD(16), TEXT_FIELD(17), TEXT_FIELD(18),
-    TEXT_FIELD(19), TEXT_FIELD(20), TEXT_FIELD(21), TEXT_FIELD(22), TEXT_FIELD(23), TEXT_FIELD(24),
+    TEXT_FIELD(1),
+    TEXT_FIELD(2),
+    TEXT_FIELD(3),
+    TEXT_FIELD(4),
+    TEXT_FIELD(5),
+    TEXT_FIELD(6),
+    TEXT_FIELD(7),
+    TEXT_FIELD(8),
+    TEXT_FIELD(9),
+    TEXT_FIELD(10),
+    TEXT_FIELD(11),
+    TEXT_FIELD(12),
+    TEXT_FIELD(13),
+    TEXT_FIELD(14),
+    TEXT_FIELD(15),
+    TEXT_FIELD(16),
+    TEXT_FIELD(17),
+    TEXT_FIELD(18),
+    TEXT_FIELD(19),
+    TEXT_FIELD(20),
+    TEXT_FIELD(21),
+    TEXT_FIELD(22),
+    TEXT_FIELD(23),
+    TEXT_FIELD(24),
     {25, "code position 1", "code_01", 1},
     {26, "code position 2", "code_02", 1},
     {27, "code position 3", "code_03", 1},
@@ -62,14 +83,12 @@ int Fail(RecordCheck* check, int fault, int field) {
     return fault;
 }
 
-int IsControl(unsigned char c) {
-    return c < 32 || c == 127;
-}
+int IsControl(unsigned char c) { return c < 32 || c == 127; }
 
 }  // namespace
 
 size_t RecordLineMaxBytes() {
-    size_t total = RECORD_FIELD_COUNT - 1 + 2;   // the tabs and CR LF
+    size_t total = RECORD_FIELD_COUNT - 1 + 2;  // the tabs and CR LF
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         total += static_cast<size_t>(kRecordFields[i].width);
     }

@@ -7,7 +7,8 @@
 const std::string kConsoleScript =
     std::string(kConsoleScriptCommon) + kConsoleScriptList + kConsoleScriptOverview;
 
-const char kConsoleStyle[] = R"CSS(body { font-family: sans-serif; margin: 0; color: #1d1d1f; background: #fafafa; }
+const char kConsoleStyle[] =
+    R"CSS(body { font-family: sans-serif; margin: 0; color: #1d1d1f; background: #fafafa; }
 header { background: #16425b; color: #fff; padding: 0.5em 1em; display: flex; align-items: center; gap: 2em; }
 header .brand { font-weight: bold; }
 header nav { display: flex; gap: 1em; align-items: center; }

@@ -35,9 +35,7 @@ std::string HexText(const unsigned char* bytes, size_t n) {
     return s;
 }
 
-bool ConsoleCryptoReady() {
-    return sodium_init() >= 0;
-}
+bool ConsoleCryptoReady() { return sodium_init() >= 0; }
 
 std::string HashConsolePassword(const std::string& password) {
     char hash[crypto_pwhash_STRBYTES];
@@ -56,8 +54,7 @@ bool CheckConsolePassword(const std::string& password, const std::string& hash) 
     char text[crypto_pwhash_STRBYTES] = {0};
     hash.copy(text, hash.size());
     std::lock_guard<std::mutex> lock(g_checkMutex);
-    return ConsoleCryptoReady() &&
-           crypto_pwhash_str_verify(text, password.data(), password.size()) == 0;
+    return ConsoleCryptoReady() && crypto_pwhash_str_verify(text, password.data(), password.size()) == 0;
 }
 
 bool WritePasswordFile(const std::string& path, const std::string& hash, std::string* error) {
@@ -69,8 +66,7 @@ bool WritePasswordFile(const std::string& path, const std::string& hash, std::st
     }
     std::string text = hash + "\n";
     bool ok = ::fchmod(fd, 0600) == 0 &&
-              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-              ::fsync(fd) == 0;
+              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
@@ -99,9 +95,7 @@ bool ReadPasswordFile(const std::string& path, std::string* hash, std::string* e
     return true;
 }
 
-std::string PasswordBinding(const std::string& hash) {
-    return TokenKey("password:" + hash);
-}
+std::string PasswordBinding(const std::string& hash) { return TokenKey("password:" + hash); }
 
 SessionTable::SessionTable(const SessionLimits& limits) : limits_(limits) {
     if (ConsoleCryptoReady()) {
@@ -131,8 +125,8 @@ std::string SessionTable::Create(int64_t nowMs, const std::string& binding) {
     std::string token = HexText(bytes, sizeof bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-        bool dead = nowMs - it->second.usedMs >= limits_.idleMs ||
-                    nowMs - it->second.createdMs >= limits_.longestMs;
+        bool dead =
+            nowMs - it->second.usedMs >= limits_.idleMs || nowMs - it->second.createdMs >= limits_.longestMs;
         it = dead ? sessions_.erase(it) : std::next(it);
     }
     while (!sessions_.empty() && sessions_.size() >= limits_.maxSessions) {

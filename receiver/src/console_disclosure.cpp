@@ -15,7 +15,7 @@ std::string Option(const char* value, const char* label, bool selected) {
 }  // namespace
 
 std::string DisclosureLabel(int disclosure, const std::string& source) {
-    std::string label = disclosure == DISCLOSURE_YES ? "Yes"
+    std::string label = disclosure == DISCLOSURE_YES  ? "Yes"
                         : disclosure == DISCLOSURE_NO ? "No"
                                                       : "No answer (not shared)";
     if (source == kDiscloseSourcePlayer) {
@@ -28,9 +28,10 @@ std::string DisclosureLabel(int disclosure, const std::string& source) {
 
 std::string DisclosureSectionHtml(const StoredRegistration& r, const std::vector<AuditEntry>& trail,
                                   const std::string& formToken) {
-    std::string h = "<section id=\"disclosure\"><h2>Third parties</h2><p>May the information be offered to "
-                    "third parties? <strong id=\"disclosure-answer\">" +
-                    HtmlEscape(DisclosureLabel(r.disclosure, r.discloseSource)) + "</strong>";
+    std::string h =
+        "<section id=\"disclosure\"><h2>Third parties</h2><p>May the information be offered to "
+        "third parties? <strong id=\"disclosure-answer\">" +
+        HtmlEscape(DisclosureLabel(r.disclosure, r.discloseSource)) + "</strong>";
     if (!r.discloseAt.empty()) {
         h += " <span id=\"disclosure-at\">(" + HtmlEscape(r.discloseAt) + " UTC)</span>";
     }
@@ -40,8 +41,12 @@ std::string DisclosureSectionHtml(const StoredRegistration& r, const std::vector
     // session cookie SameSite=Strict.
     h += "<form method=\"post\" action=\"" + std::string(kDisclosureFormPath) +
          "\" class=\"disclosure\" id=\"disclosure-form\">"
-         "<input type=\"hidden\" name=\"receipt\" value=\"" + std::to_string(r.receipt) + "\">"
-         "<input type=\"hidden\" name=\"token\" value=\"" + HtmlEscape(formToken) + "\">"
+         "<input type=\"hidden\" name=\"receipt\" value=\"" +
+         std::to_string(r.receipt) +
+         "\">"
+         "<input type=\"hidden\" name=\"token\" value=\"" +
+         HtmlEscape(formToken) +
+         "\">"
          "<label for=\"disclosure-choice\">Answer on the card</label> "
          "<select name=\"answer\" id=\"disclosure-choice\">" +
          Option("yes", "Yes", r.disclosure == DISCLOSURE_YES) +

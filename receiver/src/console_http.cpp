@@ -38,8 +38,7 @@ void TakeHandlerResponse(const httplib::Response& in, bool secure, HttpResponse*
     out->status = in.status == -1 ? 200 : in.status;
     for (const auto& h : in.headers) {
         std::string value = h.second;
-        if (secure && IsSetCookie(h.first) &&
-            value.find("; Secure") == std::string::npos) {
+        if (secure && IsSetCookie(h.first) && value.find("; Secure") == std::string::npos) {
             value += "; Secure";
         }
         out->fields.emplace_back(h.first, value);

@@ -81,9 +81,7 @@ public:
     SqlQuery& Query() { return query_; }
 
 private:
-    std::string Placeholder() const {
-        return dialect_.placeholder + std::to_string(query_.params.size());
-    }
+    std::string Placeholder() const { return dialect_.placeholder + std::to_string(query_.params.size()); }
 
     const StoreDialect& dialect_;
     SqlQuery query_;
@@ -97,8 +95,8 @@ std::string WhereClause(const RegistrationFilter& f, Builder* b) {
         std::string first = b->Text(pattern);
         std::string last = b->Text(pattern);
         std::string both = b->Text(pattern);
-        terms.push_back("(lower(first_name) LIKE " + first + " ESCAPE '\\' OR lower(last_name) LIKE " +
-                        last + " ESCAPE '\\' OR lower(first_name || ' ' || last_name) LIKE " + both +
+        terms.push_back("(lower(first_name) LIKE " + first + " ESCAPE '\\' OR lower(last_name) LIKE " + last +
+                        " ESCAPE '\\' OR lower(first_name || ' ' || last_name) LIKE " + both +
                         " ESCAPE '\\')");
     }
     if (!f.product.empty()) {
@@ -148,8 +146,8 @@ std::string OrderClause(const RegistrationFilter& f, const StoreDialect& dialect
             order += std::string("disclose") + direction + ", ";
         } else {
             // Byte order of the lower-case text on both engines.
-            order += std::string("lower(") + kSortColumns[f.sort].column + ")" +
-                     dialect.byteOrder + direction + ", ";
+            order += std::string("lower(") + kSortColumns[f.sort].column + ")" + dialect.byteOrder +
+                     direction + ", ";
         }
     }
     return order + "receipt" + direction;
@@ -179,7 +177,8 @@ std::string SortValue(int sort, const std::string& product, const std::vector<st
     if (sort == SORT_DISCLOSURE) {
         return std::to_string(disclosure);
     }
-    size_t field = sort > SORT_RECEIPT && sort < SORT_COUNT ? static_cast<size_t>(kSortColumns[sort].field) : 0;
+    size_t field =
+        sort > SORT_RECEIPT && sort < SORT_COUNT ? static_cast<size_t>(kSortColumns[sort].field) : 0;
     return field > 0 && field <= fields.size() ? LowerAscii(fields[field - 1]) : std::string();
 }
 
@@ -265,8 +264,8 @@ std::string RegistrationColumns() {
 
 SqlQuery BuildFindQuery(const RegistrationFilter& filter, const StoreDialect& dialect) {
     Builder b(dialect);
-    std::string text = "SELECT " + RegistrationColumns() + " FROM registrations" +
-                       WhereClause(filter, &b) + OrderClause(filter, dialect);
+    std::string text = "SELECT " + RegistrationColumns() + " FROM registrations" + WhereClause(filter, &b) +
+                       OrderClause(filter, dialect);
     if (filter.limit > 0) {
         text += " LIMIT " + b.Integer(static_cast<int64_t>(filter.limit));
         text += " OFFSET " + b.Integer(static_cast<int64_t>(filter.offset));
@@ -283,8 +282,8 @@ SqlQuery BuildCountQuery(const RegistrationFilter& filter, const StoreDialect& d
 }
 
 bool FilterMatches(const RegistrationFilter& f, uint32_t receipt, const std::string& received,
-                   const std::string& product, const std::string& firstName,
-                   const std::string& lastName, int disclosure) {
+                   const std::string& product, const std::string& firstName, const std::string& lastName,
+                   int disclosure) {
     if (!f.name.empty()) {
         std::string needle = LowerAscii(f.name);
         bool found = LowerAscii(firstName).find(needle) != std::string::npos ||

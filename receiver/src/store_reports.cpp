@@ -9,7 +9,7 @@
 
 namespace {
 
-const size_t kCellMax = 24;   // characters of a table cell; longer ones are cut
+const size_t kCellMax = 24;  // characters of a table cell; longer ones are cut
 
 // Characters of UTF-8 text (bytes that do not continue a sequence).
 size_t Characters(const std::string& s) {
@@ -46,14 +46,17 @@ bool WriteRegistrationTable(RegistrationStore& store, std::ostream& out, std::st
         header.push_back(kRecordFields[f - 1].name);
     }
     rows.push_back(header);
-    bool ok = store.List(0, [&rows](const StoredRegistration& r) {
-        std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
-        for (int f : kShown) {
-            row.push_back(Cut(r.fields[f - 1]));
-        }
-        rows.push_back(row);
-        return true;
-    }, error);
+    bool ok = store.List(
+        0,
+        [&rows](const StoredRegistration& r) {
+            std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
+            for (int f : kShown) {
+                row.push_back(Cut(r.fields[f - 1]));
+            }
+            rows.push_back(row);
+            return true;
+        },
+        error);
     if (!ok) {
         return false;
     }
@@ -87,14 +90,17 @@ bool ExportRegistrationsCsv(RegistrationStore& store, std::ostream& out, std::st
     // columns.
     header.insert(header.end(), {"disclose to third parties", "disclosure source", "disclosure time"});
     out << CsvRow(header);
-    bool ok = store.List(0, [&out](const StoredRegistration& r) {
-        std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
-        row.insert(row.end(), r.fields.begin(), r.fields.end());
-        row.resize(4 + RECORD_FIELD_COUNT);
-        row.insert(row.end(), {DisclosureWord(r.disclosure), r.discloseSource, r.discloseAt});
-        out << CsvRow(row);
-        return static_cast<bool>(out);
-    }, error);
+    bool ok = store.List(
+        0,
+        [&out](const StoredRegistration& r) {
+            std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
+            row.insert(row.end(), r.fields.begin(), r.fields.end());
+            row.resize(4 + RECORD_FIELD_COUNT);
+            row.insert(row.end(), {DisclosureWord(r.disclosure), r.discloseSource, r.discloseAt});
+            out << CsvRow(row);
+            return static_cast<bool>(out);
+        },
+        error);
     if (ok && !out) {
         *error = "writing the export failed";
         return false;

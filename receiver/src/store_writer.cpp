@@ -32,9 +32,7 @@ StoreWriter::StoreWriter(RegistrationStore& store, EventLog& log, const StoreWri
     }
 }
 
-StoreWriter::~StoreWriter() {
-    Stop();
-}
+StoreWriter::~StoreWriter() { Stop(); }
 
 void StoreWriter::Submit(const IncomingRecord& record, const std::string& caller,
                          asio::any_io_executor executor, Done done) {
@@ -91,7 +89,7 @@ void StoreWriter::Run(bool looks) {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) {
-                return;   // stopping, and everything handed in is answered
+                return;  // stopping, and everything handed in is answered
             }
             while (!queue_.empty() && batch.size() < options_.maxBatch) {
                 batch.push_back(std::move(queue_.front()));
@@ -114,7 +112,7 @@ void StoreWriter::Commit(std::deque<Pending>* batch) {
     Clock::time_point began = Clock::now();
     store_.StoreBatch(records, &outcomes);
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    outcomes.resize(records.size());   // a store that answered fewer failed the rest
+    outcomes.resize(records.size());  // a store that answered fewer failed the rest
     std::vector<LogLine> lines;
     lines.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {

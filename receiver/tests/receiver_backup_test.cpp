@@ -120,7 +120,8 @@ TEST(ReceiverBackup, CopyHoldsEveryRecordAcknowledgedBeforeItBeganWhileSendersGo
     EXPECT_GT(before, 0u);
     EXPECT_GT(during, 0u) << "no sender was answered while the copy was taken";
     size_t rows = 0;
-    ASSERT_TRUE(store->List(1, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
+    ASSERT_TRUE(store->List(
+        1, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
     EXPECT_GE(rows, preloaded + before);
     EXPECT_TRUE(Contains(backup.out, std::to_string(rows) + " registrations")) << backup.out;
     // What the maker does with it: the copy serves as the database.

@@ -36,7 +36,7 @@ TEST(RecordFieldTable, NumbersNamesAndWidthsOfTheLine) {
         EXPECT_GT(f.width, 0);
     }
     EXPECT_STREQ("product code", kRecordFields[0].name);
-    EXPECT_EQ(12, kRecordFields[0].width);   // code prefix and product id
+    EXPECT_EQ(12, kRecordFields[0].width);  // code prefix and product id
     EXPECT_STREQ("ZIP or postal code", kRecordFields[6].name);
     EXPECT_EQ(ZIP_BYTES - 1, kRecordFields[6].width);
     EXPECT_STREQ("Windows version", kRecordFields[23].name);
@@ -94,7 +94,7 @@ struct FaultCase {
     std::string line;
     int fault;
     int field;
-    const char* text;   // the explanation, or null to leave it unchecked
+    const char* text;  // the explanation, or null to leave it unchecked
 };
 
 std::string WithField(int number, const std::string& value) {
@@ -103,9 +103,7 @@ std::string WithField(int number, const std::string& value) {
     return JoinRecord(fields);
 }
 
-std::string Without(const std::string& line, size_t tail) {
-    return line.substr(0, line.size() - tail);
-}
+std::string Without(const std::string& line, size_t tail) { return line.substr(0, line.size() - tail); }
 
 TEST(RecordCheck, NamesTheFirstFault) {
     std::string good = SampleRecord();
@@ -122,14 +120,16 @@ TEST(RecordCheck, NamesTheFirstFault) {
         {"LF only", line36 + "\n", RECORD_NO_LINE_END, 0, nullptr},
         {"CR only", line36 + "\r", RECORD_NO_LINE_END, 0, nullptr},
         {"LF CR", line36 + "\n\r", RECORD_NO_LINE_END, 0, nullptr},
-        {"two lines", good + good, RECORD_CONTROL_BYTE, 36, "field 36 (code position 12) holds control byte 13"},
+        {"two lines", good + good, RECORD_CONTROL_BYTE, 36,
+         "field 36 (code position 12) holds control byte 13"},
         {"CR inside a field", WithField(4, "12 Harbour\rRoad"), RECORD_CONTROL_BYTE, 4,
          "field 4 (address) holds control byte 13"},
         {"NUL inside a field", WithField(2, std::string("An\0na", 5)), RECORD_CONTROL_BYTE, 2, nullptr},
         {"DEL inside a field", WithField(5, "Spring\x7f"), RECORD_CONTROL_BYTE, 5, nullptr},
         {"control byte beyond field 36", JoinRecord(f37).substr(0, JoinRecord(f37).size() - 3) + "\x01\r\n",
          RECORD_CONTROL_BYTE, 0, "field 37 holds control byte 1"},
-        {"empty product code", WithField(1, ""), RECORD_NO_PRODUCT_CODE, 1, "field 1 (product code) is empty"},
+        {"empty product code", WithField(1, ""), RECORD_NO_PRODUCT_CODE, 1,
+         "field 1 (product code) is empty"},
         {"product code too long", WithField(1, "TF1234567DMOX"), RECORD_FIELD_TOO_LONG, 1,
          "field 1 (product code) longer than 12"},
         {"code field of 2", WithField(27, "42"), RECORD_CODE_NOT_ONE, 27,
@@ -178,12 +178,12 @@ TEST(RecordSplit, GivesEachFieldItsBytes) {
 }
 
 TEST(RecordProductCode, MustEndInTheLoggedOnIdentifier) {
-    std::string line = SampleRecord();   // product code TF1DMO
+    std::string line = SampleRecord();  // product code TF1DMO
     struct {
         const char* id;
         int ends;
-    } cases[] = {{"DMO", 1}, {"1DMO", 1}, {"TF1DMO", 1}, {"MO", 1}, {"DM", 0}, {"dmo", 0},
-                 {"XTF1DMO", 0}, {"", 0}, {"ABC", 0}};
+    } cases[] = {{"DMO", 1}, {"1DMO", 1},    {"TF1DMO", 1}, {"MO", 1}, {"DM", 0},
+                 {"dmo", 0}, {"XTF1DMO", 0}, {"", 0},       {"ABC", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.ends, RecordProductCodeEndsWith(line.data(), line.size(), c.id)) << c.id;
     }

@@ -84,7 +84,7 @@ protected:
         std::string insert = "INSERT INTO registrations (received, product, peer, record" + FieldColumns() +
                              ") VALUES ('2026-01-02T03:04:05Z', 'DMO', '127.0.0.1:1', 'old-line'";
         for (const std::string& v : SampleFields("-old")) {
-            insert += ", '" + v + "'";   // the sample holds no quote
+            insert += ", '" + v + "'";  // the sample holds no quote
         }
         sql += insert + "); ";
         for (int from = 1; from < version; ++from) {
@@ -105,10 +105,14 @@ protected:
     static std::vector<StoredRegistration> All(RegistrationStore& store, uint32_t from = 0) {
         std::vector<StoredRegistration> rows;
         std::string error;
-        EXPECT_TRUE(store.List(from, [&rows](const StoredRegistration& r) {
-            rows.push_back(r);
-            return true;
-        }, &error)) << error;
+        EXPECT_TRUE(store.List(
+            from,
+            [&rows](const StoredRegistration& r) {
+                rows.push_back(r);
+                return true;
+            },
+            &error))
+            << error;
         return rows;
     }
 
@@ -269,10 +273,14 @@ TEST_P(StoreContract, FindsByFilterNewestFirstWithTheTotalOfAllPages) {
     std::vector<uint32_t> receipts;
     uint64_t total = 0;
     std::string error;
-    ASSERT_TRUE(store->Find(f, [&receipts](const StoredRegistration& r) {
-        receipts.push_back(r.receipt);
-        return true;
-    }, &total, &error)) << error;
+    ASSERT_TRUE(store->Find(
+        f,
+        [&receipts](const StoredRegistration& r) {
+            receipts.push_back(r.receipt);
+            return true;
+        },
+        &total, &error))
+        << error;
     EXPECT_EQ(2u, total);
     EXPECT_EQ(std::vector<uint32_t>{3}, receipts);
 }
@@ -311,6 +319,7 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& engine) {
     return engine.param == ENGINE_POSTGRES ? "Postgres" : "Sqlite";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StoreContract, ::testing::Values(ENGINE_SQLITE, ENGINE_POSTGRES), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, StoreContract, ::testing::Values(ENGINE_SQLITE, ENGINE_POSTGRES),
+                         EngineName);
 
 }  // namespace

@@ -56,11 +56,16 @@ TEST(PrintRows, LineEndsTabsAndWrapping) {
         {"a line end alone is one empty line", "\n\r", 80, {""}},
         {"card header: empty first line", "\n\r    Product\n\r\n\r", 80, {"", "    Product", ""}},
         {"tab to column 8", "\tX", 80, {"        X"}},
-        {"tab stops every 8 columns", "ab\tc\tdefghijk\tl", 80,
-         {"ab      c       defghijk        l"}},
+        {"tab stops every 8 columns", "ab\tc\tdefghijk\tl", 80, {"ab      c       defghijk        l"}},
         {"tab at a stop advances a full stop", "12345678\tX", 80, {"12345678        X"}},
         {"tab columns restart on each line", "abc\n\r\tX", 80, {"abc", "        X"}},
-        {"control characters print as blanks", std::string("a\0b\x01" "c\x0c" "d\x7f" "e", 9), 80,
+        {"control characters print as blanks",
+         std::string("a\0b\x01"
+                     "c\x0c"
+                     "d\x7f"
+                     "e",
+                     9),
+         80,
          {"a b c d e"}},
         {"high bytes print as they are", "Z\xE9 \x80\xFF", 80, {"Z\xE9 \x80\xFF"}},
         {"trailing blanks are left off", "A   \t\n\r", 80, {"A"}},
@@ -111,8 +116,7 @@ struct TitleCase {
 
 TEST(PrintJobTitle, FirstVisibleLineOfTheText) {
     const TitleCase cases[] = {
-        {"\n\r    Sample Product\n\r    Registration Information\n\r",
-         "Registration card - Sample Product"},
+        {"\n\r    Sample Product\n\r    Registration Information\n\r", "Registration card - Sample Product"},
         {"", "Registration card"},
         {"\n\r \t \n\r\r\n", "Registration card"},
         {"  Two   words\there  \n\rnext", "Registration card - Two words here"},

@@ -52,17 +52,37 @@ TEST(HttpsUrl, RefusedUrlsLeaveNothingBehind) {
     const std::string longPath = "https://example.com/" + std::string(HTTPS_PATH_BYTES, 'p');
     const char* cases[] = {
         // In clear across a network.
-        "http://192.0.2.1/v1", "http://example.com/v1", "http://localhost.example.com/v1",
-        "http://127.0.0.1.example.com/v1", "http://128.0.0.1/v1", "http://[::2]/v1",
+        "http://192.0.2.1/v1",
+        "http://example.com/v1",
+        "http://localhost.example.com/v1",
+        "http://127.0.0.1.example.com/v1",
+        "http://128.0.0.1/v1",
+        "http://[::2]/v1",
         "http://0.0.0.0/v1",
         // Not a URL the library can use.
-        "", "ftp://example.com/v1", "https:/example.com", "https://", "https:///v1",
-        "https://example.com:/v1", "https://example.com:0/v1", "https://example.com:65536/v1",
-        "https://example.com:123456/v1", "https://example.com:80a/v1", "https://user@example.com/v1",
-        "https://user:secret@example.com/v1", "https://example.com/v1#part",
-        "https://example.com/a b", "https://example.com/a\tb", "https://exa mple.com/v1",
-        "https://example.com?x", "https://[::1/v1", "https://[]/v1", " https://example.com/v1",
-        "https://example.com/\x7f", longHost.c_str(), longPath.c_str(),
+        "",
+        "ftp://example.com/v1",
+        "https:/example.com",
+        "https://",
+        "https:///v1",
+        "https://example.com:/v1",
+        "https://example.com:0/v1",
+        "https://example.com:65536/v1",
+        "https://example.com:123456/v1",
+        "https://example.com:80a/v1",
+        "https://user@example.com/v1",
+        "https://user:secret@example.com/v1",
+        "https://example.com/v1#part",
+        "https://example.com/a b",
+        "https://example.com/a\tb",
+        "https://exa mple.com/v1",
+        "https://example.com?x",
+        "https://[::1/v1",
+        "https://[]/v1",
+        " https://example.com/v1",
+        "https://example.com/\x7f",
+        longHost.c_str(),
+        longPath.c_str(),
     };
     for (const char* url : cases) {
         HttpsTarget target;
@@ -77,12 +97,12 @@ TEST(HttpsUrl, RefusedUrlsLeaveNothingBehind) {
 }
 
 TEST(HttpsUrl, LoopbackHosts) {
-    for (const char* host : {"127.0.0.1", "127.1.2.3", "127.255.255.255", "localhost", "LOCALHOST",
-                             "[::1]"}) {
+    for (const char* host :
+         {"127.0.0.1", "127.1.2.3", "127.255.255.255", "localhost", "LOCALHOST", "[::1]"}) {
         EXPECT_TRUE(IsLoopbackHost(host)) << host;
     }
-    for (const char* host : {"", "127", "127.0.0", "127.0.0.1.1", "127.0.0.256", "1127.0.0.1",
-                             "localhost.", "localhostx", "[::2]", "::1", "10.0.0.1"}) {
+    for (const char* host : {"", "127", "127.0.0", "127.0.0.1.1", "127.0.0.256", "1127.0.0.1", "localhost.",
+                             "localhostx", "[::2]", "::1", "10.0.0.1"}) {
         EXPECT_FALSE(IsLoopbackHost(host)) << host;
     }
     EXPECT_FALSE(IsLoopbackHost(NULL));
@@ -134,8 +154,8 @@ TEST(CertificatePins, EveryWrittenFormGivesTheDigest) {
 
 TEST(CertificatePins, SeveralPinsForAKeyRollOver) {
     unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
-    const std::string value = std::string(kZeroBase64) + ", sha256//" + kAbcBase64 + ";" + kAbcHex +
-                              "\t" + kZeroBase64;
+    const std::string value =
+        std::string(kZeroBase64) + ", sha256//" + kAbcBase64 + ";" + kAbcHex + "\t" + kZeroBase64;
     ASSERT_EQ(ParseCertificatePins(value.c_str(), pins, HTTPS_PINS_MAX), 4);
     const unsigned char zero[HTTPS_PIN_BYTES] = {0};
     EXPECT_EQ(memcmp(pins[0], zero, HTTPS_PIN_BYTES), 0);
@@ -150,18 +170,18 @@ TEST(CertificatePins, SeveralPinsForAKeyRollOver) {
 TEST(CertificatePins, AnyUnreadablePinRefusesTheWholeSetting) {
     const std::string abc = kAbcBase64;
     const std::string cases[] = {
-        abc.substr(1),                                  // a digit short
-        abc.substr(0, 43),                              // no padding
-        abc.substr(0, 43) + "==",                       // padded too far
-        abc.substr(0, 42) + "1=",                       // bits beyond the digest
-        "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0=", // the URL-safe alphabet
-        std::string(kAbcHex).substr(2),                 // hex a byte short
-        std::string(kAbcHex) + "00",                    // hex a byte long
-        "zz" + std::string(kAbcHex).substr(2),          // not hex
-        "sha1//" + abc,                                 // another digest
-        "sha256//",                                     // nothing after the prefix
-        abc + "," + abc.substr(3),                      // one good, one not
-        abc + "," + abc + "," + abc + "," + abc + "," + abc,   // five pins
+        abc.substr(1),                                        // a digit short
+        abc.substr(0, 43),                                    // no padding
+        abc.substr(0, 43) + "==",                             // padded too far
+        abc.substr(0, 42) + "1=",                             // bits beyond the digest
+        "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0=",       // the URL-safe alphabet
+        std::string(kAbcHex).substr(2),                       // hex a byte short
+        std::string(kAbcHex) + "00",                          // hex a byte long
+        "zz" + std::string(kAbcHex).substr(2),                // not hex
+        "sha1//" + abc,                                       // another digest
+        "sha256//",                                           // nothing after the prefix
+        abc + "," + abc.substr(3),                            // one good, one not
+        abc + "," + abc + "," + abc + "," + abc + "," + abc,  // five pins
     };
     for (const std::string& value : cases) {
         unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
@@ -201,8 +221,10 @@ TEST(HttpsHeaders, TheDisclosureAnswerGoesOnlyWithProtocolTwoAndAnAnswer) {
         int disclose;
         std::string expected;
     } cases[] = {
-        {2, TFRP_DISCLOSE_YES, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: yes\r\n"},
-        {2, TFRP_DISCLOSE_NO, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: no\r\n"},
+        {2, TFRP_DISCLOSE_YES,
+         base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: yes\r\n"},
+        {2, TFRP_DISCLOSE_NO,
+         base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: no\r\n"},
         {2, -1, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\n"},
         {2, 7, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\n"},
         {1, TFRP_DISCLOSE_YES, base + "Tallyform-Protocol: 1\r\nTallyform-Product: TF1ABC\r\n"},
@@ -217,7 +239,8 @@ TEST(HttpsHeaders, TheDisclosureAnswerGoesOnlyWithProtocolTwoAndAnAnswer) {
     std::string whole = cases[0].expected;
     char tight[HTTPS_HEADERS_BYTES];
     EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size(), 412, 2, "TF1ABC", TFRP_DISCLOSE_YES), 0u);
-    EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size() + 1, 412, 2, "TF1ABC", TFRP_DISCLOSE_YES), whole.size());
+    EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size() + 1, 412, 2, "TF1ABC", TFRP_DISCLOSE_YES),
+              whole.size());
 }
 
 struct AnswerCase {
@@ -232,7 +255,7 @@ TEST(HttpsAnswers, EachAnswerHasItsResult) {
         {201, "17", "", 0},
         {200, "17", "", 0},
         {201, "4294967295", "", 0},
-        {201, "", "", DOVIRIR_ERR_TRANSMIT},            // no receipt
+        {201, "", "", DOVIRIR_ERR_TRANSMIT},  // no receipt
         {201, "17a", "", DOVIRIR_ERR_TRANSMIT},
         {201, "-17", "", DOVIRIR_ERR_TRANSMIT},
         {201, "12345678901", "", DOVIRIR_ERR_TRANSMIT},
@@ -241,7 +264,7 @@ TEST(HttpsAnswers, EachAnswerHasItsResult) {
         {302, "", "", DOVIRIR_ERR_TRANSMIT},
         {307, "", "", DOVIRIR_ERR_TRANSMIT},
         {400, "", "400", DOVIRIR_ERR_TRANSMIT},
-        {400, "", "402", DOVIRIR_ERR_LOGON},            // version not served
+        {400, "", "402", DOVIRIR_ERR_LOGON},  // version not served
         {403, "", "401", DOVIRIR_ERR_LOGON},
         {403, "", "", DOVIRIR_ERR_LOGON},
         {404, "", "400", DOVIRIR_ERR_TRANSMIT},

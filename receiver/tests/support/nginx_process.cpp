@@ -56,16 +56,28 @@ bool NginxProcess::Start(const std::string& dir, const std::string& server, unsi
     // Run as whoever runs the test; nginx only changes user when started as root.
     std::string conf = std::string(::geteuid() == 0 ? "user root;\n" : "") +
                        "daemon off;\nmaster_process on;\nworker_processes 1;\n"
-                       "pid " + dir + "/nginx.pid;\nerror_log " + dir + "/error.log info;\n"
+                       "pid " +
+                       dir + "/nginx.pid;\nerror_log " + dir +
+                       "/error.log info;\n"
                        "events { worker_connections 64; }\n"
                        "http {\n"
-                       "    access_log " + dir + "/access.log;\n"
-                       "    client_body_temp_path " + dir + "/body;\n"
-                       "    proxy_temp_path " + dir + "/proxy;\n"
-                       "    fastcgi_temp_path " + dir + "/fastcgi;\n"
-                       "    uwsgi_temp_path " + dir + "/uwsgi;\n"
-                       "    scgi_temp_path " + dir + "/scgi;\n" +
-                       server + "}\n";
+                       "    access_log " +
+                       dir +
+                       "/access.log;\n"
+                       "    client_body_temp_path " +
+                       dir +
+                       "/body;\n"
+                       "    proxy_temp_path " +
+                       dir +
+                       "/proxy;\n"
+                       "    fastcgi_temp_path " +
+                       dir +
+                       "/fastcgi;\n"
+                       "    uwsgi_temp_path " +
+                       dir +
+                       "/uwsgi;\n"
+                       "    scgi_temp_path " +
+                       dir + "/scgi;\n" + server + "}\n";
     WriteWholeFile(dir + "/nginx.conf", conf);
     pid_ = ::fork();
     if (pid_ == 0) {

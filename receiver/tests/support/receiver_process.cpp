@@ -115,7 +115,10 @@ CommandResult RunReceiverProgram(const std::vector<std::string>& args, int timeo
             close(p.fd);
         }
     }
-    result.status = WaitFor(pid, std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
+    result.status = WaitFor(
+        pid,
+        std::max(0, static_cast<int>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
     return result;
 }
 
