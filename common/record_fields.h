@@ -177,7 +177,7 @@ struct LineValue {
 
 #define RECORD_FIELDS_LINE_VALUE(member, width, line, part, lineName, column, ...) \
     {line, part, lineName, column, (width)-1},
-constexpr LineValue kLineValues[] = {RECORD_HARDWARE_FIELDS(RECORD_FIELDS_LINE_VALUE) RECORD_USER_FIELDS(
+constexpr LineValue LineValues[] = {RECORD_HARDWARE_FIELDS(RECORD_FIELDS_LINE_VALUE) RECORD_USER_FIELDS(
     RECORD_FIELDS_LINE_VALUE) RECORD_PRODUCT_FIELDS(RECORD_FIELDS_LINE_VALUE)};
 #undef RECORD_FIELDS_LINE_VALUE
 
@@ -187,7 +187,7 @@ constexpr LineValue kLineValues[] = {RECORD_HARDWARE_FIELDS(RECORD_FIELDS_LINE_V
 // every member empty for a number no field has.
 constexpr RecordLineField RecordLineFieldAt(int number) {
     RecordLineField field = {NULL, NULL, 0};
-    for (const record_fields_detail::LineValue& value : record_fields_detail::kLineValues) {
+    for (const record_fields_detail::LineValue& value : record_fields_detail::LineValues) {
         if (value.line != number) {
             continue;
         }

@@ -11,7 +11,7 @@
 #define TEXT_FIELD(n) \
     { n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars }
 
-const RecordField kRecordFields[RECORD_FIELD_COUNT] = {
+const RecordField RecordFields[RECORD_FIELD_COUNT] = {
     TEXT_FIELD(1),
     TEXT_FIELD(2),
     TEXT_FIELD(3),
@@ -73,7 +73,7 @@ void PutField(BoundedText* t, int number) {
     TextAppend(t, "field ");
     TextAppendUnsigned(t, static_cast<unsigned long>(number), 0);
     TextAppend(t, " (");
-    TextAppend(t, kRecordFields[number - 1].name);
+    TextAppend(t, RecordFields[number - 1].name);
     TextAppend(t, ") ");
 }
 
@@ -90,7 +90,7 @@ int IsControl(unsigned char c) { return c < 32 || c == 127; }
 size_t RecordLineMaxBytes() {
     size_t total = RECORD_FIELD_COUNT - 1 + 2;  // the tabs and CR LF
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        total += static_cast<size_t>(kRecordFields[i].width);
+        total += static_cast<size_t>(RecordFields[i].width);
     }
     return total;
 }
@@ -150,7 +150,7 @@ int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check) {
         return Fail(check, RECORD_FIELD_COUNT_WRONG, 0);
     }
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        const RecordField& desc = kRecordFields[i];
+        const RecordField& desc = RecordFields[i];
         size_t n = spans[i].length;
         if (i == 0 && n == 0) {
             PutField(&text, desc.number);

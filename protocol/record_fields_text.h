@@ -23,7 +23,7 @@ struct RecordField {
 };
 
 // The 36 fields in their order on the line.
-extern const RecordField kRecordFields[RECORD_FIELD_COUNT];
+extern const RecordField RecordFields[RECORD_FIELD_COUNT];
 
 // The longest line the widths allow, CR LF included.
 size_t RecordLineMaxBytes();

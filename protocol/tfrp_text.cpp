@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kLineEnd[] = "\r\n";
+const char LineEnd[] = "\r\n";
 
 struct Words {
     const char* start[4];
@@ -36,10 +36,10 @@ int AppendDecimal(BoundedText* line, uint32_t value) {
 }
 
 int AppendHex8(BoundedText* line, uint32_t value) {
-    static const char kHex[] = "0123456789abcdef";
+    static const char hex[] = "0123456789abcdef";
     char text[8];
     for (int i = 7; i >= 0; --i) {
-        text[i] = kHex[value & 0xF];
+        text[i] = hex[value & 0xF];
         value >>= 4;
     }
     return Append(line, text, sizeof text);
@@ -47,7 +47,7 @@ int AppendHex8(BoundedText* line, uint32_t value) {
 
 // Finishes a composed line: CR LF, and the length unless it outgrew a line.
 size_t EndLine(BoundedText* line, int ok) {
-    if (!ok || !AppendText(line, kLineEnd) || line->stored > TFRP_LINE_MAX) {
+    if (!ok || !AppendText(line, LineEnd) || line->stored > TFRP_LINE_MAX) {
         if (line->buffer != NULL) {
             line->buffer[0] = '\0';
         }

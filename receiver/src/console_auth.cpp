@@ -12,7 +12,7 @@
 
 namespace {
 
-std::mutex g_checkMutex;
+std::mutex checkMutex;
 
 // Sessions are kept by a hash of the token, so the table holds nothing a
 // cookie could be rebuilt from and a lookup compares no secret directly.
@@ -26,11 +26,11 @@ std::string TokenKey(const std::string& token) {
 }  // namespace
 
 std::string HexText(const unsigned char* bytes, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
+    static const char digits[] = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
-        s += kDigits[bytes[i] >> 4];
-        s += kDigits[bytes[i] & 15];
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 15];
     }
     return s;
 }
@@ -53,7 +53,7 @@ bool CheckConsolePassword(const std::string& password, const std::string& hash) 
     }
     char text[crypto_pwhash_STRBYTES] = {0};
     hash.copy(text, hash.size());
-    std::lock_guard<std::mutex> lock(g_checkMutex);
+    std::lock_guard<std::mutex> lock(checkMutex);
     return ConsoleCryptoReady() && crypto_pwhash_str_verify(text, password.data(), password.size()) == 0;
 }
 

@@ -3,7 +3,7 @@
 
 #include "html_text.h"
 
-const char kDisclosureFormPath[] = "/record/disclosure";
+const char DisclosureFormPath[] = "/record/disclosure";
 
 namespace {
 
@@ -18,9 +18,9 @@ std::string DisclosureLabel(int disclosure, const std::string& source) {
     std::string label = disclosure == DISCLOSURE_YES  ? "Yes"
                         : disclosure == DISCLOSURE_NO ? "No"
                                                       : "No answer (not shared)";
-    if (source == kDiscloseSourcePlayer) {
+    if (source == DiscloseSourcePlayer) {
         label += ", from the player";
-    } else if (source == kDiscloseSourceMaker) {
+    } else if (source == DiscloseSourceMaker) {
         label += ", typed in by the maker";
     }
     return label;
@@ -39,7 +39,7 @@ std::string DisclosureSectionHtml(const StoredRegistration& r, const std::vector
     // The answer of a mailed card, typed in by the maker. Taken only from the
     // console's own page: the session's form token, the origin checked, the
     // session cookie SameSite=Strict.
-    h += "<form method=\"post\" action=\"" + std::string(kDisclosureFormPath) +
+    h += "<form method=\"post\" action=\"" + std::string(DisclosureFormPath) +
          "\" class=\"disclosure\" id=\"disclosure-form\">"
          "<input type=\"hidden\" name=\"receipt\" value=\"" +
          std::to_string(r.receipt) +
@@ -72,8 +72,8 @@ bool ParseDisclosureAnswer(const std::string& text, int* disclosure) {
     static const struct {
         const char* word;
         int disclosure;
-    } kAnswers[] = {{"yes", DISCLOSURE_YES}, {"no", DISCLOSURE_NO}, {"unknown", DISCLOSURE_UNKNOWN}};
-    for (const auto& a : kAnswers) {
+    } answers[] = {{"yes", DISCLOSURE_YES}, {"no", DISCLOSURE_NO}, {"unknown", DISCLOSURE_UNKNOWN}};
+    for (const auto& a : answers) {
         if (text == a.word) {
             *disclosure = a.disclosure;
             return true;

@@ -4,13 +4,13 @@
 namespace {
 
 bool IsSetCookie(const std::string& name) {
-    static const char kName[] = "set-cookie";
-    if (name.size() != sizeof kName - 1) {
+    static const char wantedName[] = "set-cookie";
+    if (name.size() != sizeof wantedName - 1) {
         return false;
     }
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != kName[i]) {
+        if (c != wantedName[i]) {
             return false;
         }
     }

@@ -15,10 +15,10 @@
 
 namespace {
 
-const size_t kTokenHex = 64;
+const size_t TokenHex = 64;
 
 bool IsTokenText(const std::string& s) {
-    return s.size() == kTokenHex && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return s.size() == TokenHex && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // The file name a token is kept under: its hash, never the token itself.

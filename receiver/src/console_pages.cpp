@@ -62,9 +62,9 @@ std::string NotFoundPage(bool signedIn) {
 }
 
 std::string ListContext(const ConsoleParams& params) {
-    static const char* const kKept[] = {"name", "product", "from", "to", "sort", "order", "page", "per-page"};
+    static const char* const kept[] = {"name", "product", "from", "to", "sort", "order", "page", "per-page"};
     std::string query;
-    for (const char* key : kKept) {
+    for (const char* key : kept) {
         auto it = params.find(key);
         if (it != params.end() && !it->second.empty()) {
             query += (query.empty() ? "" : "&") + std::string(key) + "=" + FormEncode(it->second);
@@ -85,11 +85,11 @@ std::string ListPageBody() {
     static const struct {
         const char* sort;  // the API's sort name; empty: not sortable
         const char* title;
-    } kColumns[] = {{"receipt", "Receipt"},       {"received", "Received"},       {"product", "Product"},
-                    {"first_name", "First name"}, {"last_name", "Last name"},     {"city", "City"},
-                    {"country", "Country"},       {"disclosure", "Third parties"}};
+    } columns[] = {{"receipt", "Receipt"},       {"received", "Received"},       {"product", "Product"},
+                   {"first_name", "First name"}, {"last_name", "Last name"},     {"city", "City"},
+                   {"country", "Country"},       {"disclosure", "Third parties"}};
     std::string head;
-    for (const auto& c : kColumns) {
+    for (const auto& c : columns) {
         head += std::string("<th data-sort=\"") + c.sort + "\"><a class=\"sort\" id=\"sort-" + c.sort +
                 "\" href=\"#\">" + c.title + "</a></th>";
     }
@@ -125,16 +125,16 @@ std::string OverviewPageBody() {
     static const struct {
         const char* key;
         const char* title;
-    } kCharts[] = {{"per-day", "Registrations per day"},
-                   {"per-product", "Registrations per product"},
-                   {"processor", "Processor"},
-                   {"memory", "Memory"},
-                   {"display", "Display"},
-                   {"sound_card", "Sound card"},
-                   {"mouse", "Mouse"},
-                   {"windows", "Windows version"}};
+    } chartRows[] = {{"per-day", "Registrations per day"},
+                     {"per-product", "Registrations per product"},
+                     {"processor", "Processor"},
+                     {"memory", "Memory"},
+                     {"display", "Display"},
+                     {"sound_card", "Sound card"},
+                     {"mouse", "Mouse"},
+                     {"windows", "Windows version"}};
     std::string charts;
-    for (const auto& c : kCharts) {
+    for (const auto& c : chartRows) {
         std::string key = c.key;
         charts += "<section id=\"section-" + key + "\"><h2>" + c.title +
                   "</h2>"

@@ -20,7 +20,7 @@ bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter,
     }
     std::vector<std::string> header = {"receipt", "received", "product", "peer", "disclose to third parties"};
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        header.push_back(kRecordFields[i].name);
+        header.push_back(RecordFields[i].name);
     }
     out << CsvRow(header);
     bool ok = store.Find(

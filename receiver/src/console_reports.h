@@ -26,7 +26,8 @@ enum CsvExportKind {
 bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter, int kind, std::ostream& out,
                      std::string* error);
 
-struct Overview {
+// The implicit copy of the array member names its loop variable __i0.
+struct Overview {  // NOLINT(readability-identifier-naming)
     uint64_t registrations = 0;
     uint64_t withHardware = 0;               // those the shares count
     std::map<std::string, uint64_t> perDay;  // "2026-12-24" -> count

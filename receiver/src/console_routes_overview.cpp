@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-const int kMostDays = 3660;  // ten years of days on one chart
+const int MostDays = 3660;  // ten years of days on one chart
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
@@ -154,7 +154,7 @@ ConsoleReply OverviewRoute(RegistrationStore& store, EventLog& log, const Consol
                                {"with_hardware", o.withHardware},
                                {"from", range.fromDate},
                                {"to", range.toDate},
-                               {"per_day", Pairs(EveryDay(first, last, o.perDay, kMostDays))},
+                               {"per_day", Pairs(EveryDay(first, last, o.perDay, MostDays))},
                                {"per_product", Pairs(products)},
                                {"shares", shares}});
 }

@@ -160,11 +160,11 @@ std::string RecordBody(const StoredRegistration& r, const ConsoleParams& params,
     b += "</tbody></table><h2>Record fields</h2><table id=\"record-fields\" class=\"record\"><thead><tr>"
          "<th>#</th><th>Field</th><th>Value</th><th>Meaning</th></tr></thead><tbody>";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        std::string number = std::to_string(kRecordFields[i].number);
+        std::string number = std::to_string(RecordFields[i].number);
         std::string value = static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : "";
-        b += "<tr><td>" + number + "</td><th>" + HtmlEscape(kRecordFields[i].name) + "</th><td id=\"field-" +
+        b += "<tr><td>" + number + "</td><th>" + HtmlEscape(RecordFields[i].name) + "</th><td id=\"field-" +
              number + "\">" + HtmlEscape(value) + "</td><td id=\"meaning-" + number + "\">" +
-             HtmlEscape(FieldMeaning(kRecordFields[i].number, r.fields)) + "</td></tr>";
+             HtmlEscape(FieldMeaning(RecordFields[i].number, r.fields)) + "</td></tr>";
     }
     b += "</tbody></table>" + DisclosureSectionHtml(r, trail, formToken) +
          "<h2>This registration</h2><p class=\"record-actions\">"

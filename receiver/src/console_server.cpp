@@ -35,8 +35,8 @@ using nlohmann::json;
 
 namespace {
 
-const char kCookie[] = "tallyform_session";
-const char kSecurityPolicy[] =
+const char Cookie[] = "tallyform_session";
+const char SecurityPolicy[] =
     "default-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 int64_t NowMs() {
@@ -54,7 +54,7 @@ std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_hand
 // The token of the session cookie, or empty.
 std::string SessionCookie(const httplib::Request& req) {
     std::string cookies = req.get_header_value("Cookie");
-    std::string key = std::string(kCookie) + "=";
+    std::string key = std::string(Cookie) + "=";
     size_t start = 0;
     while (start < cookies.size()) {
         size_t end = cookies.find(';', start);
@@ -108,7 +108,7 @@ struct ConsoleServer::Impl {
         : options(o), store(s), log(l), limiter(o.loginLimits), sessions(o.sessionLimits) {}
 
     void Secure(httplib::Response& res) {
-        res.set_header("Content-Security-Policy", kSecurityPolicy);
+        res.set_header("Content-Security-Policy", SecurityPolicy);
         res.set_header("X-Content-Type-Options", "nosniff");
         res.set_header("X-Frame-Options", "DENY");
         // same-origin, not no-referrer: under no-referrer a browser sends "Origin:
@@ -138,7 +138,7 @@ struct ConsoleServer::Impl {
             return;
         }
         log.Write("console: login from " + how);
-        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
+        res.set_header("Set-Cookie", std::string(Cookie) + "=" + token +
                                          "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
                                          std::to_string(options.sessionLimits.longestMs / 1000));
         res.status = 303;
@@ -198,7 +198,7 @@ struct ConsoleServer::Impl {
     // the login. True when it answered.
     bool PreRoute(const httplib::Request& req, httplib::Response& res);
 
-    // The pages, the API and the files, one function each (kConsoleRoutes).
+    // The pages, the API and the files, one function each (ConsoleRoutes).
     void GetLogin(const httplib::Request& req, httplib::Response& res);
     void PostLogin(const httplib::Request& req, httplib::Response& res);
     void GetLoginLink(const httplib::Request& req, httplib::Response& res);
@@ -317,7 +317,7 @@ void ConsoleServer::Impl::PostLogout(const httplib::Request& req, httplib::Respo
         return;
     }
     sessions.End(SessionCookie(req));
-    res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    res.set_header("Set-Cookie", std::string(Cookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
     res.status = 303;
     res.set_header("Location", "/login");
 }
@@ -360,15 +360,15 @@ void ConsoleServer::Impl::PostDelete(const httplib::Request& req, httplib::Respo
 }
 
 void ConsoleServer::Impl::GetConsoleScript(const httplib::Request&, httplib::Response& res) {
-    res.set_content(kConsoleScript, "text/javascript; charset=utf-8");
+    res.set_content(ConsoleScript, "text/javascript; charset=utf-8");
 }
 
 void ConsoleServer::Impl::GetConsoleStyle(const httplib::Request&, httplib::Response& res) {
-    res.set_content(kConsoleStyle, "text/css; charset=utf-8");
+    res.set_content(ConsoleStyle, "text/css; charset=utf-8");
 }
 
 void ConsoleServer::Impl::GetIcon(const httplib::Request&, httplib::Response& res) {
-    res.set_content(kConsoleIcon, "image/svg+xml");
+    res.set_content(ConsoleIcon, "image/svg+xml");
 }
 
 void ConsoleServer::Impl::GetChartScript(const httplib::Request&, httplib::Response& res) {
@@ -423,8 +423,8 @@ void ConsoleServer::Impl::GetRegistration(const httplib::Request& req, httplib::
     json fields = json::array();
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         fields.push_back(json{
-            {"number", kRecordFields[i].number},
-            {"name", kRecordFields[i].name},
+            {"number", RecordFields[i].number},
+            {"name", RecordFields[i].name},
             {"value", static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : ""}});
     }
     Json(res, 200,
@@ -479,7 +479,7 @@ struct ConsoleRoute {
     void (ConsoleServer::Impl::*handle)(const httplib::Request&, httplib::Response&);
 };
 
-const ConsoleRoute kConsoleRoutes[] = {
+const ConsoleRoute ConsoleRoutes[] = {
     {"GET", "/login", &ConsoleServer::Impl::GetLogin},
     {"POST", "/login", &ConsoleServer::Impl::PostLogin},
     {"GET", "/login-link", &ConsoleServer::Impl::GetLoginLink},
@@ -488,7 +488,7 @@ const ConsoleRoute kConsoleRoutes[] = {
     {"GET", "/", &ConsoleServer::Impl::GetList},
     {"GET", "/overview", &ConsoleServer::Impl::GetOverview},
     {"GET", "/record", &ConsoleServer::Impl::GetRecord},
-    {"POST", kDisclosureFormPath, &ConsoleServer::Impl::PostDisclosure},
+    {"POST", DisclosureFormPath, &ConsoleServer::Impl::PostDisclosure},
     {"GET", "/record.csv", &ConsoleServer::Impl::GetRecordCsv},
     {"GET", "/record/delete", &ConsoleServer::Impl::GetDeleteConfirm},
     {"POST", "/record/delete", &ConsoleServer::Impl::PostDelete},
@@ -508,7 +508,7 @@ const ConsoleRoute kConsoleRoutes[] = {
 const std::vector<std::regex>& RoutePatterns() {
     static const std::vector<std::regex> patterns = [] {
         std::vector<std::regex> p;
-        for (const ConsoleRoute& r : kConsoleRoutes) {
+        for (const ConsoleRoute& r : ConsoleRoutes) {
             p.emplace_back(r.path);
         }
         return p;
@@ -527,7 +527,7 @@ void ConsoleServer::Impl::Serve(const HttpRequest& request, unsigned short local
         const std::vector<std::regex>& patterns = RoutePatterns();
         bool found = false;
         for (size_t i = 0; i < patterns.size() && !found; ++i) {
-            const ConsoleRoute& route = kConsoleRoutes[i];
+            const ConsoleRoute& route = ConsoleRoutes[i];
             if (req.method == route.method && std::regex_match(req.path, req.matches, patterns[i])) {
                 found = true;
                 (this->*route.handle)(req, res);

@@ -64,8 +64,8 @@ bool IsTargetText(const std::string& target) {
 // false for anything else.
 bool SplitTarget(const std::string& target, std::string* path, std::string* query) {
     std::string rest = target;
-    static const char* const kSchemes[] = {"http://", "https://"};
-    for (const char* scheme : kSchemes) {
+    static const char* const schemes[] = {"http://", "https://"};
+    for (const char* scheme : schemes) {
         size_t n = std::strlen(scheme);
         if (rest.size() > n && EqualsIgnoringCase(rest.substr(0, n), scheme)) {
             size_t slash = rest.find('/', n);

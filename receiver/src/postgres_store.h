@@ -16,7 +16,7 @@
 struct PgConnection;  // one database connection (libpqxx's)
 
 // PostgreSQL's words for the schema; text is ordered by its bytes (COLLATE "C").
-extern const StoreDialect kPostgresDialect;
+extern const StoreDialect PostgresDialect;
 
 // Whether a database setting names a PostgreSQL database
 // (postgresql://... or postgres://...).

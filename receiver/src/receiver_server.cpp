@@ -38,13 +38,13 @@ using asio::ip::tcp;
 
 // Answers wait in memory only this far ahead of the peer reading them;
 // beyond it the connection stops reading until they are written.
-const size_t kAnswerBacklog = 8192;
+const size_t AnswerBacklog = 8192;
 // Descriptors kept for everything but connections (database, log, console).
-const long kReservedDescriptors = 64;
+const long ReservedDescriptors = 64;
 // How often the counts of suppressed log lines are written.
-const long kLogReportMs = 5000;
+const long LogReportMs = 5000;
 
-const char kBusyText[] = "too many sessions from your address";
+const char BusyText[] = "too many sessions from your address";
 
 std::string EndpointText(const tcp::endpoint& endpoint) {
     asio::ip::address a = endpoint.address();
@@ -172,9 +172,9 @@ public:
             // Answered before anything is read, never queued: the sender
             // gives up for now and tries again later.
             char line[TFRP_LINE_MAX + 1];
-            out_.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, kBusyText));
-            server_.log.WriteFrom(
-                caller_, peer_ + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " + kBusyText);
+            out_.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, BusyText));
+            server_.log.WriteFrom(caller_,
+                                  peer_ + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " + BusyText);
             ProcessMetrics().ErrorAnswered(TFRP_ERR_BUSY);
             ProcessMetrics().SessionEnded(SESSION_REFUSED);
             Finish();
@@ -295,7 +295,7 @@ private:
 
     void Read() {
         if (reading_ || phase_ == DONE ||
-            (phase_ == SERVING && (out_.size() >= kAnswerBacklog || machine_.Storing()))) {
+            (phase_ == SERVING && (out_.size() >= AnswerBacklog || machine_.Storing()))) {
             return;
         }
         reading_ = true;
@@ -595,7 +595,7 @@ void ReceiverServer::Impl::Unregister(Connection* connection, bool lingered) {
 }
 
 void ReceiverServer::Impl::ReportLater() {
-    reportTimer.expires_after(std::chrono::milliseconds(kLogReportMs));
+    reportTimer.expires_after(std::chrono::milliseconds(LogReportMs));
     reportTimer.async_wait([this](const asio::error_code& e) {
         if (!e && !stopping) {
             log.ReportSuppressed();
@@ -615,7 +615,7 @@ ReceiverServer::~ReceiverServer() {
 bool ReceiverServer::Start(std::string* error) {
     Impl& s = *impl_;
     long descriptors = RaiseDescriptorLimit();
-    s.maxConnections = std::max(2L, descriptors - kReservedDescriptors);
+    s.maxConnections = std::max(2L, descriptors - ReservedDescriptors);
     // Each session may leave a lingering connection behind it.
     s.maxSessions =
         static_cast<int>(std::min<long>(std::max(1, s.options.maxSessions), s.maxConnections / 2));

@@ -17,8 +17,8 @@ const char REGISTRATION_PATH[] = "/v1/registrations";
 namespace {
 
 // Retry-After, in seconds, of the answers that invite a later try.
-const char kBusyRetry[] = "5";
-const char kStorageRetry[] = "30";
+const char BusyRetry[] = "5";
+const char StorageRetry[] = "30";
 
 // The answer lines a session wrote, one at a time.
 bool NextAnswer(const std::string& out, size_t* at, TfrpMessage* message, std::string* line) {
@@ -98,9 +98,9 @@ void RegistrationEndpoint::Error(int status, int code, const std::string& text, 
     response->Set("Tallyform-Protocol", std::to_string(version));
     response->Set("Tallyform-Error", std::to_string(code));
     if (status == 429) {
-        response->Set("Retry-After", kBusyRetry);
+        response->Set("Retry-After", BusyRetry);
     } else if (status == 503) {
-        response->Set("Retry-After", kStorageRetry);
+        response->Set("Retry-After", StorageRetry);
     }
     response->close = true;
 }
@@ -233,7 +233,7 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
             response.Set("Tallyform-Error", std::to_string(answer.kind == TFRP_MSG_ERR ? answer.code : 0));
             response.close = true;
             if (response.status == 503) {
-                response.Set("Retry-After", kStorageRetry);
+                response.Set("Retry-After", StorageRetry);
             }
         }
         response.body = answerLine;

@@ -128,7 +128,7 @@ struct SortColumn {
     const char* column;
     int field;
 };
-const SortColumn kSortColumns[SORT_COUNT] = {
+const SortColumn SortColumns[SORT_COUNT] = {
     {"receipt", "", 0},
     {"product", "product", 0},
     {"first_name", "first_name", 2},
@@ -146,7 +146,7 @@ std::string OrderClause(const RegistrationFilter& f, const StoreDialect& dialect
             order += std::string("disclose") + direction + ", ";
         } else {
             // Byte order of the lower-case text on both engines.
-            order += std::string("lower(") + kSortColumns[f.sort].column + ")" + dialect.byteOrder +
+            order += std::string("lower(") + SortColumns[f.sort].column + ")" + dialect.byteOrder +
                      direction + ", ";
         }
     }
@@ -156,12 +156,12 @@ std::string OrderClause(const RegistrationFilter& f, const StoreDialect& dialect
 }  // namespace
 
 const char* RegistrationSortName(int sort) {
-    return sort >= 0 && sort < SORT_COUNT ? kSortColumns[sort].name : "";
+    return sort >= 0 && sort < SORT_COUNT ? SortColumns[sort].name : "";
 }
 
 int RegistrationSortByName(const std::string& name) {
     for (int i = 0; i < SORT_COUNT; ++i) {
-        if (name == kSortColumns[i].name) {
+        if (name == SortColumns[i].name) {
             return i;
         }
     }
@@ -178,7 +178,7 @@ std::string SortValue(int sort, const std::string& product, const std::vector<st
         return std::to_string(disclosure);
     }
     size_t field =
-        sort > SORT_RECEIPT && sort < SORT_COUNT ? static_cast<size_t>(kSortColumns[sort].field) : 0;
+        sort > SORT_RECEIPT && sort < SORT_COUNT ? static_cast<size_t>(SortColumns[sort].field) : 0;
     return field > 0 && field <= fields.size() ? LowerAscii(fields[field - 1]) : std::string();
 }
 
@@ -190,12 +190,12 @@ bool IsIsoDate(const std::string& t) {
     int year = std::stoi(t.substr(0, 4));
     int month = std::stoi(t.substr(5, 2));
     int day = std::stoi(t.substr(8, 2));
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1) {
         return false;
     }
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    int days = monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
     return day <= days;
 }
 
@@ -257,7 +257,7 @@ std::string RegistrationColumns() {
     std::string s = "receipt, received, product, peer, record, disclose";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ";
-        s += kRecordFields[i].column;
+        s += RecordFields[i].column;
     }
     return s + ", disclose_source, disclose_at";
 }

@@ -66,8 +66,8 @@ bool RegistrationStore::Get(uint32_t receipt, StoredRegistration* out, bool* fou
         error);
 }
 
-const char kDiscloseSourcePlayer[] = "player";
-const char kDiscloseSourceMaker[] = "maker";
+const char DiscloseSourcePlayer[] = "player";
+const char DiscloseSourceMaker[] = "maker";
 
 const char* DisclosureWord(int disclosure) {
     switch (disclosure) {
@@ -95,11 +95,11 @@ DisclosureColumns AnswerFrom(int disclosure, const char* source, const std::stri
 }  // namespace
 
 DisclosureColumns PlayerDisclosure(int disclosure, const std::string& received) {
-    return AnswerFrom(disclosure, kDiscloseSourcePlayer, received);
+    return AnswerFrom(disclosure, DiscloseSourcePlayer, received);
 }
 
 DisclosureColumns MakerDisclosure(int disclosure, const std::string& now) {
-    return AnswerFrom(disclosure, kDiscloseSourceMaker, now);
+    return AnswerFrom(disclosure, DiscloseSourceMaker, now);
 }
 
 bool RegistrationStore::SetDisclosure(uint32_t, int, const std::string&, bool* found, std::string* error) {

@@ -56,8 +56,8 @@ struct AuditEntry {
 };
 
 // Where the disclosure answers come from (the disclose_source column).
-extern const char kDiscloseSourcePlayer[];  // "player"
-extern const char kDiscloseSourceMaker[];   // "maker"
+extern const char DiscloseSourcePlayer[];  // "player"
+extern const char DiscloseSourceMaker[];   // "maker"
 
 // "yes", "no" or "unknown": a Disclosure as the exports and the audit write it.
 const char* DisclosureWord(int disclosure);

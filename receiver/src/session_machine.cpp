@@ -81,9 +81,9 @@ std::string Excerpt(const char* bytes, size_t length) {
 }
 
 bool IsRecordLengthOutOfRange(const char* line, size_t length) {
-    static const char kWord[] = "RECORD ";
-    size_t n = sizeof kWord - 1;
-    if (length <= n || std::memcmp(line, kWord, n) != 0) {
+    static const char word[] = "RECORD ";
+    size_t n = sizeof word - 1;
+    if (length <= n || std::memcmp(line, word, n) != 0) {
         return false;
     }
     size_t end = n;

@@ -9,11 +9,11 @@
 #include "sqlite_transaction.h"
 #include "store_schema.h"
 
-const StoreDialect kSqliteDialect = {"INTEGER PRIMARY KEY AUTOINCREMENT", "BLOB", "INTEGER", "?", ""};
+const StoreDialect SqliteDialect = {"INTEGER PRIMARY KEY AUTOINCREMENT", "BLOB", "INTEGER", "?", ""};
 
 namespace {
 
-const int kBusyTimeoutMs = 5000;
+const int BusyTimeoutMs = 5000;
 
 // Statements are built only from constant text and the field table's column
 // names; every value goes in as a bound parameter.
@@ -88,7 +88,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
         return nullptr;
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
     if (!store->PrepareSchema(create, error)) {
         *error = "database " + path + ": " + *error;
         return nullptr;
@@ -147,14 +147,14 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     if (!exists) {
         // A new database starts at the first version and takes every step.
         for (int part = 0; part < STORE_CREATE_PARTS; ++part) {
-            if (!Exec(CreateSchemaSql(kSqliteDialect, part).c_str(), error)) {
+            if (!Exec(CreateSchemaSql(SqliteDialect, part).c_str(), error)) {
                 return false;
             }
         }
         version = 1;
     }
     for (; version >= 1 && version < STORE_SCHEMA_VERSION; ++version) {
-        if (!Exec(MigrationSql(kSqliteDialect, version).c_str(), error)) {
+        if (!Exec(MigrationSql(SqliteDialect, version).c_str(), error)) {
             *error = "migrating the schema to version " + std::to_string(version + 1) + ": " + *error;
             return false;
         }
@@ -330,7 +330,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
     }
     bool ok = true;
     if (total != nullptr) {
-        SqlQuery count = BuildCountQuery(filter, kSqliteDialect);
+        SqlQuery count = BuildCountQuery(filter, SqliteDialect);
         Statement c;
         ok = sqlite3_prepare_v2(db_, count.text.c_str(), -1, &c.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -342,7 +342,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         }
     }
     if (ok) {
-        SqlQuery find = BuildFindQuery(filter, kSqliteDialect);
+        SqlQuery find = BuildFindQuery(filter, SqliteDialect);
         Statement f;
         ok = sqlite3_prepare_v2(db_, find.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
         if (ok) {

@@ -14,7 +14,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // SQLite's words for the schema; it compares text by its bytes already.
-extern const StoreDialect kSqliteDialect;
+extern const StoreDialect SqliteDialect;
 
 class SqliteStore : public RegistrationStore {
 public:

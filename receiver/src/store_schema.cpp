@@ -17,7 +17,7 @@ std::string RegistrationsTableSql(const StoreDialect& d) {
                     d.bytes + " NOT NULL";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ";
-        s += kRecordFields[i].column;
+        s += RecordFields[i].column;
         s += " TEXT NOT NULL";
     }
     // The once-only rule: one row per record's bytes, whichever receiver
@@ -69,7 +69,7 @@ std::string FieldColumns() {
     std::string s;
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ";
-        s += kRecordFields[i].column;
+        s += RecordFields[i].column;
     }
     return s;
 }

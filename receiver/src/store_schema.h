@@ -21,8 +21,8 @@ struct StoreDialect {
     const char* byteOrder;    // after a text in ORDER BY: compare its bytes
 };
 
-// Each engine's row is kept with that engine (kSqliteDialect in
-// sqlite_store.h, kPostgresDialect in postgres_store.h).
+// Each engine's row is kept with that engine (SqliteDialect in
+// sqlite_store.h, PostgresDialect in postgres_store.h).
 
 // The statements that create a database at version 1 (the version table,
 // the registrations table and its version row), one per element.

@@ -17,7 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long the writer looks for more work before it sleeps.
-const long kSpinUs = 1000;
+const long SpinUs = 1000;
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void StoreWriter::Run(bool looks) {
         // commit: looking for it a little while costs less than a sleep and a
         // wake-up, which is most of a commit's time on a fast disk. One
         // thread looks; any others sleep until woken.
-        Clock::time_point until = Clock::now() + std::chrono::microseconds(looks ? kSpinUs : 0);
+        Clock::time_point until = Clock::now() + std::chrono::microseconds(looks ? SpinUs : 0);
         while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until) {
             std::this_thread::yield();
         }

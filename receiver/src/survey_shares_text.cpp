@@ -34,15 +34,15 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 const char* SurveyShareTitle(int share) {
-    static const char* const kTitles[SHARE_COUNT] = {"Processor",  "Memory", "Display",
-                                                     "Sound card", "Mouse",  "Windows version"};
-    return share >= 0 && share < SHARE_COUNT ? kTitles[share] : "";
+    static const char* const titles[SHARE_COUNT] = {"Processor",  "Memory", "Display",
+                                                    "Sound card", "Mouse",  "Windows version"};
+    return share >= 0 && share < SHARE_COUNT ? titles[share] : "";
 }
 
 const char* SurveyShareKey(int share) {
-    static const char* const kKeys[SHARE_COUNT] = {"processor",  "memory", "display",
-                                                   "sound_card", "mouse",  "windows"};
-    return share >= 0 && share < SHARE_COUNT ? kKeys[share] : "";
+    static const char* const keys[SHARE_COUNT] = {"processor",  "memory", "display",
+                                                  "sound_card", "mouse",  "windows"};
+    return share >= 0 && share < SHARE_COUNT ? keys[share] : "";
 }
 
 bool HardwareIncluded(const std::vector<std::string>& fields) { return CodeAt(fields, 11) == '1'; }
@@ -128,13 +128,13 @@ std::string MemoryBand(const std::string& memoryText) {
 }
 
 std::string SoundCardLabel(const std::string& code) {
-    static const char* const kNames[] = {"Ensoniq",      "Gravis", "Media Vision", "Roland",
-                                         "SoundBlaster", "None",   "Other",        "Unknown"};
+    static const char* const names[] = {"Ensoniq",      "Gravis", "Media Vision", "Roland",
+                                        "SoundBlaster", "None",   "Other",        "Unknown"};
     if (code.empty()) {
         return "Not answered";  // the hardware screen was closed, not confirmed
     }
     if (code.size() == 2 && code[0] == '0' && code[1] >= '0' && code[1] <= '7') {
-        return kNames[code[1] - '0'];
+        return names[code[1] - '0'];
     }
     return "Unknown";
 }

@@ -70,7 +70,7 @@ std::multimap<std::string, std::string> FormFields(const std::string& body) {
 }
 
 std::string FormEncode(const std::string& text) {
-    static const char kDigits[] = "0123456789ABCDEF";
+    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -79,8 +79,8 @@ std::string FormEncode(const std::string& text) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kDigits[c >> 4];
-            out += kDigits[c & 15];
+            out += digits[c >> 4];
+            out += digits[c & 15];
         }
     }
     return out;

@@ -24,7 +24,7 @@
 
 namespace {
 
-const char kPassword[] = "maker's secret 1";
+const char Password[] = "maker's secret 1";
 
 class Console : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         Add(f, "2026-12-23T10:00:00Z");
         Add(SampleFields("-plain"), "2026-12-24T01:00:00Z");
 
-        ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword(kPassword), &error)) << error;
+        ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword(Password), &error)) << error;
         log_ = std::fopen(scratch_.Path("log").c_str(), "w");
         eventLog_.reset(new EventLog(log_));
         ConsoleOptions o;
@@ -505,7 +505,7 @@ TEST(ConsoleTls, MarksTheCookieSecureAndTakesOnlyHttpsOriginsOverTls) {
     std::string error;
     std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch.Path("r.db"), true, &error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword(kPassword), &error)) << error;
+    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword(Password), &error)) << error;
     ASSERT_TRUE(MakeTestCertificate(scratch.Path("cert.pem"), scratch.Path("key.pem"), "console"));
     auto tls = std::make_shared<TlsCredentials>();
     ASSERT_TRUE(tls->Load(scratch.Path("cert.pem"), scratch.Path("key.pem"), &error)) << error;

@@ -55,7 +55,7 @@ struct Person {
     bool hardware;
 };
 
-const Person kPeople[] = {
+const Person People[] = {
     {"Anna", "Lindqvist", "DMO", "2026-12-20T08:00:00Z", DISCLOSURE_YES, true},
     {"Bob", "Stone", "DMO", "2026-12-21T00:00:00Z", DISCLOSURE_NO, true},
     {"Cara", "100%_sure", "GLX", "2026-12-21T23:59:59Z", DISCLOSURE_UNKNOWN, false},
@@ -70,7 +70,7 @@ protected:
         std::string error;
         store_ = SqliteStore::Open(scratch_.Path("r.db"), true, &error);
         ASSERT_TRUE(store_) << error;
-        for (const Person& p : kPeople) {
+        for (const Person& p : People) {
             std::vector<std::string> f = SampleFields();
             f[0] = std::string("TF1") + p.product;
             f[1] = p.first;
@@ -120,7 +120,7 @@ TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
     f.thirdPartyOnly = true;
     f.limit = 50;
     f.offset = 100;
-    SqlQuery sqlite = BuildFindQuery(f, kSqliteDialect);
+    SqlQuery sqlite = BuildFindQuery(f, SqliteDialect);
     EXPECT_EQ(sqlite.text.find("DROP"), std::string::npos) << sqlite.text;
     EXPECT_EQ(sqlite.text.find("OR '1'"), std::string::npos) << sqlite.text;
     EXPECT_EQ(sqlite.text.find("2026"), std::string::npos) << sqlite.text;
@@ -137,20 +137,20 @@ TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
     EXPECT_EQ(sqlite.params[7].integer, 50);
     EXPECT_EQ(sqlite.params[8].integer, 100);
 
-    SqlQuery pg = BuildFindQuery(f, kPostgresDialect);
+    SqlQuery pg = BuildFindQuery(f, PostgresDialect);
     EXPECT_NE(pg.text.find("$9"), std::string::npos) << pg.text;
     EXPECT_EQ(pg.text.find('?'), std::string::npos) << pg.text;
-    SqlQuery count = BuildCountQuery(f, kPostgresDialect);
+    SqlQuery count = BuildCountQuery(f, PostgresDialect);
     EXPECT_EQ(count.params.size(), 7u);  // no page
     EXPECT_EQ(count.text.find("LIMIT"), std::string::npos);
 
     RegistrationFilter none;
-    EXPECT_EQ(BuildFindQuery(none, kSqliteDialect).text.find("WHERE"), std::string::npos);
-    EXPECT_TRUE(BuildFindQuery(none, kSqliteDialect).params.empty());
+    EXPECT_EQ(BuildFindQuery(none, SqliteDialect).text.find("WHERE"), std::string::npos);
+    EXPECT_TRUE(BuildFindQuery(none, SqliteDialect).params.empty());
 
     RegistrationFilter wild;
     wild.name = "50%_a\\b";
-    EXPECT_EQ(BuildCountQuery(wild, kSqliteDialect).params[0].text, "%50\\%\\_a\\\\b%");
+    EXPECT_EQ(BuildCountQuery(wild, SqliteDialect).params[0].text, "%50\\%\\_a\\\\b%");
 }
 
 TEST(RegistrationQuery, ReadsAFilterFromRequestParametersAndRefusesWhatIsOutOfForm) {
@@ -281,10 +281,10 @@ TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
     EXPECT_FALSE(ParseRegistrationFilter({{"order", "sideways"}}, true, &f, &error));
     // The order's column comes from a fixed table, never from the request.
     ASSERT_TRUE(ParseRegistrationFilter({{"sort", "city"}, {"order", "asc"}}, true, &f, &error));
-    EXPECT_NE(BuildFindQuery(f, kSqliteDialect).text.find("ORDER BY lower(city) ASC, receipt ASC"),
+    EXPECT_NE(BuildFindQuery(f, SqliteDialect).text.find("ORDER BY lower(city) ASC, receipt ASC"),
               std::string::npos);
     EXPECT_NE(
-        BuildFindQuery(f, kPostgresDialect).text.find("ORDER BY lower(city) COLLATE \"C\" ASC, receipt ASC"),
+        BuildFindQuery(f, PostgresDialect).text.find("ORDER BY lower(city) COLLATE \"C\" ASC, receipt ASC"),
         std::string::npos);
 }
 

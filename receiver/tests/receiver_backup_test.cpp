@@ -37,7 +37,7 @@ void Preload(const std::string& path, int rows) {
     std::string columns;
     std::string values;
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        columns += std::string(", ") + kRecordFields[i].column;
+        columns += std::string(", ") + RecordFields[i].column;
         values += ", 'x'";
     }
     std::string sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kBusy[] = "ERR 429 too many sessions from your address";
+const char Busy[] = "ERR 429 too many sessions from your address";
 
 TEST(ReceiverPerAddress, AnswersACallerOverItsLimitAtOnceAndServesItAgainLater) {
     Scratch scratch;
@@ -37,7 +37,7 @@ TEST(ReceiverPerAddress, AnswersACallerOverItsLimitAtOnceAndServesItAgainLater) 
     // Told before it says anything, and closed: never queued.
     ASSERT_TRUE(third.Connect(receiver.Port(), "127.0.0.2"));
     Clock::time_point start = Clock::now();
-    EXPECT_EQ(kBusy, third.ReadLine(2000));
+    EXPECT_EQ(Busy, third.ReadLine(2000));
     EXPECT_LT(MillisecondsSince(start), 500);
     EXPECT_TRUE(third.WaitClosed(2000));
 
@@ -56,7 +56,7 @@ TEST(ReceiverPerAddress, AnswersACallerOverItsLimitAtOnceAndServesItAgainLater) 
         std::string answer = third.LogOn("DMO");
         served = answer == "OK 1 tallyform-receiver";
         if (!served) {
-            EXPECT_EQ(kBusy, answer);
+            EXPECT_EQ(Busy, answer);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }

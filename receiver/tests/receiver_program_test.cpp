@@ -185,7 +185,7 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     EXPECT_EQ("product", rows[0][2]);
     EXPECT_EQ("peer", rows[0][3]);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        EXPECT_EQ(kRecordFields[i].name, rows[0][4 + i]);
+        EXPECT_EQ(RecordFields[i].name, rows[0][4 + i]);
     }
     // The disclosure answer after the fields: none came with these.
     EXPECT_EQ(std::vector<std::string>({"disclose to third parties", "disclosure source", "disclosure time"}),

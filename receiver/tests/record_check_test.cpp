@@ -25,7 +25,7 @@ TEST(RecordFieldTable, NumbersNamesAndWidthsOfTheLine) {
     std::set<std::string> names;
     std::set<std::string> columns;
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        const RecordField& f = kRecordFields[i];
+        const RecordField& f = RecordFields[i];
         EXPECT_EQ(i + 1, f.number);
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
         EXPECT_TRUE(columns.insert(f.column).second) << f.column;
@@ -35,14 +35,14 @@ TEST(RecordFieldTable, NumbersNamesAndWidthsOfTheLine) {
         EXPECT_EQ(i + 1 >= RECORD_CODE_FIRST ? 1 : f.width, f.width);
         EXPECT_GT(f.width, 0);
     }
-    EXPECT_STREQ("product code", kRecordFields[0].name);
-    EXPECT_EQ(12, kRecordFields[0].width);  // code prefix and product id
-    EXPECT_STREQ("ZIP or postal code", kRecordFields[6].name);
-    EXPECT_EQ(ZIP_BYTES - 1, kRecordFields[6].width);
-    EXPECT_STREQ("Windows version", kRecordFields[23].name);
-    EXPECT_EQ(VERSION_STRING_BYTES - 1, kRecordFields[23].width);
-    EXPECT_STREQ("memory", kRecordFields[17].name);
-    EXPECT_EQ(MEMORY_TEXT_BYTES - 1, kRecordFields[17].width);
+    EXPECT_STREQ("product code", RecordFields[0].name);
+    EXPECT_EQ(12, RecordFields[0].width);  // code prefix and product id
+    EXPECT_STREQ("ZIP or postal code", RecordFields[6].name);
+    EXPECT_EQ(ZIP_BYTES - 1, RecordFields[6].width);
+    EXPECT_STREQ("Windows version", RecordFields[23].name);
+    EXPECT_EQ(VERSION_STRING_BYTES - 1, RecordFields[23].width);
+    EXPECT_STREQ("memory", RecordFields[17].name);
+    EXPECT_EQ(MEMORY_TEXT_BYTES - 1, RecordFields[17].width);
     // The longest record the widths allow fits in one RECORD.
     EXPECT_LE(RecordLineMaxBytes(), static_cast<size_t>(TFRP_RECORD_MAX));
 }
@@ -53,7 +53,7 @@ TEST(RecordCheck, TakesASoundLine) {
     EXPECT_STREQ("", check.text);
     // Every field at its full width; bytes from 128 (ANSI letters) are text.
     std::vector<std::string> full;
-    for (const RecordField& f : kRecordFields) {
+    for (const RecordField& f : RecordFields) {
         full.push_back(std::string(static_cast<size_t>(f.width), f.number == 2 ? '\xE9' : 'W'));
     }
     std::string line = JoinRecord(full);
@@ -64,7 +64,7 @@ TEST(RecordCheck, TakesASoundLine) {
 TEST(RecordCheck, TakesTheLinesTheCardWritesWithAndWithoutTheHardware) {
     // The sender's record files for the sample registration, as its tests
     // hold them (tests/data/golden_record_line*.txt).
-    const char* lines[] = {kGoldenRecordLine, kGoldenRecordLineNoHardware};
+    const char* lines[] = {GoldenRecordLine, GoldenRecordLineNoHardware};
     for (const char* line : lines) {
         RecordCheck check = Check(line);
         EXPECT_EQ(RECORD_OK, check.fault) << check.text;
@@ -73,7 +73,7 @@ TEST(RecordCheck, TakesTheLinesTheCardWritesWithAndWithoutTheHardware) {
 }
 
 TEST(RecordCheck, RefusesEveryFieldOneByteOverItsWidth) {
-    for (const RecordField& f : kRecordFields) {
+    for (const RecordField& f : RecordFields) {
         std::vector<std::string> fields = SampleFields();
         fields[f.number - 1] = std::string(static_cast<size_t>(f.width) + 1, 'W');
         RecordCheck check = Check(JoinRecord(fields));

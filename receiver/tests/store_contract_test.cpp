@@ -41,7 +41,7 @@ protected:
     }
 
     const StoreDialect& Dialect() const {
-        return GetParam() == ENGINE_POSTGRES ? kPostgresDialect : kSqliteDialect;
+        return GetParam() == ENGINE_POSTGRES ? PostgresDialect : SqliteDialect;
     }
 
     std::unique_ptr<RegistrationStore> Open() {
@@ -151,7 +151,7 @@ TEST_P(StoreContract, KeepsEachRecordOnceAndReadsItBackExactly) {
     EXPECT_EQ("127.0.0.1:4000", r.peer);
     // The repeat changed nothing, its answer included.
     EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
-    EXPECT_EQ(kDiscloseSourcePlayer, r.discloseSource);
+    EXPECT_EQ(DiscloseSourcePlayer, r.discloseSource);
     EXPECT_EQ("2026-12-24T00:00:01Z", r.discloseAt);
     EXPECT_EQ(DISCLOSURE_UNKNOWN, rows[1].disclosure);
     EXPECT_EQ("", rows[1].discloseSource);
@@ -225,7 +225,7 @@ TEST_P(StoreContract, TheMakersChangesAreAuditedAndADeletedReceiptIsNeverUsedAga
     StoredRegistration r;
     ASSERT_TRUE(store->Get(ra, &r, &found, &error)) << error;
     EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
-    EXPECT_EQ(kDiscloseSourceMaker, r.discloseSource);
+    EXPECT_EQ(DiscloseSourceMaker, r.discloseSource);
 
     ASSERT_TRUE(store->Delete(rb, "cli", "2026-12-30T00:00:00Z", &found, &error)) << error;
     EXPECT_TRUE(found);

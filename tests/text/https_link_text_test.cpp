@@ -127,40 +127,40 @@ TEST(HttpsProxy, OnlyHostAndPortAreTaken) {
 }
 
 // SHA-256 of "abc", the usual test vector, in both written forms.
-const unsigned char kAbcDigest[HTTPS_PIN_BYTES] = {
+const unsigned char AbcDigest[HTTPS_PIN_BYTES] = {
     0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23,
     0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
-const char kAbcBase64[] = "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=";
-const char kAbcHex[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-const char kZeroBase64[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+const char AbcBase64[] = "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=";
+const char AbcHex[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const char ZeroBase64[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
 TEST(CertificatePins, EveryWrittenFormGivesTheDigest) {
     const std::string forms[] = {
-        kAbcBase64,
-        std::string("sha256//") + kAbcBase64,
-        std::string("SHA256//") + kAbcBase64,
-        kAbcHex,
+        AbcBase64,
+        std::string("sha256//") + AbcBase64,
+        std::string("SHA256//") + AbcBase64,
+        AbcHex,
         "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
-        std::string("sha256//") + kAbcHex,
-        std::string("  ") + kAbcBase64 + " ;, ",
+        std::string("sha256//") + AbcHex,
+        std::string("  ") + AbcBase64 + " ;, ",
     };
     for (const std::string& form : forms) {
         unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
         memset(pins, 0, sizeof pins);
         ASSERT_EQ(ParseCertificatePins(form.c_str(), pins, HTTPS_PINS_MAX), 1) << form;
-        EXPECT_EQ(memcmp(pins[0], kAbcDigest, HTTPS_PIN_BYTES), 0) << form;
+        EXPECT_EQ(memcmp(pins[0], AbcDigest, HTTPS_PIN_BYTES), 0) << form;
     }
 }
 
 TEST(CertificatePins, SeveralPinsForAKeyRollOver) {
     unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
     const std::string value =
-        std::string(kZeroBase64) + ", sha256//" + kAbcBase64 + ";" + kAbcHex + "\t" + kZeroBase64;
+        std::string(ZeroBase64) + ", sha256//" + AbcBase64 + ";" + AbcHex + "\t" + ZeroBase64;
     ASSERT_EQ(ParseCertificatePins(value.c_str(), pins, HTTPS_PINS_MAX), 4);
     const unsigned char zero[HTTPS_PIN_BYTES] = {0};
     EXPECT_EQ(memcmp(pins[0], zero, HTTPS_PIN_BYTES), 0);
-    EXPECT_EQ(memcmp(pins[1], kAbcDigest, HTTPS_PIN_BYTES), 0);
-    EXPECT_EQ(memcmp(pins[2], kAbcDigest, HTTPS_PIN_BYTES), 0);
+    EXPECT_EQ(memcmp(pins[1], AbcDigest, HTTPS_PIN_BYTES), 0);
+    EXPECT_EQ(memcmp(pins[2], AbcDigest, HTTPS_PIN_BYTES), 0);
     EXPECT_EQ(memcmp(pins[3], zero, HTTPS_PIN_BYTES), 0);
     EXPECT_EQ(ParseCertificatePins("", pins, HTTPS_PINS_MAX), 0);
     EXPECT_EQ(ParseCertificatePins(" , ", pins, HTTPS_PINS_MAX), 0);
@@ -168,16 +168,16 @@ TEST(CertificatePins, SeveralPinsForAKeyRollOver) {
 }
 
 TEST(CertificatePins, AnyUnreadablePinRefusesTheWholeSetting) {
-    const std::string abc = kAbcBase64;
+    const std::string abc = AbcBase64;
     const std::string cases[] = {
         abc.substr(1),                                        // a digit short
         abc.substr(0, 43),                                    // no padding
         abc.substr(0, 43) + "==",                             // padded too far
         abc.substr(0, 42) + "1=",                             // bits beyond the digest
         "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0=",       // the URL-safe alphabet
-        std::string(kAbcHex).substr(2),                       // hex a byte short
-        std::string(kAbcHex) + "00",                          // hex a byte long
-        "zz" + std::string(kAbcHex).substr(2),                // not hex
+        std::string(AbcHex).substr(2),                        // hex a byte short
+        std::string(AbcHex) + "00",                           // hex a byte long
+        "zz" + std::string(AbcHex).substr(2),                 // not hex
         "sha1//" + abc,                                       // another digest
         "sha256//",                                           // nothing after the prefix
         abc + "," + abc.substr(3),                            // one good, one not
@@ -187,7 +187,7 @@ TEST(CertificatePins, AnyUnreadablePinRefusesTheWholeSetting) {
         unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
         memset(pins, 0x5A, sizeof pins);
         EXPECT_EQ(ParseCertificatePins(value.c_str(), pins, HTTPS_PINS_MAX), -1) << value;
-        EXPECT_NE(memcmp(pins[0], kAbcDigest, HTTPS_PIN_BYTES), 0)
+        EXPECT_NE(memcmp(pins[0], AbcDigest, HTTPS_PIN_BYTES), 0)
             << value << ": no pin of it is left to match";
     }
     unsigned char one[1][HTTPS_PIN_BYTES];

@@ -41,10 +41,10 @@ std::string Repeat(size_t count, const std::string& text) {
 }
 
 std::string ProductIni(const std::string& value) {
-    static const char* const kKeys[] = {"Product ID", "Product Name", "Reg File", "Fax Num",
-                                        "Reg Num",    "Address1",     "Address2"};
+    static const char* const keys[] = {"Product ID", "Product Name", "Reg File", "Fax Num",
+                                       "Reg Num",    "Address1",     "Address2"};
     std::string text = "[Product Info]\r\n";
-    for (const char* key : kKeys) {
+    for (const char* key : keys) {
         text += std::string(key) + "=" + value + "\r\n";
     }
     return text;

@@ -25,12 +25,12 @@ namespace {
 
 // The sample registration (sample_registration.h) as the server receives it
 // (tests/data/golden_record_line.txt).
-const auto& kGoldenLine = kGoldenRecordLine;
+const auto& kGoldenLine = GoldenRecordLine;
 
 // The same registration when the user declined to send the hardware
 // description: fields 18 to 24 empty, code positions 3 to 12 'X'
 // (tests/data/golden_record_line_no_hardware.txt).
-const auto& kLineWithoutHardware = kGoldenRecordLineNoHardware;
+const auto& kLineWithoutHardware = GoldenRecordLineNoHardware;
 
 // The fields of a record line (1-based: fields[0] is field 1). A line that
 // does not end in CR LF, or holds another CR or LF, gives no fields.
