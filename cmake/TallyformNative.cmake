@@ -7,6 +7,8 @@ enable_language(CXX)
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
+# compile_commands.json, read by the naming_check test.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 if(NOT CMAKE_BUILD_TYPE)
     set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
@@ -21,3 +23,14 @@ add_subdirectory(dovirir)
 # The receiver, with its tests (which bring GoogleTest) and its package.
 add_subdirectory(receiver)
 add_subdirectory(tests/text)
+
+# Every tracked source is formatted as .clang-format says.
+find_program(TALLYFORM_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
+add_test(NAME format_check
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/check_format.sh ${PROJECT_SOURCE_DIR} ${TALLYFORM_CLANG_FORMAT})
+# Every name of the native sources follows the convention (.clang-tidy); it
+# reads the compile database this build exports.
+find_program(TALLYFORM_CLANG_TIDY NAMES clang-tidy clang-tidy-14 REQUIRED)
+add_test(NAME naming_check
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/check_naming.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+            ${TALLYFORM_CLANG_TIDY})

@@ -31,7 +31,10 @@ static BOOL CALLBACK FindScreen(HWND window, LPARAM found) {
 
 static void CALLBACK PressRegisterLater(HWND window, UINT message, UINT_PTR id, DWORD time) {
     HWND screen = NULL;
-    (void)window; (void)message; (void)id; (void)time;
+    (void)window;
+    (void)message;
+    (void)id;
+    (void)time;
     EnumThreadWindows(GetCurrentThreadId(), FindScreen, (LPARAM)&screen);
     if (screen != NULL) {
         PostMessageA(screen, WM_COMMAND, ID_REGISTER_LATER, 0);

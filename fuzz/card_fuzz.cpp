@@ -45,10 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int block = 0; block <= CARD_BLOCK_COUNT + 1; ++block) {
         std::vector<char> whole(1024, 'Z');
-        const int length = FormatCardBlock(&record, cardCode, date, disclose, block, whole.data(), whole.size());
+        const int length =
+            FormatCardBlock(&record, cardCode, date, disclose, block, whole.data(), whole.size());
         FUZZ_CHECK(length >= 0 && static_cast<size_t>(length) < whole.size() && whole[length] == '\0');
         std::vector<char> plain(1024, 'Z');
-        const int plainLength = FormatCardBlock(&empty, cardCode, date, disclose, block, plain.data(), plain.size());
+        const int plainLength =
+            FormatCardBlock(&empty, cardCode, date, disclose, block, plain.data(), plain.size());
         FUZZ_CHECK(LineEnds(whole.data(), length) == LineEnds(plain.data(), plainLength));
         size_t returns = 0;
         for (int i = 0; i < length; ++i) {
@@ -56,13 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(returns == LineEnds(whole.data(), length));
         std::vector<char> cut(small, 'Z');
-        const int cutLength = FormatCardBlock(&record, cardCode, date, disclose, block, cut.data(), cut.size());
+        const int cutLength =
+            FormatCardBlock(&record, cardCode, date, disclose, block, cut.data(), cut.size());
         FUZZ_CHECK(cutLength >= 0 && static_cast<size_t>(cutLength) < small && cut[cutLength] == '\0');
         FUZZ_CHECK(memcmp(cut.data(), whole.data(), cutLength) == 0);
     }
 
     char place[300];
-    PurchasePlaceText(record.purchasePlace, sizeof record.purchasePlace, place, small < sizeof place ? small : sizeof place);
+    PurchasePlaceText(record.purchasePlace, sizeof record.purchasePlace, place,
+                      small < sizeof place ? small : sizeof place);
     FUZZ_CHECK(IsTerminatedWithin(place, small < sizeof place ? small : sizeof place));
     FUZZ_CHECK(SoundCardName(record.soundCardCode, sizeof record.soundCardCode) != NULL);
     return 0;

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tail.size() < capacity) {
         // The "1" and the number stay whole; the prefix gives way.
         const std::string written = buffer.data();
-        FUZZ_CHECK(written.size() >= tail.size() && written.compare(written.size() - tail.size(), tail.size(), tail) == 0);
+        FUZZ_CHECK(written.size() >= tail.size() &&
+                   written.compare(written.size() - tail.size(), tail.size(), tail) == 0);
     }
     return 0;
 }

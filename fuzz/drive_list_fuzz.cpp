@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int hardDisks = input.ConsumeBool() ? 0 : input.ConsumeIntegral<int>();
     const int drives = input.ConsumeIntegralInRange<int>(0, 40);
     for (int i = 0; i < drives; ++i) {
-        static const int32_t kTypes[] = {DOVIRIR_DRIVE_360K, DOVIRIR_DRIVE_CD, DOVIRIR_DRIVE_1200K, DOVIRIR_DRIVE_720K,
-                                         DOVIRIR_DRIVE_1440K, DOVIRIR_DRIVE_HARD_DISK, DOVIRIR_DRIVE_OTHER, 0};
+        static const int32_t kTypes[] = {
+            DOVIRIR_DRIVE_360K,  DOVIRIR_DRIVE_CD,        DOVIRIR_DRIVE_1200K, DOVIRIR_DRIVE_720K,
+            DOVIRIR_DRIVE_1440K, DOVIRIR_DRIVE_HARD_DISK, DOVIRIR_DRIVE_OTHER, 0};
         const int32_t number = input.ConsumeBool() ? input.ConsumeIntegralInRange<int32_t>(0, 25)
                                                    : input.ConsumeIntegral<int32_t>();
         const int32_t type = input.ConsumeBool() ? kTypes[input.ConsumeIntegralInRange<int>(0, 7)]

@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row.labelId = input.ConsumeIntegral<int32_t>();
     row.kind = input.ConsumeIntegral<int32_t>();
     row.maxLength = input.ConsumeIntegral<int32_t>();
-    row.target = input.ConsumeBool() ? DetailsFieldTable[input.ConsumeIntegralInRange<int>(0, DETAILS_FIELD_ROWS - 1)].target
-                                     : input.ConsumeIntegral<int32_t>();
+    row.target = input.ConsumeBool()
+                     ? DetailsFieldTable[input.ConsumeIntegralInRange<int>(0, DETAILS_FIELD_ROWS - 1)].target
+                     : input.ConsumeIntegral<int32_t>();
     row.filterClass = input.ConsumeIntegral<int32_t>();
     row.choiceValue = input.ConsumeIntegral<int32_t>();
     RegRecord record;
@@ -60,9 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (field != NULL) {
         const char* base = reinterpret_cast<const char*>(&record);
         FUZZ_CHECK(field >= base && field + capacity <= base + sizeof record);
-        FUZZ_CHECK(capacity >= 1 && capacity == (TargetFieldWidth(row.target) < static_cast<size_t>(row.maxLength)
-                                                     ? TargetFieldWidth(row.target)
-                                                     : static_cast<size_t>(row.maxLength)));
+        FUZZ_CHECK(capacity >= 1 &&
+                   capacity == (TargetFieldWidth(row.target) < static_cast<size_t>(row.maxLength)
+                                    ? TargetFieldWidth(row.target)
+                                    : static_cast<size_t>(row.maxLength)));
         field[capacity - 1] = '\0';
         (void)ChoiceIsIn(field, row.choiceValue);
         StoreChoice(field, capacity, row.kind, row.choiceValue);

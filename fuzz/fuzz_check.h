@@ -7,12 +7,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#define FUZZ_CHECK(condition)                                                      \
-    do {                                                                           \
-        if (!(condition)) {                                                        \
+#define FUZZ_CHECK(condition)                                                             \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
             fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            abort();                                                               \
-        }                                                                          \
+            abort();                                                                      \
+        }                                                                                 \
     } while (0)
 
 // Whether a buffer of capacity bytes holds a terminator.

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!head.method.empty() && !head.path.empty() && head.path[0] == '/');
     FUZZ_CHECK(head.fields.size() <= limits.fields);
     FUZZ_CHECK(head.minorVersion == 0 || !head.host.empty());
-    std::string again = head.method + " " + head.target + " HTTP/1." + std::to_string(head.minorVersion) + "\r\n";
+    std::string again =
+        head.method + " " + head.target + " HTTP/1." + std::to_string(head.minorVersion) + "\r\n";
     for (const auto& f : head.fields) {
         FUZZ_CHECK(!f.first.empty());
         FUZZ_CHECK(f.second.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);

@@ -22,7 +22,8 @@ inline void FillRecord(FuzzedDataProvider* input, RegRecord* record) {
         memcpy(record, bytes.data(), bytes.size());
     }
     // Mostly realistic flag values, sometimes any.
-    record->hardwareIncluded = input->ConsumeBool() ? (input->ConsumeBool() ? 1 : 0) : record->hardwareIncluded;
+    record->hardwareIncluded =
+        input->ConsumeBool() ? (input->ConsumeBool() ? 1 : 0) : record->hardwareIncluded;
 }
 
 #endif

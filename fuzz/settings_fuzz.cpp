@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text = input.ConsumeRemainingBytes<char>();
 
     std::vector<char> out(outBytes + 1, 'Z');
-    const long length = FindSettingValue(text.data(), text.size(), section.c_str(), key.c_str(), out.data(), outBytes);
+    const long length =
+        FindSettingValue(text.data(), text.size(), section.c_str(), key.c_str(), out.data(), outBytes);
     FUZZ_CHECK(out[outBytes] == 'Z');
     if (outBytes > 0) {
         FUZZ_CHECK(IsTerminatedWithin(out.data(), outBytes));
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The directory of a module or temporary path (both modules' helper),
     // and the bounded copy.
     if (DirectoryOfPath(path.data(), outBytes, value.c_str())) {
-        FUZZ_CHECK(strlen(path.data()) < outBytes && strncmp(path.data(), value.c_str(), strlen(path.data())) == 0);
+        FUZZ_CHECK(strlen(path.data()) < outBytes &&
+                   strncmp(path.data(), value.c_str(), strlen(path.data())) == 0);
     } else if (outBytes > 0) {
         FUZZ_CHECK(path[0] == '\0');
     }

@@ -32,18 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Support library mappings.
-    (void)CpuTypeBits(input.ConsumeIntegral<int>(), input.ConsumeIntegral<long>(), input.ConsumeIntegral<int>());
+    (void)CpuTypeBits(input.ConsumeIntegral<int>(), input.ConsumeIntegral<long>(),
+                      input.ConsumeIntegral<int>());
     const unsigned long long totalKb = input.ConsumeIntegral<unsigned long long>();
     const long conventional = MemoryPartKb(totalKb, 1);
     const long rest = MemoryPartKb(totalKb, 2);
     FUZZ_CHECK(conventional >= 0 && rest >= 0);
     FUZZ_CHECK(static_cast<long long>(conventional) + rest <= 0x7FFFFFFFLL);
     FUZZ_CHECK(MemoryPartKb(totalKb, input.ConsumeIntegralInRange<long>(3, 1000)) == 0);
-    (void)VideoTypeBits(input.ConsumeIntegral<long>(), input.ConsumeIntegral<long>(), input.ConsumeIntegral<long>());
+    (void)VideoTypeBits(input.ConsumeIntegral<long>(), input.ConsumeIntegral<long>(),
+                        input.ConsumeIntegral<long>());
     const unsigned long mask = input.ConsumeIntegral<unsigned long>();
     const long previous = input.ConsumeIntegral<long>();
     const long next = NextDriveInMask(mask, previous);
-    FUZZ_CHECK(next == -1 || (next >= 0 && next < DV_DRIVE_COUNT && next > previous && (mask & (1UL << next))));
+    FUZZ_CHECK(next == -1 ||
+               (next >= 0 && next < DV_DRIVE_COUNT && next > previous && (mask & (1UL << next))));
     (void)DriveTypeForKind(input.ConsumeIntegral<unsigned>(), input.ConsumeIntegral<long>());
     const long megabytes = MegabytesFromBytes(input.ConsumeIntegral<unsigned long long>());
     FUZZ_CHECK(megabytes >= 0 && megabytes <= 0x7FFFFFFFL);
@@ -60,15 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long length = ComposeSystemString(out.data(), bytes, architecture.c_str(), input.ConsumeIntegral<long>(),
                                       input.ConsumeIntegral<long>(), input.ConsumeIntegral<unsigned long>());
     FUZZ_CHECK(out[bytes] == 'Z' && length >= 0 && (bytes == 0 || static_cast<size_t>(length) < bytes));
-    length = ComposeWindowsVersion(out.data(), bytes, input.ConsumeIntegral<unsigned long>(),
-                                   input.ConsumeIntegral<unsigned long>(), input.ConsumeIntegral<unsigned long>());
+    length =
+        ComposeWindowsVersion(out.data(), bytes, input.ConsumeIntegral<unsigned long>(),
+                              input.ConsumeIntegral<unsigned long>(), input.ConsumeIntegral<unsigned long>());
     FUZZ_CHECK(out[bytes] == 'Z' && length >= 0 && (bytes == 0 || static_cast<size_t>(length) < bytes));
     length = ComposeStatusText(out.data(), bytes, input.ConsumeIntegral<long>());
     FUZZ_CHECK(out[bytes] == 'Z' && length >= 0 && (bytes == 0 || static_cast<size_t>(length) < bytes));
-    const int named = ComposeCopyName(out.data(), bytes, input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>(),
+    const int named = ComposeCopyName(out.data(), bytes, input.ConsumeIntegral<int>(),
                                       input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>(),
                                       input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>(),
-                                      input.ConsumeIntegral<int>());
+                                      input.ConsumeIntegral<int>(), input.ConsumeIntegral<int>());
     FUZZ_CHECK(out[bytes] == 'Z' && (named == 0 || strlen(out.data()) < bytes));
     const long maxChars = input.ConsumeIntegralInRange<long>(-5, static_cast<long>(bytes) - 1);
     const std::string text = input.ConsumeRemainingBytesAsString();

@@ -8,13 +8,34 @@
 
 // Fields 1 to 24 are the record's text fields as their list places them on
 // the line; 25 to 36 the configuration code's characters.
-#define TEXT_FIELD(n) {n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars}
+#define TEXT_FIELD(n) \
+    { n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars }
 
-const RecordField kRecordFields[RECORD_FIELD_COUNT] = {
-    TEXT_FIELD(1),  TEXT_FIELD(2),  TEXT_FIELD(3),  TEXT_FIELD(4),  TEXT_FIELD(5),  TEXT_FIELD(6),
-    TEXT_FIELD(7),  TEXT_FIELD(8),  TEXT_FIELD(9),  TEXT_FIELD(10), TEXT_FIELD(11), TEXT_FIELD(12),
-    TEXT_FIELD(13), TEXT_FIELD(14), TEXT_FIELD(15), TEXT_FIELD(16), TEXT_FIELD(17), TEXT_FIELD(18),
-    TEXT_FIELD(19), TEXT_FIELD(20), TEXT_FIELD(21), TEXT_FIELD(22), TEXT_FIELD(23), TEXT_FIELD(24),
+const RecordField RecordFields[RECORD_FIELD_COUNT] = {
+    TEXT_FIELD(1),
+    TEXT_FIELD(2),
+    TEXT_FIELD(3),
+    TEXT_FIELD(4),
+    TEXT_FIELD(5),
+    TEXT_FIELD(6),
+    TEXT_FIELD(7),
+    TEXT_FIELD(8),
+    TEXT_FIELD(9),
+    TEXT_FIELD(10),
+    TEXT_FIELD(11),
+    TEXT_FIELD(12),
+    TEXT_FIELD(13),
+    TEXT_FIELD(14),
+    TEXT_FIELD(15),
+    TEXT_FIELD(16),
+    TEXT_FIELD(17),
+    TEXT_FIELD(18),
+    TEXT_FIELD(19),
+    TEXT_FIELD(20),
+    TEXT_FIELD(21),
+    TEXT_FIELD(22),
+    TEXT_FIELD(23),
+    TEXT_FIELD(24),
     {25, "code position 1", "code_01", 1},
     {26, "code position 2", "code_02", 1},
     {27, "code position 3", "code_03", 1},
@@ -52,7 +73,7 @@ void PutField(BoundedText* t, int number) {
     TextAppend(t, "field ");
     TextAppendUnsigned(t, static_cast<unsigned long>(number), 0);
     TextAppend(t, " (");
-    TextAppend(t, kRecordFields[number - 1].name);
+    TextAppend(t, RecordFields[number - 1].name);
     TextAppend(t, ") ");
 }
 
@@ -62,16 +83,14 @@ int Fail(RecordCheck* check, int fault, int field) {
     return fault;
 }
 
-int IsControl(unsigned char c) {
-    return c < 32 || c == 127;
-}
+int IsControl(unsigned char c) { return c < 32 || c == 127; }
 
 }  // namespace
 
 size_t RecordLineMaxBytes() {
-    size_t total = RECORD_FIELD_COUNT - 1 + 2;   // the tabs and CR LF
+    size_t total = RECORD_FIELD_COUNT - 1 + 2;  // the tabs and CR LF
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        total += static_cast<size_t>(kRecordFields[i].width);
+        total += static_cast<size_t>(RecordFields[i].width);
     }
     return total;
 }
@@ -131,7 +150,7 @@ int ValidateRecordLine(const char* bytes, size_t length, RecordCheck* check) {
         return Fail(check, RECORD_FIELD_COUNT_WRONG, 0);
     }
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        const RecordField& desc = kRecordFields[i];
+        const RecordField& desc = RecordFields[i];
         size_t n = spans[i].length;
         if (i == 0 && n == 0) {
             PutField(&text, desc.number);

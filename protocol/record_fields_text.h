@@ -10,9 +10,9 @@
 #include "common/record_fields.h"
 
 enum {
-    RECORD_FIELD_COUNT = RECORD_LINE_FIELDS,         // 36
-    RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST,      // fields 25 to 36 hold one code character each
-    RECORD_FAULT_TEXT_MAX = 95  // characters of a fault's explanation
+    RECORD_FIELD_COUNT = RECORD_LINE_FIELDS,     // 36
+    RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST,  // fields 25 to 36 hold one code character each
+    RECORD_FAULT_TEXT_MAX = 95                   // characters of a fault's explanation
 };
 
 struct RecordField {
@@ -23,25 +23,25 @@ struct RecordField {
 };
 
 // The 36 fields in their order on the line.
-extern const RecordField kRecordFields[RECORD_FIELD_COUNT];
+extern const RecordField RecordFields[RECORD_FIELD_COUNT];
 
 // The longest line the widths allow, CR LF included.
 size_t RecordLineMaxBytes();
 
 enum RecordFault {
     RECORD_OK = 0,
-    RECORD_NO_LINE_END,       // the bytes do not end in CR LF
-    RECORD_CONTROL_BYTE,      // a control byte (other than the tabs) inside the line
-    RECORD_FIELD_COUNT_WRONG, // not exactly 36 fields
-    RECORD_NO_PRODUCT_CODE,   // field 1 is empty
-    RECORD_FIELD_TOO_LONG,    // a field is longer than its width
-    RECORD_CODE_NOT_ONE       // a code field is not exactly one character
+    RECORD_NO_LINE_END,        // the bytes do not end in CR LF
+    RECORD_CONTROL_BYTE,       // a control byte (other than the tabs) inside the line
+    RECORD_FIELD_COUNT_WRONG,  // not exactly 36 fields
+    RECORD_NO_PRODUCT_CODE,    // field 1 is empty
+    RECORD_FIELD_TOO_LONG,     // a field is longer than its width
+    RECORD_CODE_NOT_ONE        // a code field is not exactly one character
 };
 
 struct RecordCheck {
-    int fault;                              // RecordFault
-    int field;                              // the field at fault (1 to 36), 0 for the whole line
-    char text[RECORD_FAULT_TEXT_MAX + 1];   // e.g. "field 7 (ZIP or postal code) longer than 11"
+    int fault;                             // RecordFault
+    int field;                             // the field at fault (1 to 36), 0 for the whole line
+    char text[RECORD_FAULT_TEXT_MAX + 1];  // e.g. "field 7 (ZIP or postal code) longer than 11"
 };
 
 // Checks one record line of length bytes and reports its first fault.

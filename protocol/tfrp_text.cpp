@@ -8,17 +8,15 @@
 
 namespace {
 
-const char kLineEnd[] = "\r\n";
+const char LineEnd[] = "\r\n";
 
 struct Words {
     const char* start[4];
     size_t length[4];
-    int count;   // words found; 5 stands for "more than four"
+    int count;  // words found; 5 stands for "more than four"
 };
 
-int IsPrintable(unsigned char c) {
-    return c >= 32 && c <= 126;
-}
+int IsPrintable(unsigned char c) { return c >= 32 && c <= 126; }
 
 // Appends length characters of text to the line; 0 once the line no longer
 // fits whole (the line is then refused as a whole, never sent cut).
@@ -38,10 +36,10 @@ int AppendDecimal(BoundedText* line, uint32_t value) {
 }
 
 int AppendHex8(BoundedText* line, uint32_t value) {
-    static const char kHex[] = "0123456789abcdef";
+    static const char hex[] = "0123456789abcdef";
     char text[8];
     for (int i = 7; i >= 0; --i) {
-        text[i] = kHex[value & 0xF];
+        text[i] = hex[value & 0xF];
         value >>= 4;
     }
     return Append(line, text, sizeof text);
@@ -49,7 +47,7 @@ int AppendHex8(BoundedText* line, uint32_t value) {
 
 // Finishes a composed line: CR LF, and the length unless it outgrew a line.
 size_t EndLine(BoundedText* line, int ok) {
-    if (!ok || !AppendText(line, kLineEnd) || line->stored > TFRP_LINE_MAX) {
+    if (!ok || !AppendText(line, LineEnd) || line->stored > TFRP_LINE_MAX) {
         if (line->buffer != NULL) {
             line->buffer[0] = '\0';
         }
@@ -85,7 +83,7 @@ int SplitWords(const char* line, size_t length, int maxWords, Words* words) {
         }
         size_t start = i;
         if (words->count == maxWords - 1) {
-            i = length;   // the last word takes the rest
+            i = length;  // the last word takes the rest
         } else {
             while (i < length && line[i] != ' ') {
                 ++i;
@@ -98,7 +96,7 @@ int SplitWords(const char* line, size_t length, int maxWords, Words* words) {
         words->length[words->count] = i - start;
         ++words->count;
         if (i < length) {
-            ++i;   // the separating space
+            ++i;  // the separating space
             if (i == length) {
                 return 0;
             }
@@ -166,27 +164,23 @@ uint32_t TfrpCrc32(uint32_t crc, const void* data, size_t bytes) {
     return ~crc;
 }
 
-int TfrpIsProductId(const char* text) {
-    return IsWord(text, TFRP_PRODUCT_MAX);
-}
+int TfrpIsProductId(const char* text) { return IsWord(text, TFRP_PRODUCT_MAX); }
 
 size_t TfrpComposeHello(char* out, size_t bytes, long version, const char* productId) {
     BoundedText line;
     TextStart(&line, out, bytes);
-    int ok = version >= 1 && version <= 999 && TfrpIsProductId(productId) &&
-             AppendText(&line, "TFRP ") &&
-             AppendDecimal(&line, static_cast<uint32_t>(version)) &&
-             AppendText(&line, " ") && AppendText(&line, productId);
+    int ok = version >= 1 && version <= 999 && TfrpIsProductId(productId) && AppendText(&line, "TFRP ") &&
+             AppendDecimal(&line, static_cast<uint32_t>(version)) && AppendText(&line, " ") &&
+             AppendText(&line, productId);
     return EndLine(&line, ok);
 }
 
 size_t TfrpComposeOk(char* out, size_t bytes, long version, const char* name) {
     BoundedText line;
     TextStart(&line, out, bytes);
-    int ok = version >= 1 && version <= 999 && IsWord(name, TFRP_NAME_MAX) &&
-             AppendText(&line, "OK ") &&
-             AppendDecimal(&line, static_cast<uint32_t>(version)) &&
-             AppendText(&line, " ") && AppendText(&line, name);
+    int ok = version >= 1 && version <= 999 && IsWord(name, TFRP_NAME_MAX) && AppendText(&line, "OK ") &&
+             AppendDecimal(&line, static_cast<uint32_t>(version)) && AppendText(&line, " ") &&
+             AppendText(&line, name);
     return EndLine(&line, ok);
 }
 
@@ -194,16 +188,14 @@ size_t TfrpComposeRecord(char* out, size_t bytes, uint32_t length, uint32_t crc)
     BoundedText line;
     TextStart(&line, out, bytes);
     int ok = length >= 1 && length <= TFRP_RECORD_MAX && AppendText(&line, "RECORD ") &&
-             AppendDecimal(&line, length) && AppendText(&line, " ") &&
-             AppendHex8(&line, crc);
+             AppendDecimal(&line, length) && AppendText(&line, " ") && AppendHex8(&line, crc);
     return EndLine(&line, ok);
 }
 
 size_t TfrpComposeAck(char* out, size_t bytes, uint32_t receipt) {
     BoundedText line;
     TextStart(&line, out, bytes);
-    int ok = receipt >= 1 && AppendText(&line, "ACK ") &&
-             AppendDecimal(&line, receipt);
+    int ok = receipt >= 1 && AppendText(&line, "ACK ") && AppendDecimal(&line, receipt);
     return EndLine(&line, ok);
 }
 
@@ -289,8 +281,7 @@ int TfrpParseLine(const char* line, size_t length, TfrpMessage* out) {
             out->kind = TFRP_MSG_HELLO;
         }
     } else if (WordIs(words, 0, "OK") && words.count == 3) {
-        if (ParseDecimal(words.start[1], words.length[1], 999, &number) &&
-            words.length[2] <= TFRP_NAME_MAX) {
+        if (ParseDecimal(words.start[1], words.length[1], 999, &number) && words.length[2] <= TFRP_NAME_MAX) {
             out->version = static_cast<long>(number);
             CopyTextUpTo(out->word, sizeof out->word, words.start[2], words.length[2]);
             out->kind = TFRP_MSG_OK;
@@ -338,15 +329,14 @@ void TfrpLineReset(TfrpLineReader* reader) {
 }
 
 int TfrpLineFeed(TfrpLineReader* reader, char byte) {
-    if (byte == '\n' && reader->used > 0 && reader->line[reader->used - 1] == '\r' &&
-        !reader->overlong) {
+    if (byte == '\n' && reader->used > 0 && reader->line[reader->used - 1] == '\r' && !reader->overlong) {
         reader->used -= 1;
         reader->line[reader->used] = '\0';
         return TFRP_LINE_DONE;
     }
     if (reader->overlong) {
         if (byte == '\n') {
-            TfrpLineReset(reader);   // the overlong line has ended; start afresh
+            TfrpLineReset(reader);  // the overlong line has ended; start afresh
         }
         return TFRP_LINE_MORE;
     }

@@ -9,14 +9,14 @@
 #include <stdint.h>
 
 enum {
-    TFRP_VERSION_MIN = 1,         // the oldest version this code speaks
-    TFRP_VERSION_MAX = 2,         // the newest version this code speaks
-    TFRP_VERSION_DISCLOSE = 2,    // the first version with DISCLOSE
-    TFRP_LINE_MAX = 128,          // bytes of one control line, CR LF included
-    TFRP_RECORD_MAX = 4096,       // the largest record a RECORD may announce
-    TFRP_PRODUCT_MAX = 15,        // characters of a product identifier
-    TFRP_NAME_MAX = 31,           // characters of a receiver's name
-    TFRP_TEXT_MAX = 95            // characters of an ERR explanation
+    TFRP_VERSION_MIN = 1,       // the oldest version this code speaks
+    TFRP_VERSION_MAX = 2,       // the newest version this code speaks
+    TFRP_VERSION_DISCLOSE = 2,  // the first version with DISCLOSE
+    TFRP_LINE_MAX = 128,        // bytes of one control line, CR LF included
+    TFRP_RECORD_MAX = 4096,     // the largest record a RECORD may announce
+    TFRP_PRODUCT_MAX = 15,      // characters of a product identifier
+    TFRP_NAME_MAX = 31,         // characters of a receiver's name
+    TFRP_TEXT_MAX = 95          // characters of an ERR explanation
 };
 
 // Error codes of ERR answers.
@@ -35,14 +35,14 @@ enum {
 
 enum TfrpKind {
     TFRP_MSG_INVALID = 0,
-    TFRP_MSG_HELLO,    // TFRP <version> <product>
-    TFRP_MSG_OK,       // OK <version> <name>
-    TFRP_MSG_RECORD,   // RECORD <length> <crc>
-    TFRP_MSG_ACK,      // ACK <receipt>
-    TFRP_MSG_ERR,      // ERR <code> <text>
-    TFRP_MSG_BYE,      // BYE
-    TFRP_MSG_DISCLOSE, // DISCLOSE yes|no (version 2 on)
-    TFRP_MSG_ACCEPTED  // OK alone: the receiver took a DISCLOSE
+    TFRP_MSG_HELLO,     // TFRP <version> <product>
+    TFRP_MSG_OK,        // OK <version> <name>
+    TFRP_MSG_RECORD,    // RECORD <length> <crc>
+    TFRP_MSG_ACK,       // ACK <receipt>
+    TFRP_MSG_ERR,       // ERR <code> <text>
+    TFRP_MSG_BYE,       // BYE
+    TFRP_MSG_DISCLOSE,  // DISCLOSE yes|no (version 2 on)
+    TFRP_MSG_ACCEPTED   // OK alone: the receiver took a DISCLOSE
 };
 
 // The answer a DISCLOSE carries: may the maker offer the player's
@@ -51,15 +51,15 @@ enum { TFRP_DISCLOSE_NO = 0, TFRP_DISCLOSE_YES = 1 };
 
 // One parsed control line. Only the members of its kind are meaningful.
 struct TfrpMessage {
-    int kind;                        // TfrpKind
-    long version;                    // HELLO, OK
-    uint32_t length;                 // RECORD
-    uint32_t crc;                    // RECORD
-    uint32_t receipt;                // ACK
-    int code;                        // ERR
-    int disclose;                    // DISCLOSE: TFRP_DISCLOSE_YES or TFRP_DISCLOSE_NO
-    char word[TFRP_NAME_MAX + 1];    // HELLO: product identifier; OK: receiver's name
-    char text[TFRP_TEXT_MAX + 1];    // ERR: explanation
+    int kind;                      // TfrpKind
+    long version;                  // HELLO, OK
+    uint32_t length;               // RECORD
+    uint32_t crc;                  // RECORD
+    uint32_t receipt;              // ACK
+    int code;                      // ERR
+    int disclose;                  // DISCLOSE: TFRP_DISCLOSE_YES or TFRP_DISCLOSE_NO
+    char word[TFRP_NAME_MAX + 1];  // HELLO: product identifier; OK: receiver's name
+    char text[TFRP_TEXT_MAX + 1];  // ERR: explanation
 };
 
 // CRC-32 (IEEE, as zlib's crc32) of data, continuing from crc (0 to start).
@@ -95,13 +95,13 @@ int TfrpParseLine(const char* line, size_t length, TfrpMessage* out);
 struct TfrpLineReader {
     char line[TFRP_LINE_MAX + 1];
     size_t used;
-    int overlong;   // the current line has passed TFRP_LINE_MAX
+    int overlong;  // the current line has passed TFRP_LINE_MAX
 };
 
 enum {
-    TFRP_LINE_MORE = 0,      // the byte was taken; the line goes on
-    TFRP_LINE_DONE = 1,      // the byte ended a line: line[0..used) holds it without CR LF
-    TFRP_LINE_TOO_LONG = 2   // the line passed TFRP_LINE_MAX (reported once, at the byte that did)
+    TFRP_LINE_MORE = 0,     // the byte was taken; the line goes on
+    TFRP_LINE_DONE = 1,     // the byte ended a line: line[0..used) holds it without CR LF
+    TFRP_LINE_TOO_LONG = 2  // the line passed TFRP_LINE_MAX (reported once, at the byte that did)
 };
 
 void TfrpLineReset(TfrpLineReader* reader);

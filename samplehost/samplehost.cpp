@@ -140,20 +140,21 @@ BOOL CALLBACK FindInputDialog(HWND window, LPARAM found) {
 
 HWND lastHandled = NULL;
 DWORD pauseMs = 0;
-bool sendChosen = false;   // Send instead of Print on the method screen
-bool copyChosen = false;   // Print on the success screen instead of Continue
-bool tour = false;         // show every screen (two registrations)
+bool sendChosen = false;     // Send instead of Print on the method screen
+bool copyChosen = false;     // Print on the success screen instead of Continue
+bool tour = false;           // show every screen (two registrations)
 int registrationNumber = 0;  // of this session, from 1
-int requiredVisits = 0;    // times the required form was filled in
-bool retried = false;      // Retry was pressed on a problem screen
-HWND shown = NULL;  // a filled-in screen left on view until pauseMs have passed
+int requiredVisits = 0;      // times the required form was filled in
+bool retried = false;        // Retry was pressed on a problem screen
+HWND shown = NULL;           // a filled-in screen left on view until pauseMs have passed
 const char* shownName = "";
 DWORD shownAt = 0;
 
 // True for the message box the required form shows when a field is empty.
 bool IsMissingFieldMessage(HWND dialog) {
     HWND owner = GetWindow(dialog, GW_OWNER);
-    return owner != NULL && GetDlgItem(owner, FIELD_FIRST_NAME) != NULL && GetDlgItem(dialog, FIELD_FIRST_NAME) == NULL;
+    return owner != NULL && GetDlgItem(owner, FIELD_FIRST_NAME) != NULL &&
+           GetDlgItem(dialog, FIELD_FIRST_NAME) == NULL;
 }
 
 int ChildCount(HWND dialog) {
@@ -172,7 +173,7 @@ const char* Fill(HWND dialog) {
     if (has(BUTTON_REGISTER_NOW) && has(BUTTON_REGISTER_LATER)) {
         return "welcome";
     } else if (has(BUTTON_CANCEL) && has(PROBLEM_MESSAGE)) {
-        return "status";   // shows the transmission's progress: left alone
+        return "status";  // shows the transmission's progress: left alone
     } else if (IsMissingFieldMessage(dialog)) {
         return "missing-field";
     } else if (GetDlgItem(dialog, METHOD_TEXT) != NULL) {
@@ -197,7 +198,8 @@ const char* Fill(HWND dialog) {
     } else if (GetDlgItem(dialog, BUTTON_SOUND_BLASTER) != NULL) {
         Press(dialog, BUTTON_SOUND_BLASTER);
         return "hardware";
-    } else if (GetDlgItem(dialog, PROBLEM_MESSAGE) != NULL && GetDlgItem(dialog, BUTTON_REGISTER_LATER) != NULL) {
+    } else if (GetDlgItem(dialog, PROBLEM_MESSAGE) != NULL &&
+               GetDlgItem(dialog, BUTTON_REGISTER_LATER) != NULL) {
         return "problem";
     } else if (has(FIELD_PREFIX)) {
         return "outside-line";
@@ -222,7 +224,8 @@ void Leave(HWND dialog, const char* name) {
         Press(dialog, retry ? BUTTON_SEND : BUTTON_REGISTER_LATER);
     } else if (strcmp(name, "success") == 0) {
         Press(dialog, copyChosen ? BUTTON_PRINT : BUTTON_CONTINUE);
-    } else if (strcmp(name, "welcome") == 0 || strcmp(name, "details") == 0 || strcmp(name, "required") == 0) {
+    } else if (strcmp(name, "welcome") == 0 || strcmp(name, "details") == 0 ||
+               strcmp(name, "required") == 0) {
         Press(dialog, BUTTON_REGISTER_NOW);
     } else if (GetDlgItem(dialog, BUTTON_CONTINUE) != NULL) {
         Press(dialog, BUTTON_CONTINUE);
@@ -272,9 +275,9 @@ enum { MENU_REGISTER = 1001, MENU_EXIT = 1002 };
 struct GameState {
     bool scripted;
     bool registering;
-    bool registeredOnce;        // a registration has ended in this session
+    bool registeredOnce;  // a registration has ended in this session
     LONG lastResult;
-    RegCounters last;           // the last call's counters (they describe that call alone)
+    RegCounters last;  // the last call's counters (they describe that call alone)
     LONG lastRegistered;
     unsigned long totalRegistered;  // what the game keeps across calls
     unsigned long totalBypassed;
@@ -343,9 +346,10 @@ void Paint(HWND host) {
 
     char text[512];
     if (!game.registeredOnce) {
-        lstrcpynA(text, "Starfield Skirmish\n\nChoose Game > Register... to register your copy.", sizeof text);
+        lstrcpynA(text, "Starfield Skirmish\n\nChoose Game > Register... to register your copy.",
+                  sizeof text);
     } else {
-        const char* outcome = game.lastResult != 0            ? "could not start"
+        const char* outcome = game.lastResult != 0             ? "could not start"
                               : game.last.timesRegistered != 0 ? "registered"
                               : game.last.timesBypassed != 0   ? "left for later"
                                                                : "left without delivery";
@@ -353,9 +357,9 @@ void Paint(HWND host) {
                   "Starfield Skirmish\n\nLast registration: %s\n"
                   "(result %ld, registered %u, bypassed %u, run %u, flag %ld)\n\n"
                   "This session: registered %lu, bypassed %lu, runs %lu",
-                  outcome, static_cast<long>(game.lastResult), game.last.timesRegistered, game.last.timesBypassed,
-                  game.last.timesRun, static_cast<long>(game.lastRegistered), game.totalRegistered,
-                  game.totalBypassed, game.totalRun);
+                  outcome, static_cast<long>(game.lastResult), game.last.timesRegistered,
+                  game.last.timesBypassed, game.last.timesRun, static_cast<long>(game.lastRegistered),
+                  game.totalRegistered, game.totalBypassed, game.totalRun);
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(230, 230, 255));
@@ -366,37 +370,37 @@ void Paint(HWND host) {
 
 LRESULT CALLBACK GameWindowProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case MENU_REGISTER:
-            RunRegistration(host);
-            if (game.scripted) {
-                // A tour registers a second time (by print) before the end.
-                const bool again = tour && registrationNumber == 1;
-                PostMessageA(host, WM_COMMAND, again ? MENU_REGISTER : MENU_EXIT, 0);
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case MENU_REGISTER:
+                    RunRegistration(host);
+                    if (game.scripted) {
+                        // A tour registers a second time (by print) before the end.
+                        const bool again = tour && registrationNumber == 1;
+                        PostMessageA(host, WM_COMMAND, again ? MENU_REGISTER : MENU_EXIT, 0);
+                    }
+                    return 0;
+                case MENU_EXIT:
+                    DestroyWindow(host);
+                    return 0;
+                default:
+                    break;
             }
+            break;
+        case WM_CLOSE:
+            if (game.registering) {
+                return 0;  // the registration's own screens end first
+            }
+            break;
+        case WM_PAINT:
+            Paint(host);
             return 0;
-        case MENU_EXIT:
-            DestroyWindow(host);
+        case WM_DESTROY:
+            WEP(0);  // three-dimensional controls off before the module goes
+            PostQuitMessage(game.exitCode);
             return 0;
         default:
             break;
-        }
-        break;
-    case WM_CLOSE:
-        if (game.registering) {
-            return 0;  // the registration's own screens end first
-        }
-        break;
-    case WM_PAINT:
-        Paint(host);
-        return 0;
-    case WM_DESTROY:
-        WEP(0);  // three-dimensional controls off before the module goes
-        PostQuitMessage(game.exitCode);
-        return 0;
-    default:
-        break;
     }
     return DefWindowProcA(host, message, wParam, lParam);
 }

@@ -19,6 +19,7 @@ export DEBIAN_FRONTEND=noninteractive
 # openssl: the HTTPS tests and the main command make certificates and pins with it.
 # systemd: systemd-analyze verifies the receiver's service unit; logrotate
 # checks and runs its rotation snippet; groff-base renders its manual page.
+# clang-format and clang-tidy: the format_check and naming_check tests.
 packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest
           wine wine32:i386 fonts-wine xvfb
@@ -28,7 +29,8 @@ packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           libcpp-httplib-dev nlohmann-json3-dev libjs-chart.js libsodium-dev libpqxx-dev postgresql
           chromium chromium-driver python3-selenium
           libssl-dev nginx openssl
-          systemd logrotate groff-base)
+          systemd logrotate groff-base
+          clang-format clang-tidy)
 
 missing=()
 for p in "${packages[@]}"; do

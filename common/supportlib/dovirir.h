@@ -39,7 +39,7 @@ enum {
     DOVIRIR_ORD_SET_DISCLOSURE = 31
 };
 
-typedef void (CALLBACK* TalyProgressProc)(LONG status);
+typedef void(CALLBACK* TalyProgressProc)(LONG status);
 
 DOVIRIR_API LONG WINAPI TalyCodePrefix(char* codePrefix);
 DOVIRIR_API LONG WINAPI TalyCpuType(void);
@@ -54,10 +54,10 @@ DOVIRIR_API LONG WINAPI TalyVersionString(LONG selector, char* buffer, LONG maxC
 DOVIRIR_API LONG WINAPI TalyPrepareSend(LONG mode);
 DOVIRIR_API LONG WINAPI TalyCancelSend(void);
 DOVIRIR_API LONG WINAPI TalyStatusText(LONG code, char* buffer);
-DOVIRIR_API LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgressProc progress,
-                                     LONG arg4, const char* recordFilePath, const char* dialString,
-                                     const char* productId, LONG arg8, LONG arg9, LONG arg10,
-                                     LONG arg11, LONG arg12, LONG arg13, LONG arg14);
+DOVIRIR_API LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgressProc progress, LONG arg4,
+                                     const char* recordFilePath, const char* dialString,
+                                     const char* productId, LONG arg8, LONG arg9, LONG arg10, LONG arg11,
+                                     LONG arg12, LONG arg13, LONG arg14);
 DOVIRIR_API LONG WINAPI TalyPrintFile(const char* path, LONG mode);
 // The player's answer to the disclosure question for the next TalySendFile
 // only, which carries it beside the record and then forgets it, whatever its

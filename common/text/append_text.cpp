@@ -52,9 +52,7 @@ void TextAppendUpTo(BoundedText* out, const char* text, size_t maxChars) {
     }
 }
 
-void TextAppend(BoundedText* out, const char* text) {
-    TextAppendUpTo(out, text, static_cast<size_t>(-1));
-}
+void TextAppend(BoundedText* out, const char* text) { TextAppendUpTo(out, text, static_cast<size_t>(-1)); }
 
 void TextAppendSigned(BoundedText* out, long value, int minWidth) {
     // The magnitude in unsigned arithmetic, so the smallest value has one too.

@@ -38,8 +38,8 @@ int IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-long FindSettingValue(const char* text, size_t length, const char* section, const char* key,
-                      char* out, size_t outBytes) {
+long FindSettingValue(const char* text, size_t length, const char* section, const char* key, char* out,
+                      size_t outBytes) {
     if (out != NULL && outBytes > 0) {
         out[0] = '\0';
     }
@@ -152,8 +152,8 @@ int JoinPath(char* out, size_t bytes, const char* folder, const char* name) {
         return 0;
     }
     size_t folderLength = strlen(folder);
-    int needsSeparator = folderLength > 0 && !IsSeparator(folder[folderLength - 1]) &&
-                         folder[folderLength - 1] != ':';
+    int needsSeparator =
+        folderLength > 0 && !IsSeparator(folder[folderLength - 1]) && folder[folderLength - 1] != ':';
     BoundedText text;
     TextStart(&text, out, bytes);
     TextAppend(&text, folder);

@@ -14,8 +14,8 @@
 // counts. The value is copied into out (bounded, terminated). Returns the
 // full length of the value, which may exceed what out holds, or -1 when the
 // key is not there (out is then empty).
-long FindSettingValue(const char* text, size_t length, const char* section, const char* key,
-                      char* out, size_t outBytes);
+long FindSettingValue(const char* text, size_t length, const char* section, const char* key, char* out,
+                      size_t outBytes);
 
 // The code prefix from a settings value: its printable characters other
 // than spaces, at most maxChars of them; defaultPrefix when none is left.

@@ -17,8 +17,8 @@ extern HMODULE libraryModule;
 // TalySendFile itself calls. They live for the module because TalyCancelSend
 // and TalyPrepareSend take no handle to a transmission.
 struct SendState {
-    LONG sending;           // 1 while TalySendFile runs
-    LONG cancelRequested;   // set by TalyCancelSend while sending
+    LONG sending;          // 1 while TalySendFile runs
+    LONG cancelRequested;  // set by TalyCancelSend while sending
 };
 extern SendState sendState;
 

@@ -46,8 +46,8 @@ char* ReadWholeFile(const char* path, size_t* length) {
     if (path == NULL || path[0] == '\0') {
         return NULL;
     }
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return NULL;
     }
@@ -94,8 +94,8 @@ extern "C" LONG WINAPI TalyPrintFile(const char* path, LONG) {
         return DV_PRINT_SOURCE_UNREADABLE;
     }
     char printer[PRINTER_NAME_BYTES];
-    int result = FindPrinter(printer, sizeof printer) ? PrintText(printer, text, length)
-                                                      : DV_PRINT_NO_PRINTER;
+    int result =
+        FindPrinter(printer, sizeof printer) ? PrintText(printer, text, length) : DV_PRINT_NO_PRINTER;
     if (result == DV_PRINTED && copyWanted) {
         WriteCopy(folder, text, length);
     }

@@ -20,14 +20,13 @@ HANDLE CreateNewCopy(const char* folder, char* copyPath, size_t bytes) {
     GetLocalTime(&now);
     for (int n = 1; n <= MAX_COPIES_PER_SECOND; ++n) {
         char name[64];
-        if (!ComposeCopyName(name, sizeof name, now.wYear, now.wMonth, now.wDay, now.wHour,
-                             now.wMinute, now.wSecond, n) ||
+        if (!ComposeCopyName(name, sizeof name, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                             now.wSecond, n) ||
             !JoinPath(copyPath, bytes, folder, name)) {
             return INVALID_HANDLE_VALUE;
         }
         // CREATE_NEW fails rather than replace a file that is there.
-        HANDLE copy = CreateFileA(copyPath, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE copy = CreateFileA(copyPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
         if (copy != INVALID_HANDLE_VALUE) {
             return copy;
         }
@@ -58,8 +57,7 @@ int FindCopyFolder(char* folder, size_t bytes, int* isSet) {
         }
     } else {
         char directory[MAX_PATH];
-        if (!LibraryDirectory(directory, sizeof directory) ||
-            !JoinPath(folder, bytes, directory, value)) {
+        if (!LibraryDirectory(directory, sizeof directory) || !JoinPath(folder, bytes, directory, value)) {
             return DV_PRINT_COPY_FOLDER_MISSING;
         }
     }
@@ -78,8 +76,7 @@ int WriteCopy(const char* folder, const char* text, size_t length) {
     }
     DWORD written = 0;
     BOOL wrote = length == 0 ||
-                 (WriteFile(copy, text, static_cast<DWORD>(length), &written, NULL) &&
-                  written == length);
+                 (WriteFile(copy, text, static_cast<DWORD>(length), &written, NULL) && written == length);
     if (!CloseHandle(copy)) {
         wrote = FALSE;
     }

@@ -89,8 +89,8 @@ int PrintRows(HDC dc, HFONT font, const PrintLayout& layout, long cellWidth, con
         }
         if (rowLength > 0) {
             int y = static_cast<int>(layout.top + (rowIndex % layout.rows) * layout.lineHeight);
-            if (!ExtTextOutA(dc, static_cast<int>(layout.left), y, 0, NULL, row,
-                             static_cast<UINT>(rowLength), advances)) {
+            if (!ExtTextOutA(dc, static_cast<int>(layout.left), y, 0, NULL, row, static_cast<UINT>(rowLength),
+                             advances)) {
                 return 0;
             }
         }
@@ -130,16 +130,16 @@ int PrintText(const char* printer, const char* text, size_t length) {
     }
     int result = DV_PRINT_CANNOT_START;
     PrintPage page = MeasurePage(dc);
-    HFONT font = CreateFontA(-MulDiv(FONT_POINTS, page.dpiY, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                             FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, FontFace);
+    HFONT font = CreateFontA(-MulDiv(FONT_POINTS, page.dpiY, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             FIXED_PITCH | FF_MODERN, FontFace);
     HGDIOBJ oldFont = font != NULL ? SelectObject(dc, font) : NULL;
     TEXTMETRICA metrics;
     PrintLayout layout;
     long cellWidth = oldFont != NULL ? CellWidth(dc) : 0;
     if (font != NULL && oldFont != NULL && GetTextMetricsA(dc, &metrics) &&
-        LayOutPage(&page, MARGIN_POINTS, cellWidth, metrics.tmHeight + metrics.tmExternalLeading,
-                   MAX_COLUMNS, &layout)) {
+        LayOutPage(&page, MARGIN_POINTS, cellWidth, metrics.tmHeight + metrics.tmExternalLeading, MAX_COLUMNS,
+                   &layout)) {
         char title[TITLE_BYTES];
         ComposeJobTitle(text, length, title, sizeof title);
         DOCINFOA document;

@@ -47,8 +47,8 @@ int RestOfLineIsBlank(CardRows* rows) {
 
 }  // namespace
 
-int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute,
-                    int second, int n) {
+int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute, int second,
+                    int n) {
     if (out == NULL || bytes == 0) {
         return 0;
     }
@@ -211,11 +211,11 @@ long ComposeJobTitle(const char* text, size_t length, char* out, size_t bytes) {
     }
 }
 
-int LayOutPage(const PrintPage* page, long marginPoints, long charWidth, long lineHeight,
-               long maxColumns, PrintLayout* out) {
+int LayOutPage(const PrintPage* page, long marginPoints, long charWidth, long lineHeight, long maxColumns,
+               PrintLayout* out) {
     if (page == NULL || out == NULL || charWidth <= 0 || lineHeight <= 0 || marginPoints < 0 ||
-        page->printableWidth <= 0 || page->printableHeight <= 0 || page->dpiX <= 0 ||
-        page->dpiY <= 0 || page->offsetX < 0 || page->offsetY < 0 || maxColumns < 1) {
+        page->printableWidth <= 0 || page->printableHeight <= 0 || page->dpiX <= 0 || page->dpiY <= 0 ||
+        page->offsetX < 0 || page->offsetY < 0 || maxColumns < 1) {
         return 0;
     }
     // A paper size the printer does not report is taken as the printable
@@ -233,10 +233,14 @@ int LayOutPage(const PrintPage* page, long marginPoints, long charWidth, long li
     long long top = marginY - page->offsetY;
     long long right = paperWidth - marginX - page->offsetX;
     long long bottom = paperHeight - marginY - page->offsetY;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > page->printableWidth) right = page->printableWidth;
-    if (bottom > page->printableHeight) bottom = page->printableHeight;
+    if (left < 0)
+        left = 0;
+    if (top < 0)
+        top = 0;
+    if (right > page->printableWidth)
+        right = page->printableWidth;
+    if (bottom > page->printableHeight)
+        bottom = page->printableHeight;
     if (right - left < charWidth || bottom - top < lineHeight) {
         return 0;
     }

@@ -9,10 +9,10 @@
 // The name of the n-th printed copy of the given local time:
 // card-YYYYMMDD-HHMMSS-n.txt (the year with at least four digits, n in
 // decimal). Returns 0 when it does not fit; out is then empty.
-int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute,
-                    int second, int n);
+int ComposeCopyName(char* out, size_t bytes, int year, int month, int day, int hour, int minute, int second,
+                    int n);
 
-enum { DV_PRINT_TAB_WIDTH = 8 };        // tab stops every 8 columns
+enum { DV_PRINT_TAB_WIDTH = 8 };           // tab stops every 8 columns
 enum { DV_PRINT_MAX_FILE_BYTES = 65536 };  // larger files are not printed
 
 // Reads the text of a file to print as the rows of a page, one call of
@@ -74,7 +74,7 @@ struct PrintLayout {
 // that close to the edge, for a fixed-pitch font of charWidth by
 // lineHeight device units. At most maxColumns columns are used. Returns 0
 // when the arguments make no sense or not even one row of one column fits.
-int LayOutPage(const PrintPage* page, long marginPoints, long charWidth, long lineHeight,
-               long maxColumns, PrintLayout* out);
+int LayOutPage(const PrintPage* page, long marginPoints, long charWidth, long lineHeight, long maxColumns,
+               PrintLayout* out);
 
 #endif

@@ -33,8 +33,8 @@ size_t ReadRecordFile(const char* path, char* buffer, size_t maxBytes) {
     if (path == NULL || path[0] == '\0') {
         return 0;
     }
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return 0;
     }
@@ -62,9 +62,9 @@ size_t ReadRecordFile(const char* path, char* buffer, size_t maxBytes) {
 
 // Connects, trying again after a pause only when no connection could be
 // made (106); every other failure ends the attempts at once.
-long ConnectWithRetries(const SendTransport* transport, SendContext* context,
-                        const SendArguments* arguments, const SendSettings* settings,
-                        const char* record, size_t recordBytes, SendLink* link) {
+long ConnectWithRetries(const SendTransport* transport, SendContext* context, const SendArguments* arguments,
+                        const SendSettings* settings, const char* record, size_t recordBytes,
+                        SendLink* link) {
     long attempts = arguments->connectAttempts < 1 ? 1 : arguments->connectAttempts;
     long pauseSeconds = arguments->pauseSeconds < 0 ? 0 : arguments->pauseSeconds;
     for (long attempt = 1;; ++attempt) {
@@ -79,8 +79,7 @@ long ConnectWithRetries(const SendTransport* transport, SendContext* context,
     }
 }
 
-long Transmit(TalyProgressProc progress, const SendArguments* arguments,
-              const char* recordFilePath) {
+long Transmit(TalyProgressProc progress, const SendArguments* arguments, const char* recordFilePath) {
     SendContext context;
     context.progress = progress;
     context.cancel = &sendState.cancelRequested;
@@ -112,8 +111,7 @@ long Transmit(TalyProgressProc progress, const SendArguments* arguments,
     link.write = NULL;
     link.read = NULL;
     const SendTransport* transport = TransportOf(settings.transport);
-    long result =
-        ConnectWithRetries(transport, &context, arguments, &settings, record, recordBytes, &link);
+    long result = ConnectWithRetries(transport, &context, arguments, &settings, record, recordBytes, &link);
     if (result == 0) {
         result = transport->exchange(&context, arguments, &settings, &link, record, recordBytes);
         long ended = transport->disconnect(&context, &settings, &link);
@@ -172,10 +170,9 @@ void WINAPI TalySetDisclosure(LONG answer) {
 // listed at the top of this file; 102 when called again from inside its own
 // progress callback.
 LONG WINAPI TalySendFile(HINSTANCE, HWND, TalyProgressProc progress, LONG connectAttempts,
-                         const char* recordFilePath, const char* dialString,
-                         const char* productId, LONG pauseSeconds, LONG connectSeconds,
-                         LONG protocolVersion, LONG lineSpeed, LONG recordAttempts,
-                         LONG maxRecordBytes, LONG options) {
+                         const char* recordFilePath, const char* dialString, const char* productId,
+                         LONG pauseSeconds, LONG connectSeconds, LONG protocolVersion, LONG lineSpeed,
+                         LONG recordAttempts, LONG maxRecordBytes, LONG options) {
     if (sendState.sending) {
         return DOVIRIR_ERR_GENERIC;
     }

@@ -40,8 +40,10 @@ int EqualsIgnoringCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         char x = *a;
         char y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
         if (x != y) {
             return 0;
         }
@@ -130,13 +132,12 @@ int NormalizeComPort(const char* value, char* out, size_t bytes) {
     if (strncmp(p, "\\\\.\\", 4) == 0) {
         p += 4;
     }
-    if (!((p[0] == 'C' || p[0] == 'c') && (p[1] == 'O' || p[1] == 'o') &&
-          (p[2] == 'M' || p[2] == 'm'))) {
+    if (!((p[0] == 'C' || p[0] == 'c') && (p[1] == 'O' || p[1] == 'o') && (p[2] == 'M' || p[2] == 'm'))) {
         return 0;
     }
     p += 3;
     if (p[0] < '1' || p[0] > '9') {
-        return 0;   // no number, or a leading zero
+        return 0;  // no number, or a leading zero
     }
     long number = 0;
     size_t digits = 0;

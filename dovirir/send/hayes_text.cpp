@@ -7,17 +7,11 @@
 
 namespace {
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
-}
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // The line equals word, ignoring case.
 bool LineIs(const char* line, const char* word) {
@@ -62,16 +56,16 @@ const VerboseCode VerboseCodes[] = {
 // Numeric result codes below 10 by value; 10 and above are connections at
 // the modem's speeds.
 const int NumericCodes[10] = {
-    HAYES_OK,          // 0
-    HAYES_CONNECT,     // 1  (300 bit/s or unnamed)
-    HAYES_RING,        // 2
-    HAYES_NO_CARRIER,  // 3
-    HAYES_ERROR,       // 4
-    HAYES_CONNECT,     // 5  CONNECT 1200
-    HAYES_NO_DIALTONE, // 6
-    HAYES_BUSY,        // 7
-    HAYES_NO_ANSWER,   // 8
-    HAYES_CONNECT,     // 9  CONNECT 600 on the modems that have it
+    HAYES_OK,           // 0
+    HAYES_CONNECT,      // 1  (300 bit/s or unnamed)
+    HAYES_RING,         // 2
+    HAYES_NO_CARRIER,   // 3
+    HAYES_ERROR,        // 4
+    HAYES_CONNECT,      // 5  CONNECT 1200
+    HAYES_NO_DIALTONE,  // 6
+    HAYES_BUSY,         // 7
+    HAYES_NO_ANSWER,    // 8
+    HAYES_CONNECT,      // 9  CONNECT 600 on the modems that have it
 };
 
 long ParseSpeed(const char* text) {
@@ -172,7 +166,7 @@ int HayesReaderFeed(HayesReader* reader, char byte) {
         return result;
     }
     if (byte == '\0') {
-        return HAYES_NONE;   // line noise of a modem waking up
+        return HAYES_NONE;  // line noise of a modem waking up
     }
     if (reader->length < HAYES_LINE_MAX) {
         reader->line[reader->length++] = byte;
@@ -195,8 +189,8 @@ size_t HayesCleanDialString(const char* dial, char* out, size_t outBytes) {
         if (c == ' ' || c == '-' || c == '(' || c == ')') {
             continue;
         }
-        bool dialChar = IsDigit(c) || c == '*' || c == '#' || c == ',' || c == 'W' ||
-                        c == '@' || c == '!' || c == 'P' || c == 'T';
+        bool dialChar = IsDigit(c) || c == '*' || c == '#' || c == ',' || c == 'W' || c == '@' || c == '!' ||
+                        c == 'P' || c == 'T';
         if (!dialChar || TextStoredLength(&text) >= HAYES_DIAL_MAX || !Put(&text, c)) {
             Clear(out, outBytes);
             return 0;
@@ -256,9 +250,8 @@ int HayesCleanInitString(const char* init, char* out, size_t outBytes) {
             while (ok && IsDigit(init[i])) {
                 ok = Put(&text, init[i++]);
             }
-        } else if (c == 'B' || c == 'C' || c == 'E' || c == 'F' || c == 'L' || c == 'M' ||
-                   c == 'N' || c == 'Q' || c == 'V' || c == 'W' || c == 'X' || c == 'Y' ||
-                   c == 'Z') {
+        } else if (c == 'B' || c == 'C' || c == 'E' || c == 'F' || c == 'L' || c == 'M' || c == 'N' ||
+                   c == 'Q' || c == 'V' || c == 'W' || c == 'X' || c == 'Y' || c == 'Z') {
             ok = Put(&text, init[i++]);
             while (ok && IsDigit(init[i])) {
                 ok = Put(&text, init[i++]);
@@ -329,8 +322,8 @@ size_t HayesDataWatchScan(HayesDataWatch* watch, const char* data, size_t bytes,
         if (IsLineEnd(c)) {
             if (watch->length > 0) {
                 watch->line[watch->length] = '\0';
-                bool report = !watch->overflow &&
-                              (LineIs(watch->line, "NO CARRIER") || LineIs(watch->line, "3"));
+                bool report =
+                    !watch->overflow && (LineIs(watch->line, "NO CARRIER") || LineIs(watch->line, "3"));
                 watch->length = 0;
                 watch->overflow = 0;
                 if (report) {

@@ -11,16 +11,16 @@
 // --- Result codes ----------------------------------------------------------
 
 enum HayesResult {
-    HAYES_NONE = 0,        // no complete line yet, or a line that is no result code
+    HAYES_NONE = 0,  // no complete line yet, or a line that is no result code
     HAYES_OK,
-    HAYES_CONNECT,         // CONNECT with or without speed and suffixes
+    HAYES_CONNECT,  // CONNECT with or without speed and suffixes
     HAYES_RING,
     HAYES_NO_CARRIER,
     HAYES_ERROR,
     HAYES_NO_DIALTONE,
     HAYES_BUSY,
     HAYES_NO_ANSWER,
-    HAYES_DIAL_REFUSED     // DELAYED or BLACKLISTED: the modem refuses to dial that number now
+    HAYES_DIAL_REFUSED  // DELAYED or BLACKLISTED: the modem refuses to dial that number now
 };
 
 enum { HAYES_LINE_MAX = 80 };
@@ -33,8 +33,8 @@ enum { HAYES_LINE_MAX = 80 };
 struct HayesReader {
     char line[HAYES_LINE_MAX + 1];
     size_t length;
-    int overflow;           // the current line is longer than HAYES_LINE_MAX
-    long connectSpeed;      // speed of the last CONNECT, 0 when it named none
+    int overflow;       // the current line is longer than HAYES_LINE_MAX
+    long connectSpeed;  // speed of the last CONNECT, 0 when it named none
 };
 
 void HayesReaderReset(HayesReader* reader);
@@ -49,7 +49,7 @@ int HayesClassifyLine(const char* line, long* speed);
 
 // --- What may be sent --------------------------------------------------------
 
-enum { HAYES_DIAL_MAX = 36 };   // dial characters after ATDT; the modem's line holds 40
+enum { HAYES_DIAL_MAX = 36 };  // dial characters after ATDT; the modem's line holds 40
 
 // Reduces a dial string to the characters a modem dials: digits, * # , W @ !
 // P T (w p t are taken as W P T); blanks, dashes and round brackets are
@@ -85,7 +85,7 @@ struct HayesDataWatch {
     char line[16];
     size_t length;
     int overflow;
-    int afterLineCr;        // the last byte was the CR that ended a non-empty line
+    int afterLineCr;  // the last byte was the CR that ended a non-empty line
 };
 
 void HayesDataWatchReset(HayesDataWatch* watch);

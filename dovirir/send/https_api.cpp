@@ -22,22 +22,20 @@ int LoadHttpsApi(HttpsApi* api) {
     api->crypt32 = LoadSystemLibrary("crypt32.dll");
     HMODULE w = api->winhttp;
     HMODULE c = api->crypt32;
-    int found = Find(w, "WinHttpOpen", &api->open) & Find(w, "WinHttpConnect", &api->connect) &
-                Find(w, "WinHttpOpenRequest", &api->openRequest) &
-                Find(w, "WinHttpSetOption", &api->setOption) &
-                Find(w, "WinHttpQueryOption", &api->queryOption) &
-                Find(w, "WinHttpSetTimeouts", &api->setTimeouts) &
-                Find(w, "WinHttpSendRequest", &api->sendRequest) &
-                Find(w, "WinHttpWriteData", &api->writeData) &
-                Find(w, "WinHttpReceiveResponse", &api->receiveResponse) &
-                Find(w, "WinHttpQueryHeaders", &api->queryHeaders) &
-                Find(w, "WinHttpCloseHandle", &api->closeHandle) &
-                Find(w, "WinHttpGetDefaultProxyConfiguration", &api->getDefaultProxy) &
-                Find(w, "WinHttpGetIEProxyConfigForCurrentUser", &api->getUserProxy) &
-                Find(w, "WinHttpGetProxyForUrl", &api->getProxyForUrl) &
-                Find(c, "CryptEncodeObjectEx", &api->encodeObject) &
-                Find(c, "CryptHashCertificate", &api->hashCertificate) &
-                Find(c, "CertFreeCertificateContext", &api->freeCertificate);
+    int found =
+        Find(w, "WinHttpOpen", &api->open) & Find(w, "WinHttpConnect", &api->connect) &
+        Find(w, "WinHttpOpenRequest", &api->openRequest) & Find(w, "WinHttpSetOption", &api->setOption) &
+        Find(w, "WinHttpQueryOption", &api->queryOption) & Find(w, "WinHttpSetTimeouts", &api->setTimeouts) &
+        Find(w, "WinHttpSendRequest", &api->sendRequest) & Find(w, "WinHttpWriteData", &api->writeData) &
+        Find(w, "WinHttpReceiveResponse", &api->receiveResponse) &
+        Find(w, "WinHttpQueryHeaders", &api->queryHeaders) &
+        Find(w, "WinHttpCloseHandle", &api->closeHandle) &
+        Find(w, "WinHttpGetDefaultProxyConfiguration", &api->getDefaultProxy) &
+        Find(w, "WinHttpGetIEProxyConfigForCurrentUser", &api->getUserProxy) &
+        Find(w, "WinHttpGetProxyForUrl", &api->getProxyForUrl) &
+        Find(c, "CryptEncodeObjectEx", &api->encodeObject) &
+        Find(c, "CryptHashCertificate", &api->hashCertificate) &
+        Find(c, "CertFreeCertificateContext", &api->freeCertificate);
     if (!found) {
         FreeHttpsApi(api);
         return 0;

@@ -34,8 +34,7 @@ void CloseHandleOnce(HttpsJob* job, HINTERNET* slot) {
 
 long NewHttpsJob(HttpsJob** out) {
     *out = NULL;
-    HttpsJob* job =
-        static_cast<HttpsJob*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(HttpsJob)));
+    HttpsJob* job = static_cast<HttpsJob*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(HttpsJob)));
     if (job == NULL) {
         return DOVIRIR_ERR_MEMORY;
     }
@@ -57,8 +56,8 @@ long NewHttpsJob(HttpsJob** out) {
 
 long RunHttpsStep(SendContext* context, HttpsJob* job, HttpsStep step, DWORD milliseconds) {
     job->step = step;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(&StepThread), &job->stepModule)) {
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&StepThread),
+                            &job->stepModule)) {
         AbandonHttpsJob(job);
         return LINK_TIMEOUT;
     }
@@ -87,8 +86,7 @@ long RunHttpsStep(SendContext* context, HttpsJob* job, HttpsStep step, DWORD mil
         if (slice > static_cast<DWORD>(SEND_PUMP_MS)) {
             slice = SEND_PUMP_MS;
         }
-        if (MsgWaitForMultipleObjects(1, &job->finished, FALSE, slice, QS_ALLINPUT) ==
-            WAIT_OBJECT_0) {
+        if (MsgWaitForMultipleObjects(1, &job->finished, FALSE, slice, QS_ALLINPUT) == WAIT_OBJECT_0) {
             return job->stepResult;
         }
     }

@@ -19,20 +19,20 @@
 #include "protocol/tfrp_text.h"
 
 struct HttpsJob {
-    volatile LONG references;      // the caller and a running step
-    CRITICAL_SECTION lock;         // guards the handles and abandoned
-    HANDLE finished;               // set when a step has ended
-    HMODULE stepModule;            // this library, held by the running step's thread
+    volatile LONG references;  // the caller and a running step
+    CRITICAL_SECTION lock;     // guards the handles and abandoned
+    HANDLE finished;           // set when a step has ended
+    HMODULE stepModule;        // this library, held by the running step's thread
     HttpsApi api;
     HINTERNET session;
     HINTERNET connection;
     HINTERNET request;
-    int abandoned;                 // the caller let go; handles are closed
+    int abandoned;  // the caller let go; handles are closed
 
     // What the steps send and where.
     int secure;
     INTERNET_PORT port;
-    int proxyNamed;                // 1: through proxy, else the system's settings
+    int proxyNamed;  // 1: through proxy, else the system's settings
     DWORD connectMs;
     DWORD replyMs;
     int pinCount;
@@ -45,8 +45,8 @@ struct HttpsJob {
     char record[TFRP_RECORD_MAX];
     DWORD recordBytes;
 
-    long (*step)(HttpsJob* job);   // the step the thread runs
-    long stepResult;               // what it returned
+    long (*step)(HttpsJob* job);  // the step the thread runs
+    long stepResult;              // what it returned
 };
 
 typedef long (*HttpsStep)(HttpsJob* job);

@@ -72,7 +72,8 @@ int Prepare(HttpsJob* job, const SendArguments* arguments, const SendSettings* s
     return Widen(target.host, job->host, HTTPS_HOST_BYTES) &&
            Widen(target.path, job->path, HTTPS_PATH_BYTES) &&
            ComposeUrl(&target, job->url, sizeof job->url / sizeof job->url[0]) &&
-           (!job->proxyNamed || Widen(settings->proxy, job->proxy, sizeof job->proxy / sizeof job->proxy[0])) &&
+           (!job->proxyNamed ||
+            Widen(settings->proxy, job->proxy, sizeof job->proxy / sizeof job->proxy[0])) &&
            ComposeHttpsHeaders(headers, sizeof headers, job->recordBytes, OfferedVersion(arguments),
                                arguments->productId, DiscloseOf(arguments)) != 0 &&
            Widen(headers, job->headers, HTTPS_HEADERS_BYTES);
@@ -90,9 +91,8 @@ long StepOutcome(long stepped, long failure, SendLink* link) {
 
 }  // namespace
 
-long HttpsConnect(SendContext* context, const SendArguments* arguments,
-                  const SendSettings* settings, const char* record, size_t recordBytes,
-                  SendLink* link) {
+long HttpsConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                  const char* record, size_t recordBytes, SendLink* link) {
     link->state = NULL;
     link->write = NULL;
     link->read = NULL;
@@ -101,9 +101,9 @@ long HttpsConnect(SendContext* context, const SendArguments* arguments,
     }
     // No URL, a proxy that cannot be reached, pins that cannot be read or
     // pins for a connection without TLS: nothing can be delivered safely.
-    if (!settings->urlValid || settings->proxyState == SEND_PROXY_INVALID ||
-        settings->pinCount < 0 || (settings->pinCount > 0 && !settings->url.secure) ||
-        recordBytes == 0 || recordBytes > TFRP_RECORD_MAX) {
+    if (!settings->urlValid || settings->proxyState == SEND_PROXY_INVALID || settings->pinCount < 0 ||
+        (settings->pinCount > 0 && !settings->url.secure) || recordBytes == 0 ||
+        recordBytes > TFRP_RECORD_MAX) {
         return DOVIRIR_ERR_CONNECT;
     }
     HttpsJob* job = NULL;
@@ -118,16 +118,16 @@ long HttpsConnect(SendContext* context, const SendArguments* arguments,
         return DOVIRIR_ERR_CONNECT;
     }
     link->state = job;
-    long result = StepOutcome(RunHttpsStep(context, job, OpenHttpsRequest,
-                                           job->connectMs + HTTPS_STEP_SLACK_MS),
-                              DOVIRIR_ERR_CONNECT, link);
+    long result =
+        StepOutcome(RunHttpsStep(context, job, OpenHttpsRequest, job->connectMs + HTTPS_STEP_SLACK_MS),
+                    DOVIRIR_ERR_CONNECT, link);
     if (result == 0) {
         result = SendPump(context, DV_STATUS_LOGGING_ON) ? DOVIRIR_ERR_USER_ABORT : 0;
     }
     if (result == 0) {
-        result = StepOutcome(RunHttpsStep(context, job, SendHttpsHeaders,
-                                          job->connectMs + job->replyMs + HTTPS_STEP_SLACK_MS),
-                             DOVIRIR_ERR_CONNECT, link);
+        result = StepOutcome(
+            RunHttpsStep(context, job, SendHttpsHeaders, job->connectMs + job->replyMs + HTTPS_STEP_SLACK_MS),
+            DOVIRIR_ERR_CONNECT, link);
     }
     if (result != 0 && link->state != NULL) {
         AbandonHttpsJob(job);
@@ -136,24 +136,22 @@ long HttpsConnect(SendContext* context, const SendArguments* arguments,
     return result;
 }
 
-long HttpsExchange(SendContext* context, const SendArguments*, const SendSettings*,
-                   SendLink* link, const char*, size_t) {
+long HttpsExchange(SendContext* context, const SendArguments*, const SendSettings*, SendLink* link,
+                   const char*, size_t) {
     HttpsJob* job = static_cast<HttpsJob*>(link->state);
     if (SendPump(context, DV_STATUS_SENDING)) {
         return DOVIRIR_ERR_USER_ABORT;
     }
-    long result = StepOutcome(
-        RunHttpsStep(context, job, WriteHttpsBody, job->replyMs + HTTPS_STEP_SLACK_MS),
-        DOVIRIR_ERR_TRANSMIT, link);
+    long result = StepOutcome(RunHttpsStep(context, job, WriteHttpsBody, job->replyMs + HTTPS_STEP_SLACK_MS),
+                              DOVIRIR_ERR_TRANSMIT, link);
     if (result != 0) {
         return result;
     }
     if (SendPump(context, DV_STATUS_WAITING_ACK)) {
         return DOVIRIR_ERR_USER_ABORT;
     }
-    result = StepOutcome(
-        RunHttpsStep(context, job, ReceiveHttpsAnswer, job->replyMs + HTTPS_STEP_SLACK_MS),
-        DOVIRIR_ERR_TRANSMIT, link);
+    result = StepOutcome(RunHttpsStep(context, job, ReceiveHttpsAnswer, job->replyMs + HTTPS_STEP_SLACK_MS),
+                         DOVIRIR_ERR_TRANSMIT, link);
     if (result == 0) {
         // Acknowledged: a cancel now changes nothing.
         SendPump(context, DV_STATUS_RECEIVED);

@@ -24,13 +24,10 @@ int StartsWithIgnoringCase(const char* text, const char* prefix) {
 int IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int IsHostNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '.' ||
-           c == '-' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '.' || c == '-' || c == '_';
 }
 
-int IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+int IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Reads a host at *p into out: a name or IPv4 address, or an IPv6 address
 // in brackets (kept with them). Returns 0 when there is none or it does not
@@ -119,18 +116,26 @@ int IsIpv4(const char* host, long* first) {
 }
 
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (IsDigit(c)) return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (IsDigit(c))
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
 int HexValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -277,8 +282,7 @@ int ParseCertificatePins(const char* value, unsigned char pins[][HTTPS_PIN_BYTES
             ++end;
         }
         unsigned char pin[HTTPS_PIN_BYTES];
-        if (count >= maxPins || count >= HTTPS_PINS_MAX ||
-            !DecodePin(p, static_cast<size_t>(end - p), pin)) {
+        if (count >= maxPins || count >= HTTPS_PINS_MAX || !DecodePin(p, static_cast<size_t>(end - p), pin)) {
             if (count > 0) {
                 memset(pins, 0, static_cast<size_t>(count) * HTTPS_PIN_BYTES);
             }
@@ -289,8 +293,8 @@ int ParseCertificatePins(const char* value, unsigned char pins[][HTTPS_PIN_BYTES
     }
 }
 
-size_t ComposeHttpsHeaders(char* out, size_t bytes, size_t recordBytes, long version,
-                           const char* productId, int disclose) {
+size_t ComposeHttpsHeaders(char* out, size_t bytes, size_t recordBytes, long version, const char* productId,
+                           int disclose) {
     if (out == NULL || bytes == 0) {
         return 0;
     }

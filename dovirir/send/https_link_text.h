@@ -19,10 +19,10 @@ enum {
 // Where the registration goes: an https:// URL, or an http:// one to a
 // loopback host (a receiver behind a proxy on the same machine).
 struct HttpsTarget {
-    int secure;                    // 1 https, 0 http
-    char host[HTTPS_HOST_BYTES];   // a name, an IPv4 address or an IPv6 address in brackets
-    long port;                     // 443 or 80 when the URL names none
-    char path[HTTPS_PATH_BYTES];   // starts with '/'; "/" when the URL names none
+    int secure;                   // 1 https, 0 http
+    char host[HTTPS_HOST_BYTES];  // a name, an IPv4 address or an IPv6 address in brackets
+    long port;                    // 443 or 80 when the URL names none
+    char path[HTTPS_PATH_BYTES];  // starts with '/'; "/" when the URL names none
 };
 
 // Parses the URL setting: scheme "https://" or "http://" (either case), a
@@ -57,8 +57,8 @@ int ParseCertificatePins(const char* value, unsigned char pins[][HTTPS_PIN_BYTES
 // TFRP_DISCLOSE_YES or TFRP_DISCLOSE_NO and version is 2 or more (any other
 // disclose: the player gave no answer, and the header is left out). Returns
 // the length, or 0 when they do not fit.
-size_t ComposeHttpsHeaders(char* out, size_t bytes, size_t recordBytes, long version,
-                           const char* productId, int disclose);
+size_t ComposeHttpsHeaders(char* out, size_t bytes, size_t recordBytes, long version, const char* productId,
+                           int disclose);
 
 // The result code of an answer: its HTTP status and the values of its
 // Tallyform-Receipt and Tallyform-Error headers (empty when absent). 0 for

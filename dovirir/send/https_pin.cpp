@@ -18,8 +18,8 @@ int ServerKeyMatchesPin(HttpsJob* job) {
     DWORD encodedBytes = 0;
     int matches = 0;
     if (api.encodeObject(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO,
-                         &certificate->pCertInfo->SubjectPublicKeyInfo, CRYPT_ENCODE_ALLOC_FLAG,
-                         NULL, &encoded, &encodedBytes)) {
+                         &certificate->pCertInfo->SubjectPublicKeyInfo, CRYPT_ENCODE_ALLOC_FLAG, NULL,
+                         &encoded, &encodedBytes)) {
         BYTE digest[HTTPS_PIN_BYTES];
         DWORD digestBytes = sizeof digest;
         if (api.hashCertificate(0, CALG_SHA_256, 0, encoded, encodedBytes, digest, &digestBytes) &&

@@ -45,7 +45,7 @@ void ApplySystemProxy(HttpsJob* job) {
         FreeText(fixed.lpszProxy);
         FreeText(fixed.lpszProxyBypass);
         if (named) {
-            return;   // the session was opened with it
+            return;  // the session was opened with it
         }
     }
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user;

@@ -48,8 +48,8 @@ long OpenHttpsRequest(HttpsJob* job) {
         session = api.open(UserAgent, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                            WINHTTP_NO_PROXY_BYPASS, 0);
     } else if (job->proxyNamed) {
-        session = api.open(UserAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, job->proxy,
-                           WINHTTP_NO_PROXY_BYPASS, 0);
+        session =
+            api.open(UserAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, job->proxy, WINHTTP_NO_PROXY_BYPASS, 0);
     } else {
         session = api.open(UserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                            WINHTTP_NO_PROXY_BYPASS, 0);
@@ -63,8 +63,7 @@ long OpenHttpsRequest(HttpsJob* job) {
     }
     // A redirect is an answer, never followed: the record goes to the URL
     // the maker set and nowhere else.
-    if (!SetNumber(job, session, WINHTTP_OPTION_REDIRECT_POLICY,
-                   WINHTTP_OPTION_REDIRECT_POLICY_NEVER)) {
+    if (!SetNumber(job, session, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER)) {
         return DOVIRIR_ERR_CONNECT;
     }
     int connectMs = static_cast<int>(job->connectMs);
@@ -77,17 +76,16 @@ long OpenHttpsRequest(HttpsJob* job) {
     if (!KeepHttpsHandle(job, &job->connection, api.connect(session, job->host, job->port, 0))) {
         return DOVIRIR_ERR_CONNECT;
     }
-    HINTERNET request = api.openRequest(job->connection, L"POST", job->path, NULL,
-                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                        job->secure ? WINHTTP_FLAG_SECURE : 0);
+    HINTERNET request = api.openRequest(job->connection, L"POST", job->path, NULL, WINHTTP_NO_REFERER,
+                                        WINHTTP_DEFAULT_ACCEPT_TYPES, job->secure ? WINHTTP_FLAG_SECURE : 0);
     if (!KeepHttpsHandle(job, &job->request, request)) {
         return DOVIRIR_ERR_CONNECT;
     }
     // One request per connection: nothing of it stays open in the system's
     // pool once the delivery is over.
     if (!SetNumber(job, request, WINHTTP_OPTION_DISABLE_FEATURE,
-                   WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES |
-                       WINHTTP_DISABLE_AUTHENTICATION | WINHTTP_DISABLE_KEEP_ALIVE)) {
+                   WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION |
+                       WINHTTP_DISABLE_KEEP_ALIVE)) {
         return DOVIRIR_ERR_CONNECT;
     }
     // With pins, the key decides (checked once the connection stands); the
@@ -95,8 +93,7 @@ long OpenHttpsRequest(HttpsJob* job) {
     if (job->secure && job->pinCount > 0 &&
         !SetNumber(job, request, WINHTTP_OPTION_SECURITY_FLAGS,
                    SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
-                       SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
-                       SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE)) {
+                       SECURITY_FLAG_IGNORE_CERT_DATE_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE)) {
         return DOVIRIR_ERR_CONNECT;
     }
     if (job->secure && !job->proxyNamed) {
@@ -106,8 +103,8 @@ long OpenHttpsRequest(HttpsJob* job) {
 }
 
 long SendHttpsHeaders(HttpsJob* job) {
-    if (!job->api.sendRequest(job->request, job->headers, static_cast<DWORD>(-1L),
-                              WINHTTP_NO_REQUEST_DATA, 0, job->recordBytes, 0)) {
+    if (!job->api.sendRequest(job->request, job->headers, static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0,
+                              job->recordBytes, 0)) {
         return DOVIRIR_ERR_CONNECT;
     }
     if (job->secure && job->pinCount > 0 && !ServerKeyMatchesPin(job)) {
@@ -120,8 +117,7 @@ long WriteHttpsBody(HttpsJob* job) {
     DWORD sent = 0;
     while (sent < job->recordBytes) {
         DWORD written = 0;
-        if (!job->api.writeData(job->request, job->record + sent, job->recordBytes - sent,
-                                &written) ||
+        if (!job->api.writeData(job->request, job->record + sent, job->recordBytes - sent, &written) ||
             written == 0) {
             return DOVIRIR_ERR_TRANSMIT;
         }
@@ -137,8 +133,7 @@ long ReceiveHttpsAnswer(HttpsJob* job) {
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!job->api.queryHeaders(job->request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                               WINHTTP_NO_HEADER_INDEX)) {
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
         return DOVIRIR_ERR_TRANSMIT;
     }
     char receipt[16];

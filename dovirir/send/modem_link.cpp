@@ -21,7 +21,7 @@ enum {
     AWAIT_TIMEOUT = -1,
     AWAIT_CANCELLED = -2,
     AWAIT_PORT_FAILED = -3,
-    AWAIT_CANCELLED_UNSENT = -4   // cancelled before the command went out
+    AWAIT_CANCELLED_UNSENT = -4  // cancelled before the command went out
 };
 
 // Defaults and bounds of the settings and arguments a modem depends on.
@@ -34,19 +34,19 @@ enum {
     DEFAULT_GUARD_MS = 1000,
     MIN_GUARD_MS = 100,
     MAX_GUARD_MS = 10000,
-    COMMAND_GAP_MS = 100      // a modem may need a moment after a result before the next "AT"
+    COMMAND_GAP_MS = 100  // a modem may need a moment after a result before the next "AT"
 };
 
 struct ModemLine {
     HANDLE port;
     long lineSpeed;
-    HayesReader reader;       // result codes in command mode
-    HayesDataWatch watch;     // the carrier-lost report in the data phase
+    HayesReader reader;    // result codes in command mode
+    HayesDataWatch watch;  // the carrier-lost report in the data phase
     char pending[MODEM_CHUNK];
     size_t pendingStart;
     size_t pendingEnd;
-    int skipLf;               // the CONNECT line ended with CR; its LF is framing, not data
-    int lineLost;             // the modem reported the carrier lost
+    int skipLf;    // the CONNECT line ended with CR; its LF is framing, not data
+    int lineLost;  // the modem reported the carrier lost
 };
 
 long Bounded(long value, long fallback, long low, long high) {
@@ -65,9 +65,7 @@ int Pump(SendContext* context, long status, int honourCancel) {
     return SendPump(context, status) && honourCancel;
 }
 
-DWORD Elapsed(DWORD start) {
-    return GetTickCount() - start;
-}
+DWORD Elapsed(DWORD start) { return GetTickCount() - start; }
 
 // Reads what the port has, waiting at most one read slice. Returns 1 when
 // bytes arrived, 0 when none, AWAIT_PORT_FAILED when the port failed.
@@ -94,8 +92,8 @@ int FillPending(ModemLine* line) {
 
 // Writes all bytes within milliseconds, in slices the line carries in about
 // one pump interval. Returns 0 or a LINK_* result.
-int WriteAll(ModemLine* line, SendContext* context, const char* data, size_t bytes,
-             DWORD milliseconds, int honourCancel) {
+int WriteAll(ModemLine* line, SendContext* context, const char* data, size_t bytes, DWORD milliseconds,
+             int honourCancel) {
     size_t slice = static_cast<size_t>(line->lineSpeed / 10 * SEND_PUMP_MS / 1000);
     if (slice < 1) {
         slice = 1;
@@ -145,8 +143,7 @@ int AwaitResult(ModemLine* line, SendContext* context, DWORD milliseconds, int h
 // Sends a command line (CR appended) and waits for its result code. Once
 // begun, the line is written whole: a command cut short by a cancel would be
 // completed by whatever is sent next.
-int Command(ModemLine* line, SendContext* context, const char* text, DWORD milliseconds,
-            int honourCancel) {
+int Command(ModemLine* line, SendContext* context, const char* text, DWORD milliseconds, int honourCancel) {
     DWORD gapStart = GetTickCount();
     while (Elapsed(gapStart) < COMMAND_GAP_MS) {
         if (Pump(context, 0, honourCancel)) {
@@ -235,7 +232,7 @@ long OpenPort(ModemLine* line, const char* device) {
     ZeroMemory(&state, sizeof state);
     state.DCBlength = sizeof state;
     if (!GetCommState(line->port, &state)) {
-        return DOVIRIR_ERR_NO_COM_PORTS;   // not a serial port at all
+        return DOVIRIR_ERR_NO_COM_PORTS;  // not a serial port at all
     }
     // 8N1 without flow control: the session sends one message and waits
     // for its answer, the port runs at the line speed, and the handshake
@@ -278,8 +275,7 @@ long OpenPort(ModemLine* line, const char* device) {
 
 // --- The data phase ----------------------------------------------------
 
-int ModemRead(SendLink* link, SendContext* context, void* data, size_t bytes,
-              DWORD milliseconds) {
+int ModemRead(SendLink* link, SendContext* context, void* data, size_t bytes, DWORD milliseconds) {
     ModemLine* line = static_cast<ModemLine*>(link->state);
     if (line == NULL || line->lineLost) {
         return LINK_LOST;
@@ -354,8 +350,7 @@ int CarrierReported(ModemLine* line) {
     return lost;
 }
 
-int ModemWrite(SendLink* link, SendContext* context, const void* data, size_t bytes,
-               DWORD milliseconds) {
+int ModemWrite(SendLink* link, SendContext* context, const void* data, size_t bytes, DWORD milliseconds) {
     ModemLine* line = static_cast<ModemLine*>(link->state);
     if (line == NULL) {
         return LINK_LOST;
@@ -385,8 +380,8 @@ int ModemWrite(SendLink* link, SendContext* context, const void* data, size_t by
 
 }  // namespace
 
-long ModemConnect(SendContext* context, const SendArguments* arguments,
-                  const SendSettings* settings, SendLink* link) {
+long ModemConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                  SendLink* link) {
     link->state = NULL;
     link->read = ModemRead;
     link->write = ModemWrite;
@@ -408,8 +403,8 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
         return DOVIRIR_ERR_USER_ABORT;
     }
 
-    ModemLine* line = static_cast<ModemLine*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
-                                                        sizeof(ModemLine)));
+    ModemLine* line =
+        static_cast<ModemLine*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ModemLine)));
     if (line == NULL) {
         return DOVIRIR_ERR_MEMORY;
     }
@@ -426,8 +421,8 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
 
     DWORD commandMs = static_cast<DWORD>(
         Bounded(settings->commandSeconds, DEFAULT_COMMAND_SECONDS, 1, MAX_COMMAND_SECONDS) * 1000);
-    DWORD guardMs = static_cast<DWORD>(
-        Bounded(settings->guardMs, DEFAULT_GUARD_MS, MIN_GUARD_MS, MAX_GUARD_MS));
+    DWORD guardMs =
+        static_cast<DWORD>(Bounded(settings->guardMs, DEFAULT_GUARD_MS, MIN_GUARD_MS, MAX_GUARD_MS));
     // Reset, then the maker's initialisation; a modem that refuses it is not
     // the modem the settings were written for.
     char command[4 + sizeof init];
@@ -439,9 +434,8 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
     }
     if (result != HAYES_OK) {
         CloseLine(line);
-        return result == AWAIT_CANCELLED || result == AWAIT_CANCELLED_UNSENT
-                   ? DOVIRIR_ERR_USER_ABORT
-                   : DOVIRIR_ERR_NO_MODEM;
+        return result == AWAIT_CANCELLED || result == AWAIT_CANCELLED_UNSENT ? DOVIRIR_ERR_USER_ABORT
+                                                                             : DOVIRIR_ERR_NO_MODEM;
     }
 
     if (SendPump(context, DV_STATUS_DIALLING)) {
@@ -462,7 +456,7 @@ long ModemConnect(SendContext* context, const SendArguments* arguments,
         return 0;
     }
     if (result == AWAIT_CANCELLED_UNSENT) {
-        CloseLine(line);   // nothing was dialled
+        CloseLine(line);  // nothing was dialled
         return DOVIRIR_ERR_USER_ABORT;
     }
     if (result == AWAIT_CANCELLED || result == AWAIT_TIMEOUT) {
@@ -491,8 +485,8 @@ long ModemDisconnect(SendContext* context, const SendSettings* settings, SendLin
     SendPump(context, DV_STATUS_HANGING_UP);
     DWORD commandMs = static_cast<DWORD>(
         Bounded(settings->commandSeconds, DEFAULT_COMMAND_SECONDS, 1, MAX_COMMAND_SECONDS) * 1000);
-    DWORD guardMs = static_cast<DWORD>(
-        Bounded(settings->guardMs, DEFAULT_GUARD_MS, MIN_GUARD_MS, MAX_GUARD_MS));
+    DWORD guardMs =
+        static_cast<DWORD>(Bounded(settings->guardMs, DEFAULT_GUARD_MS, MIN_GUARD_MS, MAX_GUARD_MS));
 
     // Data still arriving is no longer wanted; the modem's own report of a
     // lost carrier among it means the modem is in command mode already, and

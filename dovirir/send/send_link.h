@@ -17,18 +17,18 @@
 // TALYFRM2 passes are the DOVIRIR_SEND_* of supportlib/dovirir_values.h
 // (docs/settings.md tells what each does).
 struct SendArguments {
-    long connectAttempts;     // argument 4: dial or connect attempts before giving up
-    long pauseSeconds;        // argument 8: seconds between two attempts
-    long connectSeconds;      // argument 9: seconds to wait for a carrier or a TCP connection
-    long protocolVersion;     // argument 10: highest session protocol version spoken
-    long lineSpeed;           // argument 11: COM port speed in bits per second
-    long recordAttempts;      // argument 12: sends of the record within one session
-    long maxRecordBytes;      // argument 13: largest record file sent; also the write block
-    long options;             // argument 14: option bits, SEND_OPTION_*
-    const char* dialString;   // argument 6
-    const char* productId;    // argument 7
-    long disclosure;          // the player's answer given by TalySetDisclosure before the
-                              // call: DOVIRIR_DISCLOSURE_YES or _NO, else none
+    long connectAttempts;    // argument 4: dial or connect attempts before giving up
+    long pauseSeconds;       // argument 8: seconds between two attempts
+    long connectSeconds;     // argument 9: seconds to wait for a carrier or a TCP connection
+    long protocolVersion;    // argument 10: highest session protocol version spoken
+    long lineSpeed;          // argument 11: COM port speed in bits per second
+    long recordAttempts;     // argument 12: sends of the record within one session
+    long maxRecordBytes;     // argument 13: largest record file sent; also the write block
+    long options;            // argument 14: option bits, SEND_OPTION_*
+    const char* dialString;  // argument 6
+    const char* productId;   // argument 7
+    long disclosure;         // the player's answer given by TalySetDisclosure before the
+                             // call: DOVIRIR_DISCLOSURE_YES or _NO, else none
 };
 
 enum { SEND_OPTION_PULSE_DIAL = 0x1 };
@@ -38,20 +38,20 @@ enum { SEND_TRANSPORT_MODEM = 0, SEND_TRANSPORT_TCP = 1, SEND_TRANSPORT_HTTPS = 
 
 // The sending part of dovirir.ini, with the defaults applied.
 struct SendSettings {
-    int transport;                 // SEND_TRANSPORT_*
-    char host[128];                // TCP: receiver's host name or address
-    long port;                     // TCP: receiver's port
-    char comPort[16];              // modem: "COM1" to "COM9" (or \\.\COMnn)
-    long lineSpeed;                // modem: bits per second; 0 takes the caller's argument
-    char initString[64];           // modem: sent after ATZ (empty sends none)
-    long commandSeconds;           // modem: seconds a command may take to be answered
-    long guardMs;                  // modem: guard time around the escape sequence
-    long replySeconds;             // all: seconds to wait for each answer of the receiver
-    int urlValid;                  // https: 1 when the URL setting was taken
-    HttpsTarget url;               // https: where the registration goes
-    int proxyState;                // https: SEND_PROXY_*
-    char proxy[HTTPS_HOST_BYTES + 8];   // https: "host:port" of the Proxy setting
-    int pinCount;                  // https: pins of the Certificate Pin setting; -1 unreadable
+    int transport;                     // SEND_TRANSPORT_*
+    char host[128];                    // TCP: receiver's host name or address
+    long port;                         // TCP: receiver's port
+    char comPort[16];                  // modem: "COM1" to "COM9" (or \\.\COMnn)
+    long lineSpeed;                    // modem: bits per second; 0 takes the caller's argument
+    char initString[64];               // modem: sent after ATZ (empty sends none)
+    long commandSeconds;               // modem: seconds a command may take to be answered
+    long guardMs;                      // modem: guard time around the escape sequence
+    long replySeconds;                 // all: seconds to wait for each answer of the receiver
+    int urlValid;                      // https: 1 when the URL setting was taken
+    HttpsTarget url;                   // https: where the registration goes
+    int proxyState;                    // https: SEND_PROXY_*
+    char proxy[HTTPS_HOST_BYTES + 8];  // https: "host:port" of the Proxy setting
+    int pinCount;                      // https: pins of the Certificate Pin setting; -1 unreadable
     unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
 };
 
@@ -63,9 +63,9 @@ enum { SEND_PROXY_SYSTEM = 0, SEND_PROXY_NAMED = 1, SEND_PROXY_INVALID = 2 };
 // One transmission's link to the caller: its progress callback and the
 // cancel request that TalyCancelSend sets from inside that callback.
 struct SendContext {
-    TalyProgressProc progress;   // may be null
-    volatile LONG* cancel;       // nonzero once TalyCancelSend was called
-    DWORD lastPump;              // tick of the last pump
+    TalyProgressProc progress;  // may be null
+    volatile LONG* cancel;      // nonzero once TalyCancelSend was called
+    DWORD lastPump;             // tick of the last pump
 };
 
 // Reports status (0: no news) through the progress callback and dispatches
@@ -93,12 +93,10 @@ struct SendLink {
     void* state;
     // Writes all bytes within milliseconds. Returns 0, or LINK_LOST,
     // LINK_TIMEOUT or LINK_CANCELLED.
-    int (*write)(SendLink* link, SendContext* context, const void* data, size_t bytes,
-                 DWORD milliseconds);
+    int (*write)(SendLink* link, SendContext* context, const void* data, size_t bytes, DWORD milliseconds);
     // Reads at least one and at most bytes within milliseconds. Returns the
     // count read, or LINK_LOST, LINK_TIMEOUT or LINK_CANCELLED.
-    int (*read)(SendLink* link, SendContext* context, void* data, size_t bytes,
-                DWORD milliseconds);
+    int (*read)(SendLink* link, SendContext* context, void* data, size_t bytes, DWORD milliseconds);
 };
 
 #endif

@@ -10,8 +10,8 @@ namespace {
 
 // How a reply ended, besides a parsed message.
 enum {
-    REPLY_MESSAGE = 0,     // a line that parses (stored in the message)
-    REPLY_GARBAGE = 1,     // a line that is no message, overlong, or bytes that are no line
+    REPLY_MESSAGE = 0,  // a line that parses (stored in the message)
+    REPLY_GARBAGE = 1,  // a line that is no message, overlong, or bytes that are no line
     REPLY_TIMEOUT = 2,
     REPLY_LOST = 3,
     REPLY_CANCELLED = 4
@@ -25,9 +25,7 @@ struct ReplyReader {
     TfrpLineReader line;
 };
 
-int IsLineByte(unsigned char c) {
-    return (c >= 32 && c <= 126) || c == '\r' || c == '\n';
-}
+int IsLineByte(unsigned char c) { return (c >= 32 && c <= 126) || c == '\r' || c == '\n'; }
 
 // Reads one answer line within milliseconds in all.
 int ReadReply(SendContext* context, SendLink* link, ReplyReader* reader, DWORD milliseconds,
@@ -41,8 +39,7 @@ int ReadReply(SendContext* context, SendLink* link, ReplyReader* reader, DWORD m
             // A control byte, a byte above 126 or a lone LF never belongs to
             // a line: garbage at once, without waiting for a line end.
             if (!IsLineByte(c) ||
-                (c == '\n' && (reader->line.used == 0 ||
-                               reader->line.line[reader->line.used - 1] != '\r'))) {
+                (c == '\n' && (reader->line.used == 0 || reader->line.line[reader->line.used - 1] != '\r'))) {
                 return REPLY_GARBAGE;
             }
             int fed = TfrpLineFeed(&reader->line, byte);
@@ -50,8 +47,7 @@ int ReadReply(SendContext* context, SendLink* link, ReplyReader* reader, DWORD m
                 return REPLY_GARBAGE;
             }
             if (fed == TFRP_LINE_DONE) {
-                if (TfrpParseLine(reader->line.line, reader->line.used, message) ==
-                    TFRP_MSG_INVALID) {
+                if (TfrpParseLine(reader->line.line, reader->line.used, message) == TFRP_MSG_INVALID) {
                     return REPLY_GARBAGE;
                 }
                 return REPLY_MESSAGE;
@@ -61,8 +57,7 @@ int ReadReply(SendContext* context, SendLink* link, ReplyReader* reader, DWORD m
         if (elapsed >= milliseconds) {
             return REPLY_TIMEOUT;
         }
-        int got = link->read(link, context, reader->buffer, sizeof reader->buffer,
-                             milliseconds - elapsed);
+        int got = link->read(link, context, reader->buffer, sizeof reader->buffer, milliseconds - elapsed);
         if (got == LINK_CANCELLED) {
             return REPLY_CANCELLED;
         }
@@ -79,8 +74,8 @@ int ReadReply(SendContext* context, SendLink* link, ReplyReader* reader, DWORD m
 
 // Writes bytes in blocks of at most block bytes, each within milliseconds.
 // Returns 0, or a link result.
-int WriteBlocks(SendContext* context, SendLink* link, const char* data, size_t bytes,
-                size_t block, DWORD milliseconds) {
+int WriteBlocks(SendContext* context, SendLink* link, const char* data, size_t bytes, size_t block,
+                DWORD milliseconds) {
     while (bytes > 0) {
         size_t n = bytes < block ? bytes : block;
         int written = link->write(link, context, data, n, milliseconds);
@@ -101,17 +96,16 @@ long FailureOf(int linkResult, long failure) {
 }
 
 // Logs on; *sessionVersion gets the version the receiver's OK names.
-long LogOn(SendContext* context, const SendArguments* arguments, SendLink* link,
-           ReplyReader* reader, DWORD replyMs, long* sessionVersion) {
+long LogOn(SendContext* context, const SendArguments* arguments, SendLink* link, ReplyReader* reader,
+           DWORD replyMs, long* sessionVersion) {
     if (SendPump(context, DV_STATUS_LOGGING_ON)) {
         return DOVIRIR_ERR_USER_ABORT;
     }
     long version = OfferedVersion(arguments);
     char line[TFRP_LINE_MAX + 1];
-    size_t length = version > 0 ? TfrpComposeHello(line, sizeof line, version, arguments->productId)
-                                : 0;
+    size_t length = version > 0 ? TfrpComposeHello(line, sizeof line, version, arguments->productId) : 0;
     if (length == 0) {
-        return DOVIRIR_ERR_LOGON;   // nothing the receiver could accept
+        return DOVIRIR_ERR_LOGON;  // nothing the receiver could accept
     }
     int written = link->write(link, context, line, length, replyMs);
     if (written != 0) {
@@ -136,8 +130,8 @@ long LogOn(SendContext* context, const SendArguments* arguments, SendLink* link,
 // Passes the player's answer on; only an OK means the receiver took it.
 // Anything else ends the session: a receiver that refused the line has
 // already closed it.
-long Disclose(SendContext* context, const SendArguments* arguments, SendLink* link,
-              ReplyReader* reader, DWORD replyMs) {
+long Disclose(SendContext* context, const SendArguments* arguments, SendLink* link, ReplyReader* reader,
+              DWORD replyMs) {
     char line[TFRP_LINE_MAX + 1];
     size_t length = TfrpComposeDisclose(line, sizeof line, DiscloseOf(arguments));
     int written = link->write(link, context, line, length, replyMs);
@@ -155,8 +149,8 @@ long Disclose(SendContext* context, const SendArguments* arguments, SendLink* li
     return 0;
 }
 
-long SendRecord(SendContext* context, const SendArguments* arguments, SendLink* link,
-                ReplyReader* reader, DWORD replyMs, const char* record, size_t recordBytes) {
+long SendRecord(SendContext* context, const SendArguments* arguments, SendLink* link, ReplyReader* reader,
+                DWORD replyMs, const char* record, size_t recordBytes) {
     char line[TFRP_LINE_MAX + 1];
     size_t length = TfrpComposeRecord(line, sizeof line, static_cast<uint32_t>(recordBytes),
                                       TfrpCrc32(0, record, recordBytes));
@@ -188,8 +182,8 @@ long SendRecord(SendContext* context, const SendArguments* arguments, SendLink* 
             return 0;
         }
         // Only a checksum mismatch may be answered by sending again.
-        if (got == REPLY_MESSAGE && reply.kind == TFRP_MSG_ERR &&
-            reply.code == TFRP_ERR_CHECKSUM && send < sends) {
+        if (got == REPLY_MESSAGE && reply.kind == TFRP_MSG_ERR && reply.code == TFRP_ERR_CHECKSUM &&
+            send < sends) {
             continue;
         }
         return DOVIRIR_ERR_TRANSMIT;
@@ -221,8 +215,7 @@ long AnnouncedVersion(long requested) {
 }
 
 int HoldsDisclosure(const SendArguments* arguments) {
-    return arguments->disclosure == DOVIRIR_DISCLOSURE_YES ||
-           arguments->disclosure == DOVIRIR_DISCLOSURE_NO;
+    return arguments->disclosure == DOVIRIR_DISCLOSURE_YES || arguments->disclosure == DOVIRIR_DISCLOSURE_NO;
 }
 
 int DiscloseOf(const SendArguments* arguments) {
@@ -240,9 +233,8 @@ long OfferedVersion(const SendArguments* arguments) {
     return version;
 }
 
-long RunSendSession(SendContext* context, const SendArguments* arguments,
-                    const SendSettings* settings, SendLink* link, const char* record,
-                    size_t recordBytes) {
+long RunSendSession(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                    SendLink* link, const char* record, size_t recordBytes) {
     DWORD replyMs = static_cast<DWORD>(settings->replySeconds) * 1000u;
     ReplyReader reader;
     reader.used = 0;
@@ -265,7 +257,7 @@ long RunSendSession(SendContext* context, const SendArguments* arguments,
         return result;
     }
     if (SendPump(context, DV_STATUS_RECEIVED)) {
-        return 0;   // acknowledged: a cancel now only skips the goodbye
+        return 0;  // acknowledged: a cancel now only skips the goodbye
     }
     SayGoodbye(context, link, &reader, replyMs);
     return 0;

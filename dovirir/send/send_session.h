@@ -13,9 +13,8 @@
 // fails in any way, DOVIRIR_ERR_TRANSMIT (108) when the disclosure answer is
 // not taken or the record is not acknowledged, DOVIRIR_ERR_USER_ABORT (110) when a cancel was seen before
 // the acknowledgement. The caller closes the link in every case.
-long RunSendSession(SendContext* context, const SendArguments* arguments,
-                    const SendSettings* settings, SendLink* link, const char* record,
-                    size_t recordBytes);
+long RunSendSession(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                    SendLink* link, const char* record, size_t recordBytes);
 
 // The version the sender announces: argument 10 capped at the newest version
 // this library speaks; 0 when argument 10 is below the oldest it speaks.

@@ -7,13 +7,13 @@ namespace {
 
 // The modem and TCP connect without the record: they send it only in the
 // session that follows.
-long ConnectModem(SendContext* context, const SendArguments* arguments,
-                  const SendSettings* settings, const char*, size_t, SendLink* link) {
+long ConnectModem(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                  const char*, size_t, SendLink* link) {
     return ModemConnect(context, arguments, settings, link);
 }
 
-long ConnectTcp(SendContext* context, const SendArguments* arguments,
-                const SendSettings* settings, const char*, size_t, SendLink* link) {
+long ConnectTcp(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                const char*, size_t, SendLink* link) {
     return TcpConnect(context, arguments, settings, link);
 }
 

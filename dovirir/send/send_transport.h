@@ -31,12 +31,10 @@
 // connect is given the record too: HTTPS announces its length before the
 // connection is taken as made.
 struct SendTransport {
-    long (*connect)(SendContext* context, const SendArguments* arguments,
-                    const SendSettings* settings, const char* record, size_t recordBytes,
-                    SendLink* link);
-    long (*exchange)(SendContext* context, const SendArguments* arguments,
-                     const SendSettings* settings, SendLink* link, const char* record,
-                     size_t recordBytes);
+    long (*connect)(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                    const char* record, size_t recordBytes, SendLink* link);
+    long (*exchange)(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                     SendLink* link, const char* record, size_t recordBytes);
     long (*disconnect)(SendContext* context, const SendSettings* settings, SendLink* link);
 };
 
@@ -46,20 +44,18 @@ const SendTransport* TransportOf(int transport);
 // The transports' own functions, each in its file; the table of
 // send_transport.cpp puts them together (the modem and TCP exchange the
 // record by the session protocol, RunSendSession).
-long ModemConnect(SendContext* context, const SendArguments* arguments,
-                  const SendSettings* settings, SendLink* link);
+long ModemConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                  SendLink* link);
 long ModemDisconnect(SendContext* context, const SendSettings* settings, SendLink* link);
 
-long TcpConnect(SendContext* context, const SendArguments* arguments,
-                const SendSettings* settings, SendLink* link);
+long TcpConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                SendLink* link);
 long TcpDisconnect(SendContext* context, const SendSettings* settings, SendLink* link);
 
-long HttpsConnect(SendContext* context, const SendArguments* arguments,
-                  const SendSettings* settings, const char* record, size_t recordBytes,
-                  SendLink* link);
-long HttpsExchange(SendContext* context, const SendArguments* arguments,
-                   const SendSettings* settings, SendLink* link, const char* record,
-                   size_t recordBytes);
+long HttpsConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                  const char* record, size_t recordBytes, SendLink* link);
+long HttpsExchange(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                   SendLink* link, const char* record, size_t recordBytes);
 long HttpsDisconnect(SendContext* context, const SendSettings* settings, SendLink* link);
 
 #endif

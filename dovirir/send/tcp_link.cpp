@@ -19,8 +19,8 @@ struct TcpState {
 
 // How long one wait on the socket may last before the window is served.
 timeval Slice(DWORD remainingMs) {
-    DWORD ms = remainingMs < static_cast<DWORD>(SEND_PUMP_MS) ? remainingMs
-                                                         : static_cast<DWORD>(SEND_PUMP_MS);
+    DWORD ms =
+        remainingMs < static_cast<DWORD>(SEND_PUMP_MS) ? remainingMs : static_cast<DWORD>(SEND_PUMP_MS);
     timeval tv;
     tv.tv_sec = 0;
     tv.tv_usec = static_cast<long>(ms) * 1000;
@@ -57,8 +57,7 @@ int WaitSocket(SendContext* context, SOCKET s, int forWrite, DWORD milliseconds)
     }
 }
 
-int TcpWrite(SendLink* link, SendContext* context, const void* data, size_t bytes,
-             DWORD milliseconds) {
+int TcpWrite(SendLink* link, SendContext* context, const void* data, size_t bytes, DWORD milliseconds) {
     TcpState* state = static_cast<TcpState*>(link->state);
     const char* p = static_cast<const char*>(data);
     DWORD start = GetTickCount();
@@ -99,7 +98,7 @@ int TcpRead(SendLink* link, SendContext* context, void* data, size_t bytes, DWOR
             return got;
         }
         if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
-            return LINK_LOST;   // closed by the receiver, or failed
+            return LINK_LOST;  // closed by the receiver, or failed
         }
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= milliseconds) {
@@ -123,8 +122,8 @@ int IsHostText(const char* host) {
     }
     for (const char* p = host; *p != '\0'; ++p) {
         char c = *p;
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '-' || c == ':' || c == '_')) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-' || c == ':' || c == '_')) {
             return 0;
         }
     }
@@ -134,8 +133,7 @@ int IsHostText(const char* host) {
 // Tries one address until deadlineMs after start. Returns 0 with *out
 // connected, LINK_TIMEOUT, LINK_CANCELLED, LINK_LOST (refused or
 // unreachable), or DOVIRIR_ERR_MEMORY when no socket can be had.
-int ConnectTo(SendContext* context, const addrinfo* address, DWORD start, DWORD totalMs,
-              SOCKET* out) {
+int ConnectTo(SendContext* context, const addrinfo* address, DWORD start, DWORD totalMs, SOCKET* out) {
     SOCKET s = socket(address->ai_family, address->ai_socktype, address->ai_protocol);
     if (s == INVALID_SOCKET) {
         int error = WSAGetLastError();
@@ -174,8 +172,8 @@ int ConnectTo(SendContext* context, const addrinfo* address, DWORD start, DWORD 
 
 }  // namespace
 
-long TcpConnect(SendContext* context, const SendArguments* arguments,
-                const SendSettings* settings, SendLink* link) {
+long TcpConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
+                SendLink* link) {
     link->state = NULL;
     link->write = TcpWrite;
     link->read = TcpRead;
@@ -236,7 +234,7 @@ long TcpConnect(SendContext* context, const SendArguments* arguments,
                 break;
             }
             if (tried == LINK_TIMEOUT) {
-                break;   // the connect time is used up
+                break;  // the connect time is used up
             }
         }
         freeaddrinfo(addresses);

@@ -13,9 +13,9 @@
 namespace {
 
 struct ResolveJob {
-    volatile LONG references;   // the waiting caller and the thread
-    HANDLE done;                // set once the resolver has answered
-    HMODULE module;             // this library, kept loaded for the thread
+    volatile LONG references;  // the waiting caller and the thread
+    HANDLE done;               // set once the resolver has answered
+    HMODULE module;            // this library, kept loaded for the thread
     char host[128];
     char service[8];
     addrinfo* result;
@@ -81,8 +81,8 @@ int ResolveHost(SendContext* context, const char* host, const char* service, DWO
     }
     *addresses = NULL;
 
-    ResolveJob* job = static_cast<ResolveJob*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
-                                                         sizeof(ResolveJob)));
+    ResolveJob* job =
+        static_cast<ResolveJob*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ResolveJob)));
     if (job == NULL) {
         return LINK_LOST;
     }
@@ -93,9 +93,8 @@ int ResolveHost(SendContext* context, const char* host, const char* service, DWO
     }
     job->references = 2;
     job->done = CreateEventA(NULL, TRUE, FALSE, NULL);
-    if (job->done == NULL ||
-        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(&ResolveThread), &job->module)) {
+    if (job->done == NULL || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                                 reinterpret_cast<LPCSTR>(&ResolveThread), &job->module)) {
         if (job->done != NULL) {
             CloseHandle(job->done);
         }

@@ -17,18 +17,23 @@ static_assert(DV_KIND_UNKNOWN == DRIVE_UNKNOWN && DV_KIND_NO_ROOT_DIR == DRIVE_N
 const char LibraryVersionText[] = "DOVIRIR 1.0";
 
 int IsX86(WORD architecture) {
-    return architecture == PROCESSOR_ARCHITECTURE_INTEL ||
-           architecture == PROCESSOR_ARCHITECTURE_AMD64;
+    return architecture == PROCESSOR_ARCHITECTURE_INTEL || architecture == PROCESSOR_ARCHITECTURE_AMD64;
 }
 
 const char* ArchitectureName(WORD architecture) {
     switch (architecture) {
-    case PROCESSOR_ARCHITECTURE_INTEL: return "x86";
-    case PROCESSOR_ARCHITECTURE_AMD64: return "x64";
-    case PROCESSOR_ARCHITECTURE_ARM: return "ARM";
-    case PROCESSOR_ARCHITECTURE_IA64: return "IA-64";
-    case 12: return "ARM64";  // PROCESSOR_ARCHITECTURE_ARM64, not in every SDK
-    default: return "unknown architecture";
+        case PROCESSOR_ARCHITECTURE_INTEL:
+            return "x86";
+        case PROCESSOR_ARCHITECTURE_AMD64:
+            return "x64";
+        case PROCESSOR_ARCHITECTURE_ARM:
+            return "ARM";
+        case PROCESSOR_ARCHITECTURE_IA64:
+            return "IA-64";
+        case 12:
+            return "ARM64";  // PROCESSOR_ARCHITECTURE_ARM64, not in every SDK
+        default:
+            return "unknown architecture";
     }
 }
 
@@ -103,7 +108,8 @@ void StartWalk(void) {
 DWORD DriveMask(void) { return surveySnapshot.walking ? surveySnapshot.driveMask : GetLogicalDrives(); }
 
 long PortCount(long selector) {
-    int* saved = selector == DOVIRIR_DEVICES_SERIAL ? &surveySnapshot.serialSaved : &surveySnapshot.parallelSaved;
+    int* saved =
+        selector == DOVIRIR_DEVICES_SERIAL ? &surveySnapshot.serialSaved : &surveySnapshot.parallelSaved;
     if (!*saved || GetTickCount() - surveySnapshot.readAt >= SAVED_PORT_COUNT_MS) {
         DosDevices fresh;
         if (!ReadDosDevices(&fresh)) {
@@ -112,7 +118,8 @@ long PortCount(long selector) {
         return selector == DOVIRIR_DEVICES_SERIAL ? fresh.serialPorts : fresh.parallelPorts;
     }
     *saved = 0;
-    return selector == DOVIRIR_DEVICES_SERIAL ? surveySnapshot.devices.serialPorts : surveySnapshot.devices.parallelPorts;
+    return selector == DOVIRIR_DEVICES_SERIAL ? surveySnapshot.devices.serialPorts
+                                              : surveySnapshot.devices.parallelPorts;
 }
 
 typedef LONG(WINAPI* RtlGetVersionProc)(OSVERSIONINFOW*);
@@ -262,8 +269,8 @@ LONG WINAPI TalySystemString(char* buffer, LONG maxChars) {
         model = info.wProcessorRevision >> 8;
     }
     char text[128];
-    ComposeSystemString(text, sizeof text, ArchitectureName(info.wProcessorArchitecture), family,
-                        model, info.dwNumberOfProcessors);
+    ComposeSystemString(text, sizeof text, ArchitectureName(info.wProcessorArchitecture), family, model,
+                        info.dwNumberOfProcessors);
     return CopyTextBounded(buffer, maxChars, text);
 }
 

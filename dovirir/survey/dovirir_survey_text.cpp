@@ -108,24 +108,24 @@ long NextDriveInMask(unsigned long mask, long previous) {
 
 long DriveTypeForKind(unsigned kind, long drive) {
     switch (kind) {
-    case DV_KIND_REMOVABLE:
-        // A: and B: are the floppy drives. Which kind of floppy cannot be
-        // told without touching the medium, so they count as the common
-        // 1.44M kind; removable drives beyond B: are other drives.
-        return (drive == 0 || drive == 1) ? DOVIRIR_DRIVE_1440K : DOVIRIR_DRIVE_OTHER;
-    case DV_KIND_FIXED:
-        return DOVIRIR_DRIVE_HARD_DISK;
-    case DV_KIND_CDROM:
-        return DOVIRIR_DRIVE_CD;
-    default:
-        return DOVIRIR_DRIVE_OTHER;
+        case DV_KIND_REMOVABLE:
+            // A: and B: are the floppy drives. Which kind of floppy cannot be
+            // told without touching the medium, so they count as the common
+            // 1.44M kind; removable drives beyond B: are other drives.
+            return (drive == 0 || drive == 1) ? DOVIRIR_DRIVE_1440K : DOVIRIR_DRIVE_OTHER;
+        case DV_KIND_FIXED:
+            return DOVIRIR_DRIVE_HARD_DISK;
+        case DV_KIND_CDROM:
+            return DOVIRIR_DRIVE_CD;
+        default:
+            return DOVIRIR_DRIVE_OTHER;
     }
 }
 
 long MegabytesFromBytes(unsigned long long bytes) {
     unsigned long long megabytes = bytes / 1048576ULL;
     return megabytes > static_cast<unsigned long long>(LARGEST_LONG) ? LARGEST_LONG
-                                                                 : static_cast<long>(megabytes);
+                                                                     : static_cast<long>(megabytes);
 }
 
 long CountNumberedNames(const char* names, size_t length, const char* prefix) {
@@ -137,8 +137,7 @@ long CountNumberedNames(const char* names, size_t length, const char* prefix) {
     while (at < length && names[at] != '\0') {
         const char* name = names + at;
         const void* end = memchr(name, '\0', length - at);
-        size_t nameLength = end ? static_cast<size_t>(static_cast<const char*>(end) - name)
-                                : length - at;
+        size_t nameLength = end ? static_cast<size_t>(static_cast<const char*>(end) - name) : length - at;
         if (IsNumberedName(name, nameLength, prefix) && count < DV_DEVICE_COUNT_MAX) {
             ++count;
         }
@@ -168,8 +167,8 @@ unsigned long DriveMaskFromNames(const char* names, size_t length) {
     return mask;
 }
 
-long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family,
-                         long model, unsigned long processors) {
+long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family, long model,
+                         unsigned long processors) {
     if (buffer == NULL || bytes == 0) {
         return 0;
     }

@@ -36,10 +36,7 @@ enum {
 };
 
 // Mouse bits of the survey.
-enum {
-    DV_MOUSE_NONE = 0x01,
-    DV_MOUSE_PRESENT = 0x02
-};
+enum { DV_MOUSE_NONE = 0x01, DV_MOUSE_PRESENT = 0x02 };
 
 // The kinds of drive the system reports for a root directory; the values are
 // those of GetDriveTypeA (the Win32 side checks this at compile time).
@@ -53,9 +50,9 @@ enum {
     DV_KIND_RAMDISK = 6
 };
 
-enum { DV_DRIVE_COUNT = 26 };             // A: to Z:
-enum { DV_CONVENTIONAL_KB = 640 };        // the first figure of the memory split
-enum { DV_DEVICE_COUNT_MAX = 99999 };     // device counts have at most five digits
+enum { DV_DRIVE_COUNT = 26 };          // A: to Z:
+enum { DV_CONVENTIONAL_KB = 640 };     // the first figure of the memory split
+enum { DV_DEVICE_COUNT_MAX = 99999 };  // device counts have at most five digits
 
 // Bits for a processor of the x86 family with the given family number
 // (3 for an 80386, 4 for an 80486, 5 and above for Pentium-class and later),
@@ -98,8 +95,8 @@ unsigned long DriveMaskFromNames(const char* names, size_t length);
 
 // "x64, family 6 model 158, 8 CPUs": architecture name, x86 family and
 // model (both left out when the family is 0), processor count.
-long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family,
-                         long model, unsigned long processors);
+long ComposeSystemString(char* buffer, size_t bytes, const char* architecture, long family, long model,
+                         unsigned long processors);
 
 // "Windows 10.0 (build 19045)".
 long ComposeWindowsVersion(char* buffer, size_t bytes, unsigned long major, unsigned long minor,

@@ -51,8 +51,8 @@ public:
         if (file == NULL) {
             return;
         }
-        fprintf(file, "timesRegistered=%lu timesBypassed=%lu timesRun=%lu registered=%ld\n", registered_, bypassed_,
-                run_, isRegistered_);
+        fprintf(file, "timesRegistered=%lu timesBypassed=%lu timesRun=%lu registered=%ld\n", registered_,
+                bypassed_, run_, isRegistered_);
         fclose(file);
     }
 
@@ -116,32 +116,32 @@ void Register(HWND window) {
 
 LRESULT CALLBACK GameWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == MENU_REGISTER) {
-            Register(window);
+        case WM_COMMAND:
+            if (LOWORD(wParam) == MENU_REGISTER) {
+                Register(window);
+                return 0;
+            }
+            if (LOWORD(wParam) == MENU_EXIT) {
+                DestroyWindow(window);
+                return 0;
+            }
+            break;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            char text[160];
+            totals.Describe(text, sizeof text);
+            RECT area;
+            GetClientRect(window, &area);
+            DrawTextA(dc, text, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            EndPaint(window, &paint);
             return 0;
         }
-        if (LOWORD(wParam) == MENU_EXIT) {
-            DestroyWindow(window);
+        case WM_DESTROY:
+            PostQuitMessage(0);
             return 0;
-        }
-        break;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        char text[160];
-        totals.Describe(text, sizeof text);
-        RECT area;
-        GetClientRect(window, &area);
-        DrawTextA(dc, text, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+        default:
+            break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -36,9 +36,7 @@ int _fltused = 0x9875;
 
 /* The compiler registers the destructors of static objects with atexit; in
  * a program, msvcrt.dll's exit() runs what _onexit registered. */
-int __cdecl atexit(void(__cdecl* function)(void)) {
-    return _onexit((_onexit_t)function) == NULL ? -1 : 0;
-}
+int __cdecl atexit(void(__cdecl* function)(void)) { return _onexit((_onexit_t)function) == NULL ? -1 : 0; }
 
 /* C++ new and delete (single and array forms, with and without the size)
  * are malloc and free of msvcrt.dll: new gives a null pointer when memory

@@ -21,7 +21,7 @@ public:
 private:
     int limit_;
     std::mutex mutex_;
-    std::unordered_map<std::string, int> held_;   // guarded by mutex_
+    std::unordered_map<std::string, int> held_;  // guarded by mutex_
 };
 
 // The caller of a textual address ("127.0.0.1", "::1"); the text itself

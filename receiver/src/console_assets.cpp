@@ -4,10 +4,11 @@
 
 #include "console_script.h"
 
-const std::string kConsoleScript =
-    std::string(kConsoleScriptCommon) + kConsoleScriptList + kConsoleScriptOverview;
+const std::string ConsoleScript =
+    std::string(ConsoleScriptCommon) + ConsoleScriptList + ConsoleScriptOverview;
 
-const char kConsoleStyle[] = R"CSS(body { font-family: sans-serif; margin: 0; color: #1d1d1f; background: #fafafa; }
+const char ConsoleStyle[] =
+    R"CSS(body { font-family: sans-serif; margin: 0; color: #1d1d1f; background: #fafafa; }
 header { background: #16425b; color: #fff; padding: 0.5em 1em; display: flex; align-items: center; gap: 2em; }
 header .brand { font-weight: bold; }
 header nav { display: flex; gap: 1em; align-items: center; }
@@ -48,7 +49,7 @@ time.local-time { border-bottom: 1px dotted #99a; }
 td:last-child:empty { color: #999; }
 )CSS";
 
-const char kConsoleIcon[] =
+const char ConsoleIcon[] =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
     "<rect width=\"32\" height=\"32\" rx=\"6\" fill=\"#16425b\"/>"
     "<path d=\"M8 9h16v4h-6v12h-4V13H8z\" fill=\"#fff\"/>"

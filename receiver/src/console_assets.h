@@ -5,8 +5,8 @@
 
 #include <string>
 
-extern const std::string kConsoleScript;   // every page's part, joined
-extern const char kConsoleStyle[];
-extern const char kConsoleIcon[];           // SVG
+extern const std::string ConsoleScript;  // every page's part, joined
+extern const char ConsoleStyle[];
+extern const char ConsoleIcon[];  // SVG
 
 #endif

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::mutex g_checkMutex;
+std::mutex checkMutex;
 
 // Sessions are kept by a hash of the token, so the table holds nothing a
 // cookie could be rebuilt from and a lookup compares no secret directly.
@@ -26,18 +26,16 @@ std::string TokenKey(const std::string& token) {
 }  // namespace
 
 std::string HexText(const unsigned char* bytes, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
+    static const char digits[] = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
-        s += kDigits[bytes[i] >> 4];
-        s += kDigits[bytes[i] & 15];
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 15];
     }
     return s;
 }
 
-bool ConsoleCryptoReady() {
-    return sodium_init() >= 0;
-}
+bool ConsoleCryptoReady() { return sodium_init() >= 0; }
 
 std::string HashConsolePassword(const std::string& password) {
     char hash[crypto_pwhash_STRBYTES];
@@ -55,9 +53,8 @@ bool CheckConsolePassword(const std::string& password, const std::string& hash) 
     }
     char text[crypto_pwhash_STRBYTES] = {0};
     hash.copy(text, hash.size());
-    std::lock_guard<std::mutex> lock(g_checkMutex);
-    return ConsoleCryptoReady() &&
-           crypto_pwhash_str_verify(text, password.data(), password.size()) == 0;
+    std::lock_guard<std::mutex> lock(checkMutex);
+    return ConsoleCryptoReady() && crypto_pwhash_str_verify(text, password.data(), password.size()) == 0;
 }
 
 bool WritePasswordFile(const std::string& path, const std::string& hash, std::string* error) {
@@ -69,8 +66,7 @@ bool WritePasswordFile(const std::string& path, const std::string& hash, std::st
     }
     std::string text = hash + "\n";
     bool ok = ::fchmod(fd, 0600) == 0 &&
-              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-              ::fsync(fd) == 0;
+              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
@@ -99,9 +95,7 @@ bool ReadPasswordFile(const std::string& path, std::string* hash, std::string* e
     return true;
 }
 
-std::string PasswordBinding(const std::string& hash) {
-    return TokenKey("password:" + hash);
-}
+std::string PasswordBinding(const std::string& hash) { return TokenKey("password:" + hash); }
 
 SessionTable::SessionTable(const SessionLimits& limits) : limits_(limits) {
     if (ConsoleCryptoReady()) {
@@ -131,8 +125,8 @@ std::string SessionTable::Create(int64_t nowMs, const std::string& binding) {
     std::string token = HexText(bytes, sizeof bytes);
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-        bool dead = nowMs - it->second.usedMs >= limits_.idleMs ||
-                    nowMs - it->second.createdMs >= limits_.longestMs;
+        bool dead =
+            nowMs - it->second.usedMs >= limits_.idleMs || nowMs - it->second.createdMs >= limits_.longestMs;
         it = dead ? sessions_.erase(it) : std::next(it);
     }
     while (!sessions_.empty() && sessions_.size() >= limits_.maxSessions) {

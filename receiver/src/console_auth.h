@@ -35,9 +35,9 @@ bool WritePasswordFile(const std::string& path, const std::string& hash, std::st
 bool ReadPasswordFile(const std::string& path, std::string* hash, std::string* error);
 
 struct SessionLimits {
-    int64_t idleMs = 30 * 60 * 1000;         // ended after this long unused
-    int64_t longestMs = 12 * 60 * 60 * 1000; // ended this long after login
-    size_t maxSessions = 64;                 // the oldest ends to make room
+    int64_t idleMs = 30 * 60 * 1000;          // ended after this long unused
+    int64_t longestMs = 12 * 60 * 60 * 1000;  // ended this long after login
+    size_t maxSessions = 64;                  // the oldest ends to make room
 };
 
 class SessionTable {
@@ -66,8 +66,8 @@ private:
 
     SessionLimits limits_;
     std::mutex mutex_;
-    std::map<std::string, Session> sessions_;   // by the token's hash
-    unsigned char formKey_[32] = {0};           // random, made with the table
+    std::map<std::string, Session> sessions_;  // by the token's hash
+    unsigned char formKey_[32] = {0};          // random, made with the table
 };
 
 #endif

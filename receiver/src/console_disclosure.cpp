@@ -3,7 +3,7 @@
 
 #include "html_text.h"
 
-const char kDisclosureFormPath[] = "/record/disclosure";
+const char DisclosureFormPath[] = "/record/disclosure";
 
 namespace {
 
@@ -15,12 +15,12 @@ std::string Option(const char* value, const char* label, bool selected) {
 }  // namespace
 
 std::string DisclosureLabel(int disclosure, const std::string& source) {
-    std::string label = disclosure == DISCLOSURE_YES ? "Yes"
+    std::string label = disclosure == DISCLOSURE_YES  ? "Yes"
                         : disclosure == DISCLOSURE_NO ? "No"
                                                       : "No answer (not shared)";
-    if (source == kDiscloseSourcePlayer) {
+    if (source == DiscloseSourcePlayer) {
         label += ", from the player";
-    } else if (source == kDiscloseSourceMaker) {
+    } else if (source == DiscloseSourceMaker) {
         label += ", typed in by the maker";
     }
     return label;
@@ -28,9 +28,10 @@ std::string DisclosureLabel(int disclosure, const std::string& source) {
 
 std::string DisclosureSectionHtml(const StoredRegistration& r, const std::vector<AuditEntry>& trail,
                                   const std::string& formToken) {
-    std::string h = "<section id=\"disclosure\"><h2>Third parties</h2><p>May the information be offered to "
-                    "third parties? <strong id=\"disclosure-answer\">" +
-                    HtmlEscape(DisclosureLabel(r.disclosure, r.discloseSource)) + "</strong>";
+    std::string h =
+        "<section id=\"disclosure\"><h2>Third parties</h2><p>May the information be offered to "
+        "third parties? <strong id=\"disclosure-answer\">" +
+        HtmlEscape(DisclosureLabel(r.disclosure, r.discloseSource)) + "</strong>";
     if (!r.discloseAt.empty()) {
         h += " <span id=\"disclosure-at\">(" + HtmlEscape(r.discloseAt) + " UTC)</span>";
     }
@@ -38,10 +39,14 @@ std::string DisclosureSectionHtml(const StoredRegistration& r, const std::vector
     // The answer of a mailed card, typed in by the maker. Taken only from the
     // console's own page: the session's form token, the origin checked, the
     // session cookie SameSite=Strict.
-    h += "<form method=\"post\" action=\"" + std::string(kDisclosureFormPath) +
+    h += "<form method=\"post\" action=\"" + std::string(DisclosureFormPath) +
          "\" class=\"disclosure\" id=\"disclosure-form\">"
-         "<input type=\"hidden\" name=\"receipt\" value=\"" + std::to_string(r.receipt) + "\">"
-         "<input type=\"hidden\" name=\"token\" value=\"" + HtmlEscape(formToken) + "\">"
+         "<input type=\"hidden\" name=\"receipt\" value=\"" +
+         std::to_string(r.receipt) +
+         "\">"
+         "<input type=\"hidden\" name=\"token\" value=\"" +
+         HtmlEscape(formToken) +
+         "\">"
          "<label for=\"disclosure-choice\">Answer on the card</label> "
          "<select name=\"answer\" id=\"disclosure-choice\">" +
          Option("yes", "Yes", r.disclosure == DISCLOSURE_YES) +
@@ -67,8 +72,8 @@ bool ParseDisclosureAnswer(const std::string& text, int* disclosure) {
     static const struct {
         const char* word;
         int disclosure;
-    } kAnswers[] = {{"yes", DISCLOSURE_YES}, {"no", DISCLOSURE_NO}, {"unknown", DISCLOSURE_UNKNOWN}};
-    for (const auto& a : kAnswers) {
+    } answers[] = {{"yes", DISCLOSURE_YES}, {"no", DISCLOSURE_NO}, {"unknown", DISCLOSURE_UNKNOWN}};
+    for (const auto& a : answers) {
         if (text == a.word) {
             *disclosure = a.disclosure;
             return true;

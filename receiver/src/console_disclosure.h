@@ -10,7 +10,7 @@
 #include "registration_store.h"
 
 // The path the record page's form posts to.
-extern const char kDisclosureFormPath[];   // "/record/disclosure"
+extern const char DisclosureFormPath[];  // "/record/disclosure"
 
 // "Yes", "No" or "No answer (not shared)", with where it came from: "from
 // the player" or "typed in by the maker".

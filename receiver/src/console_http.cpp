@@ -4,13 +4,13 @@
 namespace {
 
 bool IsSetCookie(const std::string& name) {
-    static const char kName[] = "set-cookie";
-    if (name.size() != sizeof kName - 1) {
+    static const char wantedName[] = "set-cookie";
+    if (name.size() != sizeof wantedName - 1) {
         return false;
     }
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-        if (c != kName[i]) {
+        if (c != wantedName[i]) {
             return false;
         }
     }
@@ -38,8 +38,7 @@ void TakeHandlerResponse(const httplib::Response& in, bool secure, HttpResponse*
     out->status = in.status == -1 ? 200 : in.status;
     for (const auto& h : in.headers) {
         std::string value = h.second;
-        if (secure && IsSetCookie(h.first) &&
-            value.find("; Secure") == std::string::npos) {
+        if (secure && IsSetCookie(h.first) && value.find("; Secure") == std::string::npos) {
             value += "; Secure";
         }
         out->fields.emplace_back(h.first, value);

@@ -15,10 +15,10 @@
 
 namespace {
 
-const size_t kTokenHex = 64;
+const size_t TokenHex = 64;
 
 bool IsTokenText(const std::string& s) {
-    return s.size() == kTokenHex && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return s.size() == TokenHex && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 // The file name a token is kept under: its hash, never the token itself.
@@ -53,8 +53,7 @@ int64_t ReadExpiry(const std::string& path) {
     struct stat st;
     char text[32] = {0};
     ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 077) == 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
         n = ::read(fd, text, sizeof text - 1);
     }
     ::close(fd);
@@ -91,12 +90,9 @@ void ClearExpired(const std::string& folder, int64_t nowSeconds) {
 
 }  // namespace
 
-std::string LoginLinkFolder(const std::string& passwordFile) {
-    return passwordFile + ".links";
-}
+std::string LoginLinkFolder(const std::string& passwordFile) { return passwordFile + ".links"; }
 
-bool CreateLoginLink(const std::string& folder, int64_t nowSeconds, std::string* token,
-                     std::string* error) {
+bool CreateLoginLink(const std::string& folder, int64_t nowSeconds, std::string* token, std::string* error) {
     if (sodium_init() < 0) {
         *error = "the cryptography library cannot start";
         return false;
@@ -119,8 +115,8 @@ bool CreateLoginLink(const std::string& folder, int64_t nowSeconds, std::string*
         return false;
     }
     std::string text = std::to_string(nowSeconds + LOGIN_LINK_VALID_SECONDS) + "\n";
-    bool ok = ::fchmod(fd, 0600) == 0 &&
-              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    bool ok =
+        ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(path.c_str());

@@ -18,8 +18,7 @@ std::string LoginLinkFolder(const std::string& passwordFile);
 // A new token (64 hexadecimal characters), valid until nowSeconds plus
 // LOGIN_LINK_VALID_SECONDS. Creates the folder when missing and refuses one
 // that others could open or that belongs to another user. False with a reason.
-bool CreateLoginLink(const std::string& folder, int64_t nowSeconds, std::string* token,
-                     std::string* error);
+bool CreateLoginLink(const std::string& folder, int64_t nowSeconds, std::string* token, std::string* error);
 
 // Takes token once: true when its file is there, is a plain file of this
 // user and has not expired. The file is gone afterwards whatever the answer;

@@ -17,19 +17,20 @@ class RegistrationStore;
 const char* DisclosureText(int disclosure);
 
 enum CsvExportKind {
-    EXPORT_FULL = 0,          // every registration the filter selects
-    EXPORT_THIRD_PARTY = 1    // only those whose disclosure answer is Yes
+    EXPORT_FULL = 0,        // every registration the filter selects
+    EXPORT_THIRD_PARTY = 1  // only those whose disclosure answer is Yes
 };
 
 // CSV (RFC 4180): receipt, received, product, peer, disclose to third
 // parties, then the 36 fields under their names; newest first.
-bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter, int kind,
-                     std::ostream& out, std::string* error);
+bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter, int kind, std::ostream& out,
+                     std::string* error);
 
-struct Overview {
+// The implicit copy of the array member names its loop variable __i0.
+struct Overview {  // NOLINT(readability-identifier-naming)
     uint64_t registrations = 0;
-    uint64_t withHardware = 0;                    // those the shares count
-    std::map<std::string, uint64_t> perDay;       // "2026-12-24" -> count
+    uint64_t withHardware = 0;               // those the shares count
+    std::map<std::string, uint64_t> perDay;  // "2026-12-24" -> count
     std::map<std::string, uint64_t> perProduct;
     std::map<std::string, uint64_t> shares[SHARE_COUNT];
 };

@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-const int kMostDays = 3660;   // ten years of days on one chart
+const int MostDays = 3660;  // ten years of days on one chart
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
@@ -88,10 +88,11 @@ std::vector<std::pair<std::string, uint64_t>> EveryDay(const std::string& first,
     return days;
 }
 
-std::vector<std::pair<std::string, uint64_t>> InShareOrder(int share, const std::map<std::string, uint64_t>& counts) {
+std::vector<std::pair<std::string, uint64_t>> InShareOrder(int share,
+                                                           const std::map<std::string, uint64_t>& counts) {
     std::vector<std::string> order = SurveyShareOrder(share);
     std::vector<std::pair<std::string, uint64_t>> known;
-    std::vector<std::pair<std::string, uint64_t>> others;   // alphabetical, as the map holds them
+    std::vector<std::pair<std::string, uint64_t>> others;  // alphabetical, as the map holds them
     std::vector<std::pair<std::string, uint64_t>> catchAll;
     for (const std::string& label : order) {
         auto it = counts.find(label);
@@ -129,13 +130,14 @@ ConsoleReply OverviewRoute(RegistrationStore& store, EventLog& log, const Consol
     // Every day of the range, or of the first to the last registration,
     // the quiet ones too; an open end stops at today.
     std::string first = !range.fromDate.empty() ? range.fromDate
-                        : o.perDay.empty()       ? std::string()
-                                                 : o.perDay.begin()->first;
+                        : o.perDay.empty()      ? std::string()
+                                                : o.perDay.begin()->first;
     std::string today = UtcNowIso8601().substr(0, 10);
     std::string last = !range.toDate.empty() ? range.toDate
-                       : !range.fromDate.empty() ? std::max(today, o.perDay.empty() ? today : o.perDay.rbegin()->first)
-                       : o.perDay.empty()        ? std::string()
-                                                 : o.perDay.rbegin()->first;
+                       : !range.fromDate.empty()
+                           ? std::max(today, o.perDay.empty() ? today : o.perDay.rbegin()->first)
+                       : o.perDay.empty() ? std::string()
+                                          : o.perDay.rbegin()->first;
     json shares = json::object();
     for (int s = 0; s < SHARE_COUNT; ++s) {
         json share = Pairs(InShareOrder(s, o.shares[s]));
@@ -143,15 +145,16 @@ ConsoleReply OverviewRoute(RegistrationStore& store, EventLog& log, const Consol
         shares[SurveyShareKey(s)] = share;
     }
     std::vector<std::pair<std::string, uint64_t>> products(o.perProduct.begin(), o.perProduct.end());
-    std::stable_sort(products.begin(), products.end(),
-                     [](const std::pair<std::string, uint64_t>& a, const std::pair<std::string, uint64_t>& b) {
-                         return a.second > b.second;   // the most registered first
-                     });
+    std::stable_sort(
+        products.begin(), products.end(),
+        [](const std::pair<std::string, uint64_t>& a, const std::pair<std::string, uint64_t>& b) {
+            return a.second > b.second;  // the most registered first
+        });
     return JsonReply(200, json{{"registrations", o.registrations},
                                {"with_hardware", o.withHardware},
                                {"from", range.fromDate},
                                {"to", range.toDate},
-                               {"per_day", Pairs(EveryDay(first, last, o.perDay, kMostDays))},
+                               {"per_day", Pairs(EveryDay(first, last, o.perDay, MostDays))},
                                {"per_product", Pairs(products)},
                                {"shares", shares}});
 }

@@ -24,6 +24,7 @@ std::vector<std::pair<std::string, uint64_t>> EveryDay(const std::string& first,
                                                        const std::map<std::string, uint64_t>& counts,
                                                        int maxDays);
 // A share's counts in its natural order (SurveyShareOrder).
-std::vector<std::pair<std::string, uint64_t>> InShareOrder(int share, const std::map<std::string, uint64_t>& counts);
+std::vector<std::pair<std::string, uint64_t>> InShareOrder(int share,
+                                                           const std::map<std::string, uint64_t>& counts);
 
 #endif

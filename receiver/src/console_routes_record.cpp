@@ -33,7 +33,8 @@ bool ParseReceipt(const std::string& text, uint32_t* receipt) {
     return true;
 }
 
-ConsoleReply PageReply(int status, const std::string& title, const std::string& body, const std::string& script) {
+ConsoleReply PageReply(int status, const std::string& title, const std::string& body,
+                       const std::string& script) {
     ConsoleReply r;
     r.status = status;
     r.body = ConsolePage(title, body, true, script);
@@ -75,9 +76,9 @@ std::string WithContext(const std::string& path, const std::string& context) {
 }
 
 struct Neighbours {
-    uint32_t newer = 0;   // the row before it in the list, 0: none
-    uint32_t older = 0;   // the row after it
-    uint64_t page = 0;    // the list's page that holds it, 0: not in the list
+    uint32_t newer = 0;  // the row before it in the list, 0: none
+    uint32_t older = 0;  // the row after it
+    uint64_t page = 0;   // the list's page that holds it, 0: not in the list
 };
 
 // Where receipt stands in the list as its context filters and orders it.
@@ -95,19 +96,22 @@ Neighbours FindNeighbours(RegistrationStore& store, const ConsoleParams& params,
     bool seen = false;
     uint64_t index = 0;
     // Only the receipts are kept; the scan stops one row past this one.
-    store.Find(filter, [&](const StoredRegistration& r) {
-        if (seen) {
-            n.older = r.receipt;
-            return false;
-        }
-        if (r.receipt == receipt) {
-            seen = true;
-            index = order.size();
-            n.newer = order.empty() ? 0 : order.back();
-        }
-        order.push_back(r.receipt);
-        return true;
-    }, nullptr, &error);
+    store.Find(
+        filter,
+        [&](const StoredRegistration& r) {
+            if (seen) {
+                n.older = r.receipt;
+                return false;
+            }
+            if (r.receipt == receipt) {
+                seen = true;
+                index = order.size();
+                n.newer = order.empty() ? 0 : order.back();
+            }
+            order.push_back(r.receipt);
+            return true;
+        },
+        nullptr, &error);
     if (seen && perPage > 0) {
         n.page = index / perPage + 1;
     }
@@ -137,7 +141,8 @@ std::string RecordBody(const StoredRegistration& r, const ConsoleParams& params,
                     HtmlEscape(WithContext("/", listContext)) + "\">Back to the list</a>";
     if (n.newer != 0) {
         b += " <a id=\"record-newer\" href=\"" +
-             HtmlEscape(WithContext("/record?receipt=" + std::to_string(n.newer), context)) + "\">Previous</a>";
+             HtmlEscape(WithContext("/record?receipt=" + std::to_string(n.newer), context)) +
+             "\">Previous</a>";
     }
     if (n.older != 0) {
         b += " <a id=\"record-older\" href=\"" +
@@ -155,15 +160,17 @@ std::string RecordBody(const StoredRegistration& r, const ConsoleParams& params,
     b += "</tbody></table><h2>Record fields</h2><table id=\"record-fields\" class=\"record\"><thead><tr>"
          "<th>#</th><th>Field</th><th>Value</th><th>Meaning</th></tr></thead><tbody>";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        std::string number = std::to_string(kRecordFields[i].number);
+        std::string number = std::to_string(RecordFields[i].number);
         std::string value = static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : "";
-        b += "<tr><td>" + number + "</td><th>" + HtmlEscape(kRecordFields[i].name) + "</th><td id=\"field-" +
+        b += "<tr><td>" + number + "</td><th>" + HtmlEscape(RecordFields[i].name) + "</th><td id=\"field-" +
              number + "\">" + HtmlEscape(value) + "</td><td id=\"meaning-" + number + "\">" +
-             HtmlEscape(FieldMeaning(kRecordFields[i].number, r.fields)) + "</td></tr>";
+             HtmlEscape(FieldMeaning(RecordFields[i].number, r.fields)) + "</td></tr>";
     }
     b += "</tbody></table>" + DisclosureSectionHtml(r, trail, formToken) +
          "<h2>This registration</h2><p class=\"record-actions\">"
-         "<a id=\"record-export\" href=\"/record.csv?receipt=" + receipt + "\">Download it (CSV)</a> "
+         "<a id=\"record-export\" href=\"/record.csv?receipt=" +
+         receipt +
+         "\">Download it (CSV)</a> "
          "<a id=\"record-delete\" class=\"danger\" href=\"" +
          HtmlEscape(WithContext("/record/delete?receipt=" + receipt, context)) +
          "\">Delete it&hellip;</a></p><p class=\"note\">The download holds every stored value of this one "
@@ -188,8 +195,8 @@ ConsoleReply RecordRoute(RegistrationStore& store, EventLog& log, const ConsoleP
         return PageReply(500, "Error", "<h1>The registration could not be read</h1>", "");
     }
     Neighbours n = FindNeighbours(store, params, r.receipt);
-    return PageReply(200, "Registration " + std::to_string(r.receipt), RecordBody(r, params, n, trail, formToken),
-                     "record");
+    return PageReply(200, "Registration " + std::to_string(r.receipt),
+                     RecordBody(r, params, n, trail, formToken), "record");
 }
 
 ConsoleReply RecordCsvRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& params) {
@@ -225,30 +232,36 @@ ConsoleReply DeleteConfirmRoute(RegistrationStore& store, EventLog& log, const C
     std::string receipt = std::to_string(r.receipt);
     std::string name = (r.fields.size() > 2 ? r.fields[1] + " " + r.fields[2] : std::string());
     std::string context = ListContext(params);
-    std::string b = "<h1>Delete registration " + receipt + "?</h1><p id=\"delete-what\">" +
-                    HtmlEscape(name) + ", product " + HtmlEscape(r.product) + ", received " +
-                    TimeCell(r.received) + ".</p><p>Deleting erases the registration for good, as a player "
+    std::string b = "<h1>Delete registration " + receipt + "?</h1><p id=\"delete-what\">" + HtmlEscape(name) +
+                    ", product " + HtmlEscape(r.product) + ", received " + TimeCell(r.received) +
+                    ".</p><p>Deleting erases the registration for good, as a player "
                     "may ask. Only a line of the audit trail stays: when, who, and the product and time "
                     "received; no personal data. Download it first if the player also wants a copy.</p>"
                     "<form method=\"post\" action=\"/record/delete\" class=\"confirm\">"
-                    "<input type=\"hidden\" name=\"receipt\" value=\"" + receipt + "\">"
-                    "<input type=\"hidden\" name=\"token\" value=\"" + HtmlEscape(formToken) + "\">";
+                    "<input type=\"hidden\" name=\"receipt\" value=\"" +
+                    receipt +
+                    "\">"
+                    "<input type=\"hidden\" name=\"token\" value=\"" +
+                    HtmlEscape(formToken) + "\">";
     ConsoleParams kept = params;
     kept.erase("receipt");
     for (const auto& p : FormFields(ListContext(kept))) {
-        b += "<input type=\"hidden\" name=\"" + HtmlEscape(p.first) + "\" value=\"" + HtmlEscape(p.second) + "\">";
+        b += "<input type=\"hidden\" name=\"" + HtmlEscape(p.first) + "\" value=\"" + HtmlEscape(p.second) +
+             "\">";
     }
     b += "<button type=\"submit\" id=\"delete-confirm\" class=\"danger\">Delete for good</button> "
-         "<a id=\"delete-cancel\" href=\"" + HtmlEscape(WithContext("/record?receipt=" + receipt, context)) +
-         "\">Cancel</a></form>";
+         "<a id=\"delete-cancel\" href=\"" +
+         HtmlEscape(WithContext("/record?receipt=" + receipt, context)) + "\">Cancel</a></form>";
     return PageReply(200, "Delete registration " + receipt, b, "confirm");
 }
 
 ConsoleReply DisclosureRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& form,
                              bool formTokenOk, const std::string& actor) {
     if (!formTokenOk) {
-        return PageReply(403, "Refused", "<h1>Refused</h1><p>This form did not come from this console's own "
-                                         "page. No answer was recorded.</p>", "");
+        return PageReply(403, "Refused",
+                         "<h1>Refused</h1><p>This form did not come from this console's own "
+                         "page. No answer was recorded.</p>",
+                         "");
     }
     uint32_t receipt = 0;
     if (!ParseReceipt(Param(form, "receipt"), &receipt)) {
@@ -256,8 +269,10 @@ ConsoleReply DisclosureRoute(RegistrationStore& store, EventLog& log, const Cons
     }
     int disclosure = DISCLOSURE_UNKNOWN;
     if (!ParseDisclosureAnswer(Param(form, "answer"), &disclosure)) {
-        return PageReply(400, "Not recorded", "<h1>Not recorded</h1><p class=\"error\">The answer must be "
-                                              "Yes, No or No answer.</p>", "");
+        return PageReply(400, "Not recorded",
+                         "<h1>Not recorded</h1><p class=\"error\">The answer must be "
+                         "Yes, No or No answer.</p>",
+                         "");
     }
     bool found = false;
     std::string error;
@@ -268,16 +283,18 @@ ConsoleReply DisclosureRoute(RegistrationStore& store, EventLog& log, const Cons
     if (!found) {
         return NoSuchRegistration(404);
     }
-    log.Write("console: " + actor + " set the disclosure answer of receipt " + std::to_string(receipt) + " to " +
-              DisclosureWord(disclosure));
+    log.Write("console: " + actor + " set the disclosure answer of receipt " + std::to_string(receipt) +
+              " to " + DisclosureWord(disclosure));
     return SeeOther("/record?receipt=" + std::to_string(receipt));
 }
 
-ConsoleReply DeleteRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& form,
-                         bool formTokenOk, const std::string& actor) {
+ConsoleReply DeleteRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& form, bool formTokenOk,
+                         const std::string& actor) {
     if (!formTokenOk) {
-        return PageReply(403, "Refused", "<h1>Refused</h1><p>This form did not come from this console's own "
-                                         "page. Nothing was deleted.</p>", "");
+        return PageReply(403, "Refused",
+                         "<h1>Refused</h1><p>This form did not come from this console's own "
+                         "page. Nothing was deleted.</p>",
+                         "");
     }
     uint32_t receipt = 0;
     if (!ParseReceipt(Param(form, "receipt"), &receipt)) {
@@ -294,7 +311,7 @@ ConsoleReply DeleteRoute(RegistrationStore& store, EventLog& log, const ConsoleP
     }
     log.Write("console: registration " + std::to_string(receipt) + " deleted by " + actor);
     ConsoleParams back = form;
-    back.erase("page");   // the list is shorter now; its first page
+    back.erase("page");  // the list is shorter now; its first page
     std::string context = ListContext(back);
     return SeeOther(WithContext("/?deleted=" + std::to_string(receipt), context));
 }

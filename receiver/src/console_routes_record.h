@@ -27,7 +27,7 @@ ConsoleReply DisclosureRoute(RegistrationStore& store, EventLog& log, const Cons
                              bool formTokenOk, const std::string& actor);
 // POST /record/delete (form: receipt, token, the list's context). formTokenOk:
 // whether the form's token is the session's. actor: "console:<address>".
-ConsoleReply DeleteRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& form,
-                         bool formTokenOk, const std::string& actor);
+ConsoleReply DeleteRoute(RegistrationStore& store, EventLog& log, const ConsoleParams& form, bool formTokenOk,
+                         const std::string& actor);
 
 #endif

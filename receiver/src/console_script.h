@@ -2,8 +2,8 @@
 #ifndef TALLYFORM_RECEIVER_CONSOLE_SCRIPT_H
 #define TALLYFORM_RECEIVER_CONSOLE_SCRIPT_H
 
-extern const char kConsoleScriptCommon[];
-extern const char kConsoleScriptList[];
-extern const char kConsoleScriptOverview[];
+extern const char ConsoleScriptCommon[];
+extern const char ConsoleScriptList[];
+extern const char ConsoleScriptOverview[];
 
 #endif

@@ -3,7 +3,7 @@
 // times in the browser's zone, and starting the page's own part.
 #include "console_script.h"
 
-const char kConsoleScriptCommon[] = R"JS('use strict';
+const char ConsoleScriptCommon[] = R"JS('use strict';
 var Console = (function () {
   function el(tag, text, cls) {
     var e = document.createElement(tag);

@@ -2,7 +2,7 @@
 // size, empty states and the links that keep the list's place.
 #include "console_script.h"
 
-const char kConsoleScriptList[] = R"JS(
+const char ConsoleScriptList[] = R"JS(
 Console.pages.list = function () {
   var el = Console.el, byId = Console.byId;
   var q = new URLSearchParams(window.location.search);

@@ -2,7 +2,7 @@
 // server gives, colours told apart, and a time range for each chart.
 #include "console_script.h"
 
-const char kConsoleScriptOverview[] = R"JS(
+const char ConsoleScriptOverview[] = R"JS(
 Console.pages.overview = function () {
   var byId = Console.byId;
   // Colours that stay distinct for colour-blind readers; grey for the catch-alls.

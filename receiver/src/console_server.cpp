@@ -35,8 +35,8 @@ using nlohmann::json;
 
 namespace {
 
-const char kCookie[] = "tallyform_session";
-const char kSecurityPolicy[] =
+const char Cookie[] = "tallyform_session";
+const char SecurityPolicy[] =
     "default-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 
 int64_t NowMs() {
@@ -49,14 +49,12 @@ std::string HostText(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
-std::string Dump(const json& j) {
-    return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // The token of the session cookie, or empty.
 std::string SessionCookie(const httplib::Request& req) {
     std::string cookies = req.get_header_value("Cookie");
-    std::string key = std::string(kCookie) + "=";
+    std::string key = std::string(Cookie) + "=";
     size_t start = 0;
     while (start < cookies.size()) {
         size_t end = cookies.find(';', start);
@@ -79,10 +77,14 @@ std::multimap<std::string, std::string> Params(const httplib::Request& req) {
 
 json RegistrationSummary(const StoredRegistration& r) {
     auto field = [&r](size_t number) { return number <= r.fields.size() ? r.fields[number - 1] : ""; };
-    return json{{"receipt", r.receipt},         {"received", r.received},
-                {"product", r.product},         {"product_code", field(1)},
-                {"first_name", field(2)},       {"last_name", field(3)},
-                {"city", field(5)},             {"country", field(8)},
+    return json{{"receipt", r.receipt},
+                {"received", r.received},
+                {"product", r.product},
+                {"product_code", field(1)},
+                {"first_name", field(2)},
+                {"last_name", field(3)},
+                {"city", field(5)},
+                {"country", field(8)},
                 {"disclosure", DisclosureText(r.disclosure)},
                 {"disclosure_source", r.discloseSource}};
 }
@@ -93,20 +95,20 @@ struct ConsoleServer::Impl {
     ConsoleOptions options;
     RegistrationStore& store;
     EventLog& log;
-    std::unique_ptr<HttpServer> ownServer;   // when the options name none
-    unsigned short port = 0;                 // in clear
-    unsigned short httpsPort = 0;            // over TLS; 0: none
+    std::unique_ptr<HttpServer> ownServer;  // when the options name none
+    unsigned short port = 0;                // in clear
+    unsigned short httpsPort = 0;           // over TLS; 0: none
     std::string chartScript;
     LoginLimiter limiter;
     std::mutex loginMutex;
     SessionTable sessions;
-    std::vector<std::string> allowedHosts;   // Host header values answered; empty: any
+    std::vector<std::string> allowedHosts;  // Host header values answered; empty: any
 
     Impl(const ConsoleOptions& o, RegistrationStore& s, EventLog& l)
         : options(o), store(s), log(l), limiter(o.loginLimits), sessions(o.sessionLimits) {}
 
     void Secure(httplib::Response& res) {
-        res.set_header("Content-Security-Policy", kSecurityPolicy);
+        res.set_header("Content-Security-Policy", SecurityPolicy);
         res.set_header("X-Content-Type-Options", "nosniff");
         res.set_header("X-Frame-Options", "DENY");
         // same-origin, not no-referrer: under no-referrer a browser sends "Origin:
@@ -136,7 +138,7 @@ struct ConsoleServer::Impl {
             return;
         }
         log.Write("console: login from " + how);
-        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
+        res.set_header("Set-Cookie", std::string(Cookie) + "=" + token +
                                          "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
                                          std::to_string(options.sessionLimits.longestMs / 1000));
         res.status = 303;
@@ -175,9 +177,7 @@ struct ConsoleServer::Impl {
         return origin.rfind(scheme, 0) == 0 && origin.substr(scheme.size()) == req.get_header_value("Host");
     }
 
-    bool OverTls(const httplib::Request& req) const {
-        return httpsPort != 0 && req.local_port == httpsPort;
-    }
+    bool OverTls(const httplib::Request& req) const { return httpsPort != 0 && req.local_port == httpsPort; }
 
     void Html(httplib::Response& res, int status, const std::string& html) {
         res.status = status;
@@ -198,7 +198,7 @@ struct ConsoleServer::Impl {
     // the login. True when it answered.
     bool PreRoute(const httplib::Request& req, httplib::Response& res);
 
-    // The pages, the API and the files, one function each (kConsoleRoutes).
+    // The pages, the API and the files, one function each (ConsoleRoutes).
     void GetLogin(const httplib::Request& req, httplib::Response& res);
     void PostLogin(const httplib::Request& req, httplib::Response& res);
     void GetLoginLink(const httplib::Request& req, httplib::Response& res);
@@ -265,9 +265,11 @@ void ConsoleServer::Impl::PostLogin(const httplib::Request& req, httplib::Respon
     if (!limiter.MayTry(address, NowMs(), &waitMs)) {
         long seconds = static_cast<long>((waitMs + 999) / 1000);
         res.set_header("Retry-After", std::to_string(seconds));
-        log.Write("console: login from " + address + " refused, locked for " + std::to_string(seconds) + " s");
-        Html(res, 429, LoginPage("Too many wrong passwords from your address: try again in " +
-                                 std::to_string(seconds) + " seconds."));
+        log.Write("console: login from " + address + " refused, locked for " + std::to_string(seconds) +
+                  " s");
+        Html(res, 429,
+             LoginPage("Too many wrong passwords from your address: try again in " + std::to_string(seconds) +
+                       " seconds."));
         return;
     }
     bool found = false;
@@ -301,8 +303,9 @@ void ConsoleServer::Impl::PostLoginLink(const httplib::Request& req, httplib::Re
     if (!SameOrigin(req) || !ReadPasswordFile(options.passwordFile, &hash, &error) ||
         !ConsumeLoginLink(LoginLinkFolder(options.passwordFile), token, std::time(nullptr))) {
         log.Write("console: login link from " + req.remote_addr + " refused");
-        Html(res, 403, LoginPage("This login link does not work: it was used already, has expired or was "
-                                 "never made. Make a new one with tallyform-receiver login-link."));
+        Html(res, 403,
+             LoginPage("This login link does not work: it was used already, has expired or was "
+                       "never made. Make a new one with tallyform-receiver login-link."));
         return;
     }
     StartSession(res, PasswordBinding(hash), req.remote_addr + " with a login link");
@@ -314,7 +317,7 @@ void ConsoleServer::Impl::PostLogout(const httplib::Request& req, httplib::Respo
         return;
     }
     sessions.End(SessionCookie(req));
-    res.set_header("Set-Cookie", std::string(kCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+    res.set_header("Set-Cookie", std::string(Cookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
     res.status = 303;
     res.set_header("Location", "/login");
 }
@@ -357,15 +360,15 @@ void ConsoleServer::Impl::PostDelete(const httplib::Request& req, httplib::Respo
 }
 
 void ConsoleServer::Impl::GetConsoleScript(const httplib::Request&, httplib::Response& res) {
-    res.set_content(kConsoleScript, "text/javascript; charset=utf-8");
+    res.set_content(ConsoleScript, "text/javascript; charset=utf-8");
 }
 
 void ConsoleServer::Impl::GetConsoleStyle(const httplib::Request&, httplib::Response& res) {
-    res.set_content(kConsoleStyle, "text/css; charset=utf-8");
+    res.set_content(ConsoleStyle, "text/css; charset=utf-8");
 }
 
 void ConsoleServer::Impl::GetIcon(const httplib::Request&, httplib::Response& res) {
-    res.set_content(kConsoleIcon, "image/svg+xml");
+    res.set_content(ConsoleIcon, "image/svg+xml");
 }
 
 void ConsoleServer::Impl::GetChartScript(const httplib::Request&, httplib::Response& res) {
@@ -381,16 +384,23 @@ void ConsoleServer::Impl::GetRegistrations(const httplib::Request& req, httplib:
     }
     json rows = json::array();
     uint64_t total = 0;
-    if (!store.Find(filter, [&rows](const StoredRegistration& r) {
-            rows.push_back(RegistrationSummary(r));
-            return true;
-        }, &total, &error)) {
+    if (!store.Find(
+            filter,
+            [&rows](const StoredRegistration& r) {
+                rows.push_back(RegistrationSummary(r));
+                return true;
+            },
+            &total, &error)) {
         Fail(res, "listing", error);
         return;
     }
-    Json(res, 200, json{{"total", total}, {"offset", filter.offset}, {"per_page", filter.limit},
-                        {"sort", RegistrationSortName(filter.sort)},
-                        {"order", filter.ascending ? "asc" : "desc"}, {"rows", rows}});
+    Json(res, 200,
+         json{{"total", total},
+              {"offset", filter.offset},
+              {"per_page", filter.limit},
+              {"sort", RegistrationSortName(filter.sort)},
+              {"order", filter.ascending ? "asc" : "desc"},
+              {"rows", rows}});
 }
 
 void ConsoleServer::Impl::GetRegistration(const httplib::Request& req, httplib::Response& res) {
@@ -412,13 +422,20 @@ void ConsoleServer::Impl::GetRegistration(const httplib::Request& req, httplib::
     }
     json fields = json::array();
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        fields.push_back(json{{"number", kRecordFields[i].number}, {"name", kRecordFields[i].name},
-                              {"value", static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : ""}});
+        fields.push_back(json{
+            {"number", RecordFields[i].number},
+            {"name", RecordFields[i].name},
+            {"value", static_cast<size_t>(i) < r.fields.size() ? r.fields[static_cast<size_t>(i)] : ""}});
     }
-    Json(res, 200, json{{"receipt", r.receipt}, {"received", r.received}, {"product", r.product},
-                        {"peer", r.peer}, {"disclosure", DisclosureText(r.disclosure)},
-                        {"disclosure_source", r.discloseSource}, {"disclosure_at", r.discloseAt},
-                        {"fields", fields}});
+    Json(res, 200,
+         json{{"receipt", r.receipt},
+              {"received", r.received},
+              {"product", r.product},
+              {"peer", r.peer},
+              {"disclosure", DisclosureText(r.disclosure)},
+              {"disclosure_source", r.discloseSource},
+              {"disclosure_at", r.discloseAt},
+              {"fields", fields}});
 }
 
 void ConsoleServer::Impl::GetOverviewData(const httplib::Request& req, httplib::Response& res) {
@@ -462,7 +479,7 @@ struct ConsoleRoute {
     void (ConsoleServer::Impl::*handle)(const httplib::Request&, httplib::Response&);
 };
 
-const ConsoleRoute kConsoleRoutes[] = {
+const ConsoleRoute ConsoleRoutes[] = {
     {"GET", "/login", &ConsoleServer::Impl::GetLogin},
     {"POST", "/login", &ConsoleServer::Impl::PostLogin},
     {"GET", "/login-link", &ConsoleServer::Impl::GetLoginLink},
@@ -471,7 +488,7 @@ const ConsoleRoute kConsoleRoutes[] = {
     {"GET", "/", &ConsoleServer::Impl::GetList},
     {"GET", "/overview", &ConsoleServer::Impl::GetOverview},
     {"GET", "/record", &ConsoleServer::Impl::GetRecord},
-    {"POST", kDisclosureFormPath, &ConsoleServer::Impl::PostDisclosure},
+    {"POST", DisclosureFormPath, &ConsoleServer::Impl::PostDisclosure},
     {"GET", "/record.csv", &ConsoleServer::Impl::GetRecordCsv},
     {"GET", "/record/delete", &ConsoleServer::Impl::GetDeleteConfirm},
     {"POST", "/record/delete", &ConsoleServer::Impl::PostDelete},
@@ -491,7 +508,7 @@ const ConsoleRoute kConsoleRoutes[] = {
 const std::vector<std::regex>& RoutePatterns() {
     static const std::vector<std::regex> patterns = [] {
         std::vector<std::regex> p;
-        for (const ConsoleRoute& r : kConsoleRoutes) {
+        for (const ConsoleRoute& r : ConsoleRoutes) {
             p.emplace_back(r.path);
         }
         return p;
@@ -501,7 +518,8 @@ const std::vector<std::regex>& RoutePatterns() {
 
 }  // namespace
 
-void ConsoleServer::Impl::Serve(const HttpRequest& request, unsigned short localPort, HttpResponse* response) {
+void ConsoleServer::Impl::Serve(const HttpRequest& request, unsigned short localPort,
+                                HttpResponse* response) {
     httplib::Request req;
     httplib::Response res;
     FillHandlerRequest(request, localPort, &req);
@@ -509,7 +527,7 @@ void ConsoleServer::Impl::Serve(const HttpRequest& request, unsigned short local
         const std::vector<std::regex>& patterns = RoutePatterns();
         bool found = false;
         for (size_t i = 0; i < patterns.size() && !found; ++i) {
-            const ConsoleRoute& route = kConsoleRoutes[i];
+            const ConsoleRoute& route = ConsoleRoutes[i];
             if (req.method == route.method && std::regex_match(req.path, req.matches, patterns[i])) {
                 found = true;
                 (this->*route.handle)(req, res);
@@ -551,7 +569,7 @@ bool ConsoleServer::Impl::Listen(HttpServer& server, const std::string& host, un
             allowedHosts.push_back("localhost" + p);
         }
         if (*bound == (tls ? 443 : 80)) {
-            allowedHosts.push_back(HostText(host));   // the default port is left out
+            allowedHosts.push_back(HostText(host));  // the default port is left out
         }
     }
     return true;
@@ -560,9 +578,7 @@ bool ConsoleServer::Impl::Listen(HttpServer& server, const std::string& host, un
 ConsoleServer::ConsoleServer(const ConsoleOptions& options, RegistrationStore& store, EventLog& log)
     : impl_(new Impl(options, store, log)) {}
 
-ConsoleServer::~ConsoleServer() {
-    Stop();
-}
+ConsoleServer::~ConsoleServer() { Stop(); }
 
 bool ConsoleServer::Start(std::string* error) {
     Impl& m = *impl_;
@@ -590,21 +606,17 @@ bool ConsoleServer::Start(std::string* error) {
     if (m.options.plain && !m.Listen(*server, m.options.host, m.options.port, nullptr, &m.port, error)) {
         return false;
     }
-    if (m.options.tls && !m.Listen(*server, m.options.httpsHost, m.options.httpsPort, m.options.tls,
-                                   &m.httpsPort, error)) {
+    if (m.options.tls &&
+        !m.Listen(*server, m.options.httpsHost, m.options.httpsPort, m.options.tls, &m.httpsPort, error)) {
         return false;
     }
     server->Start();
     return true;
 }
 
-unsigned short ConsoleServer::Port() const {
-    return impl_->port;
-}
+unsigned short ConsoleServer::Port() const { return impl_->port; }
 
-unsigned short ConsoleServer::HttpsPort() const {
-    return impl_->httpsPort;
-}
+unsigned short ConsoleServer::HttpsPort() const { return impl_->httpsPort; }
 
 void ConsoleServer::Stop() {
     if (impl_->ownServer) {

@@ -16,17 +16,17 @@ class TlsCredentials;
 
 struct ConsoleOptions {
     std::string host = "127.0.0.1";
-    unsigned short port = 7532;     // 0: any free port
-    std::string passwordFile;       // the hash set-password wrote
+    unsigned short port = 7532;  // 0: any free port
+    std::string passwordFile;    // the hash set-password wrote
     std::string chartJs = "/usr/share/javascript/chart.js/chart.min.js";
     LoginLimits loginLimits;
     SessionLimits sessionLimits;
-    bool plain = true;              // served in clear on host:port
+    bool plain = true;  // served in clear on host:port
     // Also served over TLS on httpsHost:httpsPort with these credentials
     // (its cookie then Secure); null: not.
     std::shared_ptr<TlsCredentials> tls;
     std::string httpsHost = "127.0.0.1";
-    unsigned short httpsPort = 0;   // 0: any free port
+    unsigned short httpsPort = 0;  // 0: any free port
     // The server the listeners join (the receiver's, on the TFRP event
     // loop); null: one of the console's own.
     HttpServer* server = nullptr;
@@ -35,13 +35,13 @@ struct ConsoleOptions {
 class ConsoleServer {
 public:
     ConsoleServer(const ConsoleOptions& options, RegistrationStore& store, EventLog& log);
-    ~ConsoleServer();   // stops and waits
+    ~ConsoleServer();  // stops and waits
 
     // Reads the password file and the chart script, binds and serves.
     // False with a reason.
     bool Start(std::string* error);
-    unsigned short Port() const;        // in clear
-    unsigned short HttpsPort() const;   // over TLS; 0: none
+    unsigned short Port() const;       // in clear
+    unsigned short HttpsPort() const;  // over TLS; 0: none
     // Stops a server of its own; the receiver's stops with the receiver.
     void Stop();
 

@@ -44,7 +44,7 @@ private:
 
     std::FILE* out_;
     std::mutex mutex_;
-    LogLimiter limiter_;   // guarded by mutex_
+    LogLimiter limiter_;  // guarded by mutex_
 };
 
 #endif

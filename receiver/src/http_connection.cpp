@@ -128,7 +128,7 @@ private:
                 return;
             }
             if (ec) {
-                self->Close();   // not a TLS client, or one that refused our certificate
+                self->Close();  // not a TLS client, or one that refused our certificate
                 return;
             }
             self->phase_ = HEAD;
@@ -151,19 +151,19 @@ private:
             return;
         }
         switch (phase_) {
-        case HEAD:
-            if (served_ > 0 && used_ == 0) {
-                Close();   // an idle kept-alive connection
-            } else {
-                Refuse(408, "request head too slow");
-            }
-            return;
-        case BODY:
-            Refuse(408, "request body too slow");
-            return;
-        default:
-            Close();
-            return;
+            case HEAD:
+                if (served_ > 0 && used_ == 0) {
+                    Close();  // an idle kept-alive connection
+                } else {
+                    Refuse(408, "request head too slow");
+                }
+                return;
+            case BODY:
+                Refuse(408, "request body too slow");
+                return;
+            default:
+                Close();
+                return;
         }
     }
 
@@ -172,7 +172,7 @@ private:
             return;
         }
         if (used_ >= buffer_.size()) {
-            return;   // full: the request in it is served first
+            return;  // full: the request in it is served first
         }
         reading_ = true;
         std::shared_ptr<HttpConnection> self = shared_from_this();
@@ -195,10 +195,10 @@ private:
         }
         if (phase_ == CLOSING) {
             if (tls_) {
-                Close();   // a read that was under way when the answer went out
+                Close();  // a read that was under way when the answer went out
                 return;
             }
-            used_ = 0;   // what comes after the last answer is dropped
+            used_ = 0;  // what comes after the last answer is dropped
             Read();
             return;
         }
@@ -314,9 +314,10 @@ private:
         auto work = asio::make_work_guard(server_.io);
         if (Options().handleLater) {
             // The request stays as it is until its answer is written.
-            Options().handleLater(request_, Socket().get_executor(), [self, work](const HttpResponse& response) {
-                asio::post(self->Socket().get_executor(), [self, response] { self->Respond(response); });
-            });
+            Options().handleLater(
+                request_, Socket().get_executor(), [self, work](const HttpResponse& response) {
+                    asio::post(self->Socket().get_executor(), [self, response] { self->Respond(response); });
+                });
             return;
         }
         asio::post(server_.workers, [self, work] {
@@ -338,7 +339,7 @@ private:
     void Refuse(int status, const std::string& reason) {
         HttpResponse response;
         response.status = status;
-        FillClient();   // from the fields read so far
+        FillClient();  // from the fields read so far
         std::string client = request_.ClientText();
         if (Options().refuse) {
             Options().refuse(status, reason, client, &response);
@@ -357,11 +358,12 @@ private:
             return;
         }
         if (interimPending_) {
-            deferred_.reset(new HttpResponse(response));   // written when "100 Continue" is out
+            deferred_.reset(new HttpResponse(response));  // written when "100 Continue" is out
             return;
         }
         closeAfter_ = response.close || !request_.head.keepAlive;
-        out_ = "HTTP/1.1 " + std::to_string(response.status) + " " + HttpReasonPhrase(response.status) + "\r\n";
+        out_ =
+            "HTTP/1.1 " + std::to_string(response.status) + " " + HttpReasonPhrase(response.status) + "\r\n";
         for (const auto& f : response.fields) {
             if (LowerText(f.first) == "content-length" || LowerText(f.first) == "connection") {
                 continue;
@@ -451,19 +453,19 @@ private:
     asio::ip::address peer_;
     unsigned short peerPort_ = 0;
     Phase phase_ = HANDSHAKE;
-    std::vector<char> buffer_;   // head and body limits, never more
-    size_t used_ = 0;            // bytes in buffer_
-    size_t headEnd_ = 0;         // where the current request's body begins
-    size_t consumed_ = 0;        // bytes of buffer_ the current request took
-    size_t scanned_ = 0;         // bytes of the head looked at for bare line feeds
+    std::vector<char> buffer_;  // head and body limits, never more
+    size_t used_ = 0;           // bytes in buffer_
+    size_t headEnd_ = 0;        // where the current request's body begins
+    size_t consumed_ = 0;       // bytes of buffer_ the current request took
+    size_t scanned_ = 0;        // bytes of the head looked at for bare line feeds
     HttpRequest request_;
     std::string out_;
-    std::string interim_;            // "100 Continue"
+    std::string interim_;  // "100 Continue"
     bool interimPending_ = false;
     std::unique_ptr<HttpResponse> deferred_;
     bool reading_ = false;
     bool closeAfter_ = false;
-    bool admitted_ = false;   // admit said yes; leave is owed
+    bool admitted_ = false;  // admit said yes; leave is owed
     unsigned long served_ = 0;
 };
 
@@ -472,10 +474,6 @@ std::shared_ptr<HttpConnection> MakeHttpConnection(HttpServer::Impl& server, Lis
     return std::make_shared<HttpConnection>(server, listener, std::move(socket));
 }
 
-void BeginHttpConnection(const std::shared_ptr<HttpConnection>& connection) {
-    connection->Begin();
-}
+void BeginHttpConnection(const std::shared_ptr<HttpConnection>& connection) { connection->Begin(); }
 
-void AbortHttpConnection(const std::shared_ptr<HttpConnection>& connection) {
-    connection->Abort();
-}
+void AbortHttpConnection(const std::shared_ptr<HttpConnection>& connection) { connection->Abort(); }

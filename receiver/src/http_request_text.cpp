@@ -16,13 +16,9 @@ bool IsTokenChar(unsigned char c) {
 }
 
 // A field value's bytes: visible ASCII, space, tab and bytes above 127.
-bool IsValueChar(unsigned char c) {
-    return c == '\t' || (c >= 0x20 && c != 0x7F);
-}
+bool IsValueChar(unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7F); }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
@@ -68,12 +64,13 @@ bool IsTargetText(const std::string& target) {
 // false for anything else.
 bool SplitTarget(const std::string& target, std::string* path, std::string* query) {
     std::string rest = target;
-    static const char* const kSchemes[] = {"http://", "https://"};
-    for (const char* scheme : kSchemes) {
+    static const char* const schemes[] = {"http://", "https://"};
+    for (const char* scheme : schemes) {
         size_t n = std::strlen(scheme);
         if (rest.size() > n && EqualsIgnoringCase(rest.substr(0, n), scheme)) {
             size_t slash = rest.find('/', n);
-            std::string authority = rest.substr(n, slash == std::string::npos ? std::string::npos : slash - n);
+            std::string authority =
+                rest.substr(n, slash == std::string::npos ? std::string::npos : slash - n);
             if (!IsHostValue(authority)) {
                 return false;
             }
@@ -87,7 +84,7 @@ bool SplitTarget(const std::string& target, std::string* path, std::string* quer
     size_t mark = rest.find('?');
     size_t hash = rest.find('#');
     if (hash != std::string::npos) {
-        return false;   // a fragment never travels in a request
+        return false;  // a fragment never travels in a request
     }
     *path = rest.substr(0, mark);
     *query = mark == std::string::npos ? std::string() : rest.substr(mark + 1);
@@ -144,7 +141,8 @@ int ParseHttpHead(const char* data, size_t length, const HttpHeadLimits& limits,
     const std::string& first = lines[0];
     size_t sp1 = first.find(' ');
     size_t sp2 = sp1 == std::string::npos ? std::string::npos : first.find(' ', sp1 + 1);
-    if (sp1 == std::string::npos || sp2 == std::string::npos || first.find(' ', sp2 + 1) != std::string::npos) {
+    if (sp1 == std::string::npos || sp2 == std::string::npos ||
+        first.find(' ', sp2 + 1) != std::string::npos) {
         return Refuse(reason, "bad request line");
     }
     head->method = first.substr(0, sp1);
@@ -188,7 +186,8 @@ int ParseHttpHead(const char* data, size_t length, const HttpHeadLimits& limits,
         for (size_t i = 0; i < colon; ++i) {
             unsigned char c = static_cast<unsigned char>(line[i]);
             if (!IsTokenChar(c)) {
-                return Refuse(reason, c == ' ' || c == '\t' ? "whitespace before a colon" : "bad header name");
+                return Refuse(reason,
+                              c == ' ' || c == '\t' ? "whitespace before a colon" : "bad header name");
             }
             name += Lower(line[i]);
         }
@@ -238,7 +237,8 @@ int ParseHttpHead(const char* data, size_t length, const HttpHeadLimits& limits,
             size_t at = 0;
             while (at <= value.size()) {
                 size_t comma = value.find(',', at);
-                std::string token = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                std::string token =
+                    value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
                 size_t tb = token.find_first_not_of(" \t");
                 size_t te = token.find_last_not_of(" \t");
                 token = tb == std::string::npos ? std::string() : token.substr(tb, te - tb + 1);
@@ -275,25 +275,45 @@ const std::string* HttpField(const HttpHead& head, const std::string& name) {
 
 const char* HttpReasonPhrase(int status) {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 417: return "Expectation Failed";
-    case 421: return "Misdirected Request";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Unknown";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 303:
+            return "See Other";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Content Too Large";
+        case 417:
+            return "Expectation Failed";
+        case 421:
+            return "Misdirected Request";
+        case 422:
+            return "Unprocessable Content";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Unknown";
     }
 }

@@ -13,22 +13,22 @@
 #include <vector>
 
 struct HttpHeadLimits {
-    size_t headBytes = 8192;   // request line and fields, the empty line included
-    size_t fields = 64;        // header fields
+    size_t headBytes = 8192;  // request line and fields, the empty line included
+    size_t fields = 64;       // header fields
 };
 
 enum HttpHeadStatus {
     HTTP_HEAD_OK = 0,
-    HTTP_HEAD_BAD = 400,         // not a request we can read unambiguously
-    HTTP_HEAD_TOO_LARGE = 431    // over the head's limits
+    HTTP_HEAD_BAD = 400,       // not a request we can read unambiguously
+    HTTP_HEAD_TOO_LARGE = 431  // over the head's limits
 };
 
 struct HttpHead {
-    std::string method;           // "GET", "POST"...
-    std::string target;           // as sent
-    std::string path;             // the target's path, "/..." (absolute form reduced to it)
-    std::string query;            // after '?', without it; empty when none
-    int minorVersion = 1;         // HTTP/1.<minor>: 0 or 1
+    std::string method;    // "GET", "POST"...
+    std::string target;    // as sent
+    std::string path;      // the target's path, "/..." (absolute form reduced to it)
+    std::string query;     // after '?', without it; empty when none
+    int minorVersion = 1;  // HTTP/1.<minor>: 0 or 1
     // Fields in their order; names in lower case, values without the
     // whitespace around them.
     std::vector<std::pair<std::string, std::string>> fields;

@@ -10,8 +10,8 @@
 #include "http_server.h"
 
 struct HttpRoute {
-    std::string method;   // "GET", "POST"...
-    std::string path;     // the whole path, without the query
+    std::string method;  // "GET", "POST"...
+    std::string path;    // the whole path, without the query
     HttpHandler handle;
 };
 

@@ -54,39 +54,40 @@ void HttpServer::Impl::DoAccept(Listener* listener) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping || l.accepting || static_cast<int>(l.connections.size()) >= l.options.maxConnections) {
-            return;   // resumed when a connection ends
+            return;  // resumed when a connection ends
         }
         l.accepting = true;
     }
-    l.acceptor->async_accept(asio::make_strand(io), [this, &l](const asio::error_code& ec, tcp::socket socket) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            l.accepting = false;
-        }
-        if (stopping) {
-            return;
-        }
-        if (ec) {
-            log.Write("http: accept failed: " + ec.message());
-            l.retryTimer->expires_after(std::chrono::milliseconds(200));
-            l.retryTimer->async_wait([this, &l](const asio::error_code& e) {
-                if (!e) {
-                    DoAccept(&l);
-                }
-            });
-            return;
-        }
-        std::shared_ptr<HttpConnection> connection = MakeHttpConnection(*this, l, std::move(socket));
-        {
-            std::lock_guard<std::mutex> lock(mutex);
+    l.acceptor->async_accept(
+        asio::make_strand(io), [this, &l](const asio::error_code& ec, tcp::socket socket) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                l.accepting = false;
+            }
             if (stopping) {
                 return;
             }
-            l.connections[connection.get()] = connection;
-        }
-        BeginHttpConnection(connection);
-        DoAccept(&l);
-    });
+            if (ec) {
+                log.Write("http: accept failed: " + ec.message());
+                l.retryTimer->expires_after(std::chrono::milliseconds(200));
+                l.retryTimer->async_wait([this, &l](const asio::error_code& e) {
+                    if (!e) {
+                        DoAccept(&l);
+                    }
+                });
+                return;
+            }
+            std::shared_ptr<HttpConnection> connection = MakeHttpConnection(*this, l, std::move(socket));
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stopping) {
+                    return;
+                }
+                l.connections[connection.get()] = connection;
+            }
+            BeginHttpConnection(connection);
+            DoAccept(&l);
+        });
 }
 
 void HttpServer::Impl::Unregister(Listener* l, HttpConnection* connection) {
@@ -115,7 +116,7 @@ void HttpServer::Impl::OnSignal(const asio::error_code& ec, int signal) {
         return;
     }
     if (signal != SIGHUP) {
-        return;   // the stop itself is Shutdown's, called below
+        return;  // the stop itself is Shutdown's, called below
     }
     ReloadCredentials();
 }
@@ -137,9 +138,7 @@ void HttpServer::Impl::ReloadCredentials() {
     }
 }
 
-void HttpServer::ReloadCredentials() {
-    impl_->ReloadCredentials();
-}
+void HttpServer::ReloadCredentials() { impl_->ReloadCredentials(); }
 
 HttpServer::HttpServer(EventLog& log, asio::io_context* io, int ioThreads, int workers)
     : impl_(new Impl(log, io, ioThreads, workers)) {}

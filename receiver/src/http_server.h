@@ -26,15 +26,15 @@ class EventLog;
 class TlsCredentials;
 
 struct HttpRequest {
-    HttpHead head;              // method, path, query, fields
-    std::string body;           // exactly Content-Length bytes
-    std::string peerAddress;    // the direct peer
+    HttpHead head;            // method, path, query, fields
+    std::string body;         // exactly Content-Length bytes
+    std::string peerAddress;  // the direct peer
     unsigned short peerPort = 0;
     // The client: the peer, or the address a trusted proxy named in
     // X-Forwarded-For (then forwarded is true).
     std::string clientAddress;
     bool forwarded = false;
-    bool secure = false;        // came over TLS to this server
+    bool secure = false;  // came over TLS to this server
 
     // The value of the first field named name (any case); null when none.
     const std::string* Field(const std::string& name) const;
@@ -44,9 +44,9 @@ struct HttpRequest {
 
 struct HttpResponse {
     int status = 200;
-    std::vector<std::pair<std::string, std::string>> fields;   // Content-Length is added
+    std::vector<std::pair<std::string, std::string>> fields;  // Content-Length is added
     std::string body;
-    bool close = false;   // close the connection after this answer
+    bool close = false;  // close the connection after this answer
 
     void Set(const std::string& name, const std::string& value);
 };
@@ -63,24 +63,24 @@ using HttpLaterHandler = std::function<void(const HttpRequest&, asio::any_io_exe
 // 411, 413, 431) before any handler saw it; client is the peer's "address:port".
 // Runs on the connection's strand, so it must not block. The connection
 // closes after it.
-using HttpRefusal = std::function<void(int status, const std::string& reason, const std::string& client,
-                                       HttpResponse*)>;
+using HttpRefusal =
+    std::function<void(int status, const std::string& reason, const std::string& client, HttpResponse*)>;
 
 struct HttpListenerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 0;              // 0: any free port
     std::shared_ptr<TlsCredentials> tls;  // not null: TLS with these credentials
     HttpHeadLimits head;
-    size_t bodyMax = 4096;                // longest body read; longer: 413
-    long headMs = 10000;                  // a whole request head, from the connection or the last answer
-    long bodyMs = 10000;                  // the body, from the end of its head
-    long writeMs = 10000;                 // an answer to be taken by the peer
-    long lingerMs = 1000;                 // after the last answer, for the peer to close
-    int maxConnections = 256;             // more wait to be accepted
-    std::vector<std::string> trustedProxies;   // addresses whose X-Forwarded-For is believed
+    size_t bodyMax = 4096;                    // longest body read; longer: 413
+    long headMs = 10000;                      // a whole request head, from the connection or the last answer
+    long bodyMs = 10000;                      // the body, from the end of its head
+    long writeMs = 10000;                     // an answer to be taken by the peer
+    long lingerMs = 1000;                     // after the last answer, for the peer to close
+    int maxConnections = 256;                 // more wait to be accepted
+    std::vector<std::string> trustedProxies;  // addresses whose X-Forwarded-For is believed
     HttpHandler handle;
-    HttpLaterHandler handleLater;         // not null: used instead of handle
-    HttpRefusal refuse;                   // null: a plain text answer
+    HttpLaterHandler handleLater;  // not null: used instead of handle
+    HttpRefusal refuse;            // null: a plain text answer
     // Whether a peer's address may open one more connection now (null:
     // always); a peer refused is answered 429 at once and closed. leave is
     // called when an admitted connection ends.
@@ -94,7 +94,7 @@ public:
     // before this is destroyed), or, when io is null, on a context and
     // ioThreads threads of its own. workers: the handlers' pool.
     HttpServer(EventLog& log, asio::io_context* io, int ioThreads = 1, int workers = 2);
-    ~HttpServer();   // stops and waits
+    ~HttpServer();  // stops and waits
 
     // Binds a listener. Returns its number, or -1 with a reason.
     int Listen(const HttpListenerOptions& options, std::string* error);

@@ -24,15 +24,19 @@ struct Listener {
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
     asio::steady_timer* retryTimer = nullptr;
     bool accepting = false;
-    bool started = false;   // accepting since Start
+    bool started = false;  // accepting since Start
     std::map<HttpConnection*, std::weak_ptr<HttpConnection>> connections;
 };
 
 struct HttpServer::Impl {
     Impl(EventLog& l, asio::io_context* shared, int ioThreadCount, int workerCount)
-        : log(l), own(shared == nullptr ? new asio::io_context : nullptr), io(shared != nullptr ? *shared : *own),
-          ioThreads(ioThreadCount), workers(static_cast<size_t>(std::max(1, workerCount))),
-          acceptStrand(asio::make_strand(io)), signals(io) {}
+        : log(l),
+          own(shared == nullptr ? new asio::io_context : nullptr),
+          io(shared != nullptr ? *shared : *own),
+          ioThreads(ioThreadCount),
+          workers(static_cast<size_t>(std::max(1, workerCount))),
+          acceptStrand(asio::make_strand(io)),
+          signals(io) {}
 
     void DoAccept(Listener* l);
     void Unregister(Listener* l, HttpConnection* connection);
@@ -52,7 +56,7 @@ struct HttpServer::Impl {
     std::atomic<bool> stopping{false};
     bool workersJoined = false;
 
-    std::mutex mutex;   // guards listeners' accepting and connections
+    std::mutex mutex;  // guards listeners' accepting and connections
     std::vector<std::unique_ptr<Listener>> listeners;
 };
 

@@ -25,11 +25,12 @@ bool LogFile::Open(const std::string& path, std::string* error) {
 
 void LogFile::Reopen(EventLog& log) {
     if (file_ == nullptr) {
-        return;   // the log goes to standard error: nothing to reopen
+        return;  // the log goes to standard error: nothing to reopen
     }
     std::FILE* f = std::fopen(path_.c_str(), "a");
     if (f == nullptr) {
-        log.Write("cannot reopen the log " + path_ + ": " + std::strerror(errno) + "; still writing to the old file");
+        log.Write("cannot reopen the log " + path_ + ": " + std::strerror(errno) +
+                  "; still writing to the old file");
         return;
     }
     std::fclose(log.Replace(f));

@@ -3,7 +3,7 @@
 
 namespace {
 
-const char kSharedCaller[] = "other callers";
+const char SharedCaller[] = "other callers";
 
 }  // namespace
 
@@ -25,7 +25,7 @@ std::string LogLimiter::Report(const std::string& caller, uint64_t suppressed) {
 bool LogLimiter::Allow(const std::string& caller, int64_t nowMs, std::string* report) {
     auto it = entries_.find(caller);
     if (it == entries_.end()) {
-        const std::string& key = entries_.size() < limits_.maxCallers ? caller : std::string(kSharedCaller);
+        const std::string& key = entries_.size() < limits_.maxCallers ? caller : std::string(SharedCaller);
         it = entries_.find(key);
         if (it == entries_.end()) {
             Entry fresh;

@@ -12,9 +12,9 @@
 #include <vector>
 
 struct LogLimits {
-    double burst = 20;               // lines a caller may log at once
-    double perSecond = 1;            // lines its allowance grows by each second
-    size_t maxCallers = 4096;        // callers tracked; beyond, they share one allowance
+    double burst = 20;         // lines a caller may log at once
+    double perSecond = 1;      // lines its allowance grows by each second
+    size_t maxCallers = 4096;  // callers tracked; beyond, they share one allowance
 };
 
 class LogLimiter {

@@ -15,11 +15,11 @@
 #include <string>
 
 struct LoginLimits {
-    int freeFailures = 3;             // failures before the first lock
-    int64_t firstLockMs = 1000;       // the first lock; each next one doubles
+    int freeFailures = 3;        // failures before the first lock
+    int64_t firstLockMs = 1000;  // the first lock; each next one doubles
     int64_t longestLockMs = 10 * 1000;
-    int64_t forgetAfterMs = 60 * 60 * 1000;   // failures this old are forgotten
-    size_t maxAddresses = 4096;       // addresses tracked; the stalest make room
+    int64_t forgetAfterMs = 60 * 60 * 1000;  // failures this old are forgotten
+    size_t maxAddresses = 4096;              // addresses tracked; the stalest make room
 };
 
 class LoginLimiter {

@@ -29,9 +29,7 @@ struct MetricsListener::Impl {
 MetricsListener::MetricsListener(const std::string& host, unsigned short port, const ReceiverMetrics& metrics)
     : impl_(new Impl(host, port, metrics)) {}
 
-MetricsListener::~MetricsListener() {
-    Stop();
-}
+MetricsListener::~MetricsListener() { Stop(); }
 
 bool MetricsListener::Start(std::string* error) {
     Impl& m = *impl_;
@@ -47,8 +45,8 @@ bool MetricsListener::Start(std::string* error) {
     auto answer = [&m](const httplib::Request& req, httplib::Response& res) { m.Answer(req, res); };
     m.http.Get("/healthz", answer);
     m.http.Get("/metrics", answer);
-    int port = m.port == 0 ? m.http.bind_to_any_port(m.host)
-                           : (m.http.bind_to_port(m.host, m.port) ? m.port : -1);
+    int port =
+        m.port == 0 ? m.http.bind_to_any_port(m.host) : (m.http.bind_to_port(m.host, m.port) ? m.port : -1);
     if (port <= 0) {
         std::string where = m.host.find(':') != std::string::npos ? "[" + m.host + "]" : m.host;
         *error = "the metrics page cannot listen on " + where + ":" + std::to_string(m.port);
@@ -59,13 +57,9 @@ bool MetricsListener::Start(std::string* error) {
     return true;
 }
 
-unsigned short MetricsListener::Port() const {
-    return impl_->port;
-}
+unsigned short MetricsListener::Port() const { return impl_->port; }
 
-void MetricsListener::SetStopping() {
-    impl_->stopping = true;
-}
+void MetricsListener::SetStopping() { impl_->stopping = true; }
 
 void MetricsListener::Stop() {
     if (impl_->thread.joinable()) {

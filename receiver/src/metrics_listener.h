@@ -12,7 +12,7 @@ class ReceiverMetrics;
 class MetricsListener {
 public:
     MetricsListener(const std::string& host, unsigned short port, const ReceiverMetrics& metrics);
-    ~MetricsListener();   // stops and waits
+    ~MetricsListener();  // stops and waits
 
     // Binds and serves on a thread of its own. False with a reason.
     bool Start(std::string* error);

@@ -13,7 +13,7 @@ const double BatchRecordsBounds[BATCH_RECORDS_BUCKETS] = {1, 2, 4, 8, 16, 32, 64
 namespace {
 
 const char* const SessionOutcomeNames[SESSION_OUTCOME_COUNT] = {"bye", "peer_closed", "refused", "line_lost",
-                                                                 "stopping"};
+                                                                "stopping"};
 const char* const RecordOutcomeNames[RECORD_OUTCOME_COUNT] = {"stored", "duplicate", "failed"};
 
 // A sample value: whole numbers without a fraction, others in the shortest
@@ -49,7 +49,8 @@ void Histogram(std::string* out, const char* name, const char* help, const Histo
     uint64_t cumulative = 0;
     for (size_t i = 0; i < count; ++i) {
         cumulative += h.buckets[i];
-        Sample(out, std::string(name) + "_bucket", "le=\"" + Number(bounds[i]) + "\"", std::to_string(cumulative));
+        Sample(out, std::string(name) + "_bucket", "le=\"" + Number(bounds[i]) + "\"",
+               std::to_string(cumulative));
     }
     cumulative += h.buckets[count];
     Sample(out, std::string(name) + "_bucket", "le=\"+Inf\"", std::to_string(cumulative));
@@ -94,8 +95,9 @@ std::string RenderMetricsText(const MetricsSnapshot& s) {
         Sample(&out, "tallyform_errors_total", "code=\"" + code + "\"", std::to_string(s.errors[i]));
     }
 
-    Family(&out, "tallyform_records_total", "counter",
-           "Records checked and handed to the store, by result (stored new, duplicate of a held one, failed).");
+    Family(
+        &out, "tallyform_records_total", "counter",
+        "Records checked and handed to the store, by result (stored new, duplicate of a held one, failed).");
     for (int i = 0; i < RECORD_OUTCOME_COUNT; ++i) {
         Sample(&out, "tallyform_records_total", std::string("result=\"") + RecordOutcomeNames[i] + "\"",
                std::to_string(s.records[i]));

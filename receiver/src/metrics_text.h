@@ -9,11 +9,11 @@
 
 // How a session ended, counted once per session.
 enum SessionOutcome {
-    SESSION_BYE = 0,          // the sender said BYE
-    SESSION_PEER_CLOSED,      // the sender closed the connection
-    SESSION_REFUSED,          // an ERR answer ended it (timeouts and store failures included)
-    SESSION_LINE_LOST,        // the connection broke
-    SESSION_STOPPING,         // the receiver stopped while it was open
+    SESSION_BYE = 0,      // the sender said BYE
+    SESSION_PEER_CLOSED,  // the sender closed the connection
+    SESSION_REFUSED,      // an ERR answer ended it (timeouts and store failures included)
+    SESSION_LINE_LOST,    // the connection broke
+    SESSION_STOPPING,     // the receiver stopped while it was open
     SESSION_OUTCOME_COUNT
 };
 
@@ -22,9 +22,9 @@ extern const int MetricsErrorCodes[];
 enum { METRICS_ERROR_CODE_COUNT = 10, METRICS_ERROR_SLOTS = METRICS_ERROR_CODE_COUNT + 1 };
 
 enum RecordOutcome {
-    RECORD_STORED = 0,        // kept under a new receipt
-    RECORD_DUPLICATE,         // held already: the first receipt answered
-    RECORD_FAILED,            // the store refused it (ERR 451)
+    RECORD_STORED = 0,  // kept under a new receipt
+    RECORD_DUPLICATE,   // held already: the first receipt answered
+    RECORD_FAILED,      // the store refused it (ERR 451)
     RECORD_OUTCOME_COUNT
 };
 
@@ -34,7 +34,7 @@ extern const double CommitSecondsBounds[COMMIT_SECONDS_BUCKETS];
 extern const double BatchRecordsBounds[BATCH_RECORDS_BUCKETS];
 
 struct HistogramValues {
-    uint64_t buckets[16] = {};   // observations per bucket (not cumulative); the last used one is +Inf
+    uint64_t buckets[16] = {};  // observations per bucket (not cumulative); the last used one is +Inf
     uint64_t count = 0;
     double sum = 0;
 };
@@ -42,10 +42,10 @@ struct HistogramValues {
 struct MetricsSnapshot {
     uint64_t sessionsOpen = 0;
     uint64_t sessions[SESSION_OUTCOME_COUNT] = {};
-    uint64_t errors[METRICS_ERROR_SLOTS] = {};   // by MetricsErrorCodes, then "other"
+    uint64_t errors[METRICS_ERROR_SLOTS] = {};  // by MetricsErrorCodes, then "other"
     uint64_t records[RECORD_OUTCOME_COUNT] = {};
-    HistogramValues commitSeconds;    // COMMIT_SECONDS_BUCKETS + 1 buckets
-    HistogramValues batchRecords;     // BATCH_RECORDS_BUCKETS + 1 buckets
+    HistogramValues commitSeconds;  // COMMIT_SECONDS_BUCKETS + 1 buckets
+    HistogramValues batchRecords;   // BATCH_RECORDS_BUCKETS + 1 buckets
 };
 
 // The slot of an ERR code in MetricsSnapshot::errors.

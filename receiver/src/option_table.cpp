@@ -11,7 +11,8 @@ const OptionInfo OptionTable[] = {
      "the SQLite file (created by serve when missing), or postgresql://USER@HOST:PORT/DATABASE "
      "(default registrations.db)"},
     {"products", "products", "ID,ID", "serve ", "product identifiers served; empty: any valid one (default)"},
-    {"timeout", "timeout", "SEC", "serve ", "longest wait for one whole message, fractions allowed (default 20)"},
+    {"timeout", "timeout", "SEC", "serve ",
+     "longest wait for one whole message, fractions allowed (default 20)"},
     {"logon-timeout", "logon-timeout", "SEC", "serve ",
      "longest wait for the log-on line from the connection, fractions allowed (default 5)"},
     {"session-limit", "session-limit", "SEC", "serve ", "longest a whole session may last (default 120)"},
@@ -24,8 +25,7 @@ const OptionInfo OptionTable[] = {
     {"checksum-retries", "checksum-retries", "N", "serve ",
      "ERR 411 resends allowed in one session; one more ends it (default 3)"},
     {"threads", "threads", "N", "serve ", "threads serving the sessions (default 2)"},
-    {"log", "log", "FILE", "serve ",
-     "append the log to FILE, reopened on SIGHUP; default: standard error"},
+    {"log", "log", "FILE", "serve ", "append the log to FILE, reopened on SIGHUP; default: standard error"},
     {"port-file", "port-file", "FILE", "serve login-link ",
      "serve: write the port number to FILE once listening; login-link: where to read the console's port "
      "when it was 0 (default none)"},
@@ -33,7 +33,8 @@ const OptionInfo OptionTable[] = {
      "on SIGTERM, how long a session in the middle of a record may take to finish it (default 5)"},
     {"metrics", "metrics", "ADDR:PORT", "serve ",
      "serve /healthz and /metrics without a login on this address; a port alone means 127.0.0.1 (default off)"},
-    {"console", "console", "ADDR:PORT", "serve login-link ", "serve the web console on this address (default off)"},
+    {"console", "console", "ADDR:PORT", "serve login-link ",
+     "serve the web console on this address (default off)"},
     {"https", "https", "ADDR:PORT", "serve ",
      "take registrations over HTTPS (POST /v1/registrations) on this address; needs tls-cert and tls-key; "
      "a port alone means 127.0.0.1 (default off)"},
@@ -51,14 +52,15 @@ const OptionInfo OptionTable[] = {
      "(default off)"},
     {"console-password-file", "console-password-file", "FILE", "serve set-password login-link ",
      "the console password's hash (default console.password)"},
-    {"out", nullptr, "FILE", "export backup ", "export: the CSV file (default standard output); backup: the copy to write"},
+    {"out", nullptr, "FILE", "export backup ",
+     "export: the CSV file (default standard output); backup: the copy to write"},
     {"receipt", nullptr, "N", "set-disclosure ", "the registration's receipt number"},
     {"answer", nullptr, "yes|no|unknown", "set-disclosure ", "the answer to the disclosure question"},
 };
 const size_t OPTION_COUNT = sizeof OptionTable / sizeof OptionTable[0];
 
-const char* const ReceiverCommands[] = {"serve", "list", "export", "set-password", "login-link", "set-disclosure",
-                                         "backup"};
+const char* const ReceiverCommands[] = {"serve",      "list",           "export", "set-password",
+                                        "login-link", "set-disclosure", "backup"};
 const size_t RECEIVER_COMMAND_COUNT = sizeof ReceiverCommands / sizeof ReceiverCommands[0];
 
 namespace {
@@ -73,7 +75,8 @@ const char* const CommandHelp[] = {
     "record a registration's answer to the disclosure question",
     "copy a SQLite database consistently, also while it is being served",
 };
-static_assert(sizeof CommandHelp / sizeof CommandHelp[0] == sizeof ReceiverCommands / sizeof ReceiverCommands[0],
+static_assert(sizeof CommandHelp / sizeof CommandHelp[0] ==
+                  sizeof ReceiverCommands / sizeof ReceiverCommands[0],
               "one line of help for each command");
 
 bool TakenBy(const OptionInfo& row, const std::string& command) {

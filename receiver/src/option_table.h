@@ -9,11 +9,11 @@
 #include <vector>
 
 struct OptionInfo {
-    const char* option;     // on the command line, after "--"
-    const char* key;        // its name in the settings file; null: command line only
-    const char* value;      // what it takes, as --help shows it
-    const char* commands;   // the commands that take it, each followed by a space
-    const char* help;       // one line: what it sets and its default
+    const char* option;    // on the command line, after "--"
+    const char* key;       // its name in the settings file; null: command line only
+    const char* value;     // what it takes, as --help shows it
+    const char* commands;  // the commands that take it, each followed by a space
+    const char* help;      // one line: what it sets and its default
 };
 
 extern const OptionInfo OptionTable[];

@@ -13,10 +13,10 @@
 #include "registration_store.h"
 #include "store_schema.h"
 
-struct PgConnection;   // one database connection (libpqxx's)
+struct PgConnection;  // one database connection (libpqxx's)
 
 // PostgreSQL's words for the schema; text is ordered by its bytes (COLLATE "C").
-extern const StoreDialect kPostgresDialect;
+extern const StoreDialect PostgresDialect;
 
 // Whether a database setting names a PostgreSQL database
 // (postgresql://... or postgres://...).
@@ -29,17 +29,15 @@ public:
     ~PostgresStore() override;
     // Connects, creates or migrates the schema. connections: how many
     // statements may run at once.
-    static std::unique_ptr<PostgresStore> Open(const std::string& uri, int connections,
-                                               std::string* error);
+    static std::unique_ptr<PostgresStore> Open(const std::string& uri, int connections, std::string* error);
 
     StoreOutcome Store(const IncomingRecord& record) override;
     void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) override;
     int ConcurrentBatches() const override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
-    bool Find(const RegistrationFilter& filter,
-              const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
-              std::string* error) override;
+    bool Find(const RegistrationFilter& filter, const std::function<bool(const StoredRegistration&)>& each,
+              uint64_t* total, std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
     bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
                        std::string* error) override;

@@ -47,9 +47,9 @@ int Usage(const std::string& message) {
 // line over it) and the few that are not settings.
 struct Command {
     ReceiverSettings settings;
-    std::string out;   // export: the CSV file; empty: standard output
-    std::string receipt;   // set-disclosure
-    std::string answer;    // set-disclosure
+    std::string out;      // export: the CSV file; empty: standard output
+    std::string receipt;  // set-disclosure
+    std::string answer;   // set-disclosure
 };
 
 bool ParseOptions(int argc, char** argv, Command* command, std::string* error) {
@@ -206,7 +206,8 @@ int Serve(const Command& command) {
                     announce(b.text, b.portSuffix, b.port);
                 }
                 if (s.consoleEnabled) {
-                    announce("console on http://" + HostText(s.consoleHost) + ":" + std::to_string(console.Port()) + "/",
+                    announce("console on http://" + HostText(s.consoleHost) + ":" +
+                                 std::to_string(console.Port()) + "/",
                              ".console", console.Port());
                 }
                 if (s.web.consoleHttps.enabled) {
@@ -239,7 +240,8 @@ int Serve(const Command& command) {
 
 int Report(const Command& command, bool csv) {
     std::string error;
-    std::unique_ptr<RegistrationStore> store = OpenRegistrationStore(command.settings.database, false, 2, &error);
+    std::unique_ptr<RegistrationStore> store =
+        OpenRegistrationStore(command.settings.database, false, 2, &error);
     if (!store) {
         std::cerr << "tallyform-receiver: " << error << "\n";
         return 1;
@@ -343,8 +345,8 @@ int LoginLink(const Command& command) {
     // A console on every address answers by any name; the loopback one is
     // the address of this machine.
     host = host == "0.0.0.0" ? "127.0.0.1" : host == "::" ? "::1" : host;
-    std::cout << (overTls ? "https://" : "http://") << HostText(host) << ":" << port << "/login-link?token="
-              << token << "\n";
+    std::cout << (overTls ? "https://" : "http://") << HostText(host) << ":" << port
+              << "/login-link?token=" << token << "\n";
     std::cerr << "This link logs in to the console once, within " << LOGIN_LINK_VALID_SECONDS / 60
               << " minutes.\n";
     return 0;
@@ -367,9 +369,11 @@ int SetDisclosureAnswer(const Command& command) {
         return Usage("--receipt must be a receipt number");
     }
     std::string error;
-    std::unique_ptr<RegistrationStore> store = OpenRegistrationStore(command.settings.database, false, 1, &error);
+    std::unique_ptr<RegistrationStore> store =
+        OpenRegistrationStore(command.settings.database, false, 1, &error);
     bool found = false;
-    if (!store || !store->SetDisclosure(static_cast<uint32_t>(std::stoull(r)), answer, "cli", &found, &error)) {
+    if (!store ||
+        !store->SetDisclosure(static_cast<uint32_t>(std::stoull(r)), answer, "cli", &found, &error)) {
         std::cerr << "tallyform-receiver: " << error << "\n";
         return 1;
     }

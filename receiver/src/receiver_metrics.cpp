@@ -38,8 +38,9 @@ void ReceiverMetrics::CommitObserved(double seconds, size_t records) {
         1, std::memory_order_relaxed);
     commitSeconds_.count.fetch_add(1, std::memory_order_relaxed);
     commitSeconds_.sum.fetch_add(static_cast<uint64_t>(std::llround(seconds * 1e6)),
-                                       std::memory_order_relaxed);
-    batchRecords_.buckets[HistogramBucket(BatchRecordsBounds, BATCH_RECORDS_BUCKETS, static_cast<double>(records))]
+                                 std::memory_order_relaxed);
+    batchRecords_
+        .buckets[HistogramBucket(BatchRecordsBounds, BATCH_RECORDS_BUCKETS, static_cast<double>(records))]
         .fetch_add(1, std::memory_order_relaxed);
     batchRecords_.count.fetch_add(1, std::memory_order_relaxed);
     batchRecords_.sum.fetch_add(records, std::memory_order_relaxed);

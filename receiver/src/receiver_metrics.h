@@ -27,7 +27,7 @@ private:
     struct Histogram {
         std::atomic<uint64_t> buckets[16] = {};
         std::atomic<uint64_t> count{0};
-        std::atomic<uint64_t> sum{0};   // microseconds for the commit times; records for the batch sizes
+        std::atomic<uint64_t> sum{0};  // microseconds for the commit times; records for the batch sizes
     };
 
     std::atomic<int64_t> sessionsOpen_{0};

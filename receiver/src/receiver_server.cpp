@@ -38,13 +38,13 @@ using asio::ip::tcp;
 
 // Answers wait in memory only this far ahead of the peer reading them;
 // beyond it the connection stops reading until they are written.
-const size_t kAnswerBacklog = 8192;
+const size_t AnswerBacklog = 8192;
 // Descriptors kept for everything but connections (database, log, console).
-const long kReservedDescriptors = 64;
+const long ReservedDescriptors = 64;
 // How often the counts of suppressed log lines are written.
-const long kLogReportMs = 5000;
+const long LogReportMs = 5000;
 
-const char kBusyText[] = "too many sessions from your address";
+const char BusyText[] = "too many sessions from your address";
 
 std::string EndpointText(const tcp::endpoint& endpoint) {
     asio::ip::address a = endpoint.address();
@@ -67,7 +67,8 @@ long RaiseDescriptorLimit() {
         }
     }
     const rlim_t kMost = 1 << 24;
-    return static_cast<long>(limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur);
+    return static_cast<long>(limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost
+                                                                                       : limit.rlim_cur);
 }
 
 }  // namespace
@@ -76,7 +77,11 @@ class Connection;
 
 struct ReceiverServer::Impl {
     Impl(const ServerOptions& o, StoreWriter& w, EventLog& l)
-        : options(o), writer(w), log(l), contexts(MakeContexts(o.threads)), reportTimer(First()),
+        : options(o),
+          writer(w),
+          log(l),
+          contexts(MakeContexts(o.threads)),
+          reportTimer(First()),
           signals(First()) {
         for (auto& c : contexts) {
             keepRunning.emplace_back(asio::make_work_guard(*c));
@@ -92,7 +97,7 @@ struct ReceiverServer::Impl {
         asio::io_context& context;
         tcp::acceptor acceptor;
         asio::steady_timer retryTimer;
-        bool accepting = false;   // an accept is outstanding (guarded by mutex)
+        bool accepting = false;  // an accept is outstanding (guarded by mutex)
     };
 
     static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int n) {
@@ -120,28 +125,29 @@ struct ReceiverServer::Impl {
     StoreWriter& writer;
     EventLog& log;
     std::vector<std::unique_ptr<asio::io_context>> contexts;
-    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;   // until Shutdown
-    std::vector<std::unique_ptr<Listener>> listeners;   // one for each context
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;  // until Shutdown
+    std::vector<std::unique_ptr<Listener>> listeners;  // one for each context
     asio::steady_timer reportTimer;
     asio::signal_set signals;
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
-    int maxSessions = 0;        // set by Start
-    long maxConnections = 0;    // sessions, lingering and busy connections together
+    int maxSessions = 0;      // set by Start
+    long maxConnections = 0;  // sessions, lingering and busy connections together
 
-    std::mutex mutex;                                    // guards the members below
+    std::mutex mutex;  // guards the members below
     std::map<Connection*, std::weak_ptr<Connection>> connections;
-    std::unordered_map<std::string, int> perCaller;      // sessions of each caller
-    int sessions = 0;                                    // sessions holding a slot
-    long lingering = 0;                                  // connections past their session
-    bool paused = false;                                 // a listener waits for a free slot
-    std::condition_variable closed;                      // a connection left the map
+    std::unordered_map<std::string, int> perCaller;  // sessions of each caller
+    int sessions = 0;                                // sessions holding a slot
+    long lingering = 0;                              // connections past their session
+    bool paused = false;                             // a listener waits for a free slot
+    std::condition_variable closed;                  // a connection left the map
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     // busy: the caller has too many sessions; it is told so and closed.
-    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer, std::string caller, bool busy)
+    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer, std::string caller,
+               bool busy)
         : server_(server),
           socket_(std::move(socket)),
           timer_(socket_.get_executor()),
@@ -160,15 +166,15 @@ public:
 
     void Start() {
         if (phase_ != SERVING) {
-            return;   // stopped before it began
+            return;  // stopped before it began
         }
         if (busy_) {
             // Answered before anything is read, never queued: the sender
             // gives up for now and tries again later.
             char line[TFRP_LINE_MAX + 1];
-            out_.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, kBusyText));
-            server_.log.WriteFrom(caller_, peer_ + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " +
-                                               kBusyText);
+            out_.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, BusyText));
+            server_.log.WriteFrom(caller_,
+                                  peer_ + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " + BusyText);
             ProcessMetrics().ErrorAnswered(TFRP_ERR_BUSY);
             ProcessMetrics().SessionEnded(SESSION_REFUSED);
             Finish();
@@ -211,9 +217,9 @@ public:
 
 private:
     enum Phase {
-        SERVING,     // the session runs
-        FINISHING,   // it has ended: the last answers are written
-        LINGERING,   // written and our side shut: waiting briefly for the peer to close
+        SERVING,    // the session runs
+        FINISHING,  // it has ended: the last answers are written
+        LINGERING,  // written and our side shut: waiting briefly for the peer to close
         DONE
     };
 
@@ -222,7 +228,7 @@ private:
             return lingerDeadline_;
         }
         if (machine_.Storing()) {
-            return Clock::time_point::max();   // waiting on the store, not on the peer
+            return Clock::time_point::max();  // waiting on the store, not on the peer
         }
         Clock::time_point d = std::min(messageDeadline_, sessionDeadline_);
         return machine_.LoggedOn() ? d : std::min(d, logonDeadline_);
@@ -241,7 +247,7 @@ private:
             return;
         }
         std::shared_ptr<Connection> self = shared_from_this();
-        timer_.expires_at(deadline);   // cancels an outstanding wait
+        timer_.expires_at(deadline);  // cancels an outstanding wait
         armedAt_ = deadline;
         waiting_ = true;
         timer_.async_wait([self](const asio::error_code& ec) { self->OnTimer(ec); });
@@ -249,7 +255,7 @@ private:
 
     void OnTimer(const asio::error_code& ec) {
         if (ec == asio::error::operation_aborted) {
-            return;   // replaced by a sooner wait, or closed
+            return;  // replaced by a sooner wait, or closed
         }
         waiting_ = false;
         if (phase_ == DONE) {
@@ -257,13 +263,13 @@ private:
         }
         Clock::time_point now = Clock::now();
         if (now < Deadline()) {
-            Rearm();   // the deadline moved on meanwhile
+            Rearm();  // the deadline moved on meanwhile
             return;
         }
         if (phase_ == SERVING) {
-            SessionTimeout why = now >= sessionDeadline_                           ? TIMEOUT_SESSION
+            SessionTimeout why = now >= sessionDeadline_                         ? TIMEOUT_SESSION
                                  : !machine_.LoggedOn() && now >= logonDeadline_ ? TIMEOUT_LOGON
-                                                                                   : TIMEOUT_MESSAGE;
+                                                                                 : TIMEOUT_MESSAGE;
             machine_.TimedOut(why, &out_);
             Finish();
             return;
@@ -289,14 +295,13 @@ private:
 
     void Read() {
         if (reading_ || phase_ == DONE ||
-            (phase_ == SERVING && (out_.size() >= kAnswerBacklog || machine_.Storing()))) {
+            (phase_ == SERVING && (out_.size() >= AnswerBacklog || machine_.Storing()))) {
             return;
         }
         reading_ = true;
         std::shared_ptr<Connection> self = shared_from_this();
-        socket_.async_read_some(asio::buffer(in_), [self](const asio::error_code& ec, size_t n) {
-            self->OnRead(ec, n);
-        });
+        socket_.async_read_some(asio::buffer(in_),
+                                [self](const asio::error_code& ec, size_t n) { self->OnRead(ec, n); });
     }
 
     void OnRead(const asio::error_code& ec, size_t n) {
@@ -320,7 +325,7 @@ private:
         if (phase_ == SERVING) {
             Consume(in_, n);
         }
-        Read();   // after the end, what the peer still sends is read and dropped
+        Read();  // after the end, what the peer still sends is read and dropped
     }
 
     // Feeds the machine; what it does not take while a record is stored
@@ -453,22 +458,22 @@ private:
     std::string peer_;
     std::string caller_;
     bool busy_;
-    bool slotHeld_;           // counts as a session of its caller
-    bool lingered_;           // counts as lingering
+    bool slotHeld_;  // counts as a session of its caller
+    bool lingered_;  // counts as lingering
     Phase phase_ = SERVING;
     Clock::time_point messageDeadline_, sessionDeadline_, logonDeadline_, lingerDeadline_;
-    Clock::time_point armedAt_;   // when the outstanding wait ends
-    bool waiting_ = false;        // a wait is outstanding
+    Clock::time_point armedAt_;  // when the outstanding wait ends
+    bool waiting_ = false;       // a wait is outstanding
     char in_[2048];
-    std::string held_;      // bytes that came after a record being stored
-    std::string out_;       // answers not yet handed to the socket
-    std::string sending_;   // answers being written
+    std::string held_;     // bytes that came after a record being stored
+    std::string out_;      // answers not yet handed to the socket
+    std::string sending_;  // answers being written
     bool reading_ = false;
     bool writing_ = false;
     bool peerGone_ = false;
-    bool draining_ = false;   // the receiver is stopping
+    bool draining_ = false;  // the receiver is stopping
     const char* lostHow_ = "closed by peer";
-    const char* abortHow_ = nullptr;   // the receiver stops while a record is stored
+    const char* abortHow_ = nullptr;  // the receiver stops while a record is stored
 };
 
 void ReceiverServer::Impl::DoAccept(Listener& listener) {
@@ -478,7 +483,7 @@ void ReceiverServer::Impl::DoAccept(Listener& listener) {
             return;
         }
         if (sessions >= maxSessions || static_cast<long>(connections.size()) >= maxConnections) {
-            paused = true;   // resumed when a session ends
+            paused = true;  // resumed when a session ends
             return;
         }
         listener.accepting = true;
@@ -524,14 +529,14 @@ void ReceiverServer::Impl::Accepted(tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ignored);
     std::lock_guard<std::mutex> lock(mutex);
     if (stopping) {
-        return;   // the socket closes here
+        return;  // the socket closes here
     }
     int& mine = perCaller[caller];
     bool busy = options.perAddressSessions > 0 && mine >= options.perAddressSessions;
     std::shared_ptr<Connection> connection =
         std::make_shared<Connection>(*this, std::move(socket), peer, caller, busy);
     if (busy) {
-        ++lingering;   // holds no slot, only a descriptor, until it is closed
+        ++lingering;  // holds no slot, only a descriptor, until it is closed
     } else {
         ++mine;
         ++sessions;
@@ -559,7 +564,7 @@ bool ReceiverServer::Impl::Release(const std::string& caller, bool wantLinger) {
                 ++lingering;
             }
         } else {
-            mayLinger = wantLinger;   // a busy connection, counted as lingering already
+            mayLinger = wantLinger;  // a busy connection, counted as lingering already
         }
         resume = paused && !stopping;
         paused = false;
@@ -590,7 +595,7 @@ void ReceiverServer::Impl::Unregister(Connection* connection, bool lingered) {
 }
 
 void ReceiverServer::Impl::ReportLater() {
-    reportTimer.expires_after(std::chrono::milliseconds(kLogReportMs));
+    reportTimer.expires_after(std::chrono::milliseconds(LogReportMs));
     reportTimer.async_wait([this](const asio::error_code& e) {
         if (!e && !stopping) {
             log.ReportSuppressed();
@@ -610,9 +615,10 @@ ReceiverServer::~ReceiverServer() {
 bool ReceiverServer::Start(std::string* error) {
     Impl& s = *impl_;
     long descriptors = RaiseDescriptorLimit();
-    s.maxConnections = std::max(2L, descriptors - kReservedDescriptors);
+    s.maxConnections = std::max(2L, descriptors - ReservedDescriptors);
     // Each session may leave a lingering connection behind it.
-    s.maxSessions = static_cast<int>(std::min<long>(std::max(1, s.options.maxSessions), s.maxConnections / 2));
+    s.maxSessions =
+        static_cast<int>(std::min<long>(std::max(1, s.options.maxSessions), s.maxConnections / 2));
     if (s.maxSessions < s.options.maxSessions) {
         s.log.Write("serving at most " + std::to_string(s.maxSessions) + " sessions at once, not " +
                     std::to_string(s.options.maxSessions) + ": the descriptor limit is " +
@@ -677,9 +683,7 @@ unsigned short ReceiverServer::Port() const {
     return ec ? 0 : endpoint.port();
 }
 
-int ReceiverServer::MaxSessions() const {
-    return impl_->maxSessions;
-}
+int ReceiverServer::MaxSessions() const { return impl_->maxSessions; }
 
 std::vector<std::shared_ptr<Connection>> ReceiverServer::Impl::StopAccepting() {
     std::vector<std::shared_ptr<Connection>> open;
@@ -746,6 +750,4 @@ void ReceiverServer::Wait() {
     impl_->log.ReportSuppressed();
 }
 
-asio::io_context& ReceiverServer::Context() {
-    return impl_->First();
-}
+asio::io_context& ReceiverServer::Context() { return impl_->First(); }

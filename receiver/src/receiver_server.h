@@ -17,17 +17,17 @@ class io_context;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    unsigned short port = 7531;      // 0: any free port
-    long timeoutMs = 20000;          // longest wait for one whole message
-    long logonTimeoutMs = 5000;      // longest wait for the log-on line
-    long sessionLimitMs = 120000;    // longest a session may last
+    unsigned short port = 7531;    // 0: any free port
+    long timeoutMs = 20000;        // longest wait for one whole message
+    long logonTimeoutMs = 5000;    // longest wait for the log-on line
+    long sessionLimitMs = 120000;  // longest a session may last
     // After a last answer, how long to wait for the peer to close; the
     // session's slot is free meanwhile.
     long lingerMs = 1000;
-    int maxSessions = 4096;          // at most what the descriptor limit allows
-    int perAddressSessions = 8;      // sessions of one caller at once (peer_address.h); 0: no limit
+    int maxSessions = 4096;      // at most what the descriptor limit allows
+    int perAddressSessions = 8;  // sessions of one caller at once (peer_address.h); 0: no limit
     int threads = 2;
-    bool stopOnSignals = false;      // SIGINT and SIGTERM stop the server
+    bool stopOnSignals = false;  // SIGINT and SIGTERM stop the server
     SessionPolicy policy;
 };
 
@@ -35,7 +35,7 @@ class ReceiverServer {
 public:
     // Records go to the store through writer, which outlives the server.
     ReceiverServer(const ServerOptions& options, StoreWriter& writer, EventLog& log);
-    ~ReceiverServer();   // stops and waits
+    ~ReceiverServer();  // stops and waits
 
     // Raises the process's descriptor limit as far as allowed, binds and
     // listens, then serves on the option's threads. False with a reason when

@@ -7,10 +7,10 @@ namespace {
 
 enum {
     FIELD_SOUND_CARD = 22,
-    FIELD_CODE_1 = 25,   // code position p is field 24 + p
+    FIELD_CODE_1 = 25,  // code position p is field 24 + p
     FIELD_CODE_12 = 36,
     POSITION_HARDWARE = 11,
-    POSITION_SURVEY_FIRST = 3   // positions 3 to 12 come from the survey
+    POSITION_SURVEY_FIRST = 3  // positions 3 to 12 come from the survey
 };
 
 std::string Count(char c, const char* one, const char* many) {
@@ -26,19 +26,32 @@ std::string Count(char c, const char* one, const char* many) {
 
 std::string CodeMeaning(int position, char c) {
     switch (position) {
-    case 1: return c == '1' ? "Male" : c == '2' ? "Female" : c == 'X' ? "Not given" : "Unknown";
-    case 2: return c == 'X' ? "Not asked" : std::string("Choice ") + c;
-    case 3: return ProcessorLabel(c);
-    case 4: return c == '1' ? "Coprocessor present" : c == '2' ? "No coprocessor" : "Unknown";
-    case 5: return DisplayLabel(c);
-    case 6: return Count(c, "fixed disk", "fixed disks");
-    case 7: return Count(c, "floppy drive", "floppy drives");
-    case 8: return Count(c, "serial port", "serial ports");
-    case 9: return Count(c, "parallel port", "parallel ports");
-    case 10: return "Mouse: " + MouseLabel(c);
-    case 11: return c == '1' ? "Hardware information included" : "Hardware information not included";
-    case 12: return Count(c, "CD drive", "CD drives");
-    default: return std::string();
+        case 1:
+            return c == '1' ? "Male" : c == '2' ? "Female" : c == 'X' ? "Not given" : "Unknown";
+        case 2:
+            return c == 'X' ? "Not asked" : std::string("Choice ") + c;
+        case 3:
+            return ProcessorLabel(c);
+        case 4:
+            return c == '1' ? "Coprocessor present" : c == '2' ? "No coprocessor" : "Unknown";
+        case 5:
+            return DisplayLabel(c);
+        case 6:
+            return Count(c, "fixed disk", "fixed disks");
+        case 7:
+            return Count(c, "floppy drive", "floppy drives");
+        case 8:
+            return Count(c, "serial port", "serial ports");
+        case 9:
+            return Count(c, "parallel port", "parallel ports");
+        case 10:
+            return "Mouse: " + MouseLabel(c);
+        case 11:
+            return c == '1' ? "Hardware information included" : "Hardware information not included";
+        case 12:
+            return Count(c, "CD drive", "CD drives");
+        default:
+            return std::string();
     }
 }
 

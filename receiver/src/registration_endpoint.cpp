@@ -17,8 +17,8 @@ const char REGISTRATION_PATH[] = "/v1/registrations";
 namespace {
 
 // Retry-After, in seconds, of the answers that invite a later try.
-const char kBusyRetry[] = "5";
-const char kStorageRetry[] = "30";
+const char BusyRetry[] = "5";
+const char StorageRetry[] = "30";
 
 // The answer lines a session wrote, one at a time.
 bool NextAnswer(const std::string& out, size_t* at, TfrpMessage* message, std::string* line) {
@@ -51,14 +51,21 @@ void CountBusy() {
 
 int HttpStatusOfTfrpError(int code) {
     switch (code) {
-    case TFRP_ERR_PRODUCT: return 403;
-    case TFRP_ERR_LENGTH: return 413;
-    case TFRP_ERR_RECORD:
-    case TFRP_ERR_RECORD_PRODUCT: return 422;
-    case TFRP_ERR_TIMEOUT: return 408;
-    case TFRP_ERR_BUSY: return 429;
-    case TFRP_ERR_STORAGE: return 503;
-    default: return 400;   // syntax, version, checksum
+        case TFRP_ERR_PRODUCT:
+            return 403;
+        case TFRP_ERR_LENGTH:
+            return 413;
+        case TFRP_ERR_RECORD:
+        case TFRP_ERR_RECORD_PRODUCT:
+            return 422;
+        case TFRP_ERR_TIMEOUT:
+            return 408;
+        case TFRP_ERR_BUSY:
+            return 429;
+        case TFRP_ERR_STORAGE:
+            return 503;
+        default:
+            return 400;  // syntax, version, checksum
     }
 }
 
@@ -68,14 +75,16 @@ RegistrationEndpoint::RegistrationEndpoint(const SessionPolicy& policy, StoreWri
 
 void RegistrationEndpoint::Attach(HttpListenerOptions* options) {
     options->bodyMax = TFRP_RECORD_MAX;
-    options->handleLater = [this](const HttpRequest& request, asio::any_io_executor executor, HttpReply reply) {
+    options->handleLater = [this](const HttpRequest& request, asio::any_io_executor executor,
+                                  HttpReply reply) {
         Handle(request, std::move(executor), std::move(reply));
     };
     options->refuse = [this](int status, const std::string& reason, const std::string& client,
                              HttpResponse* response) { Refuse(status, reason, client, response); };
 }
 
-void RegistrationEndpoint::Log(const std::string& client, const std::string& product, const std::string& text) {
+void RegistrationEndpoint::Log(const std::string& client, const std::string& product,
+                               const std::string& text) {
     log_.Write(client + " " + (product.empty() ? "-" : product) + " " + text);
 }
 
@@ -89,9 +98,9 @@ void RegistrationEndpoint::Error(int status, int code, const std::string& text, 
     response->Set("Tallyform-Protocol", std::to_string(version));
     response->Set("Tallyform-Error", std::to_string(code));
     if (status == 429) {
-        response->Set("Retry-After", kBusyRetry);
+        response->Set("Retry-After", BusyRetry);
     } else if (status == 503) {
-        response->Set("Retry-After", kStorageRetry);
+        response->Set("Retry-After", StorageRetry);
     }
     response->close = true;
 }
@@ -126,7 +135,7 @@ struct EndpointSession {
     std::string out;
     size_t at = 0;
     long used = 0;
-    CallerCount* counted = nullptr;   // the forwarded client's session, left at the end
+    CallerCount* counted = nullptr;  // the forwarded client's session, left at the end
     std::string countedCaller;
     HttpReply reply;
 
@@ -143,17 +152,20 @@ struct EndpointSession {
 
 }  // namespace
 
-void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_executor executor, HttpReply reply) {
+void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_executor executor,
+                                  HttpReply reply) {
     const std::string client = request.ClientText();
     const HttpHead& head = request.head;
     HttpResponse refusal;
     auto refuse = [&](int status, int code, const std::string& text, const std::string& product) {
         Error(status, code, text, policy_.versionMax, &refusal);
-        Log(client, product, "refused HTTP " + std::to_string(status) + " ERR " + std::to_string(code) + " " + text);
+        Log(client, product,
+            "refused HTTP " + std::to_string(status) + " ERR " + std::to_string(code) + " " + text);
         reply(refusal);
     };
     if (head.path != REGISTRATION_PATH) {
-        refuse(404, TFRP_ERR_SYNTAX, "no such path, registrations go to " + std::string(REGISTRATION_PATH), "");
+        refuse(404, TFRP_ERR_SYNTAX, "no such path, registrations go to " + std::string(REGISTRATION_PATH),
+               "");
         return;
     }
     if (head.method != "POST") {
@@ -196,7 +208,8 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
     }
 
     // The same session a TFRP sender would hold: log on, the answer, the record.
-    std::shared_ptr<EndpointSession> session = std::make_shared<EndpointSession>(policy_, log_, client, caller);
+    std::shared_ptr<EndpointSession> session =
+        std::make_shared<EndpointSession>(policy_, log_, client, caller);
     if (counted) {
         session->counted = callers_;
         session->countedCaller = caller;
@@ -220,7 +233,7 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
             response.Set("Tallyform-Error", std::to_string(answer.kind == TFRP_MSG_ERR ? answer.code : 0));
             response.close = true;
             if (response.status == 503) {
-                response.Set("Retry-After", kStorageRetry);
+                response.Set("Retry-After", StorageRetry);
             }
         }
         response.body = answerLine;
@@ -240,7 +253,7 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
         }
         s.at = at;
         if (line != "OK\r\n") {
-            s.used = answer.version;   // the log-on's answer: the version spoken
+            s.used = answer.version;  // the log-on's answer: the version spoken
         }
         return true;
     };
@@ -265,12 +278,13 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
     session->machine.Feed(line, n, &session->out);
     session->machine.Feed(request.body.data(), request.body.size(), &session->out);
     if (!session->machine.Storing()) {
-        respond(*session);   // refused before the store
+        respond(*session);  // refused before the store
         return;
     }
     // The writer copies the record; its outcome comes back on executor.
-    writer_.Submit(session->machine.Pending(), caller, executor, [session, respond](const StoreOutcome& outcome) {
-        session->machine.Stored(outcome, &session->out);
-        respond(*session);
-    });
+    writer_.Submit(session->machine.Pending(), caller, executor,
+                   [session, respond](const StoreOutcome& outcome) {
+                       session->machine.Stored(outcome, &session->out);
+                       respond(*session);
+                   });
 }

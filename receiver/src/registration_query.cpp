@@ -81,9 +81,7 @@ public:
     SqlQuery& Query() { return query_; }
 
 private:
-    std::string Placeholder() const {
-        return dialect_.placeholder + std::to_string(query_.params.size());
-    }
+    std::string Placeholder() const { return dialect_.placeholder + std::to_string(query_.params.size()); }
 
     const StoreDialect& dialect_;
     SqlQuery query_;
@@ -97,8 +95,8 @@ std::string WhereClause(const RegistrationFilter& f, Builder* b) {
         std::string first = b->Text(pattern);
         std::string last = b->Text(pattern);
         std::string both = b->Text(pattern);
-        terms.push_back("(lower(first_name) LIKE " + first + " ESCAPE '\\' OR lower(last_name) LIKE " +
-                        last + " ESCAPE '\\' OR lower(first_name || ' ' || last_name) LIKE " + both +
+        terms.push_back("(lower(first_name) LIKE " + first + " ESCAPE '\\' OR lower(last_name) LIKE " + last +
+                        " ESCAPE '\\' OR lower(first_name || ' ' || last_name) LIKE " + both +
                         " ESCAPE '\\')");
     }
     if (!f.product.empty()) {
@@ -130,7 +128,7 @@ struct SortColumn {
     const char* column;
     int field;
 };
-const SortColumn kSortColumns[SORT_COUNT] = {
+const SortColumn SortColumns[SORT_COUNT] = {
     {"receipt", "", 0},
     {"product", "product", 0},
     {"first_name", "first_name", 2},
@@ -148,8 +146,8 @@ std::string OrderClause(const RegistrationFilter& f, const StoreDialect& dialect
             order += std::string("disclose") + direction + ", ";
         } else {
             // Byte order of the lower-case text on both engines.
-            order += std::string("lower(") + kSortColumns[f.sort].column + ")" +
-                     dialect.byteOrder + direction + ", ";
+            order += std::string("lower(") + SortColumns[f.sort].column + ")" + dialect.byteOrder +
+                     direction + ", ";
         }
     }
     return order + "receipt" + direction;
@@ -158,12 +156,12 @@ std::string OrderClause(const RegistrationFilter& f, const StoreDialect& dialect
 }  // namespace
 
 const char* RegistrationSortName(int sort) {
-    return sort >= 0 && sort < SORT_COUNT ? kSortColumns[sort].name : "";
+    return sort >= 0 && sort < SORT_COUNT ? SortColumns[sort].name : "";
 }
 
 int RegistrationSortByName(const std::string& name) {
     for (int i = 0; i < SORT_COUNT; ++i) {
-        if (name == kSortColumns[i].name) {
+        if (name == SortColumns[i].name) {
             return i;
         }
     }
@@ -179,7 +177,8 @@ std::string SortValue(int sort, const std::string& product, const std::vector<st
     if (sort == SORT_DISCLOSURE) {
         return std::to_string(disclosure);
     }
-    size_t field = sort > SORT_RECEIPT && sort < SORT_COUNT ? static_cast<size_t>(kSortColumns[sort].field) : 0;
+    size_t field =
+        sort > SORT_RECEIPT && sort < SORT_COUNT ? static_cast<size_t>(SortColumns[sort].field) : 0;
     return field > 0 && field <= fields.size() ? LowerAscii(fields[field - 1]) : std::string();
 }
 
@@ -191,12 +190,12 @@ bool IsIsoDate(const std::string& t) {
     int year = std::stoi(t.substr(0, 4));
     int month = std::stoi(t.substr(5, 2));
     int day = std::stoi(t.substr(8, 2));
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1) {
         return false;
     }
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    int days = monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
     return day <= days;
 }
 
@@ -258,15 +257,15 @@ std::string RegistrationColumns() {
     std::string s = "receipt, received, product, peer, record, disclose";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ";
-        s += kRecordFields[i].column;
+        s += RecordFields[i].column;
     }
     return s + ", disclose_source, disclose_at";
 }
 
 SqlQuery BuildFindQuery(const RegistrationFilter& filter, const StoreDialect& dialect) {
     Builder b(dialect);
-    std::string text = "SELECT " + RegistrationColumns() + " FROM registrations" +
-                       WhereClause(filter, &b) + OrderClause(filter, dialect);
+    std::string text = "SELECT " + RegistrationColumns() + " FROM registrations" + WhereClause(filter, &b) +
+                       OrderClause(filter, dialect);
     if (filter.limit > 0) {
         text += " LIMIT " + b.Integer(static_cast<int64_t>(filter.limit));
         text += " OFFSET " + b.Integer(static_cast<int64_t>(filter.offset));
@@ -283,8 +282,8 @@ SqlQuery BuildCountQuery(const RegistrationFilter& filter, const StoreDialect& d
 }
 
 bool FilterMatches(const RegistrationFilter& f, uint32_t receipt, const std::string& received,
-                   const std::string& product, const std::string& firstName,
-                   const std::string& lastName, int disclosure) {
+                   const std::string& product, const std::string& firstName, const std::string& lastName,
+                   int disclosure) {
     if (!f.name.empty()) {
         std::string needle = LowerAscii(f.name);
         bool found = LowerAscii(firstName).find(needle) != std::string::npos ||

@@ -13,12 +13,12 @@
 
 // A record that passed its check, as it came in.
 struct IncomingRecord {
-    const char* bytes;      // the whole record line, CR LF included
+    const char* bytes;  // the whole record line, CR LF included
     size_t length;
-    std::string product;    // the product identifier the sender logged on with
-    std::string peer;       // "address:port" of the sender
-    std::string received;   // UTC, ISO 8601: 2026-12-24T03:10:07Z
-    int disclosure = DISCLOSURE_UNKNOWN;   // the player's answer that came with it (Disclosure)
+    std::string product;                  // the product identifier the sender logged on with
+    std::string peer;                     // "address:port" of the sender
+    std::string received;                 // UTC, ISO 8601: 2026-12-24T03:10:07Z
+    int disclosure = DISCLOSURE_UNKNOWN;  // the player's answer that came with it (Disclosure)
 };
 
 enum StoreResult {
@@ -40,24 +40,24 @@ struct StoredRegistration {
     std::string product;
     std::string peer;
     std::string record;
-    std::vector<std::string> fields;   // the 36 fields, field 1 first
-    int disclosure = DISCLOSURE_UNKNOWN;   // may it go to third parties (Disclosure)
-    std::string discloseSource;   // "" no answer, "player" came with the record, "maker" typed in
-    std::string discloseAt;       // when that answer was given, in the form of received
+    std::vector<std::string> fields;      // the 36 fields, field 1 first
+    int disclosure = DISCLOSURE_UNKNOWN;  // may it go to third parties (Disclosure)
+    std::string discloseSource;           // "" no answer, "player" came with the record, "maker" typed in
+    std::string discloseAt;               // when that answer was given, in the form of received
 };
 
 // One change the maker made to stored data, as the audit trail keeps it.
 struct AuditEntry {
-    std::string at;       // UTC, in the form of received
-    std::string actor;    // "console:<client address>" or "cli"
-    std::string action;   // "disclosure" or "delete"
+    std::string at;      // UTC, in the form of received
+    std::string actor;   // "console:<client address>" or "cli"
+    std::string action;  // "disclosure" or "delete"
     uint32_t receipt = 0;
-    std::string detail;   // disclosure: the new answer; delete: product and received time
+    std::string detail;  // disclosure: the new answer; delete: product and received time
 };
 
 // Where the disclosure answers come from (the disclose_source column).
-extern const char kDiscloseSourcePlayer[];   // "player"
-extern const char kDiscloseSourceMaker[];    // "maker"
+extern const char DiscloseSourcePlayer[];  // "player"
+extern const char DiscloseSourceMaker[];   // "maker"
 
 // "yes", "no" or "unknown": a Disclosure as the exports and the audit write it.
 const char* DisclosureWord(int disclosure);
@@ -65,7 +65,7 @@ const char* DisclosureWord(int disclosure);
 // The three disclosure columns of a row as the engines write them.
 struct DisclosureColumns {
     int disclosure = DISCLOSURE_UNKNOWN;
-    std::string source;   // kDiscloseSource*, or "" with no answer
+    std::string source;  // kDiscloseSource*, or "" with no answer
     std::string at;
 };
 // The player's answer that came with a record received at received: yes or

@@ -23,14 +23,16 @@ bool NotifyServiceManager(const std::string& state) {
     }
     std::memcpy(address.sun_path, name, length);
     if (name[0] == '@') {
-        address.sun_path[0] = '\0';   // an abstract name: its length is all that ends it
+        address.sun_path[0] = '\0';  // an abstract name: its length is all that ends it
     }
-    socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length + (name[0] == '/' ? 1 : 0));
+    socklen_t size =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length + (name[0] == '/' ? 1 : 0));
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
-    ssize_t sent = ::sendto(fd, state.data(), state.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), size);
+    ssize_t sent =
+        ::sendto(fd, state.data(), state.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), size);
     ::close(fd);
     return sent == static_cast<ssize_t>(state.size());
 }

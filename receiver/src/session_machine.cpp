@@ -25,12 +25,9 @@ void SessionMachine::Log(const std::string& text) {
     log_.WriteFrom(caller_, peer_ + " " + (product_.empty() ? "-" : product_) + " " + text);
 }
 
-void SessionMachine::Answer(size_t length, std::string* out) {
-    out->append(answer_, length);
-}
+void SessionMachine::Answer(size_t length, std::string* out) { out->append(answer_, length); }
 
-void SessionMachine::Refuse(int code, const std::string& text, std::string* out,
-                            const std::string& logged) {
+void SessionMachine::Refuse(int code, const std::string& text, std::string* out, const std::string& logged) {
     Answer(TfrpComposeError(answer_, sizeof answer_, code, text.c_str()), out);
     Log("refused ERR " + std::to_string(code) + " " + text + logged);
     ProcessMetrics().ErrorAnswered(code);
@@ -84,9 +81,9 @@ std::string Excerpt(const char* bytes, size_t length) {
 }
 
 bool IsRecordLengthOutOfRange(const char* line, size_t length) {
-    static const char kWord[] = "RECORD ";
-    size_t n = sizeof kWord - 1;
-    if (length <= n || std::memcmp(line, kWord, n) != 0) {
+    static const char word[] = "RECORD ";
+    size_t n = sizeof word - 1;
+    if (length <= n || std::memcmp(line, word, n) != 0) {
         return false;
     }
     size_t end = n;
@@ -98,7 +95,7 @@ bool IsRecordLengthOutOfRange(const char* line, size_t length) {
         ++end;
     }
     if (end == n || (end < length && line[end] != ' ')) {
-        return false;   // not a number
+        return false;  // not a number
     }
     return value == 0 || value > TFRP_RECORD_MAX;
 }
@@ -107,67 +104,68 @@ void SessionMachine::HandleLine(std::string* out) {
     TfrpMessage message;
     int kind = TfrpParseLine(reader_.line, reader_.used, &message);
     switch (kind) {
-    case TFRP_MSG_HELLO:
-        if (state_ != LOGON) {
-            Refuse(TFRP_ERR_SYNTAX, "already logged on", out);
-            return;
-        }
-        if (message.version < policy_.versionMin) {
-            Refuse(TFRP_ERR_VERSION,
-                   "version " + std::to_string(message.version) + " not served, only " +
-                       std::to_string(policy_.versionMin) + " to " + std::to_string(policy_.versionMax),
-                   out);
-            return;
-        }
-        if (!policy_.products.empty()) {
-            bool allowed = false;
-            for (const std::string& id : policy_.products) {
-                allowed = allowed || id == message.word;
-            }
-            if (!allowed) {
-                Refuse(TFRP_ERR_PRODUCT, std::string("product ") + message.word + " not served", out);
+        case TFRP_MSG_HELLO:
+            if (state_ != LOGON) {
+                Refuse(TFRP_ERR_SYNTAX, "already logged on", out);
                 return;
             }
-        }
-        product_ = message.word;
-        state_ = COMMAND;
-        version_ = message.version < policy_.versionMax ? message.version : policy_.versionMax;
-        Answer(TfrpComposeOk(answer_, sizeof answer_, version_, policy_.name.c_str()), out);
-        return;
-    case TFRP_MSG_DISCLOSE:
-        HandleDisclose(message, out);
-        return;
-    case TFRP_MSG_RECORD:
-        if (state_ != COMMAND) {
-            Refuse(TFRP_ERR_SYNTAX, "log on with TFRP first", out);
+            if (message.version < policy_.versionMin) {
+                Refuse(TFRP_ERR_VERSION,
+                       "version " + std::to_string(message.version) + " not served, only " +
+                           std::to_string(policy_.versionMin) + " to " + std::to_string(policy_.versionMax),
+                       out);
+                return;
+            }
+            if (!policy_.products.empty()) {
+                bool allowed = false;
+                for (const std::string& id : policy_.products) {
+                    allowed = allowed || id == message.word;
+                }
+                if (!allowed) {
+                    Refuse(TFRP_ERR_PRODUCT, std::string("product ") + message.word + " not served", out);
+                    return;
+                }
+            }
+            product_ = message.word;
+            state_ = COMMAND;
+            version_ = message.version < policy_.versionMax ? message.version : policy_.versionMax;
+            Answer(TfrpComposeOk(answer_, sizeof answer_, version_, policy_.name.c_str()), out);
             return;
-        }
-        recordLength_ = message.length;
-        recordCrc_ = message.crc;
-        recordUsed_ = 0;
-        state_ = RECORD_BYTES;
-        return;
-    case TFRP_MSG_BYE:
-        Answer(TfrpComposeBye(answer_, sizeof answer_), out);
-        if (!logged_) {
-            Log("ended without a record");
-        }
-        state_ = CLOSED;
-        ProcessMetrics().SessionEnded(SESSION_BYE);
-        return;
-    case TFRP_MSG_OK:
-    case TFRP_MSG_ACCEPTED:
-    case TFRP_MSG_ACK:
-    case TFRP_MSG_ERR:
-        Refuse(TFRP_ERR_SYNTAX, "a receiver's answer sent to the receiver", out);
-        return;
-    default:
-        if (state_ == COMMAND && IsRecordLengthOutOfRange(reader_.line, reader_.used)) {
-            Refuse(TFRP_ERR_LENGTH, "record length must be 1 to 4096", out);
-        } else {
-            Refuse(TFRP_ERR_SYNTAX, "cannot read the line", out, ": " + Excerpt(reader_.line, reader_.used));
-        }
-        return;
+        case TFRP_MSG_DISCLOSE:
+            HandleDisclose(message, out);
+            return;
+        case TFRP_MSG_RECORD:
+            if (state_ != COMMAND) {
+                Refuse(TFRP_ERR_SYNTAX, "log on with TFRP first", out);
+                return;
+            }
+            recordLength_ = message.length;
+            recordCrc_ = message.crc;
+            recordUsed_ = 0;
+            state_ = RECORD_BYTES;
+            return;
+        case TFRP_MSG_BYE:
+            Answer(TfrpComposeBye(answer_, sizeof answer_), out);
+            if (!logged_) {
+                Log("ended without a record");
+            }
+            state_ = CLOSED;
+            ProcessMetrics().SessionEnded(SESSION_BYE);
+            return;
+        case TFRP_MSG_OK:
+        case TFRP_MSG_ACCEPTED:
+        case TFRP_MSG_ACK:
+        case TFRP_MSG_ERR:
+            Refuse(TFRP_ERR_SYNTAX, "a receiver's answer sent to the receiver", out);
+            return;
+        default:
+            if (state_ == COMMAND && IsRecordLengthOutOfRange(reader_.line, reader_.used)) {
+                Refuse(TFRP_ERR_LENGTH, "record length must be 1 to 4096", out);
+            } else {
+                Refuse(TFRP_ERR_SYNTAX, "cannot read the line", out,
+                       ": " + Excerpt(reader_.line, reader_.used));
+            }
+            return;
     }
 }
 
@@ -217,7 +215,7 @@ void SessionMachine::HandleRecord(std::string* out) {
 
 void SessionMachine::Stored(const StoreOutcome& outcome, std::string* out) {
     if (state_ != STORING) {
-        return;   // the connection ended meanwhile
+        return;  // the connection ended meanwhile
     }
     // The store has logged the outcome.
     logged_ = true;

@@ -17,18 +17,18 @@
 class EventLog;
 
 struct SessionPolicy {
-    long versionMin = TFRP_VERSION_MIN;   // the oldest sender version served
-    long versionMax = TFRP_VERSION_MAX;   // the newest version spoken
-    std::vector<std::string> products;    // allowed product identifiers; empty: any
+    long versionMin = TFRP_VERSION_MIN;  // the oldest sender version served
+    long versionMax = TFRP_VERSION_MAX;  // the newest version spoken
+    std::vector<std::string> products;   // allowed product identifiers; empty: any
     std::string name = "tallyform-receiver";
-    int checksumRetries = 3;              // ERR 411 resends allowed in one session
+    int checksumRetries = 3;  // ERR 411 resends allowed in one session
 };
 
 // Why a session ran out of time.
 enum SessionTimeout {
-    TIMEOUT_MESSAGE,   // a message did not come whole in time
-    TIMEOUT_LOGON,     // no log-on line in time
-    TIMEOUT_SESSION    // the whole session lasted too long
+    TIMEOUT_MESSAGE,  // a message did not come whole in time
+    TIMEOUT_LOGON,    // no log-on line in time
+    TIMEOUT_SESSION   // the whole session lasted too long
 };
 
 class SessionMachine {
@@ -90,16 +90,16 @@ private:
     EventLog& log_;
     std::string peer_;
     std::string caller_;
-    std::string product_;         // once logged on
-    long version_ = 0;            // the session's version, once logged on
-    int disclosure_ = 0;          // the player's answer a DISCLOSE gave (Disclosure), for
-                                  // every record that follows in the session
+    std::string product_;  // once logged on
+    long version_ = 0;     // the session's version, once logged on
+    int disclosure_ = 0;   // the player's answer a DISCLOSE gave (Disclosure), for
+                           // every record that follows in the session
     State state_ = LOGON;
     bool messageDone_ = false;
-    bool logged_ = false;         // an outcome of this session is in the log
+    bool logged_ = false;  // an outcome of this session is in the log
     TfrpLineReader reader_;
     char answer_[TFRP_LINE_MAX + 1];
-    char record_[TFRP_RECORD_MAX];   // never more than the largest record
+    char record_[TFRP_RECORD_MAX];  // never more than the largest record
     uint32_t recordLength_ = 0;
     uint32_t recordCrc_ = 0;
     uint32_t recordUsed_ = 0;

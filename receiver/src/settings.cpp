@@ -269,7 +269,7 @@ bool LoadSettingsFile(ReceiverSettings* settings, const std::string& path, std::
             continue;
         }
         if (!inReceiver) {
-            continue;   // other programs' sections
+            continue;  // other programs' sections
         }
         size_t eq = t.find('=');
         if (eq == std::string::npos) {

@@ -8,25 +8,25 @@
 #include "web_settings.h"
 
 struct ReceiverSettings {
-    std::string listenHost = "127.0.0.1";   // loopback unless told otherwise
-    unsigned short listenPort = 7531;       // 0: any free port
+    std::string listenHost = "127.0.0.1";  // loopback unless told otherwise
+    unsigned short listenPort = 7531;      // 0: any free port
     std::string database = "registrations.db";
-    std::vector<std::string> products;      // allowed product identifiers; empty: any
-    long timeoutMs = 20000;                 // longest wait for one whole message
-    long logonTimeoutMs = 5000;             // longest wait for the log-on line
-    long sessionLimitMs = 120000;           // longest a whole session may last
-    int maxSessions = 4096;                 // sessions served at once; more wait to be accepted
-    int perAddressSessions = 8;             // sessions of one address at once; 0: no limit
-    int checksumRetries = 3;                // ERR 411 resends allowed in one session
-    int threads = 2;                        // threads serving the sessions
-    std::string logFile;                    // empty: standard error
-    std::string portFile;                   // written with the port once listening
+    std::vector<std::string> products;  // allowed product identifiers; empty: any
+    long timeoutMs = 20000;             // longest wait for one whole message
+    long logonTimeoutMs = 5000;         // longest wait for the log-on line
+    long sessionLimitMs = 120000;       // longest a whole session may last
+    int maxSessions = 4096;             // sessions served at once; more wait to be accepted
+    int perAddressSessions = 8;         // sessions of one address at once; 0: no limit
+    int checksumRetries = 3;            // ERR 411 resends allowed in one session
+    int threads = 2;                    // threads serving the sessions
+    std::string logFile;                // empty: standard error
+    std::string portFile;               // written with the port once listening
     // The web console: off unless an address is given.
     bool consoleEnabled = false;
     std::string consoleHost = "127.0.0.1";
     unsigned short consolePort = 7532;
     std::string consolePasswordFile = "console.password";
-    WebSettings web;                        // HTTP(S) listeners and TLS
+    WebSettings web;  // HTTP(S) listeners and TLS
     // SIGTERM: how long a session in the middle of a record may go on.
     long stopGraceMs = 5000;
     // /healthz and /metrics: off unless an address is given.
@@ -36,8 +36,7 @@ struct ReceiverSettings {
 };
 
 // Parses "HOST:PORT" (an IPv4 address, or an IPv6 address in brackets).
-bool ParseListenAddress(const std::string& text, std::string* host, unsigned short* port,
-                        std::string* error);
+bool ParseListenAddress(const std::string& text, std::string* host, unsigned short* port, std::string* error);
 
 // Applies one setting by its name (as in the settings file: listen,
 // database, products, timeout, logon-timeout, session-limit, max-sessions,

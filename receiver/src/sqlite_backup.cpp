@@ -16,11 +16,11 @@
 
 namespace {
 
-const int BACKUP_STEP_PAGES = 64;        // 256 KiB of 4 KiB pages a step
-const int BACKUP_PAUSE_MS = 2;           // between steps: the writer gets the lock meanwhile
-const int BACKUP_RESTARTS_MAX = 3;       // then the rest is copied in one step
-const int BACKUP_BUSY_TIMEOUT_MS = 5000;   // each step waits this long for a lock
-const int BACKUP_BUSY_STEPS_MAX = 6;       // steps in a row that found it locked: then it gives up
+const int BACKUP_STEP_PAGES = 64;         // 256 KiB of 4 KiB pages a step
+const int BACKUP_PAUSE_MS = 2;            // between steps: the writer gets the lock meanwhile
+const int BACKUP_RESTARTS_MAX = 3;        // then the rest is copied in one step
+const int BACKUP_BUSY_TIMEOUT_MS = 5000;  // each step waits this long for a lock
+const int BACKUP_BUSY_STEPS_MAX = 6;      // steps in a row that found it locked: then it gives up
 
 struct Database {
     sqlite3* db = nullptr;
@@ -61,7 +61,8 @@ bool QueryText(sqlite3* db, const char* sql, std::string* value, std::string* er
 bool SameFile(const std::string& a, const std::string& b) {
     char ra[PATH_MAX];
     char rb[PATH_MAX];
-    return realpath(a.c_str(), ra) != nullptr && realpath(b.c_str(), rb) != nullptr && std::strcmp(ra, rb) == 0;
+    return realpath(a.c_str(), ra) != nullptr && realpath(b.c_str(), rb) != nullptr &&
+           std::strcmp(ra, rb) == 0;
 }
 
 // The folder of a path, for syncing the rename into it.
@@ -90,11 +91,11 @@ bool Copy(sqlite3* from, sqlite3* to, BackupResult* result, std::string* error) 
         }
         busySteps = rc == SQLITE_OK ? 0 : busySteps + 1;
         if (busySteps >= BACKUP_BUSY_STEPS_MAX) {
-            break;   // another program holds the database locked all along
+            break;  // another program holds the database locked all along
         }
         int remaining = sqlite3_backup_remaining(backup);
         if (rc == SQLITE_OK && remaining > lastRemaining) {
-            ++result->restarts;   // the source changed under the copy: it began again
+            ++result->restarts;  // the source changed under the copy: it began again
         }
         lastRemaining = remaining;
         std::this_thread::sleep_for(std::chrono::milliseconds(BACKUP_PAUSE_MS));
@@ -140,9 +141,10 @@ bool BackupSqliteDatabase(const std::string& source, const std::string& out, Bac
         std::string check;
         std::string count;
         std::string highest;
-        if (ok && (!QueryText(to.db, "PRAGMA quick_check", &check, error) ||
-                   !QueryText(to.db, "SELECT COUNT(*) FROM registrations", &count, error) ||
-                   !QueryText(to.db, "SELECT COALESCE(MAX(receipt), 0) FROM registrations", &highest, error))) {
+        if (ok &&
+            (!QueryText(to.db, "PRAGMA quick_check", &check, error) ||
+             !QueryText(to.db, "SELECT COUNT(*) FROM registrations", &count, error) ||
+             !QueryText(to.db, "SELECT COALESCE(MAX(receipt), 0) FROM registrations", &highest, error))) {
             ok = false;
         } else if (ok && check != "ok") {
             *error = "the copy fails its check: " + check;

@@ -7,9 +7,9 @@
 #include <string>
 
 struct BackupResult {
-    uint64_t registrations = 0;   // rows in the copy
+    uint64_t registrations = 0;  // rows in the copy
     uint64_t highestReceipt = 0;
-    int restarts = 0;             // times a write to the source made the copy start over
+    int restarts = 0;  // times a write to the source made the copy start over
 };
 
 // Copies the database at source to out with SQLite's online backup: a few

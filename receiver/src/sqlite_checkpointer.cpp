@@ -8,18 +8,19 @@
 
 namespace {
 
-const int kIntervalMs = 100;
-const int kBusyTimeoutMs = 5000;
+const int IntervalMs = 100;
+const int BusyTimeoutMs = 5000;
 
 }  // namespace
 
 SqliteCheckpointer::SqliteCheckpointer(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
         return;
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
     // This connection never commits, but its checkpoints sync like a commit.
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     thread_ = std::thread([this] { Run(); });
@@ -40,7 +41,7 @@ SqliteCheckpointer::~SqliteCheckpointer() {
 void SqliteCheckpointer::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(kIntervalMs));
+        wake_.wait_for(lock, std::chrono::milliseconds(IntervalMs));
         lock.unlock();
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();

@@ -18,7 +18,7 @@ public:
     // Starts on the database file path; does nothing when it cannot open it
     // (the committing connection's own checkpoints then take over).
     explicit SqliteCheckpointer(const std::string& path);
-    ~SqliteCheckpointer();   // one last checkpoint, then the thread ends
+    ~SqliteCheckpointer();  // one last checkpoint, then the thread ends
     SqliteCheckpointer(const SqliteCheckpointer&) = delete;
     SqliteCheckpointer& operator=(const SqliteCheckpointer&) = delete;
 

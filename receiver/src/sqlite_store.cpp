@@ -9,11 +9,11 @@
 #include "sqlite_transaction.h"
 #include "store_schema.h"
 
-const StoreDialect kSqliteDialect = {"INTEGER PRIMARY KEY AUTOINCREMENT", "BLOB", "INTEGER", "?", ""};
+const StoreDialect SqliteDialect = {"INTEGER PRIMARY KEY AUTOINCREMENT", "BLOB", "INTEGER", "?", ""};
 
 namespace {
 
-const int kBusyTimeoutMs = 5000;
+const int BusyTimeoutMs = 5000;
 
 // Statements are built only from constant text and the field table's column
 // names; every value goes in as a bound parameter.
@@ -78,8 +78,7 @@ SqliteStore::~SqliteStore() {
     sqlite3_close(db_);
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool create,
-                                               std::string* error) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool create, std::string* error) {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -89,7 +88,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
         return nullptr;
     }
     std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
     if (!store->PrepareSchema(create, error)) {
         *error = "database " + path + ": " + *error;
         return nullptr;
@@ -97,17 +96,15 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
     return store;
 }
 
-bool SqliteStore::Exec(const char* sql, std::string* error) {
-    return SqliteExec(db_, sql, error);
-}
+bool SqliteStore::Exec(const char* sql, std::string* error) { return SqliteExec(db_, sql, error); }
 
 bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     if (!create) {
         // Another program's database is left as it is, not even its journal mode changed.
         Statement probe;
         if (sqlite3_prepare_v2(db_,
-                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", -1,
-                &probe.stmt, nullptr) != SQLITE_OK) {
+                               "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'",
+                               -1, &probe.stmt, nullptr) != SQLITE_OK) {
             *error = sqlite3_errmsg(db_);
             return false;
         }
@@ -126,14 +123,14 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     }
     Statement check;
     int version = 0;
-    bool ok = sqlite3_prepare_v2(db_,
-                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'",
-                  -1, &check.stmt, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_prepare_v2(
+                  db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", -1,
+                  &check.stmt, nullptr) == SQLITE_OK;
     bool exists = ok && sqlite3_step(check.stmt) == SQLITE_ROW;
     if (ok && exists) {
         Statement read;
-        ok = sqlite3_prepare_v2(db_, "SELECT MAX(version) FROM schema_version", -1, &read.stmt,
-                                nullptr) == SQLITE_OK &&
+        ok = sqlite3_prepare_v2(db_, "SELECT MAX(version) FROM schema_version", -1, &read.stmt, nullptr) ==
+                 SQLITE_OK &&
              sqlite3_step(read.stmt) == SQLITE_ROW;
         if (ok) {
             version = sqlite3_column_int(read.stmt, 0);
@@ -150,14 +147,14 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     if (!exists) {
         // A new database starts at the first version and takes every step.
         for (int part = 0; part < STORE_CREATE_PARTS; ++part) {
-            if (!Exec(CreateSchemaSql(kSqliteDialect, part).c_str(), error)) {
+            if (!Exec(CreateSchemaSql(SqliteDialect, part).c_str(), error)) {
                 return false;
             }
         }
         version = 1;
     }
     for (; version >= 1 && version < STORE_SCHEMA_VERSION; ++version) {
-        if (!Exec(MigrationSql(kSqliteDialect, version).c_str(), error)) {
+        if (!Exec(MigrationSql(SqliteDialect, version).c_str(), error)) {
             *error = "migrating the schema to version " + std::to_string(version + 1) + ": " + *error;
             return false;
         }
@@ -178,9 +175,8 @@ bool SqliteStore::PrepareWrites(std::string* error) {
         Exec("PRAGMA wal_autocheckpoint=20000", &ignored);
         checkpointer_.reset(new SqliteCheckpointer(path_));
     }
-    if (find_ == nullptr &&
-        sqlite3_prepare_v3(db_, "SELECT receipt FROM registrations WHERE record = ?", -1,
-                           SQLITE_PREPARE_PERSISTENT, &find_, nullptr) != SQLITE_OK) {
+    if (find_ == nullptr && sqlite3_prepare_v3(db_, "SELECT receipt FROM registrations WHERE record = ?", -1,
+                                               SQLITE_PREPARE_PERSISTENT, &find_, nullptr) != SQLITE_OK) {
         *error = sqlite3_errmsg(db_);
         return false;
     }
@@ -229,7 +225,8 @@ bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::
     sqlite3_bind_text(insert, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        sqlite3_bind_text(insert, STORE_INSERT_VALUES_BEFORE_FIELDS + 1 + i, fields[i].c_str(), static_cast<int>(fields[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, STORE_INSERT_VALUES_BEFORE_FIELDS + 1 + i, fields[i].c_str(),
+                          static_cast<int>(fields[i].size()), SQLITE_STATIC);
     }
     bool ok = sqlite3_step(insert) == SQLITE_ROW;
     if (ok) {
@@ -250,7 +247,8 @@ StoreOutcome SqliteStore::Store(const IncomingRecord& record) {
     return outcomes[0];
 }
 
-void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) {
+void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records,
+                             std::vector<StoreOutcome>* outcomes) {
     outcomes->assign(records.size(), StoreOutcome());
     std::string error;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -297,8 +295,7 @@ void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records, std::ve
     }
 }
 
-bool SqliteStore::List(uint32_t fromReceipt,
-                       const std::function<bool(const StoredRegistration&)>& each,
+bool SqliteStore::List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
                        std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     Statement list;
@@ -333,7 +330,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
     }
     bool ok = true;
     if (total != nullptr) {
-        SqlQuery count = BuildCountQuery(filter, kSqliteDialect);
+        SqlQuery count = BuildCountQuery(filter, SqliteDialect);
         Statement c;
         ok = sqlite3_prepare_v2(db_, count.text.c_str(), -1, &c.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -345,7 +342,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         }
     }
     if (ok) {
-        SqlQuery find = BuildFindQuery(filter, kSqliteDialect);
+        SqlQuery find = BuildFindQuery(filter, SqliteDialect);
         Statement f;
         ok = sqlite3_prepare_v2(db_, find.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -400,9 +397,11 @@ bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::str
     }
     Statement set;
     Statement audit;
-    bool ok = sqlite3_prepare_v2(db_,
-                  "UPDATE registrations SET disclose = ?, disclose_source = ?, disclose_at = ? "
-                  "WHERE receipt = ?", -1, &set.stmt, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_prepare_v2(db_,
+                           "UPDATE registrations SET disclose = ?, disclose_source = ?, disclose_at = ? "
+                           "WHERE receipt = ?",
+                           -1, &set.stmt, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_bind_int(set.stmt, 1, answer.disclosure);
         sqlite3_bind_text(set.stmt, 2, answer.source.c_str(), -1, SQLITE_TRANSIENT);
@@ -412,7 +411,8 @@ bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::str
     }
     *found = ok && sqlite3_changes(db_) > 0;
     if (ok && *found) {
-        ok = sqlite3_prepare_v2(db_,
+        ok = sqlite3_prepare_v2(
+                 db_,
                  "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'disclosure', ?, ?)",
                  -1, &audit.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -435,8 +435,10 @@ bool SqliteStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std
     std::lock_guard<std::mutex> lock(mutex_);
     out->clear();
     Statement list;
-    if (sqlite3_prepare_v2(db_, "SELECT at, actor, action, receipt, detail FROM audit WHERE receipt = ? "
-                                "ORDER BY id", -1, &list.stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT at, actor, action, receipt, detail FROM audit WHERE receipt = ? "
+                           "ORDER BY id",
+                           -1, &list.stmt, nullptr) != SQLITE_OK) {
         *error = sqlite3_errmsg(db_);
         return false;
     }
@@ -489,9 +491,9 @@ bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::
         Statement audit;
         ok = sqlite3_prepare_v2(db_, "DELETE FROM registrations WHERE receipt = ?", -1, &del.stmt, nullptr) ==
                  SQLITE_OK &&
-             sqlite3_prepare_v2(db_,
-                 "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'delete', ?, ?)", -1,
-                 &audit.stmt, nullptr) == SQLITE_OK;
+             sqlite3_prepare_v2(
+                 db_, "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'delete', ?, ?)",
+                 -1, &audit.stmt, nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_bind_int64(del.stmt, 1, receipt);
             sqlite3_bind_text(audit.stmt, 1, at.c_str(), -1, SQLITE_TRANSIENT);

@@ -14,22 +14,20 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // SQLite's words for the schema; it compares text by its bytes already.
-extern const StoreDialect kSqliteDialect;
+extern const StoreDialect SqliteDialect;
 
 class SqliteStore : public RegistrationStore {
 public:
     ~SqliteStore() override;
     // Opens (create: and creates) the database and its schema.
-    static std::unique_ptr<SqliteStore> Open(const std::string& path, bool create,
-                                             std::string* error);
+    static std::unique_ptr<SqliteStore> Open(const std::string& path, bool create, std::string* error);
 
     StoreOutcome Store(const IncomingRecord& record) override;
     void StoreBatch(const std::vector<IncomingRecord>& records, std::vector<StoreOutcome>* outcomes) override;
     bool List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override;
-    bool Find(const RegistrationFilter& filter,
-              const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
-              std::string* error) override;
+    bool Find(const RegistrationFilter& filter, const std::function<bool(const StoredRegistration&)>& each,
+              uint64_t* total, std::string* error) override;
     bool Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) override;
     bool SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
                        std::string* error) override;
@@ -47,7 +45,7 @@ private:
 
     sqlite3* db_;
     std::string path_;
-    std::unique_ptr<SqliteCheckpointer> checkpointer_;   // started with the write path
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;  // started with the write path
     // The write path's statements, prepared once on first use.
     sqlite3_stmt* find_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const size_t kCellMax = 24;   // characters of a table cell; longer ones are cut
+const size_t CellMax = 24;  // characters of a table cell; longer ones are cut
 
 // Characters of UTF-8 text (bytes that do not continue a sequence).
 size_t Characters(const std::string& s) {
@@ -21,13 +21,13 @@ size_t Characters(const std::string& s) {
 }
 
 std::string Cut(const std::string& s) {
-    if (Characters(s) <= kCellMax) {
+    if (Characters(s) <= CellMax) {
         return s;
     }
     std::string out;
     size_t n = 0;
     for (unsigned char c : s) {
-        if ((c & 0xC0) != 0x80 && ++n == kCellMax) {
+        if ((c & 0xC0) != 0x80 && ++n == CellMax) {
             break;
         }
         out += static_cast<char>(c);
@@ -39,21 +39,24 @@ std::string Cut(const std::string& s) {
 
 bool WriteRegistrationTable(RegistrationStore& store, std::ostream& out, std::string* error) {
     // Fields shown besides the receipt, time, product and peer.
-    static const int kShown[] = {1, 2, 3, 5, 8};
+    static const int shown[] = {1, 2, 3, 5, 8};
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> header = {"receipt", "received", "product", "peer"};
-    for (int f : kShown) {
-        header.push_back(kRecordFields[f - 1].name);
+    for (int f : shown) {
+        header.push_back(RecordFields[f - 1].name);
     }
     rows.push_back(header);
-    bool ok = store.List(0, [&rows](const StoredRegistration& r) {
-        std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
-        for (int f : kShown) {
-            row.push_back(Cut(r.fields[f - 1]));
-        }
-        rows.push_back(row);
-        return true;
-    }, error);
+    bool ok = store.List(
+        0,
+        [&rows](const StoredRegistration& r) {
+            std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
+            for (int f : shown) {
+                row.push_back(Cut(r.fields[f - 1]));
+            }
+            rows.push_back(row);
+            return true;
+        },
+        error);
     if (!ok) {
         return false;
     }
@@ -81,20 +84,23 @@ bool WriteRegistrationTable(RegistrationStore& store, std::ostream& out, std::st
 bool ExportRegistrationsCsv(RegistrationStore& store, std::ostream& out, std::string* error) {
     std::vector<std::string> header = {"receipt", "received", "product", "peer"};
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        header.push_back(kRecordFields[i].name);
+        header.push_back(RecordFields[i].name);
     }
     // The disclosure answer after the fields, so that the fields keep their
     // columns.
     header.insert(header.end(), {"disclose to third parties", "disclosure source", "disclosure time"});
     out << CsvRow(header);
-    bool ok = store.List(0, [&out](const StoredRegistration& r) {
-        std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
-        row.insert(row.end(), r.fields.begin(), r.fields.end());
-        row.resize(4 + RECORD_FIELD_COUNT);
-        row.insert(row.end(), {DisclosureWord(r.disclosure), r.discloseSource, r.discloseAt});
-        out << CsvRow(row);
-        return static_cast<bool>(out);
-    }, error);
+    bool ok = store.List(
+        0,
+        [&out](const StoredRegistration& r) {
+            std::vector<std::string> row = {std::to_string(r.receipt), r.received, r.product, r.peer};
+            row.insert(row.end(), r.fields.begin(), r.fields.end());
+            row.resize(4 + RECORD_FIELD_COUNT);
+            row.insert(row.end(), {DisclosureWord(r.disclosure), r.discloseSource, r.discloseAt});
+            out << CsvRow(row);
+            return static_cast<bool>(out);
+        },
+        error);
     if (ok && !out) {
         *error = "writing the export failed";
         return false;

@@ -8,15 +8,16 @@
 namespace {
 
 std::string RegistrationsTableSql(const StoreDialect& d) {
-    std::string s = std::string("CREATE TABLE registrations (") +
-                    "receipt " + d.serialKey + ", "
+    std::string s = std::string("CREATE TABLE registrations (") + "receipt " + d.serialKey +
+                    ", "
                     "received TEXT NOT NULL, "
                     "product TEXT NOT NULL, "
                     "peer TEXT NOT NULL, "
-                    "record " + d.bytes + " NOT NULL";
+                    "record " +
+                    d.bytes + " NOT NULL";
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ";
-        s += kRecordFields[i].column;
+        s += RecordFields[i].column;
         s += " TEXT NOT NULL";
     }
     // The once-only rule: one row per record's bytes, whichever receiver
@@ -28,33 +29,38 @@ std::string RegistrationsTableSql(const StoreDialect& d) {
 
 std::string CreateSchemaSql(const StoreDialect& dialect, int part) {
     switch (part) {
-    case 0:
-        return "CREATE TABLE schema_version (version INTEGER NOT NULL)";
-    case 1:
-        return RegistrationsTableSql(dialect);
-    default:
-        return "INSERT INTO schema_version (version) VALUES (1)";
+        case 0:
+            return "CREATE TABLE schema_version (version INTEGER NOT NULL)";
+        case 1:
+            return RegistrationsTableSql(dialect);
+        default:
+            return "INSERT INTO schema_version (version) VALUES (1)";
     }
 }
 
 std::string MigrationSql(const StoreDialect& d, int from) {
     switch (from) {
-    case 1:
-        // 2: the answer to the disclosure question (unknown until the maker
-        // records it), and the time received indexed for the console's ranges.
-        return "ALTER TABLE registrations ADD COLUMN disclose INTEGER NOT NULL DEFAULT 0; "
-               "CREATE INDEX registrations_received ON registrations (received); "
-               "UPDATE schema_version SET version = 2";
-    case 2:
-        // 3: where the disclosure answer came from and when, and the audit
-        // trail of the maker's changes to stored data.
-        return std::string("ALTER TABLE registrations ADD COLUMN disclose_source TEXT NOT NULL DEFAULT ''; "
-                           "ALTER TABLE registrations ADD COLUMN disclose_at TEXT NOT NULL DEFAULT ''; "
-                           "CREATE TABLE audit (id ") + d.serialKey + ", at TEXT NOT NULL, actor TEXT NOT NULL, "
-               "action TEXT NOT NULL, receipt " + d.bigInteger + " NOT NULL, detail TEXT NOT NULL); "
-               "UPDATE schema_version SET version = 3";
-    default:
-        return std::string();
+        case 1:
+            // 2: the answer to the disclosure question (unknown until the maker
+            // records it), and the time received indexed for the console's ranges.
+            return "ALTER TABLE registrations ADD COLUMN disclose INTEGER NOT NULL DEFAULT 0; "
+                   "CREATE INDEX registrations_received ON registrations (received); "
+                   "UPDATE schema_version SET version = 2";
+        case 2:
+            // 3: where the disclosure answer came from and when, and the audit
+            // trail of the maker's changes to stored data.
+            return std::string(
+                       "ALTER TABLE registrations ADD COLUMN disclose_source TEXT NOT NULL DEFAULT ''; "
+                       "ALTER TABLE registrations ADD COLUMN disclose_at TEXT NOT NULL DEFAULT ''; "
+                       "CREATE TABLE audit (id ") +
+                   d.serialKey +
+                   ", at TEXT NOT NULL, actor TEXT NOT NULL, "
+                   "action TEXT NOT NULL, receipt " +
+                   d.bigInteger +
+                   " NOT NULL, detail TEXT NOT NULL); "
+                   "UPDATE schema_version SET version = 3";
+        default:
+            return std::string();
     }
 }
 static_assert(STORE_SCHEMA_VERSION == 3, "a new version needs its step in MigrationSql");
@@ -63,7 +69,7 @@ std::string FieldColumns() {
     std::string s;
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
         s += ", ";
-        s += kRecordFields[i].column;
+        s += RecordFields[i].column;
     }
     return s;
 }

@@ -14,15 +14,15 @@ enum { STORE_SCHEMA_VERSION = 3 };
 
 // The words in which one engine spells the schema's types.
 struct StoreDialect {
-    const char* serialKey;   // an integer key the database numbers itself
-    const char* bytes;       // a column of raw bytes
-    const char* bigInteger;  // an integer column wide enough for a receipt
-    const char* placeholder; // a bound value's mark, before its number from 1: ?1 or $1
-    const char* byteOrder;   // after a text in ORDER BY: compare its bytes
+    const char* serialKey;    // an integer key the database numbers itself
+    const char* bytes;        // a column of raw bytes
+    const char* bigInteger;   // an integer column wide enough for a receipt
+    const char* placeholder;  // a bound value's mark, before its number from 1: ?1 or $1
+    const char* byteOrder;    // after a text in ORDER BY: compare its bytes
 };
 
-// Each engine's row is kept with that engine (kSqliteDialect in
-// sqlite_store.h, kPostgresDialect in postgres_store.h).
+// Each engine's row is kept with that engine (SqliteDialect in
+// sqlite_store.h, PostgresDialect in postgres_store.h).
 
 // The statements that create a database at version 1 (the version table,
 // the registrations table and its version row), one per element.

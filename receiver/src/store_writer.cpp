@@ -17,7 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long the writer looks for more work before it sleeps.
-const long kSpinUs = 1000;
+const long SpinUs = 1000;
 
 }  // namespace
 
@@ -32,9 +32,7 @@ StoreWriter::StoreWriter(RegistrationStore& store, EventLog& log, const StoreWri
     }
 }
 
-StoreWriter::~StoreWriter() {
-    Stop();
-}
+StoreWriter::~StoreWriter() { Stop(); }
 
 void StoreWriter::Submit(const IncomingRecord& record, const std::string& caller,
                          asio::any_io_executor executor, Done done) {
@@ -82,7 +80,7 @@ void StoreWriter::Run(bool looks) {
         // commit: looking for it a little while costs less than a sleep and a
         // wake-up, which is most of a commit's time on a fast disk. One
         // thread looks; any others sleep until woken.
-        Clock::time_point until = Clock::now() + std::chrono::microseconds(looks ? kSpinUs : 0);
+        Clock::time_point until = Clock::now() + std::chrono::microseconds(looks ? SpinUs : 0);
         while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until) {
             std::this_thread::yield();
         }
@@ -91,7 +89,7 @@ void StoreWriter::Run(bool looks) {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) {
-                return;   // stopping, and everything handed in is answered
+                return;  // stopping, and everything handed in is answered
             }
             while (!queue_.empty() && batch.size() < options_.maxBatch) {
                 batch.push_back(std::move(queue_.front()));
@@ -114,7 +112,7 @@ void StoreWriter::Commit(std::deque<Pending>* batch) {
     Clock::time_point began = Clock::now();
     store_.StoreBatch(records, &outcomes);
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    outcomes.resize(records.size());   // a store that answered fewer failed the rest
+    outcomes.resize(records.size());  // a store that answered fewer failed the rest
     std::vector<LogLine> lines;
     lines.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {

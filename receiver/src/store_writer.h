@@ -24,7 +24,7 @@
 class EventLog;
 
 struct StoreWriterOptions {
-    size_t maxBatch = 512;   // records in one transaction at most
+    size_t maxBatch = 512;  // records in one transaction at most
 };
 
 class StoreWriter {
@@ -33,8 +33,9 @@ public:
 
     // Writes through store (its connection is the writer's own from now
     // on) and logs each outcome, once per batch, in log.
-    StoreWriter(RegistrationStore& store, EventLog& log, const StoreWriterOptions& options = StoreWriterOptions());
-    ~StoreWriter();   // Stop()
+    StoreWriter(RegistrationStore& store, EventLog& log,
+                const StoreWriterOptions& options = StoreWriterOptions());
+    ~StoreWriter();  // Stop()
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;
 
@@ -51,7 +52,7 @@ public:
 private:
     struct Pending {
         std::string bytes;
-        IncomingRecord record;   // record.bytes points into bytes once taken
+        IncomingRecord record;  // record.bytes points into bytes once taken
         std::string caller;
         asio::any_io_executor executor;
         Done done;
@@ -66,7 +67,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Pending> queue_;
-    std::atomic<size_t> queued_{0};   // queue_.size(), read without the lock
+    std::atomic<size_t> queued_{0};  // queue_.size(), read without the lock
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

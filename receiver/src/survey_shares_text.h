@@ -38,11 +38,11 @@ std::string SurveyLabel(int share, const std::vector<std::string>& fields);
 std::vector<std::string> SurveyShareOrder(int share);
 
 // The pieces, for the documentation's table and the tests.
-std::string ProcessorLabel(char code);        // code position 3
-std::string DisplayLabel(char code);          // code position 5
-std::string MouseLabel(char code);            // code position 10
-std::string MemoryBand(const std::string& memoryText);   // "8192 KB" -> "8 to 16 MB"
-std::string SoundCardLabel(const std::string& code);     // "04" -> "SoundBlaster"
-std::string WindowsLabel(const std::string& versionText); // "Windows 10.0 (build 19045)" -> "Windows 10.0"
+std::string ProcessorLabel(char code);                     // code position 3
+std::string DisplayLabel(char code);                       // code position 5
+std::string MouseLabel(char code);                         // code position 10
+std::string MemoryBand(const std::string& memoryText);     // "8192 KB" -> "8 to 16 MB"
+std::string SoundCardLabel(const std::string& code);       // "04" -> "SoundBlaster"
+std::string WindowsLabel(const std::string& versionText);  // "Windows 10.0 (build 19045)" -> "Windows 10.0"
 
 #endif

@@ -9,7 +9,9 @@ std::string UrlHost(const std::string& host) {
 
 WebListeners::WebListeners(const WebSettings& settings, const SessionPolicy& policy, StoreWriter& writer,
                            EventLog& log, asio::io_context& io, int perAddressSessions)
-    : settings_(settings), callers_(perAddressSessions), endpoint_(policy, writer, log, &callers_),
+    : settings_(settings),
+      callers_(perAddressSessions),
+      endpoint_(policy, writer, log, &callers_),
       server_(log, &io, 0, 4) {}
 
 bool WebListeners::Bind(std::string* error) {
@@ -71,9 +73,9 @@ bool WebListeners::Bind(std::string* error) {
             return false;
         }
         unsigned short port = server_.Port(index);
-        bound_.push_back(Bound{std::string(w.what) + UrlHost(w.listen.host) + ":" + std::to_string(port) +
-                                   REGISTRATION_PATH,
-                               w.suffix, port});
+        bound_.push_back(Bound{
+            std::string(w.what) + UrlHost(w.listen.host) + ":" + std::to_string(port) + REGISTRATION_PATH,
+            w.suffix, port});
     }
     return true;
 }

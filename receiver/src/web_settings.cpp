@@ -7,7 +7,8 @@
 
 namespace {
 
-bool ParseWebListen(const std::string& name, const std::string& value, WebListen* listen, std::string* error) {
+bool ParseWebListen(const std::string& name, const std::string& value, WebListen* listen,
+                    std::string* error) {
     if (value == "off" || value.empty()) {
         listen->enabled = false;
         return true;

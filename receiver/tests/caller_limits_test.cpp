@@ -79,8 +79,10 @@ TEST(EventLog, WritesABatchWholeAndLimitsOnlyTheLimitedLines) {
         limits.burst = 1;
         limits.perSecond = 0;
         EventLog log(file, limits);
-        std::vector<LogLine> lines = {{"x", "x refused 1", true}, {"x", "x refused 2", true},
-                                      {"x", "x stored 1", false}, {"x", "x stored 2", false}};
+        std::vector<LogLine> lines = {{"x", "x refused 1", true},
+                                      {"x", "x refused 2", true},
+                                      {"x", "x stored 1", false},
+                                      {"x", "x stored 2", false}};
         log.WriteLines(lines);
         log.ReportSuppressed();
     }

@@ -33,7 +33,7 @@ TEST(HtmlEscape, TurnsEveryMarkupCharacterIntoAnEntity) {
         {"Tom & Jerry", "Tom &amp; Jerry"},
         {"\" onmouseover=\"x", "&quot; onmouseover=&quot;x"},
         {"O'Brien", "O&#39;Brien"},
-        {"&lt;", "&amp;lt;"},   // an entity already written is shown, not decoded
+        {"&lt;", "&amp;lt;"},  // an entity already written is shown, not decoded
         {"Zoë Ångström", "Zoë Ångström"},
         {"", ""},
     };
@@ -43,7 +43,7 @@ TEST(HtmlEscape, TurnsEveryMarkupCharacterIntoAnEntity) {
 }
 
 TEST(LoginLimiter, LocksAnAddressForLongerAtEachFailureAfterTheFreeOnes) {
-    LoginLimits limits;   // 3 free, then 2 s, doubling, at most 15 min
+    LoginLimits limits;  // 3 free, then 2 s, doubling, at most 15 min
     limits.firstLockMs = 2000;
     limits.longestLockMs = 15 * 60 * 1000;
     LoginLimiter limiter(limits);
@@ -53,8 +53,8 @@ TEST(LoginLimiter, LocksAnAddressForLongerAtEachFailureAfterTheFreeOnes) {
         ASSERT_TRUE(limiter.MayTry("10.0.0.1", now, &wait)) << "free failure " << i;
         limiter.Failed("10.0.0.1", now);
     }
-    EXPECT_TRUE(limiter.MayTry("10.0.0.1", now, &wait));   // three failures cost nothing yet
-    limiter.Failed("10.0.0.1", now);                        // the fourth locks for 2 s
+    EXPECT_TRUE(limiter.MayTry("10.0.0.1", now, &wait));  // three failures cost nothing yet
+    limiter.Failed("10.0.0.1", now);                      // the fourth locks for 2 s
     EXPECT_FALSE(limiter.MayTry("10.0.0.1", now + 1999, &wait));
     EXPECT_EQ(wait, 1);
     EXPECT_TRUE(limiter.MayTry("10.0.0.1", now + 2000, &wait));
@@ -62,7 +62,7 @@ TEST(LoginLimiter, LocksAnAddressForLongerAtEachFailureAfterTheFreeOnes) {
     EXPECT_TRUE(limiter.MayTry("10.0.0.2", now + 1, &wait));
 
     now += 2000;
-    limiter.Failed("10.0.0.1", now);   // fifth: 4 s
+    limiter.Failed("10.0.0.1", now);  // fifth: 4 s
     EXPECT_FALSE(limiter.MayTry("10.0.0.1", now + 3999, &wait));
     EXPECT_TRUE(limiter.MayTry("10.0.0.1", now + 4000, &wait));
     for (int i = 0; i < 30; ++i) {
@@ -70,7 +70,7 @@ TEST(LoginLimiter, LocksAnAddressForLongerAtEachFailureAfterTheFreeOnes) {
         limiter.Failed("10.0.0.1", now);
     }
     EXPECT_FALSE(limiter.MayTry("10.0.0.1", now + limits.longestLockMs - 1, &wait));
-    EXPECT_TRUE(limiter.MayTry("10.0.0.1", now + limits.longestLockMs, &wait));   // the ceiling holds
+    EXPECT_TRUE(limiter.MayTry("10.0.0.1", now + limits.longestLockMs, &wait));  // the ceiling holds
 }
 
 TEST(LoginLimiter, NeverLocksTheOwnerOutForMoreThanSecondsWhateverIsGuessed) {
@@ -81,7 +81,7 @@ TEST(LoginLimiter, NeverLocksTheOwnerOutForMoreThanSecondsWhateverIsGuessed) {
     ASSERT_LE(limits.longestLockMs, 10 * 1000);
     struct Case {
         int failures;
-        int64_t everyMs;   // between the guesser's failures
+        int64_t everyMs;  // between the guesser's failures
     } cases[] = {{4, 0}, {32, 0}, {32, 31}, {200, 1000}, {100, 15 * 60 * 1000}};
     for (const Case& c : cases) {
         LoginLimiter limiter(limits);
@@ -108,14 +108,14 @@ TEST(LoginLimiter, ARightPasswordOrAnHourOfQuietForgetsTheFailures) {
     EXPECT_FALSE(limiter.MayTry("a", now, &wait));
     limiter.Succeeded("a");
     EXPECT_TRUE(limiter.MayTry("a", now, &wait));
-    limiter.Failed("a", now);   // counts from one again: free
+    limiter.Failed("a", now);  // counts from one again: free
     EXPECT_TRUE(limiter.MayTry("a", now, &wait));
 
     for (int i = 0; i < 3; ++i) {
         limiter.Failed("b", now);
     }
     now += 60 * 60 * 1000;
-    limiter.Failed("b", now);   // the old three are forgotten: this one is free
+    limiter.Failed("b", now);  // the old three are forgotten: this one is free
     EXPECT_TRUE(limiter.MayTry("b", now, &wait));
 }
 
@@ -151,15 +151,15 @@ TEST(SessionTable, TokensAreRandomAndEndByLogoutIdlenessOrAge) {
 
     std::string a = table.Create(0);
     EXPECT_TRUE(table.Touch(a, 900));
-    EXPECT_TRUE(table.Touch(a, 1800));    // used, so not idle
-    EXPECT_FALSE(table.Touch(a, 2800));   // idle for a second: gone
+    EXPECT_TRUE(table.Touch(a, 1800));   // used, so not idle
+    EXPECT_FALSE(table.Touch(a, 2800));  // idle for a second: gone
     EXPECT_FALSE(table.Touch(a, 2801));
 
     std::string b = table.Create(0);
     for (int64_t t = 900; t < 5000; t += 900) {
         EXPECT_TRUE(table.Touch(b, t)) << t;
     }
-    EXPECT_FALSE(table.Touch(b, 5000));   // too old, however busy
+    EXPECT_FALSE(table.Touch(b, 5000));  // too old, however busy
 
     std::string c = table.Create(0);
     table.End(c);
@@ -176,7 +176,7 @@ TEST(SessionTable, ASessionEndsWhenThePasswordItWasOpenedUnderChanges) {
     std::string a = table.Create(0, oldHash);
     EXPECT_TRUE(table.Touch(a, 1, oldHash));
     EXPECT_FALSE(table.Touch(a, 2, newHash));
-    EXPECT_FALSE(table.Touch(a, 3, oldHash));   // ended, not merely refused once
+    EXPECT_FALSE(table.Touch(a, 3, oldHash));  // ended, not merely refused once
     std::string b = table.Create(4, newHash);
     EXPECT_TRUE(table.Touch(b, 5, newHash));
 }
@@ -191,7 +191,7 @@ TEST(SessionTable, AFormTokenBelongsToItsSessionAlone) {
     EXPECT_EQ(form.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_TRUE(table.FormTokenMatches(a, form));
     EXPECT_FALSE(table.FormTokenMatches(b, form));
-    EXPECT_FALSE(other.FormTokenMatches(a, form));   // the key is the table's own
+    EXPECT_FALSE(other.FormTokenMatches(a, form));  // the key is the table's own
     EXPECT_FALSE(table.FormTokenMatches(a, ""));
     EXPECT_FALSE(table.FormTokenMatches(a, form.substr(0, 63)));
     EXPECT_FALSE(table.FormTokenMatches("", table.FormToken("")));
@@ -217,7 +217,7 @@ TEST(ConsolePassword, IsKeptAsASaltedHashInAPrivateFile) {
     std::string h2 = HashConsolePassword("correct horse battery");
     ASSERT_FALSE(h1.empty());
     EXPECT_EQ(h1.rfind("$argon2id$", 0), 0u) << h1;
-    EXPECT_NE(h1, h2);   // salted
+    EXPECT_NE(h1, h2);  // salted
     EXPECT_EQ(h1.find("correct"), std::string::npos);
     EXPECT_TRUE(CheckConsolePassword("correct horse battery", h1));
     EXPECT_TRUE(CheckConsolePassword("correct horse battery", h2));
@@ -237,7 +237,7 @@ TEST(ConsolePassword, IsKeptAsASaltedHashInAPrivateFile) {
     ASSERT_TRUE(ReadPasswordFile(path, &read, &error)) << error;
     EXPECT_EQ(read, h1);
 
-    WriteWholeFile(path, "hunter2\n");   // a password written in clear is refused
+    WriteWholeFile(path, "hunter2\n");  // a password written in clear is refused
     EXPECT_FALSE(ReadPasswordFile(path, &read, &error));
     EXPECT_FALSE(ReadPasswordFile(scratch.Path("missing"), &read, &error));
     EXPECT_NE(error.find("set-password"), std::string::npos) << error;
@@ -267,7 +267,8 @@ TEST_F(LoginLinks, WorkOnceWithinMinutesAndKeepOnlyTheTokensHash) {
     ASSERT_NE(dir, nullptr);
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         ++files;
         EXPECT_NE(name, token);
         std::string path = Folder() + "/" + name;
@@ -281,11 +282,11 @@ TEST_F(LoginLinks, WorkOnceWithinMinutesAndKeepOnlyTheTokensHash) {
     EXPECT_FALSE(ConsumeLoginLink(Folder(), std::string(64, 'a'), 1001));
     EXPECT_FALSE(ConsumeLoginLink(Folder(), "../console.password", 1001));
     EXPECT_TRUE(ConsumeLoginLink(Folder(), token, 1000 + LOGIN_LINK_VALID_SECONDS));
-    EXPECT_FALSE(ConsumeLoginLink(Folder(), token, 1001));   // used
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), token, 1001));  // used
 
     std::string late = Make(2000);
     EXPECT_FALSE(ConsumeLoginLink(Folder(), late, 2000 + LOGIN_LINK_VALID_SECONDS + 1));
-    EXPECT_FALSE(ConsumeLoginLink(Folder(), late, 2001));    // an expired one is gone, too
+    EXPECT_FALSE(ConsumeLoginLink(Folder(), late, 2001));  // an expired one is gone, too
 }
 
 TEST_F(LoginLinks, AreRefusedFromAFolderOrFileOthersCouldReachOrAPlantedLink) {
@@ -303,7 +304,8 @@ TEST_F(LoginLinks, AreRefusedFromAFolderOrFileOthersCouldReachOrAPlantedLink) {
     ASSERT_NE(dir, nullptr);
     std::string name;
     while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] != '.') name = e->d_name;
+        if (e->d_name[0] != '.')
+            name = e->d_name;
     }
     closedir(dir);
     ASSERT_EQ(chmod((Folder() + "/" + name).c_str(), 0644), 0);
@@ -314,7 +316,8 @@ TEST_F(LoginLinks, AreRefusedFromAFolderOrFileOthersCouldReachOrAPlantedLink) {
     dir = opendir(Folder().c_str());
     ASSERT_NE(dir, nullptr);
     while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] != '.') name = e->d_name;
+        if (e->d_name[0] != '.')
+            name = e->d_name;
     }
     closedir(dir);
     std::string target = scratch_.Path("elsewhere");
@@ -345,7 +348,7 @@ TEST(SpreadsheetSafe, PrefixesWhatASpreadsheetWouldRunAndNothingElse) {
         {"\t=1+1", "'\t=1+1"},
         {"\r=1+1", "'\r=1+1"},
         {"Anna", "Anna"},
-        {"1=1", "1=1"},           // only the first character counts
+        {"1=1", "1=1"},  // only the first character counts
         {" =1", " =1"},
         {"'quoted", "'quoted"},
         {"", ""},
@@ -363,15 +366,29 @@ TEST(FieldMeaning, NamesTheSoundCardAndEveryCodePosition) {
         const char* value;
         const char* meaning;
     } cases[] = {
-        {22, "04", "SoundBlaster"},     {22, "", "Not answered"},
-        {25, "1", "Male"},              {25, "2", "Female"},             {25, "X", "Not given"},
-        {26, "X", "Not asked"},         {27, "3", "80486"},              {27, "0", "Unknown"},
-        {28, "1", "Coprocessor present"}, {28, "2", "No coprocessor"},   {29, "6", "VGA"},
-        {30, "2", "2 fixed disks"},     {30, "1", "1 fixed disk"},       {30, "9", "9 or more fixed disks"},
-        {31, "0", "0 floppy drives"},   {32, "1", "1 serial port"},      {33, "0", "0 parallel ports"},
-        {34, "6", "Mouse: PS/2"},       {35, "1", "Hardware information included"},
-        {35, "0", "Hardware information not included"},                  {36, "3", "3 CD drives"},
-        {2, "Anna", ""},                {18, "16384 KB", ""},
+        {22, "04", "SoundBlaster"},
+        {22, "", "Not answered"},
+        {25, "1", "Male"},
+        {25, "2", "Female"},
+        {25, "X", "Not given"},
+        {26, "X", "Not asked"},
+        {27, "3", "80486"},
+        {27, "0", "Unknown"},
+        {28, "1", "Coprocessor present"},
+        {28, "2", "No coprocessor"},
+        {29, "6", "VGA"},
+        {30, "2", "2 fixed disks"},
+        {30, "1", "1 fixed disk"},
+        {30, "9", "9 or more fixed disks"},
+        {31, "0", "0 floppy drives"},
+        {32, "1", "1 serial port"},
+        {33, "0", "0 parallel ports"},
+        {34, "6", "Mouse: PS/2"},
+        {35, "1", "Hardware information included"},
+        {35, "0", "Hardware information not included"},
+        {36, "3", "3 CD drives"},
+        {2, "Anna", ""},
+        {18, "16384 KB", ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> f = SampleFields();
@@ -386,25 +403,28 @@ TEST(FieldMeaning, NamesTheSoundCardAndEveryCodePosition) {
     }
     EXPECT_EQ(FieldMeaning(27, kept), "Not included");
     EXPECT_EQ(FieldMeaning(36, kept), "Not included");
-    EXPECT_EQ(FieldMeaning(25, kept), FieldMeaning(25, SampleFields()));   // gender is not the survey's
+    EXPECT_EQ(FieldMeaning(25, kept), FieldMeaning(25, SampleFields()));  // gender is not the survey's
     EXPECT_EQ(FieldMeaning(37, kept), "");
 }
 
 TEST(OverviewOrder, PutsEachShareInItsNaturalOrderAndTheCatchAllsLast) {
-    std::map<std::string, uint64_t> memory = {{"Unknown", 1}, {"16 to 64 MB", 2}, {"4 GB and more", 3},
-                                              {"under 4 MB", 4}, {"1 to 4 GB", 5}, {"4 to 8 MB", 6}};
-    std::vector<std::pair<std::string, uint64_t>> expected = {
-        {"under 4 MB", 4}, {"4 to 8 MB", 6}, {"16 to 64 MB", 2}, {"1 to 4 GB", 5}, {"4 GB and more", 3}, {"Unknown", 1}};
+    std::map<std::string, uint64_t> memory = {{"Unknown", 1},    {"16 to 64 MB", 2}, {"4 GB and more", 3},
+                                              {"under 4 MB", 4}, {"1 to 4 GB", 5},   {"4 to 8 MB", 6}};
+    std::vector<std::pair<std::string, uint64_t>> expected = {{"under 4 MB", 4},    {"4 to 8 MB", 6},
+                                                              {"16 to 64 MB", 2},   {"1 to 4 GB", 5},
+                                                              {"4 GB and more", 3}, {"Unknown", 1}};
     EXPECT_EQ(InShareOrder(SHARE_MEMORY, memory), expected);
     std::map<std::string, uint64_t> windows = {{"Windows 10.0", 1}, {"Unknown", 2}, {"3.11", 3}};
     expected = {{"3.11", 3}, {"Windows 10.0", 1}, {"Unknown", 2}};
     EXPECT_EQ(InShareOrder(SHARE_WINDOWS, windows), expected);
-    std::map<std::string, uint64_t> sound = {{"Not answered", 1}, {"Unknown", 2}, {"Roland", 3}, {"Ensoniq", 4}};
+    std::map<std::string, uint64_t> sound = {
+        {"Not answered", 1}, {"Unknown", 2}, {"Roland", 3}, {"Ensoniq", 4}};
     expected = {{"Ensoniq", 4}, {"Roland", 3}, {"Unknown", 2}, {"Not answered", 1}};
     EXPECT_EQ(InShareOrder(SHARE_SOUND_CARD, sound), expected);
     // Every label a share can give has its place.
     for (int s = 0; s < SHARE_COUNT; ++s) {
-        if (s == SHARE_WINDOWS) continue;
+        if (s == SHARE_WINDOWS)
+            continue;
         std::vector<std::string> order = SurveyShareOrder(s);
         for (const char* code : {"0", "1", "2", "3", "4", "5", "6", "7", "X"}) {
             std::vector<std::string> f = SampleFields();
@@ -412,7 +432,8 @@ TEST(OverviewOrder, PutsEachShareInItsNaturalOrderAndTheCatchAllsLast) {
                 f[static_cast<size_t>(field - 1)] = field == 22 ? std::string("0") + code : code;
             }
             std::string label = SurveyLabel(s, f);
-            EXPECT_NE(std::find(order.begin(), order.end(), label), order.end()) << SurveyShareTitle(s) << " " << label;
+            EXPECT_NE(std::find(order.begin(), order.end(), label), order.end())
+                << SurveyShareTitle(s) << " " << label;
         }
     }
 }
@@ -424,8 +445,8 @@ TEST(OverviewOrder, CountsEveryDayOfARangeTheQuietOnesToo) {
         {"2024-02-27", 2}, {"2024-02-28", 0}, {"2024-02-29", 0}, {"2024-03-01", 5}, {"2024-03-02", 0}};
     EXPECT_EQ(days, expected);
     EXPECT_EQ(EveryDay("2023-12-31", "2024-01-01", {}, 100).back().first, "2024-01-01");
-    EXPECT_EQ(EveryDay("2023-02-28", "2023-03-01", {}, 100).size(), 2u);   // no 29th
-    EXPECT_EQ(EveryDay("2020-01-01", "2029-12-31", {}, 30).size(), 30u);   // capped
+    EXPECT_EQ(EveryDay("2023-02-28", "2023-03-01", {}, 100).size(), 2u);  // no 29th
+    EXPECT_EQ(EveryDay("2020-01-01", "2029-12-31", {}, 30).size(), 30u);  // capped
     EXPECT_TRUE(EveryDay("2024-03-02", "2024-03-01", counts, 100).empty());
     EXPECT_TRUE(EveryDay("", "2024-03-01", counts, 100).empty());
 }
@@ -438,7 +459,7 @@ TEST(FormValue, DecodesAUrlencodedBody) {
     EXPECT_TRUE(found);
     EXPECT_EQ(FormValue("passwordx=1&y=2", "password", &found), "");
     EXPECT_FALSE(found);
-    EXPECT_EQ(FormValue("password=%zz%4", "password", &found), "%zz%4");   // broken escapes stay
+    EXPECT_EQ(FormValue("password=%zz%4", "password", &found), "%zz%4");  // broken escapes stay
     EXPECT_EQ(FormValue("password=%C3%A9", "password", &found), "\xC3\xA9");
 
     std::string hostile = "a&b=c d+%\xC3\xA9/?#";
@@ -453,7 +474,7 @@ TEST(FormValue, DecodesAUrlencodedBody) {
 TEST(SurveyShares, NameEachCodeCharacterAndField) {
     struct Case {
         int share;
-        int field;            // field number changed from the sample
+        int field;  // field number changed from the sample
         const char* value;
         const char* label;
     } cases[] = {

@@ -24,7 +24,7 @@
 
 namespace {
 
-const char kPassword[] = "maker's secret 1";
+const char Password[] = "maker's secret 1";
 
 class Console : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         Add(f, "2026-12-23T10:00:00Z");
         Add(SampleFields("-plain"), "2026-12-24T01:00:00Z");
 
-        ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword(kPassword), &error)) << error;
+        ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword(Password), &error)) << error;
         log_ = std::fopen(scratch_.Path("log").c_str(), "w");
         eventLog_.reset(new EventLog(log_));
         ConsoleOptions o;
@@ -54,7 +54,8 @@ protected:
     void TearDown() override {
         console_.reset();
         eventLog_.reset();
-        if (log_ != nullptr) std::fclose(log_);
+        if (log_ != nullptr)
+            std::fclose(log_);
     }
 
     void Add(const std::vector<std::string>& fields, const char* received) {
@@ -75,7 +76,8 @@ protected:
         httplib::Client c = Client();
         auto res = c.Post("/login", "password=maker%27s+secret+1", "application/x-www-form-urlencoded");
         EXPECT_TRUE(res);
-        if (!res) return "";
+        if (!res)
+            return "";
         EXPECT_EQ(res->status, 303);
         std::string cookie = res->get_header_value("Set-Cookie");
         return cookie.substr(0, cookie.find(';'));
@@ -90,7 +92,8 @@ protected:
                              const std::string& origin = "") {
         httplib::Client c = Client();
         httplib::Headers headers{{"Cookie", cookie}};
-        if (!origin.empty()) headers.emplace("Origin", origin);
+        if (!origin.empty())
+            headers.emplace("Origin", origin);
         return c.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
     }
 
@@ -112,16 +115,26 @@ protected:
 };
 
 TEST_F(Console, AsksForThePasswordAndGivesAStrictHttpOnlySessionCookie) {
-    const char* closed[] = {"/", "/overview", "/record?receipt=1", "/api/registrations",
-                            "/api/registrations/1", "/api/overview", "/export.csv?kind=full",
-                            "/static/chart.js", "/record.csv?receipt=1", "/record/delete?receipt=1",
-                            "/api/products", "/api/overview?from=2026-12-01", "/no/such/page"};
+    const char* closed[] = {"/",
+                            "/overview",
+                            "/record?receipt=1",
+                            "/api/registrations",
+                            "/api/registrations/1",
+                            "/api/overview",
+                            "/export.csv?kind=full",
+                            "/static/chart.js",
+                            "/record.csv?receipt=1",
+                            "/record/delete?receipt=1",
+                            "/api/products",
+                            "/api/overview?from=2026-12-01",
+                            "/no/such/page"};
     for (const char* path : closed) {
         auto res = Get(path, "");
         ASSERT_TRUE(res) << path;
         EXPECT_TRUE(res->status == 303 || res->status == 401) << path << " " << res->status;
         EXPECT_EQ(res->body.find("Lindqvist"), std::string::npos) << path;
-        EXPECT_EQ(res->get_header_value("Content-Security-Policy").rfind("default-src 'self'", 0), 0u) << path;
+        EXPECT_EQ(res->get_header_value("Content-Security-Policy").rfind("default-src 'self'", 0), 0u)
+            << path;
     }
     auto forged = Get("/api/overview", "tallyform_session=" + std::string(64, 'a'));
     ASSERT_TRUE(forged);
@@ -150,11 +163,12 @@ TEST_F(Console, AsksForThePasswordAndGivesAStrictHttpOnlySessionCookie) {
     EXPECT_EQ(list->status, 200);
     nlohmann::json j = nlohmann::json::parse(list->body);
     EXPECT_EQ(j["total"], 2);
-    EXPECT_EQ(j["rows"][0]["last_name"], "Lindqvist-plain");   // newest first
-    EXPECT_EQ(j["rows"][1]["first_name"], "<script>document.title='owned'</script>");   // JSON, not HTML
+    EXPECT_EQ(j["rows"][0]["last_name"], "Lindqvist-plain");                           // newest first
+    EXPECT_EQ(j["rows"][1]["first_name"], "<script>document.title='owned'</script>");  // JSON, not HTML
 
     httplib::Client out = Client();
-    auto logout = out.Post("/logout", httplib::Headers{{"Cookie", session}}, "", "application/x-www-form-urlencoded");
+    auto logout =
+        out.Post("/logout", httplib::Headers{{"Cookie", session}}, "", "application/x-www-form-urlencoded");
     ASSERT_TRUE(logout);
     EXPECT_EQ(logout->status, 303);
     EXPECT_NE(logout->get_header_value("Set-Cookie").find("Max-Age=0"), std::string::npos);
@@ -165,8 +179,9 @@ TEST_F(Console, AsksForThePasswordAndGivesAStrictHttpOnlySessionCookie) {
 
 TEST_F(Console, LocksOutAnAddressAfterRepeatedWrongPasswordsEvenForTheRightOne) {
     httplib::Client c = Client();
-    for (int i = 0; i < 3; ++i) {   // two free, the third locks
-        auto res = c.Post("/login", "password=guess" + std::to_string(i), "application/x-www-form-urlencoded");
+    for (int i = 0; i < 3; ++i) {  // two free, the third locks
+        auto res =
+            c.Post("/login", "password=guess" + std::to_string(i), "application/x-www-form-urlencoded");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 401) << i;
     }
@@ -269,11 +284,11 @@ TEST_F(Console, ExportsTheFilteredListAndServesTheChartScriptItself) {
     EXPECT_EQ(full->get_header_value("Content-Type").rfind("text/csv", 0), 0u);
     EXPECT_NE(full->get_header_value("Content-Disposition").find("registrations.csv"), std::string::npos);
     EXPECT_NE(full->body.find("Lindqvist-plain"), std::string::npos);
-    EXPECT_EQ(full->body.find("owned"), std::string::npos);   // filtered out by name
+    EXPECT_EQ(full->body.find("owned"), std::string::npos);  // filtered out by name
     auto third = Get("/export.csv?kind=third-party", session);
     ASSERT_TRUE(third);
     ASSERT_EQ(third->status, 200);
-    EXPECT_EQ(third->body.find("Lindqvist"), std::string::npos);   // no answer recorded: not shared
+    EXPECT_EQ(third->body.find("Lindqvist"), std::string::npos);  // no answer recorded: not shared
     EXPECT_NE(third->body.find("disclose to third parties"), std::string::npos);
     auto kind = Get("/export.csv?kind=everything", session);
     ASSERT_TRUE(kind);
@@ -321,7 +336,10 @@ TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
     } cases[] = {
         {"no token", "receipt=2&answer=yes", {{"Cookie", cookie}, {"Origin", self}}, 403},
         {"another session's token", "receipt=2&answer=yes" + t, {{"Cookie", other}, {"Origin", self}}, 403},
-        {"another site", "receipt=2&answer=yes" + t, {{"Cookie", cookie}, {"Origin", "http://localhost:1"}}, 403},
+        {"another site",
+         "receipt=2&answer=yes" + t,
+         {{"Cookie", cookie}, {"Origin", "http://localhost:1"}},
+         403},
         {"no session", "receipt=2&answer=yes" + t, {{"Origin", self}}, 401},
         {"another answer", "receipt=2&answer=maybe" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
         {"no answer", "receipt=2" + t, {{"Cookie", cookie}, {"Origin", self}}, 400},
@@ -360,9 +378,13 @@ TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
     auto page = Get("/record?receipt=2", cookie);
     ASSERT_TRUE(page);
     EXPECT_NE(page->body.find("<strong id=\"disclosure-answer\">Yes, typed in by the maker</strong>"),
-              std::string::npos) << page->body;
-    EXPECT_NE(page->body.find("<td>" + trail[0].at + "</td><td>console:127.0.0.1</td><td>disclosure</td>"
-                              "<td>yes</td>"), std::string::npos) << page->body;
+              std::string::npos)
+        << page->body;
+    EXPECT_NE(page->body.find("<td>" + trail[0].at +
+                              "</td><td>console:127.0.0.1</td><td>disclosure</td>"
+                              "<td>yes</td>"),
+              std::string::npos)
+        << page->body;
     EXPECT_NE(page->body.find("<option value=\"yes\" selected>"), std::string::npos);
     auto listed = Get("/api/registrations", cookie);
     ASSERT_TRUE(listed);
@@ -385,8 +407,9 @@ TEST_F(Console, NeverServesARequestSmuggledInsideAnotherOnesBody) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
     const std::string inner = "GET /login?smuggled HTTP/1.1\r\n" + host + "\r\n";
     auto post = [&](const std::string& outerHost, const std::string& body) {
-        return "POST /api/overview HTTP/1.1\r\n" + outerHost + "Content-Type: text/plain\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n\r\n" + body;
+        return "POST /api/overview HTTP/1.1\r\n" + outerHost +
+               "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+               body;
     };
     // The inner request right after the outer head; then padded so that it
     // begins at byte 4096 of one write.
@@ -417,19 +440,22 @@ TEST_F(Console, NeverServesARequestSmuggledInsideAnotherOnesBody) {
 
 TEST_F(Console, RefusesAmbiguousFramingWith400AndCloses) {
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
-    const std::string login = "POST /login HTTP/1.1\r\n" + host + "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string login =
+        "POST /login HTTP/1.1\r\n" + host + "Content-Type: application/x-www-form-urlencoded\r\n";
     const std::string form = "password=guess";
-    const std::string after = "GET /login HTTP/1.1\r\n" + host + "\r\n";   // must never be answered
+    const std::string after = "GET /login HTTP/1.1\r\n" + host + "\r\n";  // must never be answered
     struct Case {
         const char* what;
         std::string bytes;
     };
     const Case cases[] = {
-        {"length and chunked", login + "Content-Length: 14\r\nTransfer-Encoding: chunked\r\n\r\n" + form + after},
+        {"length and chunked",
+         login + "Content-Length: 14\r\nTransfer-Encoding: chunked\r\n\r\n" + form + after},
         {"chunked alone", login + "Transfer-Encoding: chunked\r\n\r\ne\r\n" + form + "\r\n0\r\n\r\n" + after},
         {"two lengths", login + "Content-Length: 14\r\nContent-Length: 0\r\n\r\n" + form + after},
         {"two hosts", "GET /login HTTP/1.1\r\n" + host + "Host: rebind.test\r\n\r\n" + after},
-        {"space before the colon", "GET /login HTTP/1.1\r\nHost : 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n" + after},
+        {"space before the colon",
+         "GET /login HTTP/1.1\r\nHost : 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n" + after},
         {"folded line", "GET /login HTTP/1.1\r\n" + host + "X-A: 1\r\n 2\r\n\r\n" + after},
         {"bad request line", "GET /login  HTTP/1.1\r\n" + host + "\r\n" + after},
         {"bare line feeds", "GET /login HTTP/1.1\n" + host.substr(0, host.size() - 2) + "\n\n" + after},
@@ -447,8 +473,10 @@ TEST_F(Console, RefusesAmbiguousFramingWith400AndCloses) {
 }
 
 TEST_F(Console, AnswersPromptlyWhileManyClientsSendTheirHeadsByTheByte) {
-    const std::string head = "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n"
-                             "X-Slow: " + std::string(200, 's') + "\r\n\r\n";
+    const std::string head = "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                             "\r\n"
+                             "X-Slow: " +
+                             std::string(200, 's') + "\r\n\r\n";
     for (int slow : {14, 64}) {
         std::vector<std::unique_ptr<HttpTestConnection>> clients;
         for (int i = 0; i < slow; ++i) {
@@ -466,7 +494,8 @@ TEST_F(Console, AnswersPromptlyWhileManyClientsSendTheirHeadsByTheByte) {
             auto res = Get("/login", "");
             ASSERT_TRUE(res) << slow << " slow clients";
             EXPECT_EQ(res->status, 200);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << slow << " slow clients";
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+                << slow << " slow clients";
         }
     }
 }
@@ -476,7 +505,7 @@ TEST(ConsoleTls, MarksTheCookieSecureAndTakesOnlyHttpsOriginsOverTls) {
     std::string error;
     std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch.Path("r.db"), true, &error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword(kPassword), &error)) << error;
+    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword(Password), &error)) << error;
     ASSERT_TRUE(MakeTestCertificate(scratch.Path("cert.pem"), scratch.Path("key.pem"), "console"));
     auto tls = std::make_shared<TlsCredentials>();
     ASSERT_TRUE(tls->Load(scratch.Path("cert.pem"), scratch.Path("key.pem"), &error)) << error;
@@ -492,7 +521,7 @@ TEST(ConsoleTls, MarksTheCookieSecureAndTakesOnlyHttpsOriginsOverTls) {
     struct Case {
         const char* what;
         bool overTls;
-        std::string origin;   // empty: none sent
+        std::string origin;  // empty: none sent
         int status;
         bool secureCookie;
     };
@@ -507,7 +536,8 @@ TEST(ConsoleTls, MarksTheCookieSecureAndTakesOnlyHttpsOriginsOverTls) {
     };
     for (const Case& c : cases) {
         HttpTestConnection connection;
-        ASSERT_TRUE(c.overTls ? connection.ConnectTls(console.HttpsPort()) : connection.Connect(console.Port()))
+        ASSERT_TRUE(c.overTls ? connection.ConnectTls(console.HttpsPort())
+                              : connection.Connect(console.Port()))
             << c.what;
         std::string form = "password=maker%27s+secret+1";
         connection.Send("POST /login HTTP/1.1\r\nHost: " + (c.overTls ? tlsHost : plainHost) + "\r\n" +
@@ -518,7 +548,8 @@ TEST(ConsoleTls, MarksTheCookieSecureAndTakesOnlyHttpsOriginsOverTls) {
         ASSERT_TRUE(connection.ReadAnswer(&a)) << c.what;
         EXPECT_EQ(a.status, c.status) << c.what;
         std::string cookie = a.Field("Set-Cookie");
-        EXPECT_EQ(!cookie.empty() && cookie.find("; Secure") != std::string::npos, c.secureCookie) << c.what << cookie;
+        EXPECT_EQ(!cookie.empty() && cookie.find("; Secure") != std::string::npos, c.secureCookie)
+            << c.what << cookie;
         if (c.status == 303) {
             EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict"), std::string::npos) << c.what << cookie;
         }
@@ -533,7 +564,8 @@ TEST_F(Console, ANewPasswordEndsEverySessionOfTheOldOneInTheRunningConsole) {
     EXPECT_EQ(before->status, 200);
     // set-password writes the file; the running console was not told.
     std::string error;
-    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("a new secret 2"), &error)) << error;
+    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("a new secret 2"), &error))
+        << error;
     for (const std::string& cookie : {first, second}) {
         auto after = Get("/api/overview", cookie);
         ASSERT_TRUE(after);
@@ -566,7 +598,8 @@ TEST_F(Console, ALoginLinkLetsTheOwnerInOnceEvenWhileTheAddressIsLockedOut) {
 
     std::string token;
     std::string error;
-    ASSERT_TRUE(CreateLoginLink(LoginLinkFolder(scratch_.Path("pw")), std::time(nullptr), &token, &error)) << error;
+    ASSERT_TRUE(CreateLoginLink(LoginLinkFolder(scratch_.Path("pw")), std::time(nullptr), &token, &error))
+        << error;
     // Fetching the link (a preview, a prefetch) only shows a button.
     for (int i = 0; i < 2; ++i) {
         auto page = Get("/login-link?token=" + token, "");
@@ -596,7 +629,7 @@ TEST_F(Console, ALoginLinkLetsTheOwnerInOnceEvenWhileTheAddressIsLockedOut) {
     auto made = PostForm("/login-link", "", "token=" + std::string(64, '0'), Own());
     ASSERT_TRUE(made);
     EXPECT_EQ(made->status, 403);
-    EXPECT_EQ(ReadWholeFile(scratch_.Path("log")).find(token), std::string::npos);   // never logged
+    EXPECT_EQ(ReadWholeFile(scratch_.Path("log")).find(token), std::string::npos);  // never logged
 }
 
 TEST_F(Console, DeletesARegistrationOnlyThroughItsOwnConfirmationFormAndKeepsAnAuditLine) {
@@ -607,8 +640,8 @@ TEST_F(Console, DeletesARegistrationOnlyThroughItsOwnConfirmationFormAndKeepsAnA
     ASSERT_EQ(confirm->status, 200);
     std::string token = Hidden(confirm->body, "token");
     ASSERT_EQ(token.size(), 64u);
-    EXPECT_EQ(Hidden(confirm->body, "name"), "tom");   // the list's place, kept
-    EXPECT_EQ(confirm->body.find("<script>document"), std::string::npos);   // the name, escaped
+    EXPECT_EQ(Hidden(confirm->body, "name"), "tom");                       // the list's place, kept
+    EXPECT_EQ(confirm->body.find("<script>document"), std::string::npos);  // the name, escaped
 
     struct Refused {
         const char* what;
@@ -635,7 +668,7 @@ TEST_F(Console, DeletesARegistrationOnlyThroughItsOwnConfirmationFormAndKeepsAnA
     auto done = PostForm("/record/delete", session, "receipt=1&token=" + token + "&name=tom&page=3", Own());
     ASSERT_TRUE(done);
     EXPECT_EQ(done->status, 303);
-    EXPECT_EQ(done->get_header_value("Location"), "/?deleted=1&name=tom");   // back to the list's first page
+    EXPECT_EQ(done->get_header_value("Location"), "/?deleted=1&name=tom");  // back to the list's first page
     auto gone = Get("/api/registrations/1", session);
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->status, 404);
@@ -658,20 +691,35 @@ TEST_F(Console, TheRecordPageSaysTheCodesInWordsAndLeadsToItsNeighboursInTheList
     struct Meaning {
         int field;
         const char* words;
-    } meanings[] = {{22, "Roland"}, {25, "Male"}, {26, "Not asked"}, {27, "80586"}, {28, "No coprocessor"},
-                    {29, "Monochrome CGA"}, {30, "3 fixed disks"}, {31, "2 floppy drives"},
-                    {32, "0 serial ports"}, {33, "3 parallel ports"}, {34, "Mouse: None"},
-                    {35, "Hardware information included"}, {36, "9 or more CD drives"}, {2, ""}};
+    } meanings[] = {{22, "Roland"},
+                    {25, "Male"},
+                    {26, "Not asked"},
+                    {27, "80586"},
+                    {28, "No coprocessor"},
+                    {29, "Monochrome CGA"},
+                    {30, "3 fixed disks"},
+                    {31, "2 floppy drives"},
+                    {32, "0 serial ports"},
+                    {33, "3 parallel ports"},
+                    {34, "Mouse: None"},
+                    {35, "Hardware information included"},
+                    {36, "9 or more CD drives"},
+                    {2, ""}};
     for (const Meaning& m : meanings) {
         std::string cell = "<td id=\"meaning-" + std::to_string(m.field) + "\">" + m.words + "</td>";
         EXPECT_NE(html.find(cell), std::string::npos) << cell;
     }
     // Newest first, one to a page: receipt 2 is on page 2, between 3 and 1.
-    EXPECT_NE(html.find("id=\"record-newer\" href=\"/record?receipt=3&amp;sort=receipt&amp;order=desc&amp;per-page=1\""),
-              std::string::npos) << html;
+    EXPECT_NE(
+        html.find(
+            "id=\"record-newer\" href=\"/record?receipt=3&amp;sort=receipt&amp;order=desc&amp;per-page=1\""),
+        std::string::npos)
+        << html;
     EXPECT_NE(html.find("id=\"record-older\" href=\"/record?receipt=1&amp;"), std::string::npos);
-    EXPECT_NE(html.find("id=\"record-back\" href=\"/?sort=receipt&amp;order=desc&amp;page=2&amp;per-page=1\""),
-              std::string::npos) << html;
+    EXPECT_NE(
+        html.find("id=\"record-back\" href=\"/?sort=receipt&amp;order=desc&amp;page=2&amp;per-page=1\""),
+        std::string::npos)
+        << html;
     EXPECT_NE(html.find("<time class=\"local-time\" datetime=\"2026-12-24T01:00:00Z\">"), std::string::npos);
     // Filtered to its own name, it has no neighbours.
     auto alone = Get("/record?receipt=2&name=plain", session);
@@ -683,7 +731,7 @@ TEST_F(Console, TheRecordPageSaysTheCodesInWordsAndLeadsToItsNeighboursInTheList
     ASSERT_TRUE(one);
     ASSERT_EQ(one->status, 200);
     EXPECT_NE(one->get_header_value("Content-Disposition").find("registration-1.csv"), std::string::npos);
-    EXPECT_EQ(std::count(one->body.begin(), one->body.end(), '\n'), 2);   // the header and one row
+    EXPECT_EQ(std::count(one->body.begin(), one->body.end(), '\n'), 2);  // the header and one row
     EXPECT_EQ(one->body.find("Lindqvist-plain"), std::string::npos);
     EXPECT_NE(one->body.find("Tom & Jerry's"), std::string::npos);
     auto missing = Get("/record.csv?receipt=9", session);
@@ -697,10 +745,11 @@ TEST_F(Console, AnswersUnknownPagesWithAPageOfItsOwnAndTheIconWithoutLogin) {
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->status, 404);
     EXPECT_NE(unknown->body.find("id=\"not-found\""), std::string::npos);
-    EXPECT_NE(unknown->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
+    EXPECT_NE(unknown->get_header_value("Content-Security-Policy").find("default-src 'self'"),
+              std::string::npos);
     auto outside = Get("/no/such/page", "");
     ASSERT_TRUE(outside);
-    EXPECT_EQ(outside->status, 303);   // nothing said about what exists
+    EXPECT_EQ(outside->status, 303);  // nothing said about what exists
     for (const char* icon : {"/favicon.ico", "/static/favicon.svg"}) {
         auto res = Get(icon, "");
         ASSERT_TRUE(res) << icon;
@@ -717,7 +766,7 @@ TEST_F(Console, TheApiSortsPicksProductsGivesItsReasonsAndCountsAChosenRange) {
     nlohmann::json j = nlohmann::json::parse(sorted->body);
     EXPECT_EQ(j["sort"], "last_name");
     EXPECT_EQ(j["order"], "asc");
-    EXPECT_EQ(j["rows"][0]["receipt"], 1);   // "\"><img" before "Lindqvist-plain"
+    EXPECT_EQ(j["rows"][0]["receipt"], 1);  // "\"><img" before "Lindqvist-plain"
     struct Bad {
         const char* query;
         const char* reason;

@@ -55,7 +55,7 @@ struct Person {
     bool hardware;
 };
 
-const Person kPeople[] = {
+const Person People[] = {
     {"Anna", "Lindqvist", "DMO", "2026-12-20T08:00:00Z", DISCLOSURE_YES, true},
     {"Bob", "Stone", "DMO", "2026-12-21T00:00:00Z", DISCLOSURE_NO, true},
     {"Cara", "100%_sure", "GLX", "2026-12-21T23:59:59Z", DISCLOSURE_UNKNOWN, false},
@@ -70,14 +70,16 @@ protected:
         std::string error;
         store_ = SqliteStore::Open(scratch_.Path("r.db"), true, &error);
         ASSERT_TRUE(store_) << error;
-        for (const Person& p : kPeople) {
+        for (const Person& p : People) {
             std::vector<std::string> f = SampleFields();
             f[0] = std::string("TF1") + p.product;
             f[1] = p.first;
             f[2] = p.last;
             if (!p.hardware) {
-                for (int i = 17; i < 24; ++i) f[static_cast<size_t>(i)] = "";
-                for (int i = 26; i < 36; ++i) f[static_cast<size_t>(i)] = "X";
+                for (int i = 17; i < 24; ++i)
+                    f[static_cast<size_t>(i)] = "";
+                for (int i = 26; i < 36; ++i)
+                    f[static_cast<size_t>(i)] = "X";
                 f[34] = "X";
             }
             std::string line = JoinRecord(f);
@@ -94,10 +96,14 @@ protected:
     static std::string Names(RegistrationStore& store, const RegistrationFilter& f, uint64_t* total) {
         std::string names;
         std::string error;
-        EXPECT_TRUE(store.Find(f, [&names](const StoredRegistration& r) {
-            names += (names.empty() ? "" : ",") + r.fields[2];
-            return true;
-        }, total, &error)) << error;
+        EXPECT_TRUE(store.Find(
+            f,
+            [&names](const StoredRegistration& r) {
+                names += (names.empty() ? "" : ",") + r.fields[2];
+                return true;
+            },
+            total, &error))
+            << error;
         return names;
     }
 
@@ -114,7 +120,7 @@ TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
     f.thirdPartyOnly = true;
     f.limit = 50;
     f.offset = 100;
-    SqlQuery sqlite = BuildFindQuery(f, kSqliteDialect);
+    SqlQuery sqlite = BuildFindQuery(f, SqliteDialect);
     EXPECT_EQ(sqlite.text.find("DROP"), std::string::npos) << sqlite.text;
     EXPECT_EQ(sqlite.text.find("OR '1'"), std::string::npos) << sqlite.text;
     EXPECT_EQ(sqlite.text.find("2026"), std::string::npos) << sqlite.text;
@@ -131,35 +137,41 @@ TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
     EXPECT_EQ(sqlite.params[7].integer, 50);
     EXPECT_EQ(sqlite.params[8].integer, 100);
 
-    SqlQuery pg = BuildFindQuery(f, kPostgresDialect);
+    SqlQuery pg = BuildFindQuery(f, PostgresDialect);
     EXPECT_NE(pg.text.find("$9"), std::string::npos) << pg.text;
     EXPECT_EQ(pg.text.find('?'), std::string::npos) << pg.text;
-    SqlQuery count = BuildCountQuery(f, kPostgresDialect);
-    EXPECT_EQ(count.params.size(), 7u);   // no page
+    SqlQuery count = BuildCountQuery(f, PostgresDialect);
+    EXPECT_EQ(count.params.size(), 7u);  // no page
     EXPECT_EQ(count.text.find("LIMIT"), std::string::npos);
 
     RegistrationFilter none;
-    EXPECT_EQ(BuildFindQuery(none, kSqliteDialect).text.find("WHERE"), std::string::npos);
-    EXPECT_TRUE(BuildFindQuery(none, kSqliteDialect).params.empty());
+    EXPECT_EQ(BuildFindQuery(none, SqliteDialect).text.find("WHERE"), std::string::npos);
+    EXPECT_TRUE(BuildFindQuery(none, SqliteDialect).params.empty());
 
     RegistrationFilter wild;
     wild.name = "50%_a\\b";
-    EXPECT_EQ(BuildCountQuery(wild, kSqliteDialect).params[0].text, "%50\\%\\_a\\\\b%");
+    EXPECT_EQ(BuildCountQuery(wild, SqliteDialect).params[0].text, "%50\\%\\_a\\\\b%");
 }
 
 TEST(RegistrationQuery, ReadsAFilterFromRequestParametersAndRefusesWhatIsOutOfForm) {
     RegistrationFilter f;
     std::string error;
-    ASSERT_TRUE(ParseRegistrationFilter({{"name", "ann"}, {"product", "DMO"}, {"from", "2024-02-29"},
-                                         {"to", ""}, {"page", "3"}, {"per-page", "20"}, {"kind", "full"}},
-                                        true, &f, &error)) << error;
+    ASSERT_TRUE(ParseRegistrationFilter({{"name", "ann"},
+                                         {"product", "DMO"},
+                                         {"from", "2024-02-29"},
+                                         {"to", ""},
+                                         {"page", "3"},
+                                         {"per-page", "20"},
+                                         {"kind", "full"}},
+                                        true, &f, &error))
+        << error;
     EXPECT_EQ(f.name, "ann");
     EXPECT_EQ(f.fromDate, "2024-02-29");
     EXPECT_EQ(f.toDate, "");
     EXPECT_EQ(f.limit, 20u);
     EXPECT_EQ(f.offset, 40u);
     ASSERT_TRUE(ParseRegistrationFilter({{"page", "3"}}, false, &f, &error));
-    EXPECT_EQ(f.limit, 0u);   // exports take every row
+    EXPECT_EQ(f.limit, 0u);  // exports take every row
     ASSERT_TRUE(ParseRegistrationFilter({}, true, &f, &error));
     EXPECT_EQ(f.limit, static_cast<uint64_t>(FILTER_PAGE_SIZE_DEFAULT));
 
@@ -178,11 +190,11 @@ TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
     ListOnlyStore memory(*store_);
     struct Case {
         RegistrationFilter filter;
-        const char* expected;   // last names, newest first
+        const char* expected;  // last names, newest first
         uint64_t total;
     };
-    auto filter = [](const char* name, const char* product, const char* from, const char* to,
-                     bool third, uint64_t limit, uint64_t offset) {
+    auto filter = [](const char* name, const char* product, const char* from, const char* to, bool third,
+                     uint64_t limit, uint64_t offset) {
         RegistrationFilter f;
         f.name = name;
         f.product = product;
@@ -194,18 +206,19 @@ TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
         return f;
     };
     const Case cases[] = {
-        {filter("", "", "", "", false, 0, 0), "100 percent,alert(1)</script>,O'Hara,100%_sure,Stone,Lindqvist", 6},
+        {filter("", "", "", "", false, 0, 0),
+         "100 percent,alert(1)</script>,O'Hara,100%_sure,Stone,Lindqvist", 6},
         {filter("", "", "", "", false, 2, 0), "100 percent,alert(1)</script>", 6},
         {filter("", "", "", "", false, 2, 4), "Stone,Lindqvist", 6},
         {filter("", "", "", "", false, 2, 6), "", 6},
         {filter("ANNA", "", "", "", false, 0, 0), "Lindqvist", 1},
-        {filter("dave o'h", "", "", "", false, 0, 0), "O'Hara", 1},   // first and last name together
-        {filter("100%", "", "", "", false, 0, 0), "100%_sure", 1},    // % is literal
-        {filter("0_p", "", "", "", false, 0, 0), "", 0},              // _ is literal too
+        {filter("dave o'h", "", "", "", false, 0, 0), "O'Hara", 1},  // first and last name together
+        {filter("100%", "", "", "", false, 0, 0), "100%_sure", 1},   // % is literal
+        {filter("0_p", "", "", "", false, 0, 0), "", 0},             // _ is literal too
         {filter("", "GLX", "", "", false, 0, 0), "O'Hara,100%_sure", 2},
-        {filter("", "GL", "", "", false, 0, 0), "", 0},                // product exactly
-        {filter("", "glx", "", "", false, 0, 0), "O'Hara,100%_sure", 2},   // in any case
-        {filter("", "", "2026-12-21", "2026-12-21", false, 0, 0), "100%_sure,Stone", 2},   // both ends in
+        {filter("", "GL", "", "", false, 0, 0), "", 0},                                   // product exactly
+        {filter("", "glx", "", "", false, 0, 0), "O'Hara,100%_sure", 2},                  // in any case
+        {filter("", "", "2026-12-21", "2026-12-21", false, 0, 0), "100%_sure,Stone", 2},  // both ends in
         {filter("", "", "2026-12-22", "", false, 0, 0), "100 percent,alert(1)</script>,O'Hara", 3},
         {filter("", "", "", "2026-12-20", false, 0, 0), "Lindqvist", 1},
         {filter("", "", "", "", true, 0, 0), "O'Hara,Lindqvist", 2},
@@ -215,14 +228,15 @@ TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
     for (const Case& c : cases) {
         uint64_t sqlTotal = 99;
         uint64_t memoryTotal = 98;
-        EXPECT_EQ(Names(*store_, c.filter, &sqlTotal), c.expected) << c.filter.name << "|" << c.filter.product;
+        EXPECT_EQ(Names(*store_, c.filter, &sqlTotal), c.expected)
+            << c.filter.name << "|" << c.filter.product;
         EXPECT_EQ(Names(memory, c.filter, &memoryTotal), c.expected) << c.filter.name;
         EXPECT_EQ(sqlTotal, c.total) << c.expected;
         EXPECT_EQ(memoryTotal, c.total) << c.expected;
     }
     uint64_t total = 0;
     Names(*store_, RegistrationFilter(), &total);
-    EXPECT_EQ(total, 6u);   // the hostile search dropped nothing
+    EXPECT_EQ(total, 6u);  // the hostile search dropped nothing
 }
 
 TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
@@ -238,15 +252,18 @@ TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
         {"last_name", "asc", "1", "50", "", "100 percent,100%_sure,alert(1)</script>,Lindqvist,O'Hara,Stone"},
         {"last_name", "desc", "1", "2", "", "Stone,O'Hara"},
         {"last_name", "desc", "2", "2", "", "Lindqvist,alert(1)</script>"},
-        {"first_name", "asc", "1", "50", "", "alert(1)</script>,Lindqvist,Stone,100%_sure,O'Hara,100 percent"},   // any case
-        {"product", "asc", "1", "50", "", "Lindqvist,Stone,alert(1)</script>,100 percent,100%_sure,O'Hara"},   // ties by receipt
-        {"disclosure", "desc", "1", "50", "", "100 percent,Stone,O'Hara,Lindqvist,alert(1)</script>,100%_sure"},
+        {"first_name", "asc", "1", "50", "",
+         "alert(1)</script>,Lindqvist,Stone,100%_sure,O'Hara,100 percent"},  // any case
+        {"product", "asc", "1", "50", "",
+         "Lindqvist,Stone,alert(1)</script>,100 percent,100%_sure,O'Hara"},  // ties by receipt
+        {"disclosure", "desc", "1", "50", "",
+         "100 percent,Stone,O'Hara,Lindqvist,alert(1)</script>,100%_sure"},
         {"received", "asc", "1", "3", "", "Lindqvist,Stone,100%_sure"},
         {"receipt", "desc", "1", "50", "4", "O'Hara"},
     };
     for (const Case& c : cases) {
-        std::multimap<std::string, std::string> params = {{"sort", c.sort}, {"order", c.order}, {"page", c.page},
-                                                          {"per-page", c.perPage}};
+        std::multimap<std::string, std::string> params = {
+            {"sort", c.sort}, {"order", c.order}, {"page", c.page}, {"per-page", c.perPage}};
         RegistrationFilter f;
         std::string error;
         ASSERT_TRUE(ParseRegistrationFilter(params, true, &f, &error)) << error;
@@ -264,9 +281,11 @@ TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
     EXPECT_FALSE(ParseRegistrationFilter({{"order", "sideways"}}, true, &f, &error));
     // The order's column comes from a fixed table, never from the request.
     ASSERT_TRUE(ParseRegistrationFilter({{"sort", "city"}, {"order", "asc"}}, true, &f, &error));
-    EXPECT_NE(BuildFindQuery(f, kSqliteDialect).text.find("ORDER BY lower(city) ASC, receipt ASC"), std::string::npos);
-    EXPECT_NE(BuildFindQuery(f, kPostgresDialect).text.find("ORDER BY lower(city) COLLATE \"C\" ASC, receipt ASC"),
+    EXPECT_NE(BuildFindQuery(f, SqliteDialect).text.find("ORDER BY lower(city) ASC, receipt ASC"),
               std::string::npos);
+    EXPECT_NE(
+        BuildFindQuery(f, PostgresDialect).text.find("ORDER BY lower(city) COLLATE \"C\" ASC, receipt ASC"),
+        std::string::npos);
 }
 
 TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
@@ -278,7 +297,7 @@ TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
     ASSERT_TRUE(store_->Get(4, &r, &found, &error));
     EXPECT_FALSE(found);
     ASSERT_TRUE(store_->Delete(4, "cli", "2027-01-01T10:00:01Z", &found, &error)) << error;
-    EXPECT_FALSE(found);   // gone already: no second audit row
+    EXPECT_FALSE(found);  // gone already: no second audit row
     ASSERT_TRUE(store_->Delete(6, "console:::1", "2027-01-01T10:00:02Z", &found, &error)) << error;
     EXPECT_TRUE(found);
 
@@ -287,8 +306,10 @@ TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
     f[0] = "TF1DMO";
     f[1] = "Erin";
     f[2] = "100 percent";
-    for (int i = 17; i < 24; ++i) f[static_cast<size_t>(i)] = "";
-    for (int i = 26; i < 36; ++i) f[static_cast<size_t>(i)] = "X";
+    for (int i = 17; i < 24; ++i)
+        f[static_cast<size_t>(i)] = "";
+    for (int i = 26; i < 36; ++i)
+        f[static_cast<size_t>(i)] = "X";
     std::string line = JoinRecord(f);
     IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:5000", "2027-01-02T00:00:00Z"};
     StoreOutcome out = store_->Store(in);
@@ -299,8 +320,11 @@ TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
     ASSERT_EQ(sqlite3_open(scratch_.Path("r.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     // The deletions' rows (the fixture's answers wrote rows of their own).
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT at, actor, action, receipt, detail FROM audit "
-                                     "WHERE action = 'delete' ORDER BY id", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT at, actor, action, receipt, detail FROM audit "
+                                 "WHERE action = 'delete' ORDER BY id",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
     std::vector<std::string> rows;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         std::string row;
@@ -314,20 +338,24 @@ TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
     std::vector<std::string> expected = {
         "2027-01-01T10:00:00Z|console:127.0.0.1|delete|4|GLX received 2026-12-22T12:00:00Z",
         "2027-01-01T10:00:02Z|console:::1|delete|6|DMO received 2026-12-24T03:00:00Z"};
-    EXPECT_EQ(rows, expected);   // no name, no address of the player
+    EXPECT_EQ(rows, expected);  // no name, no address of the player
 }
 
 TEST_F(ConsoleStore, TheExportsKeepSpreadsheetsFromRunningWhatAPlayerTypedAndTheStoreKeepsItRaw) {
     // The values of the trial: each would be a formula in a spreadsheet.
-    const char* hostile[] = {"=HYPERLINK(\"//e.x\",\"go\")", "-2+3+cmd|'/C x'!A0", "@SUM(1+1)*cmd|'/C calc'!A0",
-                             "+1 555 0100", "\t=1+2", "=1+1"};
+    const char* hostile[] = {"=HYPERLINK(\"//e.x\",\"go\")",
+                             "-2+3+cmd|'/C x'!A0",
+                             "@SUM(1+1)*cmd|'/C calc'!A0",
+                             "+1 555 0100",
+                             "\t=1+2",
+                             "=1+1"};
     std::vector<std::string> f = SampleFields();
     f[0] = "TF1DMO";
     f[1] = hostile[0];
     f[2] = hostile[1];
     f[3] = hostile[2];
     f[4] = hostile[3];
-    f[5] = std::string(hostile[4]).substr(1);   // the record line holds no tab inside a field
+    f[5] = std::string(hostile[4]).substr(1);  // the record line holds no tab inside a field
     f[9] = hostile[5];
     std::string line = JoinRecord(f);
     IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:5000", "2026-12-25T00:00:00Z"};
@@ -355,7 +383,7 @@ TEST_F(ConsoleStore, TheExportsKeepSpreadsheetsFromRunningWhatAPlayerTypedAndThe
     }
     StoredRegistration r;
     ASSERT_TRUE(store_->Get(out.receipt, &r, &found, &error));
-    EXPECT_EQ(r.fields[1], hostile[0]);   // kept as it came
+    EXPECT_EQ(r.fields[1], hostile[0]);  // kept as it came
     EXPECT_EQ(r.fields[2], hostile[1]);
 }
 
@@ -381,7 +409,7 @@ std::string Receipts(const std::string& csv) {
     std::istringstream in(csv);
     std::string line;
     std::string receipts;
-    std::getline(in, line);   // header
+    std::getline(in, line);  // header
     while (std::getline(in, line)) {
         receipts += (receipts.empty() ? "" : ",") + line.substr(0, line.find(','));
     }
@@ -397,24 +425,28 @@ TEST_F(ConsoleStore, TheThirdPartyExportHoldsOnlyThoseAnsweredYesAndTheFullOneAl
         std::ostringstream third;
         std::string error;
         ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_FULL, full, &error)) << error;
-        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_THIRD_PARTY, third, &error)) << error;
+        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_THIRD_PARTY, third, &error))
+            << error;
         EXPECT_EQ(Receipts(full.str()), "6,5,4,3,2,1");
         EXPECT_EQ(Receipts(third.str()), "4,1");
         EXPECT_EQ(third.str().find("Stone"), std::string::npos);
-        EXPECT_EQ(third.str().find("<script>"), std::string::npos);   // unknown counts as No
+        EXPECT_EQ(third.str().find("<script>"), std::string::npos);  // unknown counts as No
     }
     std::ostringstream full;
     std::string error;
     RegistrationFilter f;
     f.product = "GLX";
-    f.limit = 1;   // a page does not cut an export
+    f.limit = 1;  // a page does not cut an export
     ASSERT_TRUE(WriteConsoleCsv(*store_, f, EXPORT_FULL, full, &error));
     EXPECT_EQ(Receipts(full.str()), "4,3");
     std::string header = full.str().substr(0, full.str().find("\r\n"));
-    EXPECT_EQ(header.rfind("receipt,received,product,peer,disclose to third parties,product code,first name,", 0), 0u)
+    EXPECT_EQ(
+        header.rfind("receipt,received,product,peer,disclose to third parties,product code,first name,", 0),
+        0u)
         << header;
     EXPECT_NE(full.str().find("\r\n4,2026-12-22T12:00:00Z,GLX,127.0.0.1:5000,yes,TF1GLX,dave,O'Hara,"),
-              std::string::npos) << full.str();
+              std::string::npos)
+        << full.str();
 }
 
 TEST_F(ConsoleStore, TheOverviewCountsEveryRegistrationButTheSurveyOnlyWhereIncluded) {
@@ -429,7 +461,8 @@ TEST_F(ConsoleStore, TheOverviewCountsEveryRegistrationButTheSurveyOnlyWhereIncl
     EXPECT_EQ(o.perProduct["GLX"], 2u);
     for (int s = 0; s < SHARE_COUNT; ++s) {
         uint64_t sum = 0;
-        for (const auto& c : o.shares[s]) sum += c.second;
+        for (const auto& c : o.shares[s])
+            sum += c.second;
         EXPECT_EQ(sum, 4u) << SurveyShareTitle(s);
     }
     // The sample's code: 80586, display code '1', mouse '2'; 16384 KB; sound card 03.
@@ -444,19 +477,40 @@ TEST_F(ConsoleStore, TheOverviewCountsEveryRegistrationButTheSurveyOnlyWhereIncl
 // The SQL that makes a database as the first version of the receiver left
 // it, with one registration (receipt 7) in it.
 std::string VersionOneDatabaseSql() {
-    std::string create = "CREATE TABLE schema_version (version INTEGER NOT NULL); "
-                         "INSERT INTO schema_version VALUES (1); "
-                         "CREATE TABLE registrations (receipt INTEGER PRIMARY KEY AUTOINCREMENT, "
-                         "received TEXT NOT NULL, product TEXT NOT NULL, peer TEXT NOT NULL, "
-                         "record BLOB NOT NULL UNIQUE";
-    std::string insert = "INSERT INTO registrations VALUES (7, '2026-01-02T03:04:05Z', 'DMO', "
-                         "'127.0.0.1:1', x'00'";
+    std::string create =
+        "CREATE TABLE schema_version (version INTEGER NOT NULL); "
+        "INSERT INTO schema_version VALUES (1); "
+        "CREATE TABLE registrations (receipt INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "received TEXT NOT NULL, product TEXT NOT NULL, peer TEXT NOT NULL, "
+        "record BLOB NOT NULL UNIQUE";
+    std::string insert =
+        "INSERT INTO registrations VALUES (7, '2026-01-02T03:04:05Z', 'DMO', "
+        "'127.0.0.1:1', x'00'";
     std::vector<std::string> f = SampleFields();
-    const char* columns[] = {"product_code", "first_name", "last_name", "address", "city", "state",
-                             "zip", "country", "internet_address", "phone", "age", "extra_answer",
-                             "purchase_date", "purchase_place", "lan_services", "online_services",
-                             "mailing_list", "memory", "system_text", "hard_disks", "other_drives",
-                             "sound_card", "version_text", "windows_version"};
+    const char* columns[] = {"product_code",
+                             "first_name",
+                             "last_name",
+                             "address",
+                             "city",
+                             "state",
+                             "zip",
+                             "country",
+                             "internet_address",
+                             "phone",
+                             "age",
+                             "extra_answer",
+                             "purchase_date",
+                             "purchase_place",
+                             "lan_services",
+                             "online_services",
+                             "mailing_list",
+                             "memory",
+                             "system_text",
+                             "hard_disks",
+                             "other_drives",
+                             "sound_card",
+                             "version_text",
+                             "windows_version"};
     for (const char* c : columns) {
         create += std::string(", ") + c + " TEXT NOT NULL";
     }
@@ -464,7 +518,7 @@ std::string VersionOneDatabaseSql() {
         create += ", code_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " TEXT NOT NULL";
     }
     for (const std::string& v : f) {
-        insert += ", '" + v + "'";   // the sample holds no quote
+        insert += ", '" + v + "'";  // the sample holds no quote
     }
     return create + "); " + insert + ");";
 }
@@ -504,14 +558,17 @@ TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnsAndTheAuditAnd
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT version FROM schema_version", -1, &stmt, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), STORE_SCHEMA_VERSION);
-    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);   // one row
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);  // one row
     sqlite3_finalize(stmt);
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT disclose_source, disclose_at FROM registrations WHERE receipt = 7 "
-                                     "UNION ALL SELECT actor, detail FROM audit", -1, &stmt, nullptr), SQLITE_OK)
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT disclose_source, disclose_at FROM registrations WHERE receipt = 7 "
+                                 "UNION ALL SELECT actor, detail FROM audit",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK)
         << sqlite3_errmsg(db);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "");   // no answer's source yet
-    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);   // an empty audit
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "");  // no answer's source yet
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);                                     // an empty audit
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 
@@ -519,7 +576,8 @@ TEST(SqliteMigration, AVersionOneDatabaseGainsTheDisclosureColumnsAndTheAuditAnd
     store = SqliteStore::Open(path, false, &error);
     ASSERT_TRUE(store) << error;
     int rows = 0;
-    ASSERT_TRUE(store->List(0, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
+    ASSERT_TRUE(store->List(
+        0, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
     EXPECT_EQ(rows, 2);
 }
 
@@ -659,11 +717,12 @@ TEST(DatabaseSetting, ChoosesTheEngineAndKeepsPasswordsOutOfTheLog) {
     EXPECT_FALSE(IsPostgresDatabase("./postgresql://x"));
     EXPECT_EQ(RedactedDatabase("postgresql://maker:s3cret@127.0.0.1:5432/registrations"),
               "postgresql://maker:***@127.0.0.1:5432/registrations");
-    EXPECT_EQ(RedactedDatabase("postgresql://127.0.0.1/registrations?user=maker&password=s3cret&sslmode=require"),
-              "postgresql://127.0.0.1/registrations?user=maker&password=***&sslmode=require");
+    EXPECT_EQ(
+        RedactedDatabase("postgresql://127.0.0.1/registrations?user=maker&password=s3cret&sslmode=require"),
+        "postgresql://127.0.0.1/registrations?user=maker&password=***&sslmode=require");
     EXPECT_EQ(RedactedDatabase("postgresql://maker@127.0.0.1:5432/registrations"),
               "postgresql://maker@127.0.0.1:5432/registrations");
-    EXPECT_EQ(RedactedDatabase("pass:word@file.db"), "pass:word@file.db");   // a SQLite file name
+    EXPECT_EQ(RedactedDatabase("pass:word@file.db"), "pass:word@file.db");  // a SQLite file name
 }
 
 TEST(ConsoleSettings, AreOffUntilAnAddressIsGiven) {

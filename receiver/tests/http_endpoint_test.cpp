@@ -128,10 +128,13 @@ protected:
     std::vector<StoredRegistration> Rows() {
         std::vector<StoredRegistration> rows;
         std::string error;
-        store_->List(0, [&rows](const StoredRegistration& r) {
-            rows.push_back(r);
-            return true;
-        }, &error);
+        store_->List(
+            0,
+            [&rows](const StoredRegistration& r) {
+                rows.push_back(r);
+                return true;
+            },
+            &error);
         return rows;
     }
 
@@ -252,36 +255,53 @@ TEST_F(Endpoint, RefusesEachBadRequestWithItsStatusAndCodeAndStoresNothing) {
         int code;
     };
     const Case cases[] = {
-        {"wrong path", "POST /v1/registration HTTP/1.1\r\n" + head + "Content-Length: 5\r\n\r\nhello", 404, 400},
+        {"wrong path", "POST /v1/registration HTTP/1.1\r\n" + head + "Content-Length: 5\r\n\r\nhello", 404,
+         400},
         {"wrong method", "GET /v1/registrations HTTP/1.1\r\n" + head + "\r\n", 405, 400},
         {"PUT", "PUT /v1/registrations HTTP/1.1\r\n" + head + "Content-Length: 5\r\n\r\nhello", 405, 400},
         {"no length", "POST /v1/registrations HTTP/1.1\r\n" + head + "\r\n" + record, 411, 410},
         {"empty body", "POST /v1/registrations HTTP/1.1\r\n" + head + "Content-Length: 0\r\n\r\n", 400, 410},
-        {"body over 4096", "POST /v1/registrations HTTP/1.1\r\n" + head + "Content-Length: 4097\r\n\r\n" +
-                               std::string(4097, 'x'), 413, 410},
-        {"huge announced body", "POST /v1/registrations HTTP/1.1\r\n" + head +
-                                    "Content-Length: 18446744073709551616\r\n\r\n", 413, 410},
-        {"chunked", "POST /v1/registrations HTTP/1.1\r\n" + head + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-         400, 400},
-        {"chunked with length", RegistrationRequest(record, "DMO", "Transfer-Encoding: chunked\r\n"), 400, 400},
+        {"body over 4096",
+         "POST /v1/registrations HTTP/1.1\r\n" + head + "Content-Length: 4097\r\n\r\n" +
+             std::string(4097, 'x'),
+         413, 410},
+        {"huge announced body",
+         "POST /v1/registrations HTTP/1.1\r\n" + head + "Content-Length: 18446744073709551616\r\n\r\n", 413,
+         410},
+        {"chunked",
+         "POST /v1/registrations HTTP/1.1\r\n" + head + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400,
+         400},
+        {"chunked with length", RegistrationRequest(record, "DMO", "Transfer-Encoding: chunked\r\n"), 400,
+         400},
         {"two lengths", RegistrationRequest(record, "DMO", "Content-Length: 4\r\n"), 400, 400},
         {"two hosts", RegistrationRequest(record, "DMO", "Host: rebind.test\r\n"), 400, 400},
-        {"space before colon", RegistrationRequest(record, "DMO", "Tallyform-Disclosure : yes\r\n"), 400, 400},
+        {"space before colon", RegistrationRequest(record, "DMO", "Tallyform-Disclosure : yes\r\n"), 400,
+         400},
         {"folded line", RegistrationRequest(record, "DMO", "X-A: 1\r\n 2\r\n"), 400, 400},
         {"bare line feeds", "POST /v1/registrations HTTP/1.1\nHost: a\n\n", 400, 400},
         {"not HTTP", "TFRP 1 DMO\r\n\r\n", 400, 400},
-        {"head over 8 KiB", RegistrationRequest(record, "DMO", "X-Pad: " + std::string(8200, 'p') + "\r\n"), 431, 400},
+        {"head over 8 KiB", RegistrationRequest(record, "DMO", "X-Pad: " + std::string(8200, 'p') + "\r\n"),
+         431, 400},
         {"65 fields", RegistrationRequest(record, "DMO", manyFields), 431, 400},
-        {"no protocol field", "POST /v1/registrations HTTP/1.1\r\nHost: a\r\nTallyform-Product: DMO\r\n"
-                              "Content-Length: " + std::to_string(record.size()) + "\r\n\r\n" + record, 400, 400},
-        {"protocol not a number", RegistrationRequest(record, "DMO", "", 1).replace(
-                                      RegistrationRequest(record).find("Protocol: 1"), 11, "Protocol: x"), 400, 400},
-        {"no product field", "POST /v1/registrations HTTP/1.1\r\nHost: a\r\nTallyform-Protocol: 1\r\n"
-                             "Content-Length: " + std::to_string(record.size()) + "\r\n\r\n" + record, 400, 400},
-        {"product with a space", RegistrationRequest(record, "D MO"), 400, 400},
-        {"disclosure in version 1", RegistrationRequest(record, "DMO", "Tallyform-Disclosure: yes\r\n"), 400, 400},
-        {"disclosure neither yes nor no", RegistrationRequest(record, "DMO", "Tallyform-Disclosure: maybe\r\n", 2),
+        {"no protocol field",
+         "POST /v1/registrations HTTP/1.1\r\nHost: a\r\nTallyform-Product: DMO\r\n"
+         "Content-Length: " +
+             std::to_string(record.size()) + "\r\n\r\n" + record,
          400, 400},
+        {"protocol not a number",
+         RegistrationRequest(record, "DMO", "", 1)
+             .replace(RegistrationRequest(record).find("Protocol: 1"), 11, "Protocol: x"),
+         400, 400},
+        {"no product field",
+         "POST /v1/registrations HTTP/1.1\r\nHost: a\r\nTallyform-Protocol: 1\r\n"
+         "Content-Length: " +
+             std::to_string(record.size()) + "\r\n\r\n" + record,
+         400, 400},
+        {"product with a space", RegistrationRequest(record, "D MO"), 400, 400},
+        {"disclosure in version 1", RegistrationRequest(record, "DMO", "Tallyform-Disclosure: yes\r\n"), 400,
+         400},
+        {"disclosure neither yes nor no",
+         RegistrationRequest(record, "DMO", "Tallyform-Disclosure: maybe\r\n", 2), 400, 400},
         {"product not served", RegistrationRequest(record, "XYZ"), 403, 401},
         {"record malformed", RegistrationRequest("hello\r\n"), 422, 412},
         {"record of another product", RegistrationRequest(record, "ABC"), 422, 413},
@@ -338,7 +358,7 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
         HttpTestConnection c;
         ASSERT_TRUE(c.Connect(port_)) << what;
         bool closed = false;
-        std::vector<HttpAnswer> answers = ParseAnswers(c.ReadAll(3000, &closed));   // sends nothing
+        std::vector<HttpAnswer> answers = ParseAnswers(c.ReadAll(3000, &closed));  // sends nothing
         ASSERT_EQ(answers.size(), 1u) << what;
         EXPECT_EQ(answers[0].status, 429) << what;
         EXPECT_EQ(answers[0].Field("Retry-After"), "5") << what;
@@ -394,7 +414,7 @@ TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient)
     EXPECT_EQ(busy.Field("Retry-After"), "5");
     HttpAnswer wrongPath = Exchange(port_, "GET /elsewhere HTTP/1.1\r\nHost: a\r\n\r\n", 2000);
     EXPECT_EQ(wrongPath.status, 404);
-    EXPECT_TRUE(Rows().empty());   // nothing counts as stored before the commit
+    EXPECT_TRUE(Rows().empty());  // nothing counts as stored before the commit
 
     held.Release();
     int created = 0;
@@ -411,7 +431,7 @@ TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient)
     waiting.clear();
     HttpAnswer later = Exchange(proxiedPort_, forwarded("198.51.100.1"));
     EXPECT_EQ(later.status, 200) << later.body;
-    Stop();   // before the held store goes
+    Stop();  // before the held store goes
 }
 
 // The records that came while a commit ran go in the next one together:
@@ -465,7 +485,8 @@ TEST(GroupCommit, IsObservedOnceWithItsRecordsAndAnswersEachRecordAfterIt) {
     EXPECT_EQ(after.commitSeconds.count - before.commitSeconds.count, 2u);
     EXPECT_EQ(after.batchRecords.count - before.batchRecords.count, 2u);
     EXPECT_DOUBLE_EQ(after.batchRecords.sum - before.batchRecords.sum, 3.0);
-    EXPECT_EQ(after.records[RECORD_STORED], before.records[RECORD_STORED]) << "the sessions count their records";
+    EXPECT_EQ(after.records[RECORD_STORED], before.records[RECORD_STORED])
+        << "the sessions count their records";
 }
 
 TEST_F(Endpoint, AsksForALaterTryWhenTheStoreFails) {
@@ -484,7 +505,7 @@ TEST_F(Endpoint, ClosesOnASilentOrSlowPeerWith408) {
     size_t headLength = request.find("\r\n\r\n") + 4;
     struct Case {
         const char* what;
-        std::string sent;   // then nothing more
+        std::string sent;  // then nothing more
     };
     const Case cases[] = {
         {"silent", ""},
@@ -499,7 +520,8 @@ TEST_F(Endpoint, ClosesOnASilentOrSlowPeerWith408) {
         Clock::time_point start = Clock::now();
         bool closed = false;
         std::vector<HttpAnswer> answers = ParseAnswers(connection.ReadAll(5000, &closed));
-        long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        long ms = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         ASSERT_EQ(answers.size(), 1u) << c.what;
         EXPECT_EQ(answers[0].status, 408) << c.what;
         EXPECT_EQ(answers[0].Field("Tallyform-Error"), "421") << c.what;
@@ -525,10 +547,13 @@ TEST_F(Endpoint, NeverReadsARefusedRequestsBodyAsARequest) {
     // A record hidden in the body of a request refused before its body was
     // read: if the server read on, it would store it.
     std::string inner = RegistrationRequest(SampleRecord());
-    std::string outer = "POST /v1/registrations HTTP/1.1\r\nHost: a\r\nTallyform-Protocol: 1\r\n"
-                        "Tallyform-Product: DMO\r\nContent-Length: 5000\r\n\r\n" + inner;
-    std::string wrongPath = "POST /elsewhere HTTP/1.1\r\nHost: a\r\nContent-Length: " +
-                            std::to_string(inner.size()) + "\r\n\r\n" + inner;
+    std::string outer =
+        "POST /v1/registrations HTTP/1.1\r\nHost: a\r\nTallyform-Protocol: 1\r\n"
+        "Tallyform-Product: DMO\r\nContent-Length: 5000\r\n\r\n" +
+        inner;
+    std::string wrongPath =
+        "POST /elsewhere HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(inner.size()) +
+        "\r\n\r\n" + inner;
     for (const std::string& request : {outer, wrongPath}) {
         HttpTestConnection c;
         ASSERT_TRUE(c.Connect(port_));
@@ -546,13 +571,14 @@ TEST_F(Endpoint, TakesTheClientsAddressFromATrustedProxyOnly) {
     Start();
     struct Case {
         const char* what;
-        bool proxied;          // the listener that trusts 127.0.0.1
-        const char* from;      // the loopback address connected from
+        bool proxied;      // the listener that trusts 127.0.0.1
+        const char* from;  // the loopback address connected from
         std::string fields;
-        std::string peer;      // stored, or its beginning
+        std::string peer;  // stored, or its beginning
     };
     const Case cases[] = {
-        {"trusted proxy", true, "127.0.0.1", "X-Forwarded-For: 203.0.113.9, 198.51.100.7\r\n", "198.51.100.7"},
+        {"trusted proxy", true, "127.0.0.1", "X-Forwarded-For: 203.0.113.9, 198.51.100.7\r\n",
+         "198.51.100.7"},
         {"the proxy's own field last", true, "127.0.0.1",
          "X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-For: 198.51.100.8\r\n", "198.51.100.8"},
         {"not an address", true, "127.0.0.1", "X-Forwarded-For: nonsense\r\n", "127.0.0.1:"},

@@ -9,7 +9,8 @@
 
 namespace {
 
-int Parse(const std::string& text, HttpHead* head, std::string* reason, HttpHeadLimits limits = HttpHeadLimits()) {
+int Parse(const std::string& text, HttpHead* head, std::string* reason,
+          HttpHeadLimits limits = HttpHeadLimits()) {
     return ParseHttpHead(text.data(), text.size(), limits, head, reason);
 }
 
@@ -48,9 +49,10 @@ TEST(HttpHeadParse, ReadsTheRequestLineAndFields) {
 TEST(HttpHeadParse, ReducesTheAbsoluteFormToItsPath) {
     HttpHead head;
     std::string reason;
-    ASSERT_EQ(Parse("POST https://registrations.example.com:8443/v1/registrations HTTP/1.1\r\nHost: x\r\n\r\n",
-                    &head, &reason),
-              HTTP_HEAD_OK)
+    ASSERT_EQ(
+        Parse("POST https://registrations.example.com:8443/v1/registrations HTTP/1.1\r\nHost: x\r\n\r\n",
+              &head, &reason),
+        HTTP_HEAD_OK)
         << reason;
     EXPECT_EQ(head.path, "/v1/registrations");
     ASSERT_EQ(Parse("GET http://a HTTP/1.1\r\nHost: a\r\n\r\n", &head, &reason), HTTP_HEAD_OK) << reason;
@@ -83,16 +85,19 @@ TEST(HttpHeadParse, RefusesEveryAmbiguousOrMalformedHead) {
     struct Case {
         std::string head;
         int status;
-        const char* reason;   // a word of the reason
+        const char* reason;  // a word of the reason
     };
     const std::string ok = "Host: a\r\n";
     const Case cases[] = {
         // Framing: a transfer coding, with or without a length; two lengths.
-        {"POST / HTTP/1.1\r\n" + ok + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n", 400, "Transfer-Encoding"},
+        {"POST / HTTP/1.1\r\n" + ok + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n", 400,
+         "Transfer-Encoding"},
         {"POST / HTTP/1.1\r\n" + ok + "Transfer-Encoding: chunked\r\n\r\n", 400, "Transfer-Encoding"},
         {"POST / HTTP/1.1\r\n" + ok + "transfer-encoding: identity\r\n\r\n", 400, "Transfer-Encoding"},
-        {"POST / HTTP/1.1\r\n" + ok + "Content-Length: 5\r\nContent-Length: 5\r\n\r\n", 400, "Content-Length"},
-        {"POST / HTTP/1.1\r\n" + ok + "Content-Length: 5\r\nContent-Length: 46\r\n\r\n", 400, "Content-Length"},
+        {"POST / HTTP/1.1\r\n" + ok + "Content-Length: 5\r\nContent-Length: 5\r\n\r\n", 400,
+         "Content-Length"},
+        {"POST / HTTP/1.1\r\n" + ok + "Content-Length: 5\r\nContent-Length: 46\r\n\r\n", 400,
+         "Content-Length"},
         {"POST / HTTP/1.1\r\n" + ok + "Content-Length: 5, 5\r\n\r\n", 400, "Content-Length"},
         {"POST / HTTP/1.1\r\n" + ok + "Content-Length: +5\r\n\r\n", 400, "Content-Length"},
         {"POST / HTTP/1.1\r\n" + ok + "Content-Length: -1\r\n\r\n", 400, "Content-Length"},
@@ -116,7 +121,11 @@ TEST(HttpHeadParse, RefusesEveryAmbiguousOrMalformedHead) {
         {"GET / HTTP/1.1\nHost: a\n\n", 400, "line feed"},
         {"GET / HTTP/1.1\r\nHost: a\n\r\n", 400, "line feed"},
         {"GET / HTTP/1.1\r\n" + ok + "X-A: 1\r2\r\n\r\n", 400, "carriage return"},
-        {"GET / HTTP/1.1\r\n" + ok + std::string("X-A: 1\0" "2\r\n\r\n", 12), 400, "NUL"},
+        {"GET / HTTP/1.1\r\n" + ok +
+             std::string("X-A: 1\0"
+                         "2\r\n\r\n",
+                         12),
+         400, "NUL"},
         {"GET / HTTP/1.1\r\n" + ok + "X-A: \x01\r\n\r\n", 400, "control"},
         {"GET / HTTP/1.1\r\n" + ok + "X-A: 1", 400, "empty line"},
         // The request line.
@@ -156,9 +165,11 @@ TEST(HttpHeadParse, RefusesHeadsOverTheirLimitsWith431) {
     for (int i = 0; i < 3; ++i) {
         fields += "X-" + std::to_string(i) + ": v\r\n";
     }
-    EXPECT_EQ(Parse("GET / HTTP/1.1\r\nHost: a\r\n" + fields + "\r\n", &head, &reason, limits), HTTP_HEAD_TOO_LARGE);
+    EXPECT_EQ(Parse("GET / HTTP/1.1\r\nHost: a\r\n" + fields + "\r\n", &head, &reason, limits),
+              HTTP_HEAD_TOO_LARGE);
     EXPECT_NE(reason.find("fields"), std::string::npos) << reason;
-    EXPECT_EQ(Parse("GET / HTTP/1.1\r\nHost: a\r\nX-1: v\r\n\r\n", &head, &reason, limits), HTTP_HEAD_OK) << reason;
+    EXPECT_EQ(Parse("GET / HTTP/1.1\r\nHost: a\r\nX-1: v\r\n\r\n", &head, &reason, limits), HTTP_HEAD_OK)
+        << reason;
     std::string big = "GET /" + std::string(100, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n";
     EXPECT_EQ(Parse(big, &head, &reason, limits), HTTP_HEAD_TOO_LARGE);
 

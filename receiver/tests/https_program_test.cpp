@@ -67,9 +67,13 @@ protected:
     std::string Key() const { return scratch_.Path("key.pem"); }
 
     bool Start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", scratch_.Path("r.db"),
-                                         "--log", scratch_.Path("log"), "--port-file", scratch_.Path("port"),
-                                         "--https", "127.0.0.1:0", "--tls-cert", Cert(), "--tls-key", Key()};
+        std::vector<std::string> args = {"--listen",    "127.0.0.1:0",
+                                         "--db",        scratch_.Path("r.db"),
+                                         "--log",       scratch_.Path("log"),
+                                         "--port-file", scratch_.Path("port"),
+                                         "--https",     "127.0.0.1:0",
+                                         "--tls-cert",  Cert(),
+                                         "--tls-key",   Key()};
         args.insert(args.end(), extra.begin(), extra.end());
         if (!receiver_.Start(args)) {
             return false;
@@ -83,10 +87,13 @@ protected:
         std::string error;
         std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch_.Path("r.db"), false, &error);
         if (store) {
-            store->List(0, [&rows](const StoredRegistration& r) {
-                rows.push_back(r);
-                return true;
-            }, &error);
+            store->List(
+                0,
+                [&rows](const StoredRegistration& r) {
+                    rows.push_back(r);
+                    return true;
+                },
+                &error);
         }
         return rows;
     }
@@ -159,12 +166,19 @@ TEST_F(Https, RefusesToStartWithAKeyOthersMayReadOrWithoutTheFiles) {
     };
     std::string db = scratch_.Path("r.db");
     const Case cases[] = {
-        {"key readable by all", 0644, {"--https", "127.0.0.1:0", "--tls-cert", Cert(), "--tls-key", Key()}, "chmod 600"},
-        {"key readable by its group", 0640, {"--https", "127.0.0.1:0", "--tls-cert", Cert(), "--tls-key", Key()},
+        {"key readable by all",
+         0644,
+         {"--https", "127.0.0.1:0", "--tls-cert", Cert(), "--tls-key", Key()},
+         "chmod 600"},
+        {"key readable by its group",
+         0640,
+         {"--https", "127.0.0.1:0", "--tls-cert", Cert(), "--tls-key", Key()},
          "chmod 600"},
         {"no key", 0600, {"--https", "127.0.0.1:0", "--tls-cert", Cert()}, "--tls-key"},
-        {"key of another certificate", 0600,
-         {"--https", "127.0.0.1:0", "--tls-cert", scratch_.Path("other.pem"), "--tls-key", Key()}, "does not belong"},
+        {"key of another certificate",
+         0600,
+         {"--https", "127.0.0.1:0", "--tls-cert", scratch_.Path("other.pem"), "--tls-key", Key()},
+         "does not belong"},
         {"console over TLS without files", 0600, {"--console-https", "127.0.0.1:0"}, "--tls-cert"},
     };
     ASSERT_TRUE(MakeTestCertificate(scratch_.Path("other.pem"), scratch_.Path("other-key.pem"), "other"));
@@ -212,9 +226,10 @@ TEST_F(Https, ServesARenewedCertificateAfterSighupAndKeepsTheOldOneWhenTheNewIsB
 
 TEST_F(Https, ServesTheConsoleOverTlsAndInClearOnTheSameServer) {
     std::string error;
-    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error)) << error;
-    ASSERT_TRUE(Start({"--console", "127.0.0.1:0", "--console-https", "127.0.0.1:0", "--console-password-file",
-                       scratch_.Path("pw")}));
+    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error))
+        << error;
+    ASSERT_TRUE(Start({"--console", "127.0.0.1:0", "--console-https", "127.0.0.1:0",
+                       "--console-password-file", scratch_.Path("pw")}));
     unsigned short plain = PortIn(scratch_.Path("port.console"));
     unsigned short tls = PortIn(scratch_.Path("port.console-https"));
     ASSERT_NE(plain, 0);
@@ -237,12 +252,14 @@ TEST_F(Https, ServesTheConsoleOverTlsAndInClearOnTheSameServer) {
 
 TEST_F(Https, PrintsALoginLinkForAConsoleServedOnlyOverTlsThatLogsInOnceWithASecureCookie) {
     std::string error;
-    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error)) << error;
+    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error))
+        << error;
     ASSERT_TRUE(Start({"--console-https", "127.0.0.1:0", "--console-password-file", scratch_.Path("pw")}));
     unsigned short tls = PortIn(scratch_.Path("port.console-https"));
     ASSERT_NE(tls, 0);
-    CommandResult link = RunReceiverProgram({"login-link", "--console-https", "127.0.0.1:0", "--console-password-file",
-                                             scratch_.Path("pw"), "--port-file", scratch_.Path("port")});
+    CommandResult link =
+        RunReceiverProgram({"login-link", "--console-https", "127.0.0.1:0", "--console-password-file",
+                            scratch_.Path("pw"), "--port-file", scratch_.Path("port")});
     ASSERT_EQ(link.status, 0) << link.err;
     const std::string host = "127.0.0.1:" + std::to_string(tls);
     const std::string prefix = "https://" + host + "/login-link?token=";
@@ -279,7 +296,7 @@ std::string ExampleServerBlock(unsigned short port, unsigned short upstream, con
     for (const Swap& s : swaps) {
         size_t at = text.find(s.from);
         if (at == std::string::npos) {
-            return std::string();   // the example changed: the test must follow it
+            return std::string();  // the example changed: the test must follow it
         }
         text.replace(at, s.from.size(), s.to);
     }
@@ -287,15 +304,25 @@ std::string ExampleServerBlock(unsigned short port, unsigned short upstream, con
 }
 
 TEST_F(Https, BehindNginxLogsAndStoresThePlayersAddress) {
-    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", scratch_.Path("r.db"),
-                                     "--log", scratch_.Path("log"), "--port-file", scratch_.Path("port"),
-                                     "--http", "127.0.0.1:0", "--trusted-proxy", "127.0.0.1"};
+    std::vector<std::string> args = {"--listen",
+                                     "127.0.0.1:0",
+                                     "--db",
+                                     scratch_.Path("r.db"),
+                                     "--log",
+                                     scratch_.Path("log"),
+                                     "--port-file",
+                                     scratch_.Path("port"),
+                                     "--http",
+                                     "127.0.0.1:0",
+                                     "--trusted-proxy",
+                                     "127.0.0.1"};
     ASSERT_TRUE(receiver_.Start(args));
     unsigned short upstream = PortIn(scratch_.Path("port.http"));
     ASSERT_NE(upstream, 0);
     unsigned short port = FreeLoopbackPort();
     std::string server = ExampleServerBlock(port, upstream, Cert(), Key());
-    ASSERT_FALSE(server.empty()) << "receiver/deploy/nginx-tallyform.conf no longer has the lines the test adapts";
+    ASSERT_FALSE(server.empty())
+        << "receiver/deploy/nginx-tallyform.conf no longer has the lines the test adapts";
     NginxProcess nginx;
     std::string error;
     ASSERT_TRUE(nginx.Start(scratch_.Dir(), server, port, &error)) << error;

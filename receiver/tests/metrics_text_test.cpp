@@ -28,7 +28,8 @@ struct Series {
 // Returns the samples; faults gets one line per fault found.
 std::vector<Series> ReadExposition(const std::string& text, std::vector<std::string>* faults) {
     static const std::regex help("# HELP ([a-zA-Z_:][a-zA-Z0-9_:]*) \\S.*");
-    static const std::regex type("# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (counter|gauge|histogram|summary|untyped)");
+    static const std::regex type(
+        "# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (counter|gauge|histogram|summary|untyped)");
     static const std::regex sample("([a-zA-Z_:][a-zA-Z0-9_:]*)(\\{(.*)\\})? (\\S+)");
     static const std::regex label("([a-zA-Z_][a-zA-Z0-9_]*)=\"((?:[^\"\\\\\\n]|\\\\[\\\\\"n])*)\"");
     std::vector<Series> all;
@@ -179,7 +180,7 @@ TEST(MetricsText, CountsWhatTheSessionsAndTheStoreReport) {
     metrics.ErrorAnswered(411);
     metrics.ErrorAnswered(411);
     metrics.ErrorAnswered(412);
-    metrics.ErrorAnswered(499);   // a code of a later version: counted, not lost
+    metrics.ErrorAnswered(499);  // a code of a later version: counted, not lost
     metrics.RecordHandled(RECORD_STORED);
     metrics.RecordHandled(RECORD_DUPLICATE);
     metrics.RecordHandled(RECORD_DUPLICATE);
@@ -205,11 +206,13 @@ TEST(MetricsText, CountsWhatTheSessionsAndTheStoreReport) {
         double cumulative;
     } commit[] = {{"0.0005", 1}, {"0.001", 1}, {"0.002", 1}, {"0.005", 2}, {"5", 2}, {"+Inf", 3}};
     for (const auto& c : commit) {
-        EXPECT_EQ(c.cumulative, Value(all, "tallyform_commit_duration_seconds_bucket", {{"le", c.le}})) << c.le;
+        EXPECT_EQ(c.cumulative, Value(all, "tallyform_commit_duration_seconds_bucket", {{"le", c.le}}))
+            << c.le;
     }
     EXPECT_EQ(std::string::npos, text.find("le=\"0.0001\"")) << "no such bound";
     EXPECT_NE(std::string::npos, text.find("tallyform_commit_duration_seconds_bucket{le=\"0.0005\"} 1\n"))
-        << "bounds in their short form\n" << text;
+        << "bounds in their short form\n"
+        << text;
     EXPECT_NEAR(12.5035, Value(all, "tallyform_commit_duration_seconds_sum"), 1e-6);
     EXPECT_EQ(3, Value(all, "tallyform_commit_duration_seconds_count"));
     EXPECT_EQ(2, Value(all, "tallyform_commit_batch_records_bucket", {{"le", "1"}}));
@@ -221,11 +224,11 @@ TEST(MetricsText, CountsWhatTheSessionsAndTheStoreReport) {
 TEST(MetricsText, TheReaderCatchesAMalformedExposition) {
     // The reader above is what the page is held to: it must refuse these.
     const char* const broken[] = {
-        "# HELP a_total x\n# TYPE a_total counter\na_total{code=400} 1\n",        // an unquoted label
-        "# HELP a_total x\n# TYPE a_total counter\na_total 1\na_total 2\n",        // one series twice
+        "# HELP a_total x\n# TYPE a_total counter\na_total{code=400} 1\n",   // an unquoted label
+        "# HELP a_total x\n# TYPE a_total counter\na_total 1\na_total 2\n",  // one series twice
         "# HELP h x\n# TYPE h histogram\nh_bucket{le=\"1\"} 2\nh_bucket{le=\"+Inf\"} 1\nh_sum 1\nh_count 1\n",
-        "# HELP h x\n# TYPE h histogram\nh_bucket{le=\"1\"} 1\nh_sum 1\nh_count 1\n",   // no +Inf bucket
-        "a_total 1\n",                                                               // no TYPE
+        "# HELP h x\n# TYPE h histogram\nh_bucket{le=\"1\"} 1\nh_sum 1\nh_count 1\n",  // no +Inf bucket
+        "a_total 1\n",                                                                 // no TYPE
     };
     for (const char* text : broken) {
         std::vector<std::string> faults;

@@ -37,7 +37,7 @@ void Preload(const std::string& path, int rows) {
     std::string columns;
     std::string values;
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        columns += std::string(", ") + kRecordFields[i].column;
+        columns += std::string(", ") + RecordFields[i].column;
         values += ", 'x'";
     }
     std::string sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -120,7 +120,8 @@ TEST(ReceiverBackup, CopyHoldsEveryRecordAcknowledgedBeforeItBeganWhileSendersGo
     EXPECT_GT(before, 0u);
     EXPECT_GT(during, 0u) << "no sender was answered while the copy was taken";
     size_t rows = 0;
-    ASSERT_TRUE(store->List(1, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
+    ASSERT_TRUE(store->List(
+        1, [&rows](const StoredRegistration&) { return ++rows, true; }, &error));
     EXPECT_GE(rows, preloaded + before);
     EXPECT_TRUE(Contains(backup.out, std::to_string(rows) + " registrations")) << backup.out;
     // What the maker does with it: the copy serves as the database.

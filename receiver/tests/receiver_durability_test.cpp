@@ -32,10 +32,13 @@ std::map<std::string, uint32_t> ReceiptsByRecord(const std::string& db) {
     std::unique_ptr<SqliteStore> store = SqliteStore::Open(db, false, &error);
     EXPECT_TRUE(store) << error;
     if (store) {
-        store->List(0, [&](const StoredRegistration& r) {
-            held[r.record] = r.receipt;
-            return true;
-        }, &error);
+        store->List(
+            0,
+            [&](const StoredRegistration& r) {
+                held[r.record] = r.receipt;
+                return true;
+            },
+            &error);
     }
     return held;
 }
@@ -122,8 +125,8 @@ TEST(ReceiverDurability, ALockedDatabaseIsAnsweredWithErr451AfterTheBusyTimeout)
     ASSERT_EQ("OK 1 tallyform-receiver", client.LogOn("DMO"));
     std::string record = SampleRecord("-locked");
     char line[TFRP_LINE_MAX + 1];
-    std::string message(line, TfrpComposeRecord(line, sizeof line, static_cast<uint32_t>(record.size()),
-                                                 RecordCrc(record)));
+    std::string message(
+        line, TfrpComposeRecord(line, sizeof line, static_cast<uint32_t>(record.size()), RecordCrc(record)));
     Clock::time_point start = Clock::now();
     ASSERT_TRUE(client.Send(message + record));
     // While the record waits for the lock, other senders are still answered.
@@ -139,7 +142,8 @@ TEST(ReceiverDurability, ALockedDatabaseIsAnsweredWithErr451AfterTheBusyTimeout)
     sqlite3_close(locker);
     EXPECT_EQ("ACK 2", DeliverRecord(receiver.Port(), "DMO", record));
     receiver.Stop();
-    EXPECT_NE(std::string::npos, receiver.LogText().find("refused ERR 451 could not store the record: database is locked"))
+    EXPECT_NE(std::string::npos,
+              receiver.LogText().find("refused ERR 451 could not store the record: database is locked"))
         << receiver.LogText();
 }
 

@@ -107,7 +107,8 @@ TEST(ReceiverHostile, FiveHundredIdleOrTricklingPeersDoNotDelayASoundSenderFromE
     crowd.clear();
     Clock::time_point retry = Clock::now();
     std::string again;
-    while ((again = DeliverRecord(receiver.Port(), "DMO", SampleRecord("-later"))).compare(0, 7, "ERR 429") == 0 &&
+    while ((again = DeliverRecord(receiver.Port(), "DMO", SampleRecord("-later"))).compare(0, 7, "ERR 429") ==
+               0 &&
            MillisecondsSince(retry) < 3000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

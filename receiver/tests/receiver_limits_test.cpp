@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kBusy[] = "ERR 429 too many sessions from your address";
+const char Busy[] = "ERR 429 too many sessions from your address";
 
 TEST(ReceiverPerAddress, AnswersACallerOverItsLimitAtOnceAndServesItAgainLater) {
     Scratch scratch;
@@ -37,7 +37,7 @@ TEST(ReceiverPerAddress, AnswersACallerOverItsLimitAtOnceAndServesItAgainLater) 
     // Told before it says anything, and closed: never queued.
     ASSERT_TRUE(third.Connect(receiver.Port(), "127.0.0.2"));
     Clock::time_point start = Clock::now();
-    EXPECT_EQ(kBusy, third.ReadLine(2000));
+    EXPECT_EQ(Busy, third.ReadLine(2000));
     EXPECT_LT(MillisecondsSince(start), 500);
     EXPECT_TRUE(third.WaitClosed(2000));
 
@@ -56,27 +56,30 @@ TEST(ReceiverPerAddress, AnswersACallerOverItsLimitAtOnceAndServesItAgainLater) 
         std::string answer = third.LogOn("DMO");
         served = answer == "OK 1 tallyform-receiver";
         if (!served) {
-            EXPECT_EQ(kBusy, answer);
+            EXPECT_EQ(Busy, answer);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     EXPECT_TRUE(served);
     receiver.Stop();
-    EXPECT_NE(std::string::npos, receiver.LogText().find(" - refused ERR 429 too many sessions from your address\n"))
+    EXPECT_NE(std::string::npos,
+              receiver.LogText().find(" - refused ERR 429 too many sessions from your address\n"))
         << receiver.LogText();
 }
 
 TEST(ReceiverDeadlines, TheLogOnHasItsOwnShortDeadlineAndTheMessagesTheirs) {
     struct Case {
         const char* what;
-        bool logOnFirst;         // log on at once, then go silent
-        int byteEveryMs;         // before that: the log-on line a byte at a time (0: silent)
+        bool logOnFirst;  // log on at once, then go silent
+        int byteEveryMs;  // before that: the log-on line a byte at a time (0: silent)
         const char* answer;
         long atLeastMs, atMostMs;
     } cases[] = {
         {"silent from the start", false, 0, "ERR 421 no log-on in time", 500, 2500},
-        {"log-on a byte each 150 ms, each within the timeout", false, 150, "ERR 421 no log-on in time", 500, 2500},
-        {"silent after the log-on: the message timeout", true, 0, "ERR 421 peer silent or too slow", 2500, 5000},
+        {"log-on a byte each 150 ms, each within the timeout", false, 150, "ERR 421 no log-on in time", 500,
+         2500},
+        {"silent after the log-on: the message timeout", true, 0, "ERR 421 peer silent or too slow", 2500,
+         5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,9 +117,9 @@ TEST(ReceiverDeadlines, TheLogOnHasItsOwnShortDeadlineAndTheMessagesTheirs) {
 
 TEST(ReceiverChecksumResends, AllowsAFewThenEndsTheSession) {
     struct Case {
-        int retries;      // the setting
-        int bad;          // records sent with a wrong checksum, one after another
-        bool goodAfter;   // then the right one
+        int retries;     // the setting
+        int bad;         // records sent with a wrong checksum, one after another
+        bool goodAfter;  // then the right one
         const char* lastBad;
         const char* last;  // the answer to the right one, or "<closed>"
     } cases[] = {
@@ -179,8 +182,9 @@ TEST(ReceiverSlots, ServesAsManySessionsAsTheDescriptorsAllow) {
     EXPECT_EQ(allowed, receiver.Server().MaxSessions());
     receiver.Stop();
     if (allowed < 100000) {
-        EXPECT_NE(std::string::npos, receiver.LogText().find("serving at most " + std::to_string(allowed) +
-                                                             " sessions at once, not 100000: the descriptor limit is "));
+        EXPECT_NE(std::string::npos,
+                  receiver.LogText().find("serving at most " + std::to_string(allowed) +
+                                          " sessions at once, not 100000: the descriptor limit is "));
     }
 }
 

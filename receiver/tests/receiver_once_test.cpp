@@ -48,13 +48,13 @@ TEST_F(ReceiverOnce, AcknowledgesARepeatInAnotherSessionWithTheSameReceipt) {
     EXPECT_EQ("ACK 2", DeliverRecord(receiver.Port(), "1DMO", second));
     std::vector<StoredRegistration> rows = receiver.Rows();
     ASSERT_EQ(2u, rows.size());
-    EXPECT_EQ("DMO", rows[1].product);   // the first delivery's
+    EXPECT_EQ("DMO", rows[1].product);  // the first delivery's
 }
 
 TEST_F(ReceiverOnce, TellsRecordsApartByEveryByte) {
     std::string record = SampleRecord();
     std::string other = record;
-    other[other.size() - 3] = 'Y';   // the last code character
+    other[other.size() - 3] = 'Y';  // the last code character
     EXPECT_EQ("ACK 1", DeliverRecord(receiver.Port(), "DMO", record));
     EXPECT_EQ("ACK 2", DeliverRecord(receiver.Port(), "DMO", other));
     std::vector<std::string> fields = SampleFields();
@@ -139,7 +139,7 @@ TEST(ReceiverConcurrency, FiftySendersAtOnceLoseAndDoubleNothing) {
     ServerOptions options = TestServerOptions();
     options.threads = 4;
     options.timeoutMs = 10000;
-    options.perAddressSessions = 0;   // fifty senders, all from 127.0.0.1
+    options.perAddressSessions = 0;  // fifty senders, all from 127.0.0.1
     ASSERT_TRUE(receiver.Start(options));
     std::map<int, uint32_t> own;
     std::vector<uint32_t> shared;

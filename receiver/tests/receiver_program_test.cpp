@@ -66,7 +66,7 @@ bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>* ro
             row.clear();
             i += 2;
         } else {
-            return false;   // a bare CR or LF, or text after a closing quote
+            return false;  // a bare CR or LF, or text after a closing quote
         }
     }
     return row.empty() && field.empty();
@@ -88,7 +88,7 @@ TEST_F(ReceiverProgram, ServesUntilSigtermAndKeepsTheDataForTheNextStart) {
     ASSERT_TRUE(process.Start(ServeArgs()));
     EXPECT_EQ("listening on 127.0.0.1:" + std::to_string(process.Port()), process.ListeningLine());
     EXPECT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", SampleRecord("-a")));
-    TfrpClient open;   // a session still open when the receiver is stopped
+    TfrpClient open;  // a session still open when the receiver is stopped
     ASSERT_TRUE(open.Connect(process.Port()));
     ASSERT_EQ("OK 1 tallyform-receiver", open.LogOn("DMO"));
     EXPECT_EQ(0, process.Stop(SIGTERM));
@@ -117,7 +117,7 @@ TEST_F(ReceiverProgram, ListsWhatItHoldsAsATable) {
     ReceiverProcess process;
     ASSERT_TRUE(process.Start(ServeArgs()));
     std::vector<std::string> fields = SampleFields();
-    fields[1] = "Bartholomew-Alexander-Jr";   // longer than a cell
+    fields[1] = "Bartholomew-Alexander-Jr";  // longer than a cell
     fields[2] = "M\xFCller";
     ASSERT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", JoinRecord(fields)));
     ASSERT_EQ("ACK 2", DeliverRecord(process.Port(), "DMO", SampleRecord()));
@@ -148,7 +148,7 @@ TEST_F(ReceiverProgram, ListsWhatItHoldsAsATable) {
     EXPECT_FALSE(std::ifstream(scratch.Path("none.db")).good());
     // Another program's SQLite file is read, not changed.
     std::string other = scratch.Path("other.db");
-    WriteWholeFile(other, "");   // an empty file is a valid, empty SQLite database
+    WriteWholeFile(other, "");  // an empty file is a valid, empty SQLite database
     CommandResult notOurs = RunReceiverProgram({"export", "--db", other});
     EXPECT_EQ(1, notOurs.status);
     EXPECT_NE(std::string::npos, notOurs.err.find("not a registration database")) << notOurs.err;
@@ -160,13 +160,13 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     ASSERT_TRUE(process.Start(ServeArgs()));
     std::vector<std::vector<std::string>> sent;
     std::vector<std::string> a = SampleFields();
-    a[3] = "12 Harbour Road, Flat 4";        // comma
-    a[2] = "O'Neil \"Ned\"";                  // quotes
+    a[3] = "12 Harbour Road, Flat 4";  // comma
+    a[2] = "O'Neil \"Ned\"";           // quotes
     sent.push_back(a);
     std::vector<std::string> b = SampleFields("-b");
-    b[1] = "\"";                              // a lone quote
-    b[11] = ",";                              // a lone comma
-    b[4] = "Malm\xF6";                        // Windows-1252
+    b[1] = "\"";        // a lone quote
+    b[11] = ",";        // a lone comma
+    b[4] = "Malm\xF6";  // Windows-1252
     sent.push_back(b);
     sent.push_back(SampleFields("-c"));
     for (size_t i = 0; i < sent.size(); ++i) {
@@ -185,7 +185,7 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     EXPECT_EQ("product", rows[0][2]);
     EXPECT_EQ("peer", rows[0][3]);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        EXPECT_EQ(kRecordFields[i].name, rows[0][4 + i]);
+        EXPECT_EQ(RecordFields[i].name, rows[0][4 + i]);
     }
     // The disclosure answer after the fields: none came with these.
     EXPECT_EQ(std::vector<std::string>({"disclose to third parties", "disclosure source", "disclosure time"}),
@@ -226,7 +226,8 @@ TEST_F(ReceiverProgram, SetDisclosureRecordsTheMakersAnswerAndTheExportCarriesEa
     ASSERT_EQ("ACK 2", DeliverRecord(process.Port(), "DMO", JoinRecord(SampleFields("-card"))));
     EXPECT_EQ(0, process.Stop(SIGTERM));
 
-    CommandResult set = RunReceiverProgram({"set-disclosure", "--db", db, "--receipt", "2", "--answer", "no"});
+    CommandResult set =
+        RunReceiverProgram({"set-disclosure", "--db", db, "--receipt", "2", "--answer", "no"});
     ASSERT_EQ(0, set.status) << set.err;
     EXPECT_EQ("registration 2: disclose to third parties no\n", set.out);
     struct Refused {
@@ -305,8 +306,8 @@ TEST_F(ReceiverProgram, RefusesBadUsageAndAnAddressItCannotUse) {
     EXPECT_NE(std::string::npos, second.err.find("cannot listen on " + taken)) << second.err;
     EXPECT_EQ(0, first.Stop(SIGTERM));
 
-    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"backup", "--help"},
-                                          {"serve", "--db", db, "--help"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--help"}, {"backup", "--help"}, {"serve", "--db", db, "--help"}}) {
         CommandResult help = RunReceiverProgram(args);
         EXPECT_EQ(0, help.status) << args.back();
         EXPECT_NE(std::string::npos, help.out.find("tallyform-receiver serve"));
@@ -320,18 +321,21 @@ TEST_F(ReceiverProgram, PrintsAOneTimeLoginLinkForTheRunningConsole) {
     std::string error;
     ASSERT_TRUE(WritePasswordFile(pw, HashConsolePassword("console pass 1"), &error)) << error;
     std::vector<std::string> args = ServeArgs();
-    args.insert(args.end(), {"--console", "127.0.0.1:0", "--console-password-file", pw, "--port-file", ports});
+    args.insert(args.end(),
+                {"--console", "127.0.0.1:0", "--console-password-file", pw, "--port-file", ports});
     ReceiverProcess serve;
     ASSERT_TRUE(serve.Start(args));
     std::string consolePort;
     for (int i = 0; i < 100 && consolePort.empty(); ++i) {
         consolePort = ReadWholeFile(ports + ".console");
-        if (consolePort.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (consolePort.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_FALSE(consolePort.empty());
     consolePort = consolePort.substr(0, consolePort.find('\n'));
 
-    CommandResult noPort = RunReceiverProgram({"login-link", "--console", "127.0.0.1:0", "--console-password-file", pw});
+    CommandResult noPort =
+        RunReceiverProgram({"login-link", "--console", "127.0.0.1:0", "--console-password-file", pw});
     EXPECT_EQ(noPort.status, 1);
     EXPECT_NE(noPort.err.find("--port-file"), std::string::npos) << noPort.err;
 

@@ -56,7 +56,8 @@ std::string RecordMessage(const std::string& record) {
 class ReceiverService : public ::testing::Test {
 protected:
     std::vector<std::string> ServeArgs(std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", db, "--log", log, "--timeout", "5"};
+        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db",      db,
+                                         "--log",    log,           "--timeout", "5"};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
@@ -94,7 +95,7 @@ TEST_F(ReceiverService, HangupKeepsTheOldLogWhenItsNameCannotBeOpenedAgain) {
     ReceiverProcess process;
     ASSERT_TRUE(process.Start({"--listen", "127.0.0.1:0", "--db", db, "--log", inFolder}));
     std::string moved = scratch.Path("logs-moved");
-    ASSERT_EQ(0, std::rename(folder.c_str(), moved.c_str()));   // the name now leads nowhere
+    ASSERT_EQ(0, std::rename(folder.c_str(), moved.c_str()));  // the name now leads nowhere
 
     process.Signal(SIGHUP);
     std::string old = moved + "/receiver.log";
@@ -110,7 +111,8 @@ TEST_F(ReceiverService, TermLetsARecordOnItsWayFinishAndClosesIdleSessions) {
     std::string metricsLine = process.NextLine();
     const std::string prefix = "metrics on http://127.0.0.1:";
     ASSERT_EQ(0u, metricsLine.find(prefix)) << metricsLine;
-    httplib::Client http("127.0.0.1", static_cast<unsigned short>(std::atoi(metricsLine.c_str() + prefix.size())));
+    httplib::Client http("127.0.0.1",
+                         static_cast<unsigned short>(std::atoi(metricsLine.c_str() + prefix.size())));
     TfrpClient midRecord;
     TfrpClient loggedOn;
     TfrpClient silent;
@@ -122,14 +124,15 @@ TEST_F(ReceiverService, TermLetsARecordOnItsWayFinishAndClosesIdleSessions) {
     std::string message = RecordMessage(SampleRecord("-on-its-way"));
     size_t half = message.size() / 2;
     ASSERT_TRUE(midRecord.Send(message.substr(0, half)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the first half is in
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first half is in
 
     process.Signal(SIGTERM);
     EXPECT_TRUE(loggedOn.WaitClosed(2000)) << "an idle session was kept open";
     EXPECT_TRUE(silent.WaitClosed(2000)) << "a session before its log-on was kept open";
     TfrpClient late;
-    EXPECT_TRUE(!late.Connect(process.Port()) || late.WaitClosed(1000)) << "a new session was taken while stopping";
-    auto health = http.Get("/healthz");   // while the record is still on its way
+    EXPECT_TRUE(!late.Connect(process.Port()) || late.WaitClosed(1000))
+        << "a new session was taken while stopping";
+    auto health = http.Get("/healthz");  // while the record is still on its way
     ASSERT_TRUE(health);
     EXPECT_EQ(503, health->status);
     EXPECT_EQ("stopping\n", health->body);
@@ -160,7 +163,8 @@ TEST_F(ReceiverService, TermClosesARecordNotFinishedWithinTheGraceAndStoresNothi
 
     Clock::time_point asked = Clock::now();
     EXPECT_EQ(0, process.Stop(SIGTERM, 5000));
-    long took = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
+    long took = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count());
     EXPECT_GE(took, 400) << "the grace was not given";
     EXPECT_LT(took, 3000);
     EXPECT_TRUE(stuck.WaitClosed(1000));
@@ -217,7 +221,8 @@ TEST_F(ReceiverService, TellsTheServiceManagerWhenReadyAndWhenStopping) {
         ASSERT_TRUE(process.Start(ServeArgs()));
         std::string ready = manager.Next();
         EXPECT_EQ(0u, ready.find("READY=1\n")) << ready;
-        EXPECT_TRUE(Contains(ready, "STATUS=listening on 127.0.0.1:" + std::to_string(process.Port()))) << ready;
+        EXPECT_TRUE(Contains(ready, "STATUS=listening on 127.0.0.1:" + std::to_string(process.Port())))
+            << ready;
         // Ready means serving: a sender is answered at once.
         EXPECT_NE(0u, ReceiptOf(DeliverRecord(process.Port(), "DMO", SampleRecord())));
         process.Signal(SIGTERM);
@@ -256,9 +261,9 @@ TEST_F(ReceiverService, MetricsPageCountsSessionsRecordsAndErrorsWithoutALogin) 
 
     std::string record = SampleRecord("-counted");
     ASSERT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", record));
-    ASSERT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", record));   // a duplicate
+    ASSERT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", record));  // a duplicate
     {
-        TfrpClient spoiled;   // a bad checksum, then the record again
+        TfrpClient spoiled;  // a bad checksum, then the record again
         ASSERT_TRUE(spoiled.Connect(process.Port()));
         ASSERT_EQ("OK 1 tallyform-receiver", spoiled.LogOn("DMO"));
         ASSERT_EQ(0u, spoiled.SendRecordWithCrc(SampleRecord("-resent"), 1).find("ERR 411"));

@@ -54,7 +54,7 @@ TEST_F(ReceiverSession, StoresASoundRecordWithItsReceiptProductPeerAndTime) {
     EXPECT_TRUE(StartsWith(row.peer, "127.0.0.1:")) << row.peer;
     EXPECT_LE(before, row.received);
     EXPECT_GE(after, row.received);
-    ASSERT_EQ(20u, row.received.size());   // 2026-12-24T03:10:07Z
+    ASSERT_EQ(20u, row.received.size());  // 2026-12-24T03:10:07Z
     EXPECT_EQ('T', row.received[10]);
     EXPECT_EQ('Z', row.received[19]);
     EXPECT_EQ(record, row.record);
@@ -65,7 +65,7 @@ TEST_F(ReceiverSession, StoresASoundRecordWithItsReceiptProductPeerAndTime) {
 
 TEST_F(ReceiverSession, KeepsAnsiTextExactAndItsFieldsAsUtf8) {
     std::vector<std::string> fields = SampleFields();
-    fields[2] = "M\xFCller";          // ü in Windows-1252
+    fields[2] = "M\xFCller";  // ü in Windows-1252
     fields[4] = "Malm\xF6";
     std::string record = JoinRecord(fields);
     EXPECT_EQ("ACK 1", DeliverRecord(receiver.Port(), "DMO", record));
@@ -84,7 +84,7 @@ TEST_F(ReceiverSession, AsksAgainAfterABadChecksumAndStoresTheGoodResend) {
     EXPECT_TRUE(StartsWith(client.SendRecordWithCrc(record, RecordCrc(record) ^ 1), "ERR 411 "));
     EXPECT_TRUE(receiver.Rows().empty());
     std::string damaged = record;
-    damaged[5] = 'x';   // a byte changed on the line, the CRC of the original
+    damaged[5] = 'x';  // a byte changed on the line, the CRC of the original
     EXPECT_TRUE(StartsWith(client.SendRecordWithCrc(damaged, RecordCrc(record)), "ERR 411 "));
     EXPECT_EQ("ACK 1", client.SendRecord(record));
     EXPECT_EQ("BYE", client.Bye());
@@ -147,9 +147,8 @@ TEST_F(ReceiverSession, LogsWhatCameInALineItCannotRead) {
     EXPECT_EQ("ERR 400 cannot read the line", client.ReadLine());
     EXPECT_TRUE(client.WaitClosed());
     receiver.Stop();
-    EXPECT_NE(std::string::npos,
-              receiver.LogText().find("- refused ERR 400 cannot read the line: "
-                                      "\"GET /??x? HTTP/1.1 and a long tail of mo\"...\n"))
+    EXPECT_NE(std::string::npos, receiver.LogText().find("- refused ERR 400 cannot read the line: "
+                                                         "\"GET /??x? HTTP/1.1 and a long tail of mo\"...\n"))
         << receiver.LogText();
 }
 
@@ -179,8 +178,10 @@ TEST(ReceiverVersions, AnswersWithTheLowerOfBothHighestVersions) {
     struct {
         long sender;
         const char* answer;
-    } cases[] = {{9, "OK 5 tallyform-receiver"}, {5, "OK 5 tallyform-receiver"},
-                 {4, "OK 4 tallyform-receiver"}, {3, "OK 3 tallyform-receiver"}};
+    } cases[] = {{9, "OK 5 tallyform-receiver"},
+                 {5, "OK 5 tallyform-receiver"},
+                 {4, "OK 4 tallyform-receiver"},
+                 {3, "OK 3 tallyform-receiver"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(client.Connect(receiver.Port()));
         EXPECT_EQ(c.answer, client.LogOn("DMO", c.sender)) << c.sender;
@@ -211,21 +212,22 @@ TEST(ReceiverStorage, AnswersErr451WhenTheRecordCannotBeStored) {
     EXPECT_EQ("ERR 451 could not store the record, try later", client.SendRecord(SampleRecord()));
     EXPECT_TRUE(client.WaitClosed());
     receiver.Stop();
-    EXPECT_NE(std::string::npos, receiver.LogText().find("refused ERR 451 could not store the record: disk full"));
+    EXPECT_NE(std::string::npos,
+              receiver.LogText().find("refused ERR 451 could not store the record: disk full"));
 }
 
 // One bad session: what the sender sends, step by step, and the answer
 // each step must get; after the last the receiver closes the connection.
 struct Step {
     std::string send;
-    std::string answer;   // the answer line starts with this
+    std::string answer;  // the answer line starts with this
 };
 
 struct BadCase {
     const char* what;
     std::vector<Step> steps;
-    std::vector<std::string> products;   // the receiver's allow-list
-    long versionMin;                     // the receiver's oldest version served
+    std::vector<std::string> products;  // the receiver's allow-list
+    long versionMin;                    // the receiver's oldest version served
 };
 
 std::string Record35() {
@@ -265,25 +267,51 @@ std::vector<BadCase> BadCases() {
         {"35 fields", {logOn, {RecordMessage(Record35()), "ERR 412 35 fields, not 36"}}, {}, 1},
         {"37 fields", {logOn, {RecordMessage(Record37()), "ERR 412 37 fields, not 36"}}, {}, 1},
         {"no CR LF", {logOn, {RecordMessage(noLineEnd), "ERR 412 the record does not end in CR LF"}}, {}, 1},
-        {"LF only", {logOn, {RecordMessage(noLineEnd + "\n"), "ERR 412 the record does not end in CR LF"}}, {}, 1},
-        {"code field of two", {logOn, {RecordMessage(RecordWith(30, "12")),
-                                       "ERR 412 field 30 (code position 6) longer than one character"}}, {}, 1},
-        {"over-width field", {logOn, {RecordMessage(RecordWith(7, "123456789012")),
-                                      "ERR 412 field 7 (ZIP or postal code) longer than 11"}}, {}, 1},
-        {"empty product code", {logOn, {RecordMessage(RecordWith(1, "")), "ERR 412 field 1 (product code) is empty"}}, {}, 1},
-        {"line break inside a field", {logOn, {RecordMessage(RecordWith(4, "12 Harbour\r\nRoad")),
-                                               "ERR 412 field 4 (address) holds control byte 13"}}, {}, 1},
-        {"product code of another product", {{"TFRP 1 ABC\r\n", "OK 1 "}, {RecordMessage(SampleRecord()),
-                                              "ERR 413 product code does not end in ABC"}}, {}, 1},
+        {"LF only",
+         {logOn, {RecordMessage(noLineEnd + "\n"), "ERR 412 the record does not end in CR LF"}},
+         {},
+         1},
+        {"code field of two",
+         {logOn,
+          {RecordMessage(RecordWith(30, "12")),
+           "ERR 412 field 30 (code position 6) longer than one character"}},
+         {},
+         1},
+        {"over-width field",
+         {logOn,
+          {RecordMessage(RecordWith(7, "123456789012")),
+           "ERR 412 field 7 (ZIP or postal code) longer than 11"}},
+         {},
+         1},
+        {"empty product code",
+         {logOn, {RecordMessage(RecordWith(1, "")), "ERR 412 field 1 (product code) is empty"}},
+         {},
+         1},
+        {"line break inside a field",
+         {logOn,
+          {RecordMessage(RecordWith(4, "12 Harbour\r\nRoad")),
+           "ERR 412 field 4 (address) holds control byte 13"}},
+         {},
+         1},
+        {"product code of another product",
+         {{"TFRP 1 ABC\r\n", "OK 1 "},
+          {RecordMessage(SampleRecord()), "ERR 413 product code does not end in ABC"}},
+         {},
+         1},
         {"length 0", {logOn, {"RECORD 0 00000000\r\n", "ERR 410 "}}, {}, 1},
         {"length 4097", {logOn, {"RECORD 4097 00000000\r\n", "ERR 410 "}}, {}, 1},
         {"length of 20 digits", {logOn, {"RECORD 99999999999999999999 00000000\r\n", "ERR 410 "}}, {}, 1},
         {"length not a number", {logOn, {"RECORD twelve 00000000\r\n", "ERR 400 "}}, {}, 1},
         {"length negative", {logOn, {"RECORD -5 00000000\r\n", "ERR 400 "}}, {}, 1},
         {"checksum not hexadecimal", {logOn, {"RECORD 12 checksum\r\n", "ERR 400 "}}, {}, 1},
-        {"overlong line before log-on", {{std::string(200, 'A') + "\r\n", "ERR 400 line longer than 128 bytes"}}, {}, 1},
-        {"overlong line after log-on", {logOn, {"RECORD 12 " + std::string(5000, '0') + "\r\n",
-                                                "ERR 400 line longer than 128 bytes"}}, {}, 1},
+        {"overlong line before log-on",
+         {{std::string(200, 'A') + "\r\n", "ERR 400 line longer than 128 bytes"}},
+         {},
+         1},
+        {"overlong line after log-on",
+         {logOn, {"RECORD 12 " + std::string(5000, '0') + "\r\n", "ERR 400 line longer than 128 bytes"}},
+         {},
+         1},
         {"garbage text", {{"GET / HTTP/1.1\r\nHost: x\r\n\r\n", "ERR 400 cannot read the line"}}, {}, 1},
         {"binary bytes", {{binaryLine, "ERR 400 "}}, {}, 1},
         {"binary record with its checksum", {logOn, {RecordMessage(Binary(300, 11)), "ERR 412 "}}, {}, 1},
@@ -295,9 +323,14 @@ std::vector<BadCase> BadCases() {
         {"unknown product", {{"TFRP 1 XYZ\r\n", "ERR 401 product XYZ not served"}}, {"DMO", "ABC"}, 1},
         {"version too old", {{"TFRP 2 DMO\r\n", "ERR 402 version 2 not served"}}, {}, 3},
         {"DISCLOSE before TFRP", {{"DISCLOSE yes\r\n", "ERR 400 log on with TFRP first"}}, {}, 1},
-        {"DISCLOSE in a version 1 session", {logOn, {"DISCLOSE yes\r\n", "ERR 400 unknown command DISCLOSE"}},
-         {}, 1},
-        {"DISCLOSE with another answer", {logOn2, {"DISCLOSE maybe\r\n", "ERR 400 cannot read the line"}}, {}, 1},
+        {"DISCLOSE in a version 1 session",
+         {logOn, {"DISCLOSE yes\r\n", "ERR 400 unknown command DISCLOSE"}},
+         {},
+         1},
+        {"DISCLOSE with another answer",
+         {logOn2, {"DISCLOSE maybe\r\n", "ERR 400 cannot read the line"}},
+         {},
+         1},
         {"DISCLOSE in capitals", {logOn2, {"DISCLOSE YES\r\n", "ERR 400 cannot read the line"}}, {}, 1},
         {"DISCLOSE without an answer", {logOn2, {"DISCLOSE\r\n", "ERR 400 cannot read the line"}}, {}, 1},
         {"a receiver's OK", {logOn2, {"OK\r\n", "ERR 400 a receiver's answer"}}, {}, 1},
@@ -319,7 +352,7 @@ TEST(ReceiverRefuses, EachKindOfBadInputWithItsCodeAndStoresNothing) {
         TfrpClient client;
         ASSERT_TRUE(client.Connect(receiver.Port()));
         for (const Step& step : c.steps) {
-            client.Send(step.send);   // may fail once the receiver has closed
+            client.Send(step.send);  // may fail once the receiver has closed
             std::string answer = client.ReadLine();
             EXPECT_TRUE(StartsWith(answer, step.answer)) << "got '" << answer << "'";
         }
@@ -399,7 +432,7 @@ TEST(ReceiverDisclosure, StoresThePlayersAnswerWithEachRecordThatFollowsIt) {
             EXPECT_EQ(c.disclosure, rows[i].disclosure);
             EXPECT_EQ(c.source, rows[i].discloseSource);
             EXPECT_EQ(c.disclosure == DISCLOSURE_UNKNOWN ? "" : rows[i].received, rows[i].discloseAt);
-            EXPECT_EQ(records[i], rows[i].record);   // the bytes as sent
+            EXPECT_EQ(records[i], rows[i].record);  // the bytes as sent
         }
     }
 }

@@ -87,12 +87,21 @@ TEST(ReceiverSettings, AppliesEachSettingAndRefusesBadValues) {
     EXPECT_TRUE(ApplySetting(&s, "database", "/var/lib/x.db", &error));
     EXPECT_EQ("/var/lib/x.db", s.database);
 
-    const char* bad[][2] = {{"products", "TWO WORDS"}, {"products", "SIXTEEN-CHARS-ID"},
-                            {"timeout", "0"}, {"timeout", "-1"}, {"timeout", "soon"},
-                            {"timeout", "1e3"}, {"max-sessions", "0"}, {"threads", "65"},
-                            {"database", ""}, {"colour", "blue"}, {"listen", "0.0.0.0"},
-                            {"logon-timeout", "0"}, {"per-address-sessions", "-1"},
-                            {"per-address-sessions", "many"}, {"checksum-retries", "101"},
+    const char* bad[][2] = {{"products", "TWO WORDS"},
+                            {"products", "SIXTEEN-CHARS-ID"},
+                            {"timeout", "0"},
+                            {"timeout", "-1"},
+                            {"timeout", "soon"},
+                            {"timeout", "1e3"},
+                            {"max-sessions", "0"},
+                            {"threads", "65"},
+                            {"database", ""},
+                            {"colour", "blue"},
+                            {"listen", "0.0.0.0"},
+                            {"logon-timeout", "0"},
+                            {"per-address-sessions", "-1"},
+                            {"per-address-sessions", "many"},
+                            {"checksum-retries", "101"},
                             {"max-sessions", "100001"}};
     for (const auto& b : bad) {
         error.clear();
@@ -162,7 +171,7 @@ TEST(ReceiverSettings, TakesTheServiceSettings) {
         {"stop-grace", "2.5", true, 2500, false, "127.0.0.1", 0},
         {"stop-grace", "0", false, 5000, false, "127.0.0.1", 0},
         {"stop-grace", "later", false, 5000, false, "127.0.0.1", 0},
-        {"metrics", "9464", true, 5000, true, "127.0.0.1", 9464},   // a port alone: loopback
+        {"metrics", "9464", true, 5000, true, "127.0.0.1", 9464},  // a port alone: loopback
         {"metrics", "0.0.0.0:9464", true, 5000, true, "0.0.0.0", 9464},
         {"metrics", "[::1]:9100", true, 5000, true, "::1", 9100},
         {"metrics", "off", true, 5000, false, "127.0.0.1", 0},
@@ -187,7 +196,7 @@ TEST(SettingsFile, TakesACommentAfterAValue) {
     WriteWholeFile(path,
                    "timeout = 20      # seconds\n"
                    "log = /var/log/tallyform/receiver.log\t; appended\n"
-                   "database = regs#2.db\n"          // no space before '#': part of the name
+                   "database = regs#2.db\n"  // no space before '#': part of the name
                    "products = DMO # , ABC\n");
     ReceiverSettings s;
     std::string error;
@@ -253,8 +262,10 @@ TEST(ShippedSettingsFile, EveryOptionIsInTheHelpTheManualTheSettingsFileAndTheDo
         EXPECT_NE(std::string::npos, guide.find(option)) << option << " missing in docs/receiver.md";
         if (o.key != nullptr) {
             std::string key = o.key;
-            EXPECT_TRUE(std::regex_search(conf, std::regex("(^|\n)#?" + key + " = "))) << key << " missing in receiver.conf";
-            EXPECT_NE(std::string::npos, manual.find("[" + key + "]")) << key << " missing in the manual page";
+            EXPECT_TRUE(std::regex_search(conf, std::regex("(^|\n)#?" + key + " = ")))
+                << key << " missing in receiver.conf";
+            EXPECT_NE(std::string::npos, manual.find("[" + key + "]"))
+                << key << " missing in the manual page";
             std::string dummy;
             ReceiverSettings s;
             EXPECT_NE("unknown setting: " + key, (ApplySetting(&s, key, "", &dummy), dummy)) << key;

@@ -45,9 +45,9 @@ TEST(Cp1252, BecomesUtf8) {
         {"plain ASCII", "plain ASCII"},
         {"M\xFCller", "M\xC3\xBCller"},
         {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
-        {"\x80", "\xE2\x82\xAC"},             // euro sign
+        {"\x80", "\xE2\x82\xAC"},  // euro sign
         {"\x93quoted\x94", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
-        {"\x81", "\xC2\x81"},                 // unassigned: kept as its C1 code point
+        {"\x81", "\xC2\x81"},  // unassigned: kept as its C1 code point
         {"\xA0\xFF", "\xC2\xA0\xC3\xBF"},
         {"\x9F", "\xC5\xB8"},
     };

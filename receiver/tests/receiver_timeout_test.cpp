@@ -19,7 +19,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 class ReceiverTimeout : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(receiver.Start()); }   // timeout 1 s
+    void SetUp() override { ASSERT_TRUE(receiver.Start()); }  // timeout 1 s
 
     // A good sender is served at once while the slow ones wait.
     void ExpectOthersServed(const std::string& tag) {
@@ -87,9 +87,9 @@ TEST_F(ReceiverTimeout, ClosesAPeerThatStopsInTheMiddleOfARecordAndStoresNothing
     ASSERT_TRUE(client.Send(line + record.substr(0, 100)));
     ExpectOthersServed("-meanwhile");
     std::string answer = client.ReadLine(4000);
-    EXPECT_EQ("ERR 421 peer silent or too slow, 100 of " + std::to_string(record.size()) +
-                  " record bytes came",
-              answer);
+    EXPECT_EQ(
+        "ERR 421 peer silent or too slow, 100 of " + std::to_string(record.size()) + " record bytes came",
+        answer);
     EXPECT_TRUE(client.WaitClosed(2000));
     ASSERT_EQ(1u, receiver.Rows().size());
     EXPECT_NE(record, receiver.Rows()[0].record);

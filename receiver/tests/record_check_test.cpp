@@ -25,7 +25,7 @@ TEST(RecordFieldTable, NumbersNamesAndWidthsOfTheLine) {
     std::set<std::string> names;
     std::set<std::string> columns;
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        const RecordField& f = kRecordFields[i];
+        const RecordField& f = RecordFields[i];
         EXPECT_EQ(i + 1, f.number);
         EXPECT_TRUE(names.insert(f.name).second) << f.name;
         EXPECT_TRUE(columns.insert(f.column).second) << f.column;
@@ -35,14 +35,14 @@ TEST(RecordFieldTable, NumbersNamesAndWidthsOfTheLine) {
         EXPECT_EQ(i + 1 >= RECORD_CODE_FIRST ? 1 : f.width, f.width);
         EXPECT_GT(f.width, 0);
     }
-    EXPECT_STREQ("product code", kRecordFields[0].name);
-    EXPECT_EQ(12, kRecordFields[0].width);   // code prefix and product id
-    EXPECT_STREQ("ZIP or postal code", kRecordFields[6].name);
-    EXPECT_EQ(ZIP_BYTES - 1, kRecordFields[6].width);
-    EXPECT_STREQ("Windows version", kRecordFields[23].name);
-    EXPECT_EQ(VERSION_STRING_BYTES - 1, kRecordFields[23].width);
-    EXPECT_STREQ("memory", kRecordFields[17].name);
-    EXPECT_EQ(MEMORY_TEXT_BYTES - 1, kRecordFields[17].width);
+    EXPECT_STREQ("product code", RecordFields[0].name);
+    EXPECT_EQ(12, RecordFields[0].width);  // code prefix and product id
+    EXPECT_STREQ("ZIP or postal code", RecordFields[6].name);
+    EXPECT_EQ(ZIP_BYTES - 1, RecordFields[6].width);
+    EXPECT_STREQ("Windows version", RecordFields[23].name);
+    EXPECT_EQ(VERSION_STRING_BYTES - 1, RecordFields[23].width);
+    EXPECT_STREQ("memory", RecordFields[17].name);
+    EXPECT_EQ(MEMORY_TEXT_BYTES - 1, RecordFields[17].width);
     // The longest record the widths allow fits in one RECORD.
     EXPECT_LE(RecordLineMaxBytes(), static_cast<size_t>(TFRP_RECORD_MAX));
 }
@@ -53,7 +53,7 @@ TEST(RecordCheck, TakesASoundLine) {
     EXPECT_STREQ("", check.text);
     // Every field at its full width; bytes from 128 (ANSI letters) are text.
     std::vector<std::string> full;
-    for (const RecordField& f : kRecordFields) {
+    for (const RecordField& f : RecordFields) {
         full.push_back(std::string(static_cast<size_t>(f.width), f.number == 2 ? '\xE9' : 'W'));
     }
     std::string line = JoinRecord(full);
@@ -64,7 +64,7 @@ TEST(RecordCheck, TakesASoundLine) {
 TEST(RecordCheck, TakesTheLinesTheCardWritesWithAndWithoutTheHardware) {
     // The sender's record files for the sample registration, as its tests
     // hold them (tests/data/golden_record_line*.txt).
-    const char* lines[] = {kGoldenRecordLine, kGoldenRecordLineNoHardware};
+    const char* lines[] = {GoldenRecordLine, GoldenRecordLineNoHardware};
     for (const char* line : lines) {
         RecordCheck check = Check(line);
         EXPECT_EQ(RECORD_OK, check.fault) << check.text;
@@ -73,7 +73,7 @@ TEST(RecordCheck, TakesTheLinesTheCardWritesWithAndWithoutTheHardware) {
 }
 
 TEST(RecordCheck, RefusesEveryFieldOneByteOverItsWidth) {
-    for (const RecordField& f : kRecordFields) {
+    for (const RecordField& f : RecordFields) {
         std::vector<std::string> fields = SampleFields();
         fields[f.number - 1] = std::string(static_cast<size_t>(f.width) + 1, 'W');
         RecordCheck check = Check(JoinRecord(fields));
@@ -94,7 +94,7 @@ struct FaultCase {
     std::string line;
     int fault;
     int field;
-    const char* text;   // the explanation, or null to leave it unchecked
+    const char* text;  // the explanation, or null to leave it unchecked
 };
 
 std::string WithField(int number, const std::string& value) {
@@ -103,9 +103,7 @@ std::string WithField(int number, const std::string& value) {
     return JoinRecord(fields);
 }
 
-std::string Without(const std::string& line, size_t tail) {
-    return line.substr(0, line.size() - tail);
-}
+std::string Without(const std::string& line, size_t tail) { return line.substr(0, line.size() - tail); }
 
 TEST(RecordCheck, NamesTheFirstFault) {
     std::string good = SampleRecord();
@@ -122,14 +120,16 @@ TEST(RecordCheck, NamesTheFirstFault) {
         {"LF only", line36 + "\n", RECORD_NO_LINE_END, 0, nullptr},
         {"CR only", line36 + "\r", RECORD_NO_LINE_END, 0, nullptr},
         {"LF CR", line36 + "\n\r", RECORD_NO_LINE_END, 0, nullptr},
-        {"two lines", good + good, RECORD_CONTROL_BYTE, 36, "field 36 (code position 12) holds control byte 13"},
+        {"two lines", good + good, RECORD_CONTROL_BYTE, 36,
+         "field 36 (code position 12) holds control byte 13"},
         {"CR inside a field", WithField(4, "12 Harbour\rRoad"), RECORD_CONTROL_BYTE, 4,
          "field 4 (address) holds control byte 13"},
         {"NUL inside a field", WithField(2, std::string("An\0na", 5)), RECORD_CONTROL_BYTE, 2, nullptr},
         {"DEL inside a field", WithField(5, "Spring\x7f"), RECORD_CONTROL_BYTE, 5, nullptr},
         {"control byte beyond field 36", JoinRecord(f37).substr(0, JoinRecord(f37).size() - 3) + "\x01\r\n",
          RECORD_CONTROL_BYTE, 0, "field 37 holds control byte 1"},
-        {"empty product code", WithField(1, ""), RECORD_NO_PRODUCT_CODE, 1, "field 1 (product code) is empty"},
+        {"empty product code", WithField(1, ""), RECORD_NO_PRODUCT_CODE, 1,
+         "field 1 (product code) is empty"},
         {"product code too long", WithField(1, "TF1234567DMOX"), RECORD_FIELD_TOO_LONG, 1,
          "field 1 (product code) longer than 12"},
         {"code field of 2", WithField(27, "42"), RECORD_CODE_NOT_ONE, 27,
@@ -178,12 +178,12 @@ TEST(RecordSplit, GivesEachFieldItsBytes) {
 }
 
 TEST(RecordProductCode, MustEndInTheLoggedOnIdentifier) {
-    std::string line = SampleRecord();   // product code TF1DMO
+    std::string line = SampleRecord();  // product code TF1DMO
     struct {
         const char* id;
         int ends;
-    } cases[] = {{"DMO", 1}, {"1DMO", 1}, {"TF1DMO", 1}, {"MO", 1}, {"DM", 0}, {"dmo", 0},
-                 {"XTF1DMO", 0}, {"", 0}, {"ABC", 0}};
+    } cases[] = {{"DMO", 1}, {"1DMO", 1},    {"TF1DMO", 1}, {"MO", 1}, {"DM", 0},
+                 {"dmo", 0}, {"XTF1DMO", 0}, {"", 0},       {"ABC", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.ends, RecordProductCodeEndsWith(line.data(), line.size(), c.id)) << c.id;
     }

@@ -41,7 +41,7 @@ protected:
     }
 
     const StoreDialect& Dialect() const {
-        return GetParam() == ENGINE_POSTGRES ? kPostgresDialect : kSqliteDialect;
+        return GetParam() == ENGINE_POSTGRES ? PostgresDialect : SqliteDialect;
     }
 
     std::unique_ptr<RegistrationStore> Open() {
@@ -84,7 +84,7 @@ protected:
         std::string insert = "INSERT INTO registrations (received, product, peer, record" + FieldColumns() +
                              ") VALUES ('2026-01-02T03:04:05Z', 'DMO', '127.0.0.1:1', 'old-line'";
         for (const std::string& v : SampleFields("-old")) {
-            insert += ", '" + v + "'";   // the sample holds no quote
+            insert += ", '" + v + "'";  // the sample holds no quote
         }
         sql += insert + "); ";
         for (int from = 1; from < version; ++from) {
@@ -105,10 +105,14 @@ protected:
     static std::vector<StoredRegistration> All(RegistrationStore& store, uint32_t from = 0) {
         std::vector<StoredRegistration> rows;
         std::string error;
-        EXPECT_TRUE(store.List(from, [&rows](const StoredRegistration& r) {
-            rows.push_back(r);
-            return true;
-        }, &error)) << error;
+        EXPECT_TRUE(store.List(
+            from,
+            [&rows](const StoredRegistration& r) {
+                rows.push_back(r);
+                return true;
+            },
+            &error))
+            << error;
         return rows;
     }
 
@@ -147,7 +151,7 @@ TEST_P(StoreContract, KeepsEachRecordOnceAndReadsItBackExactly) {
     EXPECT_EQ("127.0.0.1:4000", r.peer);
     // The repeat changed nothing, its answer included.
     EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
-    EXPECT_EQ(kDiscloseSourcePlayer, r.discloseSource);
+    EXPECT_EQ(DiscloseSourcePlayer, r.discloseSource);
     EXPECT_EQ("2026-12-24T00:00:01Z", r.discloseAt);
     EXPECT_EQ(DISCLOSURE_UNKNOWN, rows[1].disclosure);
     EXPECT_EQ("", rows[1].discloseSource);
@@ -221,7 +225,7 @@ TEST_P(StoreContract, TheMakersChangesAreAuditedAndADeletedReceiptIsNeverUsedAga
     StoredRegistration r;
     ASSERT_TRUE(store->Get(ra, &r, &found, &error)) << error;
     EXPECT_EQ(DISCLOSURE_YES, r.disclosure);
-    EXPECT_EQ(kDiscloseSourceMaker, r.discloseSource);
+    EXPECT_EQ(DiscloseSourceMaker, r.discloseSource);
 
     ASSERT_TRUE(store->Delete(rb, "cli", "2026-12-30T00:00:00Z", &found, &error)) << error;
     EXPECT_TRUE(found);
@@ -269,10 +273,14 @@ TEST_P(StoreContract, FindsByFilterNewestFirstWithTheTotalOfAllPages) {
     std::vector<uint32_t> receipts;
     uint64_t total = 0;
     std::string error;
-    ASSERT_TRUE(store->Find(f, [&receipts](const StoredRegistration& r) {
-        receipts.push_back(r.receipt);
-        return true;
-    }, &total, &error)) << error;
+    ASSERT_TRUE(store->Find(
+        f,
+        [&receipts](const StoredRegistration& r) {
+            receipts.push_back(r.receipt);
+            return true;
+        },
+        &total, &error))
+        << error;
     EXPECT_EQ(2u, total);
     EXPECT_EQ(std::vector<uint32_t>{3}, receipts);
 }
@@ -311,6 +319,7 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& engine) {
     return engine.param == ENGINE_POSTGRES ? "Postgres" : "Sqlite";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StoreContract, ::testing::Values(ENGINE_SQLITE, ENGINE_POSTGRES), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, StoreContract, ::testing::Values(ENGINE_SQLITE, ENGINE_POSTGRES),
+                         EngineName);
 
 }  // namespace

@@ -9,9 +9,7 @@
 
 namespace {
 
-int Parse(const std::string& line, TfrpMessage* m) {
-    return TfrpParseLine(line.data(), line.size(), m);
-}
+int Parse(const std::string& line, TfrpMessage* m) { return TfrpParseLine(line.data(), line.size(), m); }
 
 TEST(TfrpCrc, MatchesTheCommonCheckValues) {
     EXPECT_EQ(0xCBF43926u, TfrpCrc32(0, "123456789", 9));
@@ -85,7 +83,7 @@ TEST(TfrpParse, ReadsEveryMessageBack) {
     ASSERT_EQ(TFRP_MSG_HELLO, Parse("TFRP 12 DMO\r\n", &m));
     EXPECT_EQ(12, m.version);
     EXPECT_STREQ("DMO", m.word);
-    ASSERT_EQ(TFRP_MSG_HELLO, Parse("TFRP 1 ABCDEFGHIJKLMNO", &m));   // 15 characters, no CR LF
+    ASSERT_EQ(TFRP_MSG_HELLO, Parse("TFRP 1 ABCDEFGHIJKLMNO", &m));  // 15 characters, no CR LF
     EXPECT_STREQ("ABCDEFGHIJKLMNO", m.word);
     ASSERT_EQ(TFRP_MSG_OK, Parse("OK 1 tallyform-receiver\r\n", &m));
     EXPECT_STREQ("tallyform-receiver", m.word);
@@ -104,13 +102,43 @@ TEST(TfrpParse, ReadsEveryMessageBack) {
 
 TEST(TfrpParse, RefusesAnythingElse) {
     const char* bad[] = {
-        "", "TFRP", "TFRP 1", "TFRP 1 DMO extra", "TFRP 0 DMO", "TFRP 1000 DMO", "TFRP 01 DMO",
-        "TFRP -1 DMO", "TFRP x DMO", "TFRP 1 ABCDEFGHIJKLMNOP", "TFRP  1 DMO", " TFRP 1 DMO",
-        "TFRP 1 DMO ", "tfrp 1 DMO", "TFRP 1 D\tMO", "HELLO 1 DMO", "RECORD 0 00000000",
-        "RECORD 4097 00000000", "RECORD 12 0000000", "RECORD 12 000000000", "RECORD 12 0000000G",
-        "RECORD 12 0000ABCD", "RECORD 12", "RECORD x 00000000", "RECORD 12 00000000 1",
-        "ACK 0", "ACK 4294967296", "ACK", "ERR", "ERR 40", "ERR 4000", "ERR 099 x", "ERRX 400",
-        "BYE now", "BYE\r", "OK 1", "OK 1 a-receiver-name-of-thirty-two-chars",
+        "",
+        "TFRP",
+        "TFRP 1",
+        "TFRP 1 DMO extra",
+        "TFRP 0 DMO",
+        "TFRP 1000 DMO",
+        "TFRP 01 DMO",
+        "TFRP -1 DMO",
+        "TFRP x DMO",
+        "TFRP 1 ABCDEFGHIJKLMNOP",
+        "TFRP  1 DMO",
+        " TFRP 1 DMO",
+        "TFRP 1 DMO ",
+        "tfrp 1 DMO",
+        "TFRP 1 D\tMO",
+        "HELLO 1 DMO",
+        "RECORD 0 00000000",
+        "RECORD 4097 00000000",
+        "RECORD 12 0000000",
+        "RECORD 12 000000000",
+        "RECORD 12 0000000G",
+        "RECORD 12 0000ABCD",
+        "RECORD 12",
+        "RECORD x 00000000",
+        "RECORD 12 00000000 1",
+        "ACK 0",
+        "ACK 4294967296",
+        "ACK",
+        "ERR",
+        "ERR 40",
+        "ERR 4000",
+        "ERR 099 x",
+        "ERRX 400",
+        "BYE now",
+        "BYE\r",
+        "OK 1",
+        "OK 1 a-receiver-name-of-thirty-two-chars",
     };
     for (const char* line : bad) {
         TfrpMessage m;
@@ -170,7 +198,7 @@ TEST(TfrpDisclose, ComposesAndParsesTheAnswerAndNothingElse) {
     EXPECT_EQ(0u, TfrpComposeDisclose(out, sizeof out, -1));
     EXPECT_EQ(4u, TfrpComposeAccepted(out, sizeof out));
     EXPECT_STREQ("OK\r\n", out);
-    EXPECT_EQ(0u, TfrpComposeDisclose(out, 14, TFRP_DISCLOSE_YES));   // one byte short
+    EXPECT_EQ(0u, TfrpComposeDisclose(out, 14, TFRP_DISCLOSE_YES));  // one byte short
     EXPECT_EQ(14u, TfrpComposeDisclose(out, 15, TFRP_DISCLOSE_YES));
 }
 
@@ -201,7 +229,7 @@ TEST(TfrpLineReader, EndsALineAtCrLf) {
     EXPECT_EQ(TFRP_LINE_DONE, FeedAll(&reader, "TFRP 1 DMO\r\n"));
     EXPECT_EQ(std::string("TFRP 1 DMO"), std::string(reader.line, reader.used));
     TfrpLineReset(&reader);
-    EXPECT_EQ(TFRP_LINE_MORE, FeedAll(&reader, "BYE\n"));   // a bare line feed ends nothing
+    EXPECT_EQ(TFRP_LINE_MORE, FeedAll(&reader, "BYE\n"));  // a bare line feed ends nothing
     TfrpLineReset(&reader);
     EXPECT_EQ(TFRP_LINE_DONE, FeedAll(&reader, "A\rB\r\n"));
     EXPECT_EQ(std::string("A\rB"), std::string(reader.line, reader.used));
@@ -220,12 +248,12 @@ TEST(TfrpLineReader, ReportsAnOverlongLineOnceAndRecovers) {
     TfrpLineReset(&reader);
     int tooLong = 0;
     FeedAll(&reader, std::string(TFRP_LINE_MAX - 1, 'y'), &tooLong);
-    EXPECT_EQ(0, tooLong);   // 127 bytes could still be 126 and a CR
+    EXPECT_EQ(0, tooLong);  // 127 bytes could still be 126 and a CR
     EXPECT_EQ(TFRP_LINE_TOO_LONG, TfrpLineFeed(&reader, 'y'));
     FeedAll(&reader, std::string(1000, 'z') + "\r", &tooLong);
     EXPECT_EQ(0, tooLong);
     EXPECT_LE(reader.used, static_cast<size_t>(TFRP_LINE_MAX));
-    EXPECT_EQ(TFRP_LINE_MORE, TfrpLineFeed(&reader, '\n'));   // the overlong line ends here
+    EXPECT_EQ(TFRP_LINE_MORE, TfrpLineFeed(&reader, '\n'));  // the overlong line ends here
     EXPECT_EQ(TFRP_LINE_DONE, FeedAll(&reader, "BYE\r\n"));
     EXPECT_EQ(std::string("BYE"), std::string(reader.line, reader.used));
 

@@ -14,7 +14,7 @@ TEST(WebSettings, ReadsEachSettingOrSaysWhatIsWrong) {
         const char* name;
         const char* value;
         bool ok;
-        const char* error;   // a word of the reason when refused
+        const char* error;  // a word of the reason when refused
     };
     const Case cases[] = {
         {"https", "0.0.0.0:443", true, ""},

@@ -9,7 +9,6 @@ void ResetCounters(RegCounters* counters);
 void IncrementCounter(unsigned short* counter);
 
 
-
 // The counters' names, in the order of the block. Kept in the module's
 // constant data; nothing shows or writes them.
 extern const char* const CounterNames[3];

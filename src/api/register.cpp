@@ -43,8 +43,8 @@ static void RegisterWithCounters(HWND hostWindow, LONG suppressBypassCount, LONG
     }
 }
 
-static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
-                         RegCounters* counters, LONG* registered) {
+static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRun, RegCounters* counters,
+                         LONG* registered) {
     if (!IsWindow(hostWindow) || !IsWindowOfThisThread(hostWindow)) {
         return -1;
     }
@@ -78,9 +78,8 @@ static LONG RegisterOnce(HWND hostWindow, LONG suppressBypassCount, LONG countRu
     return 0;
 }
 
-extern "C" LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassCount,
-                                           LONG countRun, LONG reserved,
-                                           RegCounters* counters, LONG* registered) {
+extern "C" LONG __cdecl Tallyform_Register(HWND hostWindow, LONG suppressBypassCount, LONG countRun,
+                                           LONG reserved, RegCounters* counters, LONG* registered) {
     (void)reserved;
     // registrationOpen is taken with an interlocked exchange, so that
     // neither a call from the host's own window procedures (a timer inside a

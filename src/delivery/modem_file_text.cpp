@@ -21,17 +21,14 @@ struct LineValue {
     uint16_t width;    // of the record field, terminator included
 };
 
-#define LINE_VALUE(member, line, part, hardware)                                                         \
-    {static_cast<uint8_t>(line), static_cast<uint8_t>(part), hardware,                                   \
+#define LINE_VALUE(member, line, part, hardware)                       \
+    {static_cast<uint8_t>(line), static_cast<uint8_t>(part), hardware, \
      static_cast<uint16_t>(offsetof(RegRecord, member)), static_cast<uint16_t>(sizeof(RegRecord::member))},
 #define HARDWARE_VALUE(member, width, line, part, ...) LINE_VALUE(member, line, part, 1)
 #define USER_VALUE(member, width, line, part, ...) LINE_VALUE(member, line, part, 0)
 
-constexpr LineValue LineValues[] = {
-    RECORD_HARDWARE_FIELDS(HARDWARE_VALUE)
-    RECORD_USER_FIELDS(USER_VALUE)
-    RECORD_PRODUCT_FIELDS(USER_VALUE)
-};
+constexpr LineValue LineValues[] = {RECORD_HARDWARE_FIELDS(HARDWARE_VALUE) RECORD_USER_FIELDS(USER_VALUE)
+                                        RECORD_PRODUCT_FIELDS(USER_VALUE)};
 
 #undef LINE_VALUE
 #undef HARDWARE_VALUE
@@ -40,8 +37,18 @@ constexpr LineValue LineValues[] = {
 // The first field of each piece, and one past the last piece's last field.
 // Piece 9 ends with the last text field, whatever its number; piece 10 holds
 // the code's first two characters, piece 11 the other ten.
-constexpr uint8_t PieceFirstField[MODEM_PIECE_COUNT + 1] = {
-    1, 4, 9, 11, 12, 13, 15, 18, 21, RECORD_LINE_CODE_FIRST, RECORD_LINE_CODE_FIRST + 2, MODEM_FIELD_COUNT + 1};
+constexpr uint8_t PieceFirstField[MODEM_PIECE_COUNT + 1] = {1,
+                                                            4,
+                                                            9,
+                                                            11,
+                                                            12,
+                                                            13,
+                                                            15,
+                                                            18,
+                                                            21,
+                                                            RECORD_LINE_CODE_FIRST,
+                                                            RECORD_LINE_CODE_FIRST + 2,
+                                                            MODEM_FIELD_COUNT + 1};
 
 constexpr int LineValuesFit() {
     for (const LineValue& value : LineValues) {
@@ -93,11 +100,11 @@ enum {
 // One row of the line, in line order: a value of a text field, or one
 // character of the code.
 struct LineRow {
-    uint8_t piece;   // 1 to MODEM_PIECE_COUNT, in order
-    uint8_t part;    // LinePart
-    uint16_t offset; // of the record field, or the code position (0-based)
-    uint16_t width;  // of the record field, terminator included
-    uint8_t end;     // LINE_TAB, LINE_JOINED or LINE_LAST
+    uint8_t piece;    // 1 to MODEM_PIECE_COUNT, in order
+    uint8_t part;     // LinePart
+    uint16_t offset;  // of the record field, or the code position (0-based)
+    uint16_t width;   // of the record field, terminator included
+    uint8_t end;      // LINE_TAB, LINE_JOINED or LINE_LAST
 };
 
 constexpr int CountSentValues() {
@@ -133,10 +140,10 @@ constexpr LineRowTable MakeLineRows() {
             for (int part = 0; part <= 1; ++part) {
                 for (const LineValue& value : LineValues) {
                     if (value.line == number && value.part == part) {
-                        table.rows[n++] = LineRow{static_cast<uint8_t>(piece),
-                                                  static_cast<uint8_t>(value.hardware ? LINE_HARDWARE_VALUE
-                                                                                      : LINE_VALUE),
-                                                  value.offset, value.width, LINE_JOINED};
+                        table.rows[n++] =
+                            LineRow{static_cast<uint8_t>(piece),
+                                    static_cast<uint8_t>(value.hardware ? LINE_HARDWARE_VALUE : LINE_VALUE),
+                                    value.offset, value.width, LINE_JOINED};
                     }
                 }
             }

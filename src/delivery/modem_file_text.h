@@ -24,7 +24,6 @@ extern const char ModemLineEnd[];  // "\r\n"
 // becomes a space, so that the line keeps exactly 36 fields. The hardware
 // values of pieces 8 and 9 are empty when hardwareIncluded is 0. A piece
 // number outside 1 to 11 gives an empty text.
-int FormatModemPiece(const RegRecord* record, const char* cardCode, int piece, char* buffer,
-                     size_t capacity);
+int FormatModemPiece(const RegRecord* record, const char* cardCode, int piece, char* buffer, size_t capacity);
 
 #endif

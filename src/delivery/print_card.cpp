@@ -27,7 +27,8 @@ static int PrintCardSteps(const RegRecord* record, int* stage) {
     }
     char text[CARD_BLOCK_BYTES];
     for (int block = 1; block <= CARD_BLOCK_COUNT; ++block) {
-        int length = FormatCardBlock(record, cardCode, date, discloseToThirdParties, block, text, sizeof text);
+        int length =
+            FormatCardBlock(record, cardCode, date, discloseToThirdParties, block, text, sizeof text);
         if (!WriteWorkText(file, text, length)) {
             // The file stays as far as it was written, and is not printed.
             CloseHandle(file);
@@ -54,6 +55,4 @@ int PrintRegistrationStage(RegRecord* record, int* failedStage) {
     return result;
 }
 
-int PrintRegistration(RegRecord* record) {
-    return PrintRegistrationStage(record, NULL);
-}
+int PrintRegistration(RegRecord* record) { return PrintRegistrationStage(record, NULL); }

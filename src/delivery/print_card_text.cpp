@@ -55,9 +55,7 @@ static int LeadingNumber(const char* text, size_t length, int* hasDigits) {
     return number;
 }
 
-static int IsPlaceSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
-}
+static int IsPlaceSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 void PurchasePlaceText(const char* purchasePlace, size_t width, char* text, size_t capacity) {
     BoundedText out;
@@ -152,27 +150,27 @@ namespace {
 
 // What a row of the card puts down.
 enum CardPart {
-    CARD_TEXT,           // text, as it stands
-    CARD_VALUE,          // the record field, cleaned of line breaks
-    CARD_MAKER_CAPITALS, // the maker's capitals form, or makerName in capitals
-    CARD_DATE,           // today's date
-    CARD_LABEL,          // the label, right-aligned, and ": " (values follow on the line)
-    CARD_LINE,           // a labelled line of the record field
-    CARD_HARDWARE_LINE,  // the same, its value empty when the hardware is not included
-    CARD_SOUND_LINE,     // a labelled line of the sound card's name, empty the same way
-    CARD_CHOICE_LINE,    // a labelled line of a two-digit choice: first for 1, second for 2
-    CARD_PLACE_LINE,     // a labelled line of the purchase places' names
-    CARD_CODE,           // the code's twelve characters, one by one
-    CARD_DISCLOSE_LINE   // a labelled line of the disclosure answer: first yes, second no
+    CARD_TEXT,            // text, as it stands
+    CARD_VALUE,           // the record field, cleaned of line breaks
+    CARD_MAKER_CAPITALS,  // the maker's capitals form, or makerName in capitals
+    CARD_DATE,            // today's date
+    CARD_LABEL,           // the label, right-aligned, and ": " (values follow on the line)
+    CARD_LINE,            // a labelled line of the record field
+    CARD_HARDWARE_LINE,   // the same, its value empty when the hardware is not included
+    CARD_SOUND_LINE,      // a labelled line of the sound card's name, empty the same way
+    CARD_CHOICE_LINE,     // a labelled line of a two-digit choice: first for 1, second for 2
+    CARD_PLACE_LINE,      // a labelled line of the purchase places' names
+    CARD_CODE,            // the code's twelve characters, one by one
+    CARD_DISCLOSE_LINE    // a labelled line of the disclosure answer: first yes, second no
 };
 
 struct CardRow {
-    uint8_t block;       // 1 to CARD_BLOCK_COUNT, in order
-    uint8_t part;        // CardPart
-    const char* text;    // the text or the label
-    uint16_t offset;     // of the record field
-    uint16_t width;      // of the record field, terminator included
-    const char* first;   // texts of a choice or of the answer
+    uint8_t block;      // 1 to CARD_BLOCK_COUNT, in order
+    uint8_t part;       // CardPart
+    const char* text;   // the text or the label
+    uint16_t offset;    // of the record field
+    uint16_t width;     // of the record field, terminator included
+    const char* first;  // texts of a choice or of the answer
     const char* second;
 };
 
@@ -187,15 +185,12 @@ struct CardLabels {
 };
 
 #define CARD_LABEL_OF(member, width, line, part, lineName, column, cardLabel, ...) cardLabel,
-constexpr CardLabels Labels = {
-    RECORD_HARDWARE_FIELDS(CARD_LABEL_OF)
-    RECORD_USER_FIELDS(CARD_LABEL_OF)
-    RECORD_PRODUCT_FIELDS(CARD_LABEL_OF)
-};
+constexpr CardLabels Labels = {RECORD_HARDWARE_FIELDS(CARD_LABEL_OF) RECORD_USER_FIELDS(CARD_LABEL_OF)
+                                   RECORD_PRODUCT_FIELDS(CARD_LABEL_OF)};
 #undef CARD_LABEL_OF
 
-#define AT(field) static_cast<uint16_t>(offsetof(RegRecord, field)), \
-                  static_cast<uint16_t>(sizeof(RegRecord::field))
+#define AT(field) \
+    static_cast<uint16_t>(offsetof(RegRecord, field)), static_cast<uint16_t>(sizeof(RegRecord::field))
 // A labelled line of a record field: its label and the field.
 #define LABELLED(field) Labels.field, AT(field)
 #define NO_FIELD 0, 0
@@ -278,52 +273,52 @@ void AppendCardRow(BoundedText* out, const CardRow& row, const RegRecord* record
                    const char* dateText, int disclose) {
     const char* field = reinterpret_cast<const char*>(record) + row.offset;
     switch (row.part) {
-    case CARD_TEXT:
-        TextAppend(out, row.text);
-        break;
-    case CARD_VALUE:
-        AppendCleanValue(out, field, row.width, CardLineBreakers);
-        break;
-    case CARD_MAKER_CAPITALS: {
-        char capitals[MAKER_NAME_BYTES];
-        RecordMakerCapitals(record, capitals);
-        AppendCleanValue(out, capitals, sizeof capitals, CardLineBreakers);
-        break;
-    }
-    case CARD_DATE:
-        AppendCleanValue(out, dateText, CARD_DATE_BYTES, CardLineBreakers);
-        break;
-    case CARD_LABEL:
-        AppendLabel(out, row.text);
-        break;
-    case CARD_LINE:
-        AppendValueLine(out, row.text, field, row.width);
-        break;
-    case CARD_HARDWARE_LINE:
-        AppendValueLine(out, row.text, field, record->hardwareIncluded ? row.width : 0);
-        break;
-    case CARD_SOUND_LINE:
-        AppendTextLine(out, row.text, record->hardwareIncluded ? SoundCardName(field, row.width) : "");
-        break;
-    case CARD_CHOICE_LINE:
-        AppendTextLine(out, row.text, ChoiceText(field, row.first, row.second));
-        break;
-    case CARD_PLACE_LINE: {
-        char place[PURCHASE_PLACE_TEXT_BYTES];
-        PurchasePlaceText(field, row.width, place, sizeof place);
-        AppendTextLine(out, row.text, place);
-        break;
-    }
-    case CARD_CODE:
-        for (int i = 0; i < CONFIG_CODE_CHARS; ++i) {
-            TextAppendChar(out, cardCode[i]);
+        case CARD_TEXT:
+            TextAppend(out, row.text);
+            break;
+        case CARD_VALUE:
+            AppendCleanValue(out, field, row.width, CardLineBreakers);
+            break;
+        case CARD_MAKER_CAPITALS: {
+            char capitals[MAKER_NAME_BYTES];
+            RecordMakerCapitals(record, capitals);
+            AppendCleanValue(out, capitals, sizeof capitals, CardLineBreakers);
+            break;
         }
-        break;
-    case CARD_DISCLOSE_LINE:
-        AppendTextLine(out, row.text, disclose ? row.first : row.second);
-        break;
-    default:
-        break;
+        case CARD_DATE:
+            AppendCleanValue(out, dateText, CARD_DATE_BYTES, CardLineBreakers);
+            break;
+        case CARD_LABEL:
+            AppendLabel(out, row.text);
+            break;
+        case CARD_LINE:
+            AppendValueLine(out, row.text, field, row.width);
+            break;
+        case CARD_HARDWARE_LINE:
+            AppendValueLine(out, row.text, field, record->hardwareIncluded ? row.width : 0);
+            break;
+        case CARD_SOUND_LINE:
+            AppendTextLine(out, row.text, record->hardwareIncluded ? SoundCardName(field, row.width) : "");
+            break;
+        case CARD_CHOICE_LINE:
+            AppendTextLine(out, row.text, ChoiceText(field, row.first, row.second));
+            break;
+        case CARD_PLACE_LINE: {
+            char place[PURCHASE_PLACE_TEXT_BYTES];
+            PurchasePlaceText(field, row.width, place, sizeof place);
+            AppendTextLine(out, row.text, place);
+            break;
+        }
+        case CARD_CODE:
+            for (int i = 0; i < CONFIG_CODE_CHARS; ++i) {
+                TextAppendChar(out, cardCode[i]);
+            }
+            break;
+        case CARD_DISCLOSE_LINE:
+            AppendTextLine(out, row.text, disclose ? row.first : row.second);
+            break;
+        default:
+            break;
     }
 }
 

@@ -18,44 +18,44 @@
 INT_PTR CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
     switch (message) {
-    case WM_INITDIALOG:
-        SetFocus(GetDlgItem(window, IDCANCEL));
-        CenterOnDesktop(window);
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        // Enter on the focused Cancel arrives as IDOK: the focus was set
-        // directly, not by the dialog manager, so Cancel is not the button
-        // Enter presses (PressedCommand makes it so).
-        if (PressedCommand(window, LOWORD(wParam), 1) == IDCANCEL) {
-            // Passed to the library at its next progress call. The button
-            // is disabled so that one transmission asks to cancel once; a
-            // command 2 that still arrives once it is disabled (Escape in a
-            // loop that calls IsDialogMessage, a click sent to the button)
-            // changes nothing.
-            HWND cancel = GetDlgItem(window, IDCANCEL);
-            if (cancel == NULL || IsWindowEnabled(cancel)) {
-                cancelRequested = 1;
-                EnableWindow(cancel, FALSE);
+        case WM_INITDIALOG:
+            SetFocus(GetDlgItem(window, IDCANCEL));
+            CenterOnDesktop(window);
+            return FALSE;  // the focus is set
+        case WM_COMMAND:
+            // Enter on the focused Cancel arrives as IDOK: the focus was set
+            // directly, not by the dialog manager, so Cancel is not the button
+            // Enter presses (PressedCommand makes it so).
+            if (PressedCommand(window, LOWORD(wParam), 1) == IDCANCEL) {
+                // Passed to the library at its next progress call. The button
+                // is disabled so that one transmission asks to cancel once; a
+                // command 2 that still arrives once it is disabled (Escape in a
+                // loop that calls IsDialogMessage, a click sent to the button)
+                // changes nothing.
+                HWND cancel = GetDlgItem(window, IDCANCEL);
+                if (cancel == NULL || IsWindowEnabled(cancel)) {
+                    cancelRequested = 1;
+                    EnableWindow(cancel, FALSE);
+                }
+                return TRUE;
             }
+            return FALSE;
+        case WM_CLOSE:
+            // Closing yields ID_REGISTER_LATER like every screen, but nobody
+            // waits for the result of this modeless window: it only goes away,
+            // and the transmission goes on, not cancelled. Handled here so that
+            // the dialog manager does not turn the close into a Cancel.
+            DestroyWindow(window);
             return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        // Closing yields ID_REGISTER_LATER like every screen, but nobody
-        // waits for the result of this modeless window: it only goes away,
-        // and the transmission goes on, not cancelled. Handled here so that
-        // the dialog manager does not turn the close into a Cancel.
-        DestroyWindow(window);
-        return TRUE;
-    case WM_NCDESTROY:
-        // From here on progress texts go nowhere and TransmitRegistration
-        // has no window left to destroy.
-        if (statusWindow == window) {
-            statusWindow = NULL;
-        }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_NCDESTROY:
+            // From here on progress texts go nowhere and TransmitRegistration
+            // has no window left to destroy.
+            if (statusWindow == window) {
+                statusWindow = NULL;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -94,18 +94,18 @@ LONG TransmitRegistration(HWND owner, RegRecord* record) {
     }
 
     // Without a status window the transmission runs all the same.
-    statusWindow = CreateScreen(owner, record, DLG_STATUS, StatusWindowProc, reinterpret_cast<LPARAM>(record));
+    statusWindow =
+        CreateScreen(owner, record, DLG_STATUS, StatusWindowProc, reinterpret_cast<LPARAM>(record));
     TalyPrepareSend(DOVIRIR_PREPARE_SEND_MODE);
     cancelRequested = 0;
 
     // The answer holds for the one call that follows.
     PassDisclosureAnswer();
-    const LONG result = TalySendFile(moduleInstance, owner, SendProgress, DOVIRIR_SEND_CONNECT_ATTEMPTS,
-                                     record->modemFilePath, record->dialString, record->productId,
-                                     DOVIRIR_SEND_PAUSE_SECONDS, DOVIRIR_SEND_CONNECT_SECONDS,
-                                     DOVIRIR_SEND_PROTOCOL_VERSION, DOVIRIR_SEND_LINE_SPEED,
-                                     DOVIRIR_SEND_RECORD_ATTEMPTS, DOVIRIR_SEND_MAX_RECORD_BYTES,
-                                     DOVIRIR_SEND_OPTIONS);
+    const LONG result =
+        TalySendFile(moduleInstance, owner, SendProgress, DOVIRIR_SEND_CONNECT_ATTEMPTS,
+                     record->modemFilePath, record->dialString, record->productId, DOVIRIR_SEND_PAUSE_SECONDS,
+                     DOVIRIR_SEND_CONNECT_SECONDS, DOVIRIR_SEND_PROTOCOL_VERSION, DOVIRIR_SEND_LINE_SPEED,
+                     DOVIRIR_SEND_RECORD_ATTEMPTS, DOVIRIR_SEND_MAX_RECORD_BYTES, DOVIRIR_SEND_OPTIONS);
 
     // The owner first, so that activation returns to it when the status
     // window goes, as when a modal screen ends.

@@ -70,8 +70,8 @@ INT_PTR CALLBACK ScreenStartProc(HWND screen, UINT message, WPARAM wParam, LPARA
 int RunScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC procedure,
               LPARAM creationParameter) {
     ScreenStart start = {procedure, creationParameter, templateId, record};
-    INT_PTR result = DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(templateId),
-                                     owner, ScreenStartProc, reinterpret_cast<LPARAM>(&start));
+    INT_PTR result = DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(templateId), owner, ScreenStartProc,
+                                     reinterpret_cast<LPARAM>(&start));
     return static_cast<int>(result);
 }
 
@@ -80,8 +80,8 @@ HWND CreateScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC p
     // The dialog is initialised before CreateDialogParamA returns, so the
     // start may live here.
     ScreenStart start = {procedure, creationParameter, templateId, record};
-    return CreateDialogParamA(moduleInstance, MAKEINTRESOURCEA(templateId), owner,
-                              ScreenStartProc, reinterpret_cast<LPARAM>(&start));
+    return CreateDialogParamA(moduleInstance, MAKEINTRESOURCEA(templateId), owner, ScreenStartProc,
+                              reinterpret_cast<LPARAM>(&start));
 }
 
 static int IsEnding(const ScreenDesc* desc, int command) {
@@ -93,46 +93,46 @@ static int IsEnding(const ScreenDesc* desc, int command) {
     return 0;
 }
 
-INT_PTR RunScreenProc(const ScreenDesc* desc, HWND screen, UINT message, WPARAM wParam,
-                      LPARAM lParam) {
+INT_PTR RunScreenProc(const ScreenDesc* desc, HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        if (desc->keepsRecord) {
-            KeepRecord(screen, lParam);
-        }
-        if (desc->productTextId != 0) {
-            CompleteProductText(screen, desc->productTextId, reinterpret_cast<const RegRecord*>(lParam));
-        }
-        if (desc->checkedId != 0) {
-            CheckDlgButton(screen, desc->checkedId, BST_CHECKED);
-        }
-        if (desc->initialise != NULL) {
-            desc->initialise(screen, lParam);
-        }
-        if (desc->focusId == 0) {
-            CenterOnDesktop(screen);
-            return TRUE;  // the dialog manager focuses the first tab stop
-        }
-        // Through the dialog manager, so that a focused push button is also
-        // the one Enter presses.
-        SendMessageA(screen, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(screen, desc->focusId)), TRUE);
-        CenterOnDesktop(screen);
-        return FALSE;  // the focus is set
-    case WM_COMMAND: {
-        const int command = PressedCommand(screen, LOWORD(wParam), 0);
-        if (IsEnding(desc, command)) {
-            if (desc->ending != NULL) {
-                desc->ending(screen, command);
+        case WM_INITDIALOG:
+            if (desc->keepsRecord) {
+                KeepRecord(screen, lParam);
             }
-            EndDialog(screen, command);
-            return TRUE;
+            if (desc->productTextId != 0) {
+                CompleteProductText(screen, desc->productTextId, reinterpret_cast<const RegRecord*>(lParam));
+            }
+            if (desc->checkedId != 0) {
+                CheckDlgButton(screen, desc->checkedId, BST_CHECKED);
+            }
+            if (desc->initialise != NULL) {
+                desc->initialise(screen, lParam);
+            }
+            if (desc->focusId == 0) {
+                CenterOnDesktop(screen);
+                return TRUE;  // the dialog manager focuses the first tab stop
+            }
+            // Through the dialog manager, so that a focused push button is also
+            // the one Enter presses.
+            SendMessageA(screen, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(screen, desc->focusId)),
+                         TRUE);
+            CenterOnDesktop(screen);
+            return FALSE;  // the focus is set
+        case WM_COMMAND: {
+            const int command = PressedCommand(screen, LOWORD(wParam), 0);
+            if (IsEnding(desc, command)) {
+                if (desc->ending != NULL) {
+                    desc->ending(screen, command);
+                }
+                EndDialog(screen, command);
+                return TRUE;
+            }
+            return FALSE;
         }
-        return FALSE;
-    }
-    case WM_CLOSE:
-        EndDialog(screen, desc->closeResult);
-        return TRUE;
-    default:
-        return FALSE;
+        case WM_CLOSE:
+            EndDialog(screen, desc->closeResult);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }

@@ -43,12 +43,12 @@ HWND CreateScreen(HWND owner, const RegRecord* record, int templateId, DLGPROC p
 // standard 1 (Enter) and 2 (Escape) included, leaves it open.
 enum { SCREEN_MAX_ENDINGS = 3 };
 struct ScreenDesc {
-    int keepsRecord;                    // record kept in the user data slot
-    int productTextId;                  // static whose "%1" becomes productName, or 0
-    int checkedId;                      // radio button checked on opening, or 0
-    int focusId;                        // initial focus, or 0 for the first tab stop
-    int endings[SCREEN_MAX_ENDINGS];    // commands that end the screen; 0 marks no entry
-    int closeResult;                    // result of a close request
+    int keepsRecord;                  // record kept in the user data slot
+    int productTextId;                // static whose "%1" becomes productName, or 0
+    int checkedId;                    // radio button checked on opening, or 0
+    int focusId;                      // initial focus, or 0 for the first tab stop
+    int endings[SCREEN_MAX_ENDINGS];  // commands that end the screen; 0 marks no entry
+    int closeResult;                  // result of a close request
     // Called after the texts and check marks are set (may be null).
     void (*initialise)(HWND screen, LPARAM creationParameter);
     // Called for an ending command just before the screen ends (may be null).
@@ -57,7 +57,6 @@ struct ScreenDesc {
 
 // The dialog procedure of a described screen; each screen's own procedure
 // hands its messages here with its description.
-INT_PTR RunScreenProc(const ScreenDesc* desc, HWND screen, UINT message, WPARAM wParam,
-                      LPARAM lParam);
+INT_PTR RunScreenProc(const ScreenDesc* desc, HWND screen, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -55,9 +55,7 @@ enum {
 
 // A template's control identifiers are 16-bit: IDC_STATIC may come back as
 // 0xFFFF.
-int IsUnnamed(int controlId) {
-    return controlId == IDC_STATIC || controlId == 0xFFFF;
-}
+int IsUnnamed(int controlId) { return controlId == IDC_STATIC || controlId == 0xFFFF; }
 
 // Edit fields show the user's own entries, never a text of the product.
 int TakesProductText(HWND control) {
@@ -91,7 +89,8 @@ int LoadMakerWords(const RegRecord* record, MakerWords* words) {
 void PutMakerInto(HWND window, const MakerWords* words) {
     char text[SCREEN_TEXT_CHARS + 1] = {0};
     GetWindowTextA(window, text, sizeof text);
-    if (ReplaceMakerWords(text, sizeof text, words->name, words->newName, words->capitals, words->newCapitals)) {
+    if (ReplaceMakerWords(text, sizeof text, words->name, words->newName, words->capitals,
+                          words->newCapitals)) {
         SetWindowTextA(window, text);
     }
 }
@@ -152,7 +151,8 @@ void PrepareScreenTexts(HWND screen, int templateId, const RegRecord* record) {
     }
     PutHostText(screen, section, "Title", path);
     int unnamed = 0;
-    for (HWND control = GetWindow(screen, GW_CHILD); control != NULL; control = GetWindow(control, GW_HWNDNEXT)) {
+    for (HWND control = GetWindow(screen, GW_CHILD); control != NULL;
+         control = GetWindow(control, GW_HWNDNEXT)) {
         const int id = GetDlgCtrlID(control);
         const int controlId = IsUnnamed(id) ? -1 : id;
         if (controlId < 0) {

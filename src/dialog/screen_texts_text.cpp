@@ -24,8 +24,8 @@ int WordAt(const char* text, size_t at, const char* word, size_t length) {
 
 }  // namespace
 
-int ReplaceMakerWords(char* text, size_t capacity, const char* name, const char* newName, const char* capitals,
-                      const char* newCapitals) {
+int ReplaceMakerWords(char* text, size_t capacity, const char* name, const char* newName,
+                      const char* capitals, const char* newCapitals) {
     if (capacity == 0) {
         return 0;
     }

@@ -16,8 +16,8 @@ enum { SCREEN_TEXT_CHARS = 255 };
 // not). An empty name or capitals is not looked for. Returns 1 with the
 // text replaced, or 0 with the text unchanged when the result would not fit
 // in capacity bytes.
-int ReplaceMakerWords(char* text, size_t capacity, const char* name, const char* newName, const char* capitals,
-                      const char* newCapitals);
+int ReplaceMakerWords(char* text, size_t capacity, const char* name, const char* newName,
+                      const char* capitals, const char* newCapitals);
 
 // A value of product.ini as a screen shows it: the two characters "\n"
 // become a line break, everything else stays. Returns 1, or 0 when the

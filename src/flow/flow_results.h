@@ -16,9 +16,7 @@ enum class ScreenResult : long {
     RegisterLater = ID_REGISTER_LATER
 };
 
-inline ScreenResult ScreenAnswer(long result) {
-    return static_cast<ScreenResult>(result);
-}
+inline ScreenResult ScreenAnswer(long result) { return static_cast<ScreenResult>(result); }
 
 enum class DeliveryResult { Delivered, NotDelivered };
 

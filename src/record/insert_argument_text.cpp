@@ -2,8 +2,7 @@
 
 #include <string.h>
 
-int InsertArgument(unsigned short argumentNumber, char* text, const char* argument,
-                   unsigned short capacity) {
+int InsertArgument(unsigned short argumentNumber, char* text, const char* argument, unsigned short capacity) {
     size_t length = strlen(text);
     if (length > capacity) {
         return 0;

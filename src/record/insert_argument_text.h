@@ -10,8 +10,7 @@
 // a replacement would make it longer (the replacements made so far stay).
 // The scan goes on after each inserted argument, so an argument that itself
 // holds the placeholder is inserted verbatim, once.
-int InsertArgument(unsigned short argumentNumber, char* text, const char* argument,
-                   unsigned short capacity);
+int InsertArgument(unsigned short argumentNumber, char* text, const char* argument, unsigned short capacity);
 
 // Nonzero when text holds the placeholder of argumentNumber. Says nothing
 // about whether a path was completed: a completed path may hold "%1" from a

@@ -6,13 +6,13 @@
 #include "text/path_text.h"
 
 const ProductInfo DefaultProductInfo = {
-    "BRW",                    // Product ID
-    "NA",                     // Product Name
-    "%1REG.INI",              // Reg File
-    "(555) 555-0147",         // Fax Num
-    "8005550123",             // Reg Num: dialled after the optional prefix and "1"
-    "P.O. Box 5550",          // Address1
-    "Fairhaven, OR 97555",    // Address2
+    "BRW",                  // Product ID
+    "NA",                   // Product Name
+    "%1REG.INI",            // Reg File
+    "(555) 555-0147",       // Fax Num
+    "8005550123",           // Reg Num: dialled after the optional prefix and "1"
+    "P.O. Box 5550",        // Address1
+    "Fairhaven, OR 97555",  // Address2
 };
 
 static const char ProductSection[] = "Product Info";

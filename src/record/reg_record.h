@@ -34,8 +34,6 @@ struct RegRecord {
 enum { CONFIG_POS_GENDER = 1, CONFIG_POS_EXTRA = 2, CONFIG_POS_HARDWARE_INCLUDED = 11 };
 
 // Character of the configuration code at a 1-based position.
-inline char& ConfigCodeAt(RegRecord* record, int position) {
-    return record->configCode[position - 1];
-}
+inline char& ConfigCodeAt(RegRecord* record, int position) { return record->configCode[position - 1]; }
 
 #endif

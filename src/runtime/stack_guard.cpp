@@ -41,8 +41,7 @@ uintptr_t NewGuard() {
         LARGE_INTEGER counter;
         QueryPerformanceCounter(&counter);
         guard = static_cast<uintptr_t>(counter.LowPart ^ counter.HighPart) ^ GetTickCount() ^
-                (GetCurrentProcessId() << 16) ^ GetCurrentThreadId() ^
-                reinterpret_cast<uintptr_t>(&counter);
+                (GetCurrentProcessId() << 16) ^ GetCurrentThreadId() ^ reinterpret_cast<uintptr_t>(&counter);
     }
     return guard != 0 ? guard : 0xBB40E64Eu;
 }

@@ -27,7 +27,8 @@ int ComposeDialString(const char* prefix, int dialOne, const char* regNumber, ch
 
     size_t prefixLength = wanted;
     if (prefixLength > 0) {
-        const size_t prefixRoom = room > tail + PREFIX_SEPARATOR_CHARS ? room - tail - PREFIX_SEPARATOR_CHARS : 0;
+        const size_t prefixRoom =
+            room > tail + PREFIX_SEPARATOR_CHARS ? room - tail - PREFIX_SEPARATOR_CHARS : 0;
         if (prefixLength > prefixRoom) {
             prefixLength = prefixRoom;
         }

@@ -9,9 +9,9 @@
 // multiple-choice button whose value is appended to the field;
 // FIELD_MULTIPLE_CHOICE is the value to write for one.
 enum {
-    FIELD_TEXT = 1,             // edit control bound to a text field
-    FIELD_CHOICE = 2,           // button whose value replaces the field when checked
-    FIELD_MULTIPLE_CHOICE = 3   // button whose value is appended when checked
+    FIELD_TEXT = 1,            // edit control bound to a text field
+    FIELD_CHOICE = 2,          // button whose value replaces the field when checked
+    FIELD_MULTIPLE_CHOICE = 3  // button whose value is appended when checked
 };
 
 // Input filter classes of text rows.

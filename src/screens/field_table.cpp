@@ -31,7 +31,8 @@ void LimitItem(HWND form, int controlId, size_t limit) {
 // procedures of other libraries on the field, below or above, stay in
 // their chain.
 void InstallFilter(RegRecord* record, HWND control) {
-    SetWindowSubclass(control, FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(record));
+    SetWindowSubclass(control, FieldInputFilter, FIELD_FILTER_SUBCLASS_ID,
+                      reinterpret_cast<DWORD_PTR>(record));
 }
 
 void LoadText(RegRecord* record, HWND control, const FieldDesc* row) {
@@ -66,7 +67,8 @@ void LoadPurchaseDate(HWND form, const RegRecord* record) {
     static const struct {
         int controlId;
         size_t position;
-    } dateBoxes[] = {{IDC_MONTH, PURCHASE_MONTH_AT}, {IDC_DAY, PURCHASE_DAY_AT}, {IDC_YEAR, PURCHASE_YEAR_AT}};
+    } dateBoxes[] = {
+        {IDC_MONTH, PURCHASE_MONTH_AT}, {IDC_DAY, PURCHASE_DAY_AT}, {IDC_YEAR, PURCHASE_YEAR_AT}};
     for (const auto& box : dateBoxes) {
         HWND control = GetDlgItem(form, box.controlId);
         if (control != NULL) {

@@ -89,7 +89,8 @@ const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
 // The required-information template has no control 101; that row is skipped
 // there.
 const FieldDesc RequiredFieldTable[REQUIRED_FIELD_ROWS + 1] = {
-    Text.internetAddress, Text.firstName, Text.lastName, Text.address, Text.city, Text.state, Text.zip, EndRow,
+    Text.internetAddress, Text.firstName, Text.lastName, Text.address, Text.city,
+    Text.state,           Text.zip,       EndRow,
 };
 
 const FieldDesc* FindFieldRow(const FieldDesc* table, int controlId) {
@@ -190,8 +191,7 @@ void StoreChoice(char* field, size_t capacity, int kind, int choiceValue) {
     }
 }
 
-void ComposePurchaseDate(const char* month, const char* day, const char* year, char* date,
-                         size_t capacity) {
+void ComposePurchaseDate(const char* month, const char* day, const char* year, char* date, size_t capacity) {
     char monthPart[DATE_BOX_CHARS + 1];
     char dayPart[DATE_BOX_CHARS + 1];
     char yearPart[DATE_BOX_CHARS + 1];

@@ -54,8 +54,7 @@ enum { DATE_BOX_CHARS = 2 };
 // Writes month, "/", day, "/", year into date (capacity bytes). Of each box
 // text the first two characters count: none gives "00", one character c
 // gives "0c", two are taken as they are.
-void ComposePurchaseDate(const char* month, const char* day, const char* year, char* date,
-                         size_t capacity);
+void ComposePurchaseDate(const char* month, const char* day, const char* year, char* date, size_t capacity);
 
 // The text a date box shows for the two characters of date at position:
 // both, or only the second when the first is '0'. Characters past the end of

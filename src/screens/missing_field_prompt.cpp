@@ -10,8 +10,8 @@
 namespace {
 
 enum {
-    LABEL_CAPACITY = 255,    // at most 254 characters of the label
-    MESSAGE_CAPACITY = 256   // characters of the completed message
+    LABEL_CAPACITY = 255,   // at most 254 characters of the label
+    MESSAGE_CAPACITY = 256  // characters of the completed message
 };
 
 }  // namespace

@@ -47,27 +47,27 @@ void Confirm(HWND form) {
 
 INT_PTR CALLBACK RequiredFormProc(HWND form, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        KeepRecord(form, lParam);
-        LoadFormFields(form, RequiredFieldTable);
-        SetFocus(FirstFieldToFill(form));
-        CenterOnDesktop(form);
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        switch (PressedCommand(form, LOWORD(wParam), 1)) {
-        case IDOK:
-            // Enter in a field (no push button has the focus): next field.
-            MoveToNextField(form, GetKeyState(VK_SHIFT) < 0);
-            return TRUE;
-        case ID_REGISTER_NOW:
-            Confirm(form);
-            return TRUE;
+        case WM_INITDIALOG:
+            KeepRecord(form, lParam);
+            LoadFormFields(form, RequiredFieldTable);
+            SetFocus(FirstFieldToFill(form));
+            CenterOnDesktop(form);
+            return FALSE;  // the focus is set
+        case WM_COMMAND:
+            switch (PressedCommand(form, LOWORD(wParam), 1)) {
+                case IDOK:
+                    // Enter in a field (no push button has the focus): next field.
+                    MoveToNextField(form, GetKeyState(VK_SHIFT) < 0);
+                    return TRUE;
+                case ID_REGISTER_NOW:
+                    Confirm(form);
+                    return TRUE;
+                default:
+                    // IDCANCEL included: Escape and the close request do nothing.
+                    return FALSE;
+            }
         default:
-            // IDCANCEL included: Escape and the close request do nothing.
             return FALSE;
-        }
-    default:
-        return FALSE;
     }
 }
 

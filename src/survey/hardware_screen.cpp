@@ -89,25 +89,25 @@ void ConfirmHardware(HWND screen) {
 
 INT_PTR CALLBACK HardwareProc(HWND screen, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        InitHardware(screen, lParam);
-        // OK is the screen's one tab stop in its template, but checking the
-        // include and disclosure answers makes those radio buttons tab stops
-        // too, ahead of OK; so OK gets the focus explicitly.
-        SetFocus(GetDlgItem(screen, IDOK));
-        return FALSE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            ConfirmHardware(screen);
-            EndDialog(screen, IDOK);
+        case WM_INITDIALOG:
+            InitHardware(screen, lParam);
+            // OK is the screen's one tab stop in its template, but checking the
+            // include and disclosure answers makes those radio buttons tab stops
+            // too, ahead of OK; so OK gets the focus explicitly.
+            SetFocus(GetDlgItem(screen, IDOK));
+            return FALSE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                ConfirmHardware(screen);
+                EndDialog(screen, IDOK);
+                return TRUE;
+            }
+            return FALSE;  // Cancel (Escape) and every other command: the screen stays open
+        case WM_CLOSE:
+            EndDialog(screen, ID_REGISTER_LATER);
             return TRUE;
-        }
-        return FALSE;  // Cancel (Escape) and every other command: the screen stays open
-    case WM_CLOSE:
-        EndDialog(screen, ID_REGISTER_LATER);
-        return TRUE;
-    default:
-        return FALSE;
+        default:
+            return FALSE;
     }
 }
 

@@ -13,8 +13,7 @@ namespace {
 // drives past it is not followed any further, so the survey always ends.
 enum { SURVEY_MAX_DRIVES = 32 };
 
-void FormatDeviceCount(RegRecord* record, LONG selector, char* text, size_t capacity,
-                       int codePosition) {
+void FormatDeviceCount(RegRecord* record, LONG selector, char* text, size_t capacity, int codePosition) {
     const LONG count = TalyDeviceCount(selector);
     BoundedText out;
     TextStart(&out, text, capacity);
@@ -29,8 +28,8 @@ void SurveyHardware(RegRecord* record) {
     const uint32_t cpuType = static_cast<uint32_t>(TalyCpuType());
     ApplyHwEntry(record, FindHwEntry(CpuTypeTable, cpuType), record->cpuName, sizeof record->cpuName,
                  CONFIG_POS_CPU);
-    ApplyHwEntry(record, FindHwEntry(CoprocessorTable, cpuType), record->fpuName,
-                 sizeof record->fpuName, CONFIG_POS_FPU);
+    ApplyHwEntry(record, FindHwEntry(CoprocessorTable, cpuType), record->fpuName, sizeof record->fpuName,
+                 CONFIG_POS_FPU);
 
     const LONG memory1 = TalyMemoryKb(DOVIRIR_MEMORY_CONVENTIONAL);
     const LONG memory2 = TalyMemoryKb(DOVIRIR_MEMORY_REST);
@@ -38,8 +37,8 @@ void SurveyHardware(RegRecord* record) {
                      static_cast<int32_t>(memory2));
 
     const uint32_t videoType = static_cast<uint32_t>(TalyVideoType());
-    ApplyHwEntry(record, FindHwEntry(VideoTypeTable, videoType), record->videoName,
-                 sizeof record->videoName, CONFIG_POS_VIDEO);
+    ApplyHwEntry(record, FindHwEntry(VideoTypeTable, videoType), record->videoName, sizeof record->videoName,
+                 CONFIG_POS_VIDEO);
 
     // Drives: counters and lists start empty, then every drive is handled
     // in the order the library names them.
@@ -60,14 +59,14 @@ void SurveyHardware(RegRecord* record) {
         drive = TalyNextDrive(drive);
     }
 
-    FormatDeviceCount(record, DOVIRIR_DEVICES_SERIAL, record->deviceCount2Text, sizeof record->deviceCount2Text,
-                      CONFIG_POS_DEVICE_COUNT2);
-    FormatDeviceCount(record, DOVIRIR_DEVICES_PARALLEL, record->deviceCount1Text, sizeof record->deviceCount1Text,
-                      CONFIG_POS_DEVICE_COUNT1);
+    FormatDeviceCount(record, DOVIRIR_DEVICES_SERIAL, record->deviceCount2Text,
+                      sizeof record->deviceCount2Text, CONFIG_POS_DEVICE_COUNT2);
+    FormatDeviceCount(record, DOVIRIR_DEVICES_PARALLEL, record->deviceCount1Text,
+                      sizeof record->deviceCount1Text, CONFIG_POS_DEVICE_COUNT1);
 
     const uint32_t mouseType = static_cast<uint32_t>(TalyMouseType());
-    ApplyHwEntry(record, FindHwEntry(MouseTypeTable, mouseType), record->mouseName,
-                 sizeof record->mouseName, CONFIG_POS_MOUSE);
+    ApplyHwEntry(record, FindHwEntry(MouseTypeTable, mouseType), record->mouseName, sizeof record->mouseName,
+                 CONFIG_POS_MOUSE);
 
     // The library is told how many characters fit; the texts are terminated
     // at the end of their fields all the same.

@@ -6,12 +6,8 @@
 #include "text/append_text.h"
 
 const HwLookupEntry CpuTypeTable[] = {
-    {0x02, "Unknown", '0'},
-    {0x10, "80286", '1'},
-    {0x20, "80386", '2'},
-    {0x40, "80486", '3'},
-    {0x80, "80586", '4'},
-    {0, "Unknown", '0'},
+    {0x02, "Unknown", '0'}, {0x10, "80286", '1'}, {0x20, "80386", '2'},
+    {0x40, "80486", '3'},   {0x80, "80586", '4'}, {0, "Unknown", '0'},
 };
 
 const HwLookupEntry CoprocessorTable[] = {
@@ -20,16 +16,11 @@ const HwLookupEntry CoprocessorTable[] = {
 };
 
 const HwLookupEntry VideoTypeTable[] = {
-    {0x001, "Unknown", '0'},
-    {0x002, "None", '0'},
-    {0x004, "CGA", '3'},
-    {0x008, "Monochrome CGA", '1'},
-    {0x010, "EGA", '4'},
-    {0x020, "VGA", '6'},
-    {0x040, "Hercules", '2'},
-    {0x080, "PGC", '5'},
-    {0x100, "Monochrome", '0'},
-    {0, "Unknown", '0'},
+    {0x001, "Unknown", '0'},    {0x002, "None", '0'},
+    {0x004, "CGA", '3'},        {0x008, "Monochrome CGA", '1'},
+    {0x010, "EGA", '4'},        {0x020, "VGA", '6'},
+    {0x040, "Hercules", '2'},   {0x080, "PGC", '5'},
+    {0x100, "Monochrome", '0'}, {0, "Unknown", '0'},
 };
 
 const HwLookupEntry FloppyKindTable[] = {
@@ -41,14 +32,8 @@ const HwLookupEntry FloppyKindTable[] = {
 };
 
 const HwLookupEntry MouseTypeTable[] = {
-    {0x01, "None", '2'},
-    {0x02, "Present", '1'},
-    {0x04, "Serial", '4'},
-    {0x08, "Bus", '3'},
-    {0x10, "InPort", '5'},
-    {0x20, "PS/2", '6'},
-    {0x40, "HP", '7'},
-    {0, "None", '2'},
+    {0x01, "None", '2'},   {0x02, "Present", '1'}, {0x04, "Serial", '4'}, {0x08, "Bus", '3'},
+    {0x10, "InPort", '5'}, {0x20, "PS/2", '6'},    {0x40, "HP", '7'},     {0, "None", '2'},
 };
 
 namespace {
@@ -123,8 +108,7 @@ char DriveLetter(int32_t driveNumber) {
     return static_cast<char>(static_cast<unsigned char>('A' + static_cast<uint32_t>(driveNumber)));
 }
 
-void SurveyDrive(RegRecord* record, int32_t driveNumber, int32_t type, int32_t detail,
-                 int* hardDiskCount) {
+void SurveyDrive(RegRecord* record, int32_t driveNumber, int32_t type, int32_t detail, int* hardDiskCount) {
     const char letter = DriveLetter(driveNumber);
     char entry[DRIVE_ENTRY_BYTES] = {0};
     // Every entry starts with the letter and a space.

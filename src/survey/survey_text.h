@@ -53,7 +53,7 @@ enum {
     CD_LIST_LIMIT = 42,
     HARD_DISK_LIST_LIMIT = 46,
     OTHER_DRIVE_LIST_LIMIT = 46,
-    HARD_DISKS_WITH_SIZE = 3   // later hard disks are listed by letter alone
+    HARD_DISKS_WITH_SIZE = 3  // later hard disks are listed by letter alone
 };
 
 // Appends entry to the terminated list in a buffer of capacity bytes, with
@@ -78,8 +78,7 @@ char DriveLetter(int32_t driveNumber);
 // Handles one enumerated drive: appends its entry to the list of its kind
 // and raises the counter of its kind. hardDiskCount counts the hard disks
 // seen so far in this enumeration; the caller sets it to 0 first.
-void SurveyDrive(RegRecord* record, int32_t driveNumber, int32_t type, int32_t detail,
-                 int* hardDiskCount);
+void SurveyDrive(RegRecord* record, int32_t driveNumber, int32_t type, int32_t detail, int* hardDiskCount);
 
 // Writes the sum of the two memory figures as "<kilobytes> KB". A sum outside
 // the library's 32-bit number range is shown as the nearest value inside it.

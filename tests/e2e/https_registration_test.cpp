@@ -49,9 +49,8 @@ protected:
         settingsFile = SettingsFileBeside(NULL);
         const std::string url =
             "https://127.0.0.1:" + std::to_string(fixture.TlsPort()) + "/v1/registrations";
-        ASSERT_TRUE(WriteWholeFile(settingsFile,
-                                   HttpsSettings(url, 10, "Certificate Pin = sha256//" +
-                                                              fixture.Pin() + "\r\n")));
+        ASSERT_TRUE(WriteWholeFile(
+            settingsFile, HttpsSettings(url, 10, "Certificate Pin = sha256//" + fixture.Pin() + "\r\n")));
     }
 
     void TearDown() override {

@@ -54,15 +54,19 @@ protected:
         // The receiver's own certificate for 127.0.0.1, its key for its
         // owner only, and a second key that no server has.
         const std::string f = Quoted(folder);
-        ASSERT_TRUE(RunShell(
-            "cd " + f +
-            " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes"
-            " -keyout receiver.key -out receiver.crt -days 2 -subj /CN=127.0.0.1"
-            " -addext subjectAltName=IP:127.0.0.1 2>/dev/null && chmod 600 receiver.key"
-            " && openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out other.key"
-            " && " + PinCommand("openssl x509 -in receiver.crt -pubkey -noout") + " > pin.tmp"
-            " && " + PinCommand("openssl pkey -in other.key -pubout") + " > other-pin.tmp"
-            " && mv other-pin.tmp other-pin && mv pin.tmp pin"));
+        ASSERT_TRUE(
+            RunShell("cd " + f +
+                     " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes"
+                     " -keyout receiver.key -out receiver.crt -days 2 -subj /CN=127.0.0.1"
+                     " -addext subjectAltName=IP:127.0.0.1 2>/dev/null && chmod 600 receiver.key"
+                     " && openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out other.key"
+                     " && " +
+                     PinCommand("openssl x509 -in receiver.crt -pubkey -noout") +
+                     " > pin.tmp"
+                     " && " +
+                     PinCommand("openssl pkey -in other.key -pubout") +
+                     " > other-pin.tmp"
+                     " && mv other-pin.tmp other-pin && mv pin.tmp pin"));
         ASSERT_TRUE(WaitForFile(folder + "/pin", 20000)) << "openssl made no certificate";
         ASSERT_TRUE(WaitForFile(folder + "/other-pin", 5000));
         pin = Trimmed(ReadAll(folder + "/pin"));
@@ -88,8 +92,8 @@ protected:
 
     void PinTo(const std::string& pinned, int replySeconds = 10) {
         const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/v1/registrations";
-        ASSERT_TRUE(WriteWholeFile(
-            settingsFile, HttpsSettings(url, replySeconds, "Certificate Pin = " + pinned + "\r\n")));
+        ASSERT_TRUE(WriteWholeFile(settingsFile,
+                                   HttpsSettings(url, replySeconds, "Certificate Pin = " + pinned + "\r\n")));
     }
 
     LONG Register(Journey* journey) { return RegisterPassingTheStatusWindow(host, journey); }
@@ -164,10 +168,11 @@ TEST_F(HttpsToReceiver, RetryAfterTheStoreRefusedStoresTheRecordOnce) {
     // Another writer holds the database longer than the receiver waits for
     // it, until the test lets go.
     const std::string f = Quoted(folder);
-    ASSERT_TRUE(RunShell("(printf 'BEGIN EXCLUSIVE;\\n.shell touch " + folder +
-                         "/locked\\n'; while [ ! -e " + f + "/release ]; do sleep 0.05; done;"
-                         " printf 'COMMIT;\\n') | sqlite3 " + Quoted(receiver->Database()) +
-                         "; touch " + f + "/unlocked"));
+    ASSERT_TRUE(RunShell("(printf 'BEGIN EXCLUSIVE;\\n.shell touch " + folder + "/locked\\n'; while [ ! -e " +
+                         f +
+                         "/release ]; do sleep 0.05; done;"
+                         " printf 'COMMIT;\\n') | sqlite3 " +
+                         Quoted(receiver->Database()) + "; touch " + f + "/unlocked"));
     ASSERT_TRUE(WaitForFile(folder + "/locked", 10000));
     PinTo(pin, 20);
     Journey j;

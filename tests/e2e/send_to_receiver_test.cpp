@@ -38,8 +38,8 @@ namespace {
 // A scratch folder of this test program under the test folder.
 std::string ScratchFolder() {
     static int serial = 0;
-    std::string folder = std::string(TALLYFORM_E2E_DIR) + "/run-" +
-                         std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    std::string folder = std::string(TALLYFORM_E2E_DIR) + "/run-" + std::to_string(GetCurrentProcessId()) +
+                         "-" + std::to_string(++serial);
     CreateDirectoryA(WindowsPath(folder).c_str(), NULL);
     return folder;
 }
@@ -47,8 +47,8 @@ std::string ScratchFolder() {
 // --- A relay that can spoil the line ------------------------------------------------
 
 enum RelayMode {
-    RELAY_DROP_ACK,       // pass everything, but swallow the receiver's ACK and close
-    RELAY_HOLD_RECORD     // pass the RECORD line and half the record, then hold the rest
+    RELAY_DROP_ACK,    // pass everything, but swallow the receiver's ACK and close
+    RELAY_HOLD_RECORD  // pass the RECORD line and half the record, then hold the rest
 };
 
 class Relay {
@@ -123,17 +123,17 @@ private:
     }
 
     void Pump(SOCKET sender, SOCKET receiver) {
-        std::string fromSender;   // what the sender sent, for finding the record
+        std::string fromSender;  // what the sender sent, for finding the record
         size_t recordStart = std::string::npos;
         size_t recordLength = 0;
-        size_t forwarded = 0;     // bytes of the sender passed on
+        size_t forwarded = 0;  // bytes of the sender passed on
         while (!stop_) {
             bool any = false;
             char buffer[4096];
             if (Readable(sender)) {
                 int got = recv(sender, buffer, sizeof buffer, 0);
                 if (got <= 0) {
-                    return;   // the sender closed: close the receiver's side too
+                    return;  // the sender closed: close the receiver's side too
                 }
                 any = true;
                 fromSender.append(buffer, static_cast<size_t>(got));
@@ -154,8 +154,7 @@ private:
                     allowed = recordStart + recordLength / 2;
                 }
                 if (allowed > forwarded) {
-                    send(receiver, fromSender.data() + forwarded,
-                         static_cast<int>(allowed - forwarded), 0);
+                    send(receiver, fromSender.data() + forwarded, static_cast<int>(allowed - forwarded), 0);
                     forwarded = allowed;
                 }
                 if (mode_ == RELAY_HOLD_RECORD && recordStart != std::string::npos &&
@@ -170,7 +169,7 @@ private:
                 }
                 any = true;
                 if (mode_ == RELAY_DROP_ACK && got >= 4 && memcmp(buffer, "ACK ", 4) == 0) {
-                    return;   // the acknowledgement is lost on the line
+                    return;  // the acknowledgement is lost on the line
                 }
                 send(sender, buffer, got, 0);
             }
@@ -222,9 +221,7 @@ protected:
     }
 
     // Points DOVIRIR.dll at a loopback port.
-    void SendTo(int port) {
-        ASSERT_TRUE(WriteWholeFile(settingsFile, TcpSettings(port, 10)));
-    }
+    void SendTo(int port) { ASSERT_TRUE(WriteWholeFile(settingsFile, TcpSettings(port, 10))); }
 
     LONG Register(Journey* journey) { return RegisterPassingTheStatusWindow(host, journey); }
 
@@ -316,7 +313,7 @@ TEST_F(SendToReceiver, ThePlayersDisclosureAnswerReachesTheStoreAndTheThirdParty
         Press(&j, "welcome", ID_REGISTER_NOW);
         On(&j, "details", [&r](HWND d) {
             FillRequired(d);
-            SetText(d, IDC_CITY, r.city);   // two registrations, two records
+            SetText(d, IDC_CITY, r.city);  // two registrations, two records
             Click(d, ID_REGISTER_NOW);
         });
         On(&j, "hardware", [&r](HWND d) {
@@ -335,7 +332,7 @@ TEST_F(SendToReceiver, ThePlayersDisclosureAnswerReachesTheStoreAndTheThirdParty
         << receiver->Log();
     std::vector<std::string> records = receiver->Records();
     ASSERT_EQ(records.size(), 2u);
-    ExpectTheFilledRecord(records[0]);   // the answer is never inside the record
+    ExpectTheFilledRecord(records[0]);  // the answer is never inside the record
     EXPECT_NE(records[1].find("\tMarie\t12 Main St.\tPortland\tOR\t"), std::string::npos) << records[1];
 
     // The maker's third-party export, as the console gives it.
@@ -344,8 +341,8 @@ TEST_F(SendToReceiver, ThePlayersDisclosureAnswerReachesTheStoreAndTheThirdParty
     const std::string console = "http://127.0.0.1:" + std::to_string(consolePort);
     const std::string jar = folder + "/cookies";
     const std::string exported = folder + "/third-party.csv";
-    RunShell("curl -s -m 20 -c " + Quoted(jar) + " -d 'password=e2e+console+password' " + Quoted(console + "/login") +
-             " > /dev/null; curl -s -m 20 -b " + Quoted(jar) + " " +
+    RunShell("curl -s -m 20 -c " + Quoted(jar) + " -d 'password=e2e+console+password' " +
+             Quoted(console + "/login") + " > /dev/null; curl -s -m 20 -b " + Quoted(jar) + " " +
              Quoted(console + "/export.csv?kind=third-party") + " > " + Quoted(exported + ".tmp") + "; mv " +
              Quoted(exported + ".tmp") + " " + Quoted(exported));
     ASSERT_TRUE(WaitForFile(exported, 30000));
@@ -386,7 +383,7 @@ TEST_F(SendToReceiver, CancelDuringTheTransferStoresNothing) {
     holdingRelay = nullptr;
     EXPECT_EQ(cancelPresses, 1);
     EXPECT_TRUE(WaitUntil([&] { return relay.done(); }, 5000)) << "the library closed the connection";
-    Sleep(300);   // the receiver has seen the end of the half record
+    Sleep(300);  // the receiver has seen the end of the half record
     EXPECT_TRUE(receiver->Records().empty()) << receiver->Log();
 }
 

@@ -41,8 +41,8 @@ static FakeDovirirCall* Record(int ordinal) {
 }
 
 static void CaptureFile(FakeDovirirCall* call, const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -62,9 +62,15 @@ extern "C" void __cdecl FakeDovirir_Reset(void) {
     script.memoryKb2 = 384;
     script.videoType = 0x20;
     script.driveCount = 3;
-    script.driveNumber[0] = 0;  script.driveType[0] = DOVIRIR_DRIVE_1440K; script.driveDetail[0] = 0;
-    script.driveNumber[1] = 2;  script.driveType[1] = DOVIRIR_DRIVE_HARD_DISK; script.driveDetail[1] = 540;
-    script.driveNumber[2] = 3;  script.driveType[2] = DOVIRIR_DRIVE_CD; script.driveDetail[2] = 0;
+    script.driveNumber[0] = 0;
+    script.driveType[0] = DOVIRIR_DRIVE_1440K;
+    script.driveDetail[0] = 0;
+    script.driveNumber[1] = 2;
+    script.driveType[1] = DOVIRIR_DRIVE_HARD_DISK;
+    script.driveDetail[1] = 540;
+    script.driveNumber[2] = 3;
+    script.driveType[2] = DOVIRIR_DRIVE_CD;
+    script.driveDetail[2] = 0;
     script.deviceCount1 = 1;
     script.deviceCount2 = 2;
     script.mouseType = 0x20;
@@ -109,12 +115,18 @@ extern "C" LONG WINAPI TalyCodePrefix(char* codePrefix) {
     snprintf(codePrefix, DOVIRIR_CODE_PREFIX_BYTES, "%s", script.codePrefix);
     return 0;
 }
-extern "C" LONG WINAPI TalyCpuType(void) { Record(DOVIRIR_ORD_CPU_TYPE); return script.cpuType; }
+extern "C" LONG WINAPI TalyCpuType(void) {
+    Record(DOVIRIR_ORD_CPU_TYPE);
+    return script.cpuType;
+}
 extern "C" LONG WINAPI TalyMemoryKb(LONG selector) {
     Record(DOVIRIR_ORD_MEMORY_KB)->args[0] = selector;
     return selector == 1 ? script.memoryKb1 : selector == 2 ? script.memoryKb2 : 0;
 }
-extern "C" LONG WINAPI TalyVideoType(void) { Record(DOVIRIR_ORD_VIDEO_TYPE); return script.videoType; }
+extern "C" LONG WINAPI TalyVideoType(void) {
+    Record(DOVIRIR_ORD_VIDEO_TYPE);
+    return script.videoType;
+}
 extern "C" LONG WINAPI TalyNextDrive(LONG previous) {
     Record(DOVIRIR_ORD_NEXT_DRIVE)->args[0] = previous;
     int next = 0;
@@ -147,7 +159,10 @@ extern "C" LONG WINAPI TalyDeviceCount(LONG selector) {
     Record(DOVIRIR_ORD_DEVICE_COUNT)->args[0] = selector;
     return selector == 1 ? script.deviceCount1 : selector == 2 ? script.deviceCount2 : 0;
 }
-extern "C" LONG WINAPI TalyMouseType(void) { Record(DOVIRIR_ORD_MOUSE_TYPE); return script.mouseType; }
+extern "C" LONG WINAPI TalyMouseType(void) {
+    Record(DOVIRIR_ORD_MOUSE_TYPE);
+    return script.mouseType;
+}
 extern "C" LONG WINAPI TalySystemString(char* buffer, LONG maxChars) {
     FakeDovirirCall* call = Record(DOVIRIR_ORD_SYSTEM_STRING);
     call->args[0] = reinterpret_cast<LONG>(buffer);
@@ -199,15 +214,24 @@ static void PumpMessages(void) {
     }
 }
 
-extern "C" LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgressProc progress,
-                                    LONG arg4, const char* recordFilePath, const char* dialString,
-                                    const char* productId, LONG arg8, LONG arg9, LONG arg10,
-                                    LONG arg11, LONG arg12, LONG arg13, LONG arg14) {
+extern "C" LONG WINAPI TalySendFile(HINSTANCE instance, HWND owner, TalyProgressProc progress, LONG arg4,
+                                    const char* recordFilePath, const char* dialString, const char* productId,
+                                    LONG arg8, LONG arg9, LONG arg10, LONG arg11, LONG arg12, LONG arg13,
+                                    LONG arg14) {
     FakeDovirirCall* call = Record(DOVIRIR_ORD_SEND_FILE);
-    const LONG args[14] = {reinterpret_cast<LONG>(instance), reinterpret_cast<LONG>(owner),
-                           reinterpret_cast<LONG>(progress), arg4,
-                           reinterpret_cast<LONG>(recordFilePath), reinterpret_cast<LONG>(dialString),
-                           reinterpret_cast<LONG>(productId), arg8, arg9, arg10, arg11, arg12, arg13,
+    const LONG args[14] = {reinterpret_cast<LONG>(instance),
+                           reinterpret_cast<LONG>(owner),
+                           reinterpret_cast<LONG>(progress),
+                           arg4,
+                           reinterpret_cast<LONG>(recordFilePath),
+                           reinterpret_cast<LONG>(dialString),
+                           reinterpret_cast<LONG>(productId),
+                           arg8,
+                           arg9,
+                           arg10,
+                           arg11,
+                           arg12,
+                           arg13,
                            arg14};
     memcpy(call->args, args, sizeof args);
     Copy(call->text1, sizeof call->text1, recordFilePath);

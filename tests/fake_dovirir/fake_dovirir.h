@@ -23,8 +23,13 @@ extern "C" {
 #define FAKE_DOVIRIR_API __declspec(dllimport)
 #endif
 
-enum { FAKE_MAX_DRIVES = 32, FAKE_MAX_PROGRESS = 64, FAKE_MAX_CALLS = 256,
-       FAKE_TEXT_BYTES = 300, FAKE_FILE_BYTES = 8192 };
+enum {
+    FAKE_MAX_DRIVES = 32,
+    FAKE_MAX_PROGRESS = 64,
+    FAKE_MAX_CALLS = 256,
+    FAKE_TEXT_BYTES = 300,
+    FAKE_FILE_BYTES = 8192
+};
 
 struct FakeDovirirScript;
 
@@ -35,12 +40,12 @@ struct FakeDovirirScript;
 typedef void (*FakeSendHook)(int step, LONG code, void* context);
 
 struct FakeDovirirScript {
-    char codePrefix[16];            // copied into the caller's 10-byte buffer
+    char codePrefix[16];  // copied into the caller's 10-byte buffer
     LONG cpuType;
     LONG memoryKb1;
     LONG memoryKb2;
     LONG videoType;
-    int driveCount;                 // drives reported by TalyNextDrive, in order
+    int driveCount;  // drives reported by TalyNextDrive, in order
     LONG driveNumber[FAKE_MAX_DRIVES];
     LONG driveType[FAKE_MAX_DRIVES];
     LONG driveDetail[FAKE_MAX_DRIVES];
@@ -51,30 +56,30 @@ struct FakeDovirirScript {
     char versionString1[FAKE_TEXT_BYTES];
     char versionString2[FAKE_TEXT_BYTES];
 
-    LONG sendResult;                // what TalySendFile returns (unless cancelled)
-    LONG cancelledResult;           // what it returns after TalyCancelSend (110)
-    int progressCount;              // progress calls made by TalySendFile
+    LONG sendResult;       // what TalySendFile returns (unless cancelled)
+    LONG cancelledResult;  // what it returns after TalyCancelSend (110)
+    int progressCount;     // progress calls made by TalySendFile
     LONG progressCode[FAKE_MAX_PROGRESS];
     FakeSendHook sendHook;
     void* sendHookContext;
-    int pumpMessages;               // nonzero: dispatch pending messages between progress calls
+    int pumpMessages;  // nonzero: dispatch pending messages between progress calls
 
-    LONG printResult;               // what TalyPrintFile returns
-    int keepReportingAfterCancel;   // nonzero: progress goes on after TalyCancelSend (the
-                                    // library hanging up); the result is still cancelledResult
-    int unterminatedTexts;          // nonzero: the code prefix, system, version and status texts
-                                    // fill every byte they are given, with no terminator
+    LONG printResult;              // what TalyPrintFile returns
+    int keepReportingAfterCancel;  // nonzero: progress goes on after TalyCancelSend (the
+                                   // library hanging up); the result is still cancelledResult
+    int unterminatedTexts;         // nonzero: the code prefix, system, version and status texts
+                                   // fill every byte they are given, with no terminator
 };
 
 struct FakeDovirirCall {
     int ordinal;
-    LONG args[14];                  // integer arguments as passed (pointers as numbers)
-    char text1[FAKE_TEXT_BYTES];    // send: record file path; print: path
-    char text2[FAKE_TEXT_BYTES];    // send: dial string
-    char text3[FAKE_TEXT_BYTES];    // send: product id
-    int fileExisted;                // send/print: the file could be opened at the call
-    int fileBytes;                  // how many bytes were captured
-    char file[FAKE_FILE_BYTES];     // the file's bytes at the moment of the call
+    LONG args[14];                // integer arguments as passed (pointers as numbers)
+    char text1[FAKE_TEXT_BYTES];  // send: record file path; print: path
+    char text2[FAKE_TEXT_BYTES];  // send: dial string
+    char text3[FAKE_TEXT_BYTES];  // send: product id
+    int fileExisted;              // send/print: the file could be opened at the call
+    int fileBytes;                // how many bytes were captured
+    char file[FAKE_FILE_BYTES];   // the file's bytes at the moment of the call
 };
 
 // Back to defaults: an empty call log and a plain machine (80486 with

@@ -59,7 +59,7 @@ protected:
         ASSERT_FALSE(dir.empty()) << "run through tests/modem/modem_fixture.py";
         const char* com = getenv("MODEM_TEST_COM");
         ASSERT_NE(com, nullptr);
-        ASSERT_STRNE(com, "COM1");   // the machine's real port
+        ASSERT_STRNE(com, "COM1");  // the machine's real port
         statuses.clear();
         cancelFlag = 0;
         cancelAfterDiallingMs = -1;
@@ -184,12 +184,12 @@ TEST_F(ModemLink, ConnectsRelaysAndHangsUpWithEchoAndCodesOfEveryKind) {
 
 TEST_F(ModemLink, DefaultGuardTimeOfOneSecondAndNoInitString) {
     settings.initString[0] = '\0';
-    settings.guardMs = 0;   // the default: one second, as the modem's own
+    settings.guardMs = 0;  // the default: one second, as the modem's own
     ASSERT_EQ(Connect(), 0);
     RoundTrip("x");
     DWORD start = GetTickCount();
     EXPECT_EQ(ModemDisconnect(&context, &settings, &link), 0);
-    EXPECT_GE(GetTickCount() - start, 2000u);   // silence before and after the escape
+    EXPECT_GE(GetTickCount() - start, 2000u);  // silence before and after the escape
     EXPECT_TRUE(Logged("CMD AT"));
     EXPECT_TRUE(Logged("ESCAPE"));
     EXPECT_TRUE(Logged("HANGUP"));
@@ -279,8 +279,8 @@ TEST_F(ModemLink, NoSuchComPort) {
 }
 
 TEST_F(ModemLink, ADialStringThatIsNotOnlyDialCharactersReachesNoModem) {
-    const char* dials[] = {"5550100;", "555-0100;H0", "5550100;ATDT5550199", "5550100\rATH1",
-                           "555 0100 ext. 12", ""};
+    const char* dials[] = {"5550100;",      "555-0100;H0",      "5550100;ATDT5550199",
+                           "5550100\rATH1", "555 0100 ext. 12", ""};
     for (const char* dial : dials) {
         SCOPED_TRACE(dial);
         arguments.dialString = dial;
@@ -308,7 +308,7 @@ TEST_F(ModemLink, CancelWhileDiallingAbortsTheDialAndHangsUp) {
     EXPECT_EQ(Connect(), DOVIRIR_ERR_USER_ABORT);
     DWORD took = GetTickCount() - start;
     EXPECT_EQ(link.state, nullptr);
-    EXPECT_LT(took, 5000u);   // not the ten seconds of the connect time
+    EXPECT_LT(took, 5000u);  // not the ten seconds of the connect time
     std::string log = Log();
     size_t dial = log.find("DIAL ");
     size_t abort = log.find("ABORT");
@@ -353,7 +353,7 @@ TEST_F(ModemLink, CancelBeforeTheModemAnswersEndsAtOnce) {
     cancelFlag = 1;
     DWORD start = GetTickCount();
     EXPECT_EQ(Connect(), DOVIRIR_ERR_USER_ABORT);
-    EXPECT_LT(GetTickCount() - start, 3000u);   // not the ten seconds of the command
+    EXPECT_LT(GetTickCount() - start, 3000u);  // not the ten seconds of the command
 }
 
 TEST_F(ModemLink, AHangUpTheModemDoesNotConfirmCannotHangUp) {

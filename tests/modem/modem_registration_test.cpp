@@ -54,7 +54,7 @@ protected:
         modemDir = Environment("MODEM_TEST_DIR");
         com = Environment("MODEM_TEST_COM");
         ASSERT_FALSE(modemDir.empty()) << "run through tests/modem/modem_fixture.py";
-        ASSERT_NE(com, "COM1");   // the machine's real port
+        ASSERT_NE(com, "COM1");  // the machine's real port
         static int serial = 0;
         folder = modemDir + "/run-" + std::to_string(++serial);
         CreateDirectoryA(WindowsPath(folder).c_str(), NULL);
@@ -73,14 +73,14 @@ protected:
     // The modem's behaviour, and where its calls go.
     void Modem(const std::string& profile) {
         ASSERT_TRUE(WriteWholeFile(WindowsPath(modemDir + "/profile.txt"),
-                             "bridge=127.0.0.1:" + std::to_string(port) + "\n" + profile));
+                                   "bridge=127.0.0.1:" + std::to_string(port) + "\n" + profile));
     }
 
     // DOVIRIR.dll sends by modem on the mapped port.
     void Settings(const std::string& more) {
         ASSERT_TRUE(WriteWholeFile(settingsFile, "[Library]\r\nTransport = modem\r\nCOM Port = " + com +
-                                               "\r\nCommand Timeout = 2\r\nReply Timeout = 10\r\n" +
-                                               more));
+                                                     "\r\nCommand Timeout = 2\r\nReply Timeout = 10\r\n" +
+                                                     more));
     }
 
     std::string ModemLog() { return ReadAll(modemDir + "/modem.log"); }
@@ -106,8 +106,7 @@ TEST_F(ModemRegistration, ARegistrationSentByModemEndsAsThatRecordInTheDatabase)
     const ModemKind kinds[] = {
         {"echo on, verbose codes, CONNECT 2400/ARQ, the modem's own guard time",
          "echo=1\nverbose=1\nconnect=CONNECT 2400/ARQ\n", "Init String = ATE1V1\r\n"},
-        {"echo off, numeric codes, a short guard time",
-         "echo=0\nverbose=0\nconnect_code=10\n",
+        {"echo off, numeric codes, a short guard time", "echo=0\nverbose=0\nconnect_code=10\n",
          "Init String = ATE0V0S12=15\r\nGuard Time = 300\r\n"},
     };
     for (const ModemKind& kind : kinds) {

@@ -67,8 +67,8 @@ std::string Probe(const char* name) {
     typedef BOOL(WINAPI * AutoSubclassProc)(HINSTANCE);
     AutoSubclassProc autoSubclass =
         reinterpret_cast<AutoSubclassProc>(GetProcAddress(module, "Ctl3dAutoSubclass"));
-    std::string answer = ModulePath(module) + " " +
-                         std::to_string(autoSubclass == NULL ? -1 : autoSubclass(NULL));
+    std::string answer =
+        ModulePath(module) + " " + std::to_string(autoSubclass == NULL ? -1 : autoSubclass(NULL));
     FreeLibrary(module);
     return answer;
 }
@@ -119,15 +119,15 @@ protected:
         char overrides[256] = {};
         GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
         ASSERT_NE(std::string(overrides).find("ctl3d32=n"), std::string::npos)
-            << "run through ctest, which lets native CTL3D32.DLL copies load (WINEDLLOVERRIDES="
-            << overrides << ")";
+            << "run through ctest, which lets native CTL3D32.DLL copies load (WINEDLLOVERRIDES=" << overrides
+            << ")";
         ASSERT_TRUE(slot && slot->Held()) << "the system directory's CTL3D32.DLL is busy";
 
         char temp[MAX_PATH] = {};
         ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
         static int runs = 0;
-        base = std::string(temp) + "tallyform-ctl3d-planted-" + std::to_string(GetCurrentProcessId()) +
-               "-" + std::to_string(++runs) + "\\";
+        base = std::string(temp) + "tallyform-ctl3d-planted-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++runs) + "\\";
         appDirectory = base + "app\\";
         currentDirectory = base + "cwd\\";
         for (const std::string& directory : {base, appDirectory, currentDirectory}) {
@@ -199,11 +199,11 @@ protected:
         EXPECT_TRUE(SamePath(report["program"], program)) << report["program"];
         EXPECT_TRUE(SamePath(report["module"], appDirectory + "TALYFRM2.dll")) << report["module"];
         EXPECT_TRUE(SamePath(report["cwd"] + "\\", currentDirectory)) << report["cwd"];
-        EXPECT_TRUE(SamePath(report["byname"], appDirectory + "CTL3D32.DLL " +
-                                                   std::to_string(kPlantedMarker)))
+        EXPECT_TRUE(
+            SamePath(report["byname"], appDirectory + "CTL3D32.DLL " + std::to_string(kPlantedMarker)))
             << report["byname"];
-        EXPECT_TRUE(SamePath(report["fromcwd"], currentDirectory + "CTL3D32.DLL " +
-                                                    std::to_string(kPlantedMarker)))
+        EXPECT_TRUE(
+            SamePath(report["fromcwd"], currentDirectory + "CTL3D32.DLL " + std::to_string(kPlantedMarker)))
             << report["fromcwd"];
     }
 
@@ -221,8 +221,7 @@ TEST_F(PlantedCopies, SystemLibraryIsLoadedNotThePlantedOnes) {
 
     EXPECT_EQ(report["show3d"], std::to_string(kSystemMarker));
     EXPECT_TRUE(SamePath(report["loaded"], SystemCtl3dPath())) << report["loaded"];
-    EXPECT_EQ(report["log"].find(":" + std::to_string(kPlantedMarker)), std::string::npos)
-        << report["log"];
+    EXPECT_EQ(report["log"].find(":" + std::to_string(kPlantedMarker)), std::string::npos) << report["log"];
     EXPECT_EQ(report["log"].rfind(LoadWord("attach", kSystemMarker), 0), 0u) << report["log"];
     EXPECT_EQ(report["wep"], "1");
     EXPECT_EQ(report["afterwep"], "");

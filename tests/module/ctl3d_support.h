@@ -58,8 +58,7 @@ inline void ClearStandinLog() { SetEnvironmentVariableA("CTL3D_STANDIN_LOG", NUL
 
 inline std::vector<std::string> StandinLog() {
     std::vector<char> text(8192);
-    DWORD length = GetEnvironmentVariableA("CTL3D_STANDIN_LOG", text.data(),
-                                           static_cast<DWORD>(text.size()));
+    DWORD length = GetEnvironmentVariableA("CTL3D_STANDIN_LOG", text.data(), static_cast<DWORD>(text.size()));
     std::vector<std::string> words;
     if (length == 0 || length >= text.size()) {
         return words;

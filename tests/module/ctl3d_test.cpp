@@ -64,8 +64,8 @@ typedef std::vector<std::string> Log;
 TEST_F(Ctl3dTest, Show3DRegistersThenSubclassesWithTheModuleInstanceAndReturnsTheResult) {
     EXPECT_EQ(Tallyform_Show3D(), kSystemMarker);
 
-    EXPECT_EQ(StandinLog(), (Log{LoadWord("attach", kSystemMarker), Register(kSystemMarker),
-                                 AutoSubclass(kSystemMarker)}));
+    EXPECT_EQ(StandinLog(),
+              (Log{LoadWord("attach", kSystemMarker), Register(kSystemMarker), AutoSubclass(kSystemMarker)}));
     std::string loaded = LoadedCtl3dPath();
     EXPECT_TRUE(SamePath(loaded, SystemCtl3dPath())) << loaded;
 }
@@ -115,8 +115,8 @@ TEST_F(Ctl3dTest, Show3DAfterWepLoadsTheLibraryAfresh) {
     ClearStandinLog();
 
     EXPECT_EQ(Tallyform_Show3D(), kSystemMarker);
-    EXPECT_EQ(StandinLog(), (Log{LoadWord("attach", kSystemMarker), Register(kSystemMarker),
-                                 AutoSubclass(kSystemMarker)}));
+    EXPECT_EQ(StandinLog(),
+              (Log{LoadWord("attach", kSystemMarker), Register(kSystemMarker), AutoSubclass(kSystemMarker)}));
     ClearStandinLog();
     EXPECT_EQ(WEP(0), 1);
     EXPECT_EQ(StandinLog(), (Log{Unregister(kSystemMarker), LoadWord("detach", kSystemMarker)}));

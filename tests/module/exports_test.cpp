@@ -59,14 +59,10 @@ struct Export {
     std::string name;
     DWORD ordinal;
     DWORD rva;
-    bool operator==(const Export& other) const {
-        return name == other.name && ordinal == other.ordinal;
-    }
+    bool operator==(const Export& other) const { return name == other.name && ordinal == other.ordinal; }
 };
 
-std::ostream& operator<<(std::ostream& out, const Export& e) {
-    return out << e.name << " @" << e.ordinal;
-}
+std::ostream& operator<<(std::ostream& out, const Export& e) { return out << e.name << " @" << e.ordinal; }
 
 TEST_F(ModuleFile, ExportsExactlyWepRegisterAndShow3DUndecoratedAtOrdinalsOneToThree) {
     const IMAGE_DATA_DIRECTORY& directory = pe->Directory(IMAGE_DIRECTORY_ENTRY_EXPORT);
@@ -89,8 +85,8 @@ TEST_F(ModuleFile, ExportsExactlyWepRegisterAndShow3DUndecoratedAtOrdinalsOneToT
     }
     std::sort(found.begin(), found.end(),
               [](const Export& a, const Export& b) { return a.ordinal < b.ordinal; });
-    EXPECT_EQ(found, (std::vector<Export>{{"WEP", 1, 0}, {"Tallyform_Register", 2, 0},
-                                          {"Tallyform_Show3D", 3, 0}}));
+    EXPECT_EQ(found,
+              (std::vector<Export>{{"WEP", 1, 0}, {"Tallyform_Register", 2, 0}, {"Tallyform_Show3D", 3, 0}}));
     for (const Export& e : found) {
         // Code in the module itself, not a forwarder into another DLL.
         EXPECT_TRUE(pe->InExecutableSection(e.rva)) << e;
@@ -236,17 +232,15 @@ TEST_F(ExportedFunctions, RegisterLeavesItsSixArgumentsToTheCaller) {
     // No window: the call is refused at once and shows nothing.
     RegCounters counters = {5, 7, 9};
     LONG registered = 3;
-    const uint32_t args[6] = {0, 0, 1, 0, reinterpret_cast<uint32_t>(&counters),
-                              reinterpret_cast<uint32_t>(&registered)};
+    const uint32_t args[6] = {
+        0, 0, 1, 0, reinterpret_cast<uint32_t>(&counters), reinterpret_cast<uint32_t>(&registered)};
     uint32_t result = 0;
     EXPECT_EQ(StackLeftByCall(reg, args, 6, &result), 24u);
     EXPECT_EQ(static_cast<LONG>(result), -1);
 
     TallyformRegisterProc typed = reinterpret_cast<TallyformRegisterProc>(reg);
     LONG typedResult = 0;
-    EXPECT_EQ(StackShiftOfTypedCall(
-                  [&] { typedResult = typed(NULL, 0, 1, 0, &counters, &registered); }),
-              0u);
+    EXPECT_EQ(StackShiftOfTypedCall([&] { typedResult = typed(NULL, 0, 1, 0, &counters, &registered); }), 0u);
     EXPECT_EQ(typedResult, -1);
     EXPECT_EQ(counters.timesRegistered, 5);
     EXPECT_EQ(counters.timesBypassed, 7);

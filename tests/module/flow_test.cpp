@@ -29,7 +29,7 @@ struct Outcome {
 };
 
 class RegistrationFlow : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         FakeDovirir_Reset();
         // A temporary directory of this test's own, so parallel test programs
@@ -44,9 +44,7 @@ class RegistrationFlow : public ::testing::Test {
         SetEnvironmentVariableA("TMP", tempDir_);
         SetEnvironmentVariableA("TEMP", tempDir_);
     }
-    void TearDown() override {
-        RemoveDirectoryA(tempDir_);
-    }
+    void TearDown() override { RemoveDirectoryA(tempDir_); }
 
     Outcome Run(Journey* journey, LONG suppressBypassCount = 0, LONG countRun = 1) {
         Outcome outcome = {};
@@ -230,13 +228,14 @@ TEST_F(RegistrationFlow, RetryAfterAFailedTransmissionWritesTheRecordFileAgain) 
     Press(&j, "success", ID_CONTINUE);
     Outcome o = Run(&j);
     ExpectCounters(o, 1, 0, 1, 1);
-    EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "outside", "problem",
-                                  "outside", "success"}));
+    EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "outside", "problem", "outside",
+                                  "success"}));
     ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 2);
     int sends = 0;
     for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
         const FakeDovirirCall* call = FakeDovirir_Call(i);
-        if (call->ordinal != DOVIRIR_ORD_SEND_FILE) continue;
+        if (call->ordinal != DOVIRIR_ORD_SEND_FILE)
+            continue;
         ++sends;
         EXPECT_TRUE(call->fileExisted) << "attempt " << sends;
         EXPECT_GT(call->fileBytes, 0) << "attempt " << sends;
@@ -480,7 +479,7 @@ int DialogRefusal::created_ = 0;
 TEST_F(RegistrationFlow, AScreenThatCannotBeShownEndsTheRegistration) {
     struct Case {
         const char* screen;
-        int dialog;  // the refused dialog, counted from 1
+        int dialog;                            // the refused dialog, counted from 1
         std::function<void(Journey*)> before;  // the steps up to it
         LONG sendResult;
         int registered;
@@ -685,7 +684,7 @@ namespace {
 struct DisclosureCalls {
     std::vector<LONG> answers;
     int sendsWithout = 0;
-    int strayCalls = 0;   // TalySetDisclosure not followed by TalySendFile
+    int strayCalls = 0;  // TalySetDisclosure not followed by TalySendFile
 };
 
 DisclosureCalls CollectDisclosureCalls() {
@@ -735,7 +734,7 @@ TEST_F(RegistrationFlow, TheDisclosureAnswerGoesToTheLibraryJustBeforeEachSend) 
     struct Case {
         const char* name;
         std::function<void(HWND)> hardware;
-        LONG firstSendResult;   // a failure brings the problem screen and a Retry
+        LONG firstSendResult;  // a failure brings the problem screen and a Retry
         std::vector<LONG> expected;
     };
     const Case cases[] = {
@@ -743,7 +742,9 @@ TEST_F(RegistrationFlow, TheDisclosureAnswerGoesToTheLibraryJustBeforeEachSend) 
         // Right after a Yes: the module's flag still says yes.
         {"closed unanswered", RequestClose, 0, {DOVIRIR_DISCLOSURE_NONE}},
         {"no", answer(IDC_DISCLOSE_NO), 0, {DOVIRIR_DISCLOSURE_NO}},
-        {"no, sent twice", answer(IDC_DISCLOSE_NO), DOVIRIR_ERR_CONNECT,
+        {"no, sent twice",
+         answer(IDC_DISCLOSE_NO),
+         DOVIRIR_ERR_CONNECT,
          {DOVIRIR_DISCLOSURE_NO, DOVIRIR_DISCLOSURE_NO}},
     };
     std::string records[2];
@@ -778,7 +779,13 @@ TEST_F(RegistrationFlow, TheDisclosureAnswerGoesToTheLibraryJustBeforeEachSend) 
 // Printing hands nothing over: only a send carries the answer.
 TEST_F(RegistrationFlow, PrintingPassesNoDisclosureAnswer) {
     Journey j;
-    UpToMethodWith(&j, [](HWND d) { Click(d, IDC_DISCLOSE_NO); Click(d, IDOK); }, ID_PRINT);
+    UpToMethodWith(
+        &j,
+        [](HWND d) {
+            Click(d, IDC_DISCLOSE_NO);
+            Click(d, IDOK);
+        },
+        ID_PRINT);
     Press(&j, "reminder", ID_CONTINUE);
     ExpectCounters(Run(&j), 1, 0, 1, 1);
     EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);

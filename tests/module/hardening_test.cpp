@@ -26,7 +26,7 @@ std::string Lower(std::string text) {
 
 struct ShippedDll {
     const char* name;
-    const char* folder;           // relative to this program's folder
+    const char* folder;            // relative to this program's folder
     const char* mayImportBesides;  // the one DLL beside the system's it may import, or ""
 };
 
@@ -81,7 +81,8 @@ TEST_P(Hardening, ImportsOnlyFromTheSystem) {
         }
         EXPECT_NE(name, "ctl3d32.dll") << "imported, so the loader would search for it";
         EXPECT_NE(name.rfind("lib", 0), 0u) << dll.name << " is a compiler runtime (libssp, libgcc, ...)";
-        EXPECT_FALSE(name.rfind("msvcr", 0) == 0 && name != "msvcrt.dll") << dll.name << " is a redistributable";
+        EXPECT_FALSE(name.rfind("msvcr", 0) == 0 && name != "msvcrt.dll")
+            << dll.name << " is a redistributable";
         EXPECT_NE(GetFileAttributesA((std::string(systemDirectory) + "\\" + dll.name).c_str()),
                   INVALID_FILE_ATTRIBUTES)
             << dll.name << " is not a Windows system DLL";

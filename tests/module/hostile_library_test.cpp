@@ -33,7 +33,8 @@ struct Extreme {
 void PrintTo(const Extreme& extreme, std::ostream* out) { *out << extreme.what; }
 
 void EveryLetter(FakeDovirirScript* s) {
-    static const LONG kTypes[] = {DOVIRIR_DRIVE_1440K, 4, 8, 16, DOVIRIR_DRIVE_CD, DOVIRIR_DRIVE_HARD_DISK, 7, 0, -1, 99};
+    static const LONG kTypes[] = {DOVIRIR_DRIVE_1440K,     4, 8, 16, DOVIRIR_DRIVE_CD,
+                                  DOVIRIR_DRIVE_HARD_DISK, 7, 0, -1, 99};
     s->driveCount = 26;
     for (int i = 0; i < 26; ++i) {
         s->driveNumber[i] = i;
@@ -98,7 +99,7 @@ std::vector<DialogStep> ToMethod(int method) {
 }
 
 class HostileLibrary : public testing::TestWithParam<Extreme> {
-  protected:
+protected:
     void SetUp() override {
         char base[MAX_PATH];
         GetTempPathA(MAX_PATH, base);
@@ -122,7 +123,8 @@ class HostileLibrary : public testing::TestWithParam<Extreme> {
     LONG Register(const std::vector<DialogStep>& steps, LONG* registered) {
         RegCounters counters;
         DialogRun run = RunDialogs(
-            [&] { return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, registered)); }, steps);
+            [&] { return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, registered)); },
+            steps);
         EXPECT_FALSE(run.timedOut);
         return static_cast<LONG>(run.result);
     }

@@ -35,7 +35,8 @@ public:
             nt_->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
             return false;
         }
-        size_t sectionTable = static_cast<size_t>(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+        size_t sectionTable = static_cast<size_t>(dos->e_lfanew) +
+                              offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
                               nt_->FileHeader.SizeOfOptionalHeader;
         for (WORD i = 0; i < nt_->FileHeader.NumberOfSections; ++i) {
             const IMAGE_SECTION_HEADER* section =
@@ -138,7 +139,8 @@ inline std::vector<ImportedDll> ImportsOf(const PeFile& pe) {
         }
         ImportedDll dll;
         dll.name = pe.TextAt(descriptor->Name);
-        DWORD lookup = descriptor->OriginalFirstThunk != 0 ? descriptor->OriginalFirstThunk : descriptor->FirstThunk;
+        DWORD lookup =
+            descriptor->OriginalFirstThunk != 0 ? descriptor->OriginalFirstThunk : descriptor->FirstThunk;
         for (DWORD entry = lookup;; entry += sizeof(IMAGE_THUNK_DATA32)) {
             const IMAGE_THUNK_DATA32* thunk = pe.AtRva<IMAGE_THUNK_DATA32>(entry);
             if (thunk == nullptr) {

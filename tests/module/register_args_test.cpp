@@ -33,7 +33,8 @@ public:
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         pageSize_ = info.dwPageSize;
-        base_ = static_cast<BYTE*>(VirtualAlloc(NULL, 2 * pageSize_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        base_ =
+            static_cast<BYTE*>(VirtualAlloc(NULL, 2 * pageSize_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
         if (base_ != nullptr) {
             memset(base_, kPattern, 2 * pageSize_);
         }
@@ -133,14 +134,12 @@ TEST_F(RegisterArguments, RefusedArgumentsGiveMinusOneTouchNothingAndShowNothing
         if (c.secondPageReadOnly) {
             ASSERT_TRUE(pages.Protect(1, PAGE_READONLY));
         }
-        HWND window = c.host == HOST_WINDOW         ? host
-                      : c.host == NO_SUCH_WINDOW    ? reinterpret_cast<HWND>(0x12345)
-                      : c.host == DESTROYED_WINDOW  ? destroyed
-                                                    : NULL;
+        HWND window = c.host == HOST_WINDOW        ? host
+                      : c.host == NO_SUCH_WINDOW   ? reinterpret_cast<HWND>(0x12345)
+                      : c.host == DESTROYED_WINDOW ? destroyed
+                                                   : NULL;
         DialogRun run = RunDialogs(
-            [&] {
-                return static_cast<INT_PTR>(Tallyform_Register(window, 0, 1, 0, counters, registered));
-            },
+            [&] { return static_cast<INT_PTR>(Tallyform_Register(window, 0, 1, 0, counters, registered)); },
             {});
         EXPECT_EQ(run.result, -1);
         EXPECT_TRUE(run.screens.empty());
@@ -161,8 +160,7 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     return out << "result " << o.result << ", counters " << o.counters.timesRegistered << "/"
-               << o.counters.timesBypassed << "/" << o.counters.timesRun << ", registered "
-               << o.registered;
+               << o.counters.timesBypassed << "/" << o.counters.timesRun << ", registered " << o.registered;
 }
 
 Outcome RunAccepted(HWND host, LONG suppressBypassCount, LONG countRun, LONG reserved) {
@@ -213,7 +211,8 @@ TEST_F(RegisterArguments, ResultsThatEndExactlyAtAnInaccessiblePageAreAccepted) 
     ASSERT_TRUE(pages.Ok());
     // The flag, then the counters, ending on the last byte before the second
     // page, which the process cannot touch at all.
-    LONG* registered = reinterpret_cast<LONG*>(pages.At(pages.PageSize() - sizeof(RegCounters) - sizeof(LONG)));
+    LONG* registered =
+        reinterpret_cast<LONG*>(pages.At(pages.PageSize() - sizeof(RegCounters) - sizeof(LONG)));
     RegCounters* counters = reinterpret_cast<RegCounters*>(pages.At(pages.PageSize() - sizeof(RegCounters)));
     *counters = {5, 7, 9};
     *registered = 77;
@@ -252,7 +251,8 @@ TEST_F(RegisterArguments, GuardPagesAndReservedMemoryAreRefusedUntouched) {
         RegCounters* counters = static_cast<RegCounters*>(Place(pages, c.countersAt));
         LONG* registered = static_cast<LONG*>(Place(pages, c.flagAt));
         DialogRun run = RunDialogs(
-            [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, counters, registered)); }, {});
+            [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, counters, registered)); },
+            {});
         EXPECT_EQ(run.result, -1);
         EXPECT_TRUE(run.screens.empty());
         MEMORY_BASIC_INFORMATION region = {};
@@ -438,7 +438,8 @@ TEST_F(RegisterArguments, AHostWindowOfAnotherProcessIsRefused) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child = {};
-    BOOL started = CreateProcessA(program, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child);
+    BOOL started =
+        CreateProcessA(program, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child);
     SetEnvironmentVariableA(kForeignHostVariable, NULL);
     ASSERT_TRUE(started);
 

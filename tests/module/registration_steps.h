@@ -17,8 +17,8 @@ inline std::vector<DialogStep> StepsToLeave() { return {On(RegistrationScreen("w
 // A plain top-level window of this thread standing in for the host's main
 // window.
 inline HWND CreateHostWindow() {
-    return CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
-                           NULL, NULL, GetModuleHandleA(NULL), NULL);
+    return CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240, NULL, NULL,
+                           GetModuleHandleA(NULL), NULL);
 }
 
 #endif

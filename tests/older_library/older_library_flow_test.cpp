@@ -18,7 +18,7 @@
 namespace {
 
 class OlderLibrary : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         FakeDovirir_Reset();
         static char base[MAX_PATH];
@@ -61,9 +61,8 @@ TEST_F(OlderLibrary, ARegistrationSendsAndPrintsAsBefore) {
     Press(&j, "success", ID_PRINT);
     RegCounters counters = {0, 0, 0};
     LONG registered = 0;
-    DialogRun run = RunJourney(&j, [&] {
-        return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, &registered));
-    });
+    DialogRun run = RunJourney(
+        &j, [&] { return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, &registered)); });
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(counters.timesRegistered, 1);

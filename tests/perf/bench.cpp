@@ -36,7 +36,8 @@ int closeWith = 0;
 double MsSince(const LARGE_INTEGER& start) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
+           static_cast<double>(frequency.QuadPart);
 }
 
 // Notes the moment a dialog is handed WM_INITDIALOG and closes it again.
@@ -129,12 +130,18 @@ long FileBytes(const char* path) {
 
 const char* KindName(UINT kind) {
     switch (kind) {
-    case DRIVE_REMOVABLE: return "removable";
-    case DRIVE_FIXED: return "fixed";
-    case DRIVE_REMOTE: return "network";
-    case DRIVE_CDROM: return "CD";
-    case DRIVE_RAMDISK: return "RAM disk";
-    default: return "other";
+        case DRIVE_REMOVABLE:
+            return "removable";
+        case DRIVE_FIXED:
+            return "fixed";
+        case DRIVE_REMOTE:
+            return "network";
+        case DRIVE_CDROM:
+            return "CD";
+        case DRIVE_RAMDISK:
+            return "RAM disk";
+        default:
+            return "other";
     }
 }
 
@@ -148,8 +155,8 @@ int main() {
         fprintf(stderr, "bench: TALYFRM2.dll and DOVIRIR.dll must be loaded\n");
         return 2;
     }
-    HWND host = CreateWindowExA(0, "STATIC", "Benchmark host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
+    HWND host = CreateWindowExA(0, "STATIC", "Benchmark host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, NULL,
+                                NULL, GetModuleHandleA(NULL), NULL);
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchInitDialog, NULL, GetCurrentThreadId());
 
     // --- First screen ---
@@ -178,17 +185,18 @@ int main() {
     const double ratio = bareMedian > 0 ? fullMedian / bareMedian : 0;
 
     // --- Survey ---
-    realGetLogicalDrives = reinterpret_cast<GetLogicalDrivesProc>(
-        RedirectImport(dovirir, "KERNEL32.dll", "GetLogicalDrives", reinterpret_cast<void*>(CountGetLogicalDrives)));
-    realQueryDosDevice = reinterpret_cast<QueryDosDeviceProc>(
-        RedirectImport(dovirir, "KERNEL32.dll", "QueryDosDeviceA", reinterpret_cast<void*>(CountQueryDosDevice)));
+    realGetLogicalDrives = reinterpret_cast<GetLogicalDrivesProc>(RedirectImport(
+        dovirir, "KERNEL32.dll", "GetLogicalDrives", reinterpret_cast<void*>(CountGetLogicalDrives)));
+    realQueryDosDevice = reinterpret_cast<QueryDosDeviceProc>(RedirectImport(
+        dovirir, "KERNEL32.dll", "QueryDosDeviceA", reinterpret_cast<void*>(CountQueryDosDevice)));
     realGetDriveType = reinterpret_cast<GetDriveTypeProc>(
         RedirectImport(dovirir, "KERNEL32.dll", "GetDriveTypeA", reinterpret_cast<void*>(CountGetDriveType)));
     realGetDiskFreeSpaceEx = reinterpret_cast<GetDiskFreeSpaceExProc>(RedirectImport(
         dovirir, "KERNEL32.dll", "GetDiskFreeSpaceExA", reinterpret_cast<void*>(CountGetDiskFreeSpaceEx)));
     // Another DOVIRIR.dll (the scripted double) may not import them: its
     // calls are then not counted.
-    const bool counted = realGetLogicalDrives && realQueryDosDevice && realGetDriveType && realGetDiskFreeSpaceEx;
+    const bool counted =
+        realGetLogicalDrives && realQueryDosDevice && realGetDriveType && realGetDiskFreeSpaceEx;
     std::vector<double> survey;
     for (int round = 0; round < WARM_UP + ROUNDS; ++round) {
         if (round == WARM_UP) {
@@ -230,17 +238,20 @@ int main() {
     const long dovirirBytes = FileBytes(path);
 
     printf("%-14s %-44s %12s %12s\n", "what", "", "measured", "goal");
-    printf("%-14s %-44s %9.3f ms\n", "first screen", "Tallyform_Register to WM_INITDIALOG (median)", fullMedian);
+    printf("%-14s %-44s %9.3f ms\n", "first screen", "Tallyform_Register to WM_INITDIALOG (median)",
+           fullMedian);
     printf("%-14s %-44s %9.3f ms\n", "", "bare DialogBoxParamA of template 103", bareMedian);
-    printf("%-14s %-44s %11.2fx %11s  %s\n", "", "ratio", ratio, "<= 1.20x", ratio <= 1.2 ? "met" : "NOT MET");
+    printf("%-14s %-44s %11.2fx %11s  %s\n", "", "ratio", ratio, "<= 1.20x",
+           ratio <= 1.2 ? "met" : "NOT MET");
     printf("%-14s %-44s %9.3f ms %9s  %s\n", "survey", "all calls of one survey (median)", surveyMedian,
            driveCount >= 6 ? "< 1 ms" : "", driveCount >= 6 ? (surveyMedian < 1.0 ? "met" : "NOT MET") : "");
     printf("%-14s drives (%d, %d removable or network): %s\n", "", driveCount, removableOrNetwork, drives);
     if (counted) {
-        printf("%-14s per survey: GetLogicalDrives %.1f, QueryDosDeviceA %.1f, GetDriveTypeA %.1f, "
-               "GetDiskFreeSpaceExA %.1f (fixed disks only)\n",
-               "", calls.logicalDrives / double(ROUNDS), calls.dosDevices / double(ROUNDS),
-               calls.driveType / double(ROUNDS), calls.diskFreeSpace / double(ROUNDS));
+        printf(
+            "%-14s per survey: GetLogicalDrives %.1f, QueryDosDeviceA %.1f, GetDriveTypeA %.1f, "
+            "GetDiskFreeSpaceExA %.1f (fixed disks only)\n",
+            "", calls.logicalDrives / double(ROUNDS), calls.dosDevices / double(ROUNDS),
+            calls.driveType / double(ROUNDS), calls.diskFreeSpace / double(ROUNDS));
     }
     printf("%-14s %-44s %9ld B  %9ld B  %s\n", "size", "TALYFRM2.dll", talyfrm2Bytes, 48L * 1024,
            talyfrm2Bytes <= 48L * 1024 ? "met" : "NOT MET");

@@ -10,7 +10,8 @@ void* RedirectImport(HMODULE module, const char* dllName, const char* functionNa
     if (directory.VirtualAddress == 0) {
         return NULL;
     }
-    for (IMAGE_IMPORT_DESCRIPTOR* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (IMAGE_IMPORT_DESCRIPTOR* import =
+             reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          import->Name != 0; ++import) {
         if (lstrcmpiA(reinterpret_cast<const char*>(base + import->Name), dllName) != 0) {
             continue;
@@ -21,7 +22,8 @@ void* RedirectImport(HMODULE module, const char* dllName, const char* functionNa
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
                 continue;
             }
-            IMAGE_IMPORT_BY_NAME* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            IMAGE_IMPORT_BY_NAME* byName =
+                reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
             if (strcmp(reinterpret_cast<const char*>(byName->Name), functionName) != 0) {
                 continue;
             }

@@ -35,7 +35,8 @@ long CountHandles() {
     static std::vector<BYTE> buffer(1 << 20);
     for (int attempt = 0; attempt < 8; ++attempt) {
         ULONG needed = 0;
-        const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        const LONG status =
+            query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
         if (status == kInfoLengthMismatch) {
             buffer.resize(buffer.size() * 2 > needed ? buffer.size() * 2 : needed + 4096);
             continue;
@@ -77,7 +78,8 @@ long CountGdiObjects() {
     static NtQueryInformationProcessProc query = reinterpret_cast<NtQueryInformationProcessProc>(
         GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess"));
     BasicInformation basic = {};
-    if (query == NULL || query(GetCurrentProcess(), 0, &basic, sizeof basic, NULL) != 0 || basic.peb == NULL) {
+    if (query == NULL || query(GetCurrentProcess(), 0, &basic, sizeof basic, NULL) != 0 ||
+        basic.peb == NULL) {
         return -1;
     }
     const BYTE* table = *reinterpret_cast<const BYTE* const*>(basic.peb + kPebGdiSharedHandleTable);
@@ -261,7 +263,8 @@ std::string ProveSignals() {
         const long before = CountWindows();
         std::vector<HWND> windows;
         for (int i = 0; i < N / 2; ++i) {
-            HWND parent = CreateWindowExA(0, "STATIC", "control", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+            HWND parent =
+                CreateWindowExA(0, "STATIC", "control", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
             CreateWindowExA(0, "STATIC", "child", WS_CHILD, 0, 0, 5, 5, parent, NULL, NULL, NULL);
             windows.push_back(parent);
         }
@@ -285,8 +288,9 @@ std::string ProveSignals() {
 
 std::string Describe(const ResourceCounts& c) {
     char text[300];
-    snprintf(text, sizeof text,
-             "handles %ld, GDI objects %ld, heap %ld blocks / %lld bytes, private %lld KB, windows %ld, modules %ld",
-             c.handles, c.gdiObjects, c.heapBlocks, c.heapBytes, c.privateBytes / 1024, c.windows, c.modules);
+    snprintf(
+        text, sizeof text,
+        "handles %ld, GDI objects %ld, heap %ld blocks / %lld bytes, private %lld KB, windows %ld, modules %ld",
+        c.handles, c.gdiObjects, c.heapBlocks, c.heapBytes, c.privateBytes / 1024, c.windows, c.modules);
     return text;
 }

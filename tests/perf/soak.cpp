@@ -30,7 +30,7 @@
 namespace {
 
 int registrations = 1000;
-const int kWarmUp = 70;          // ten rounds of the seven paths
+const int kWarmUp = 70;  // ten rounds of the seven paths
 const int kReportEvery = 100;
 // Heap figures move a little with Wine's own caches; anything a
 // registration leaks grows with their number and shows far above this.
@@ -75,14 +75,16 @@ std::vector<Path> Paths() {
     std::vector<Path> paths;
     paths.push_back({"welcome, Register Later", 0, 0, {Press(ID_REGISTER_LATER)}});
     paths.push_back({"welcome closed", 0, 0, {RequestClose}});
-    paths.push_back({"send, success, Continue", 0, 1,
-                     Then(UpToMethod(ID_SEND), {Outside("9"), Press(ID_CONTINUE)})});
+    paths.push_back(
+        {"send, success, Continue", 0, 1, Then(UpToMethod(ID_SEND), {Outside("9"), Press(ID_CONTINUE)})});
     paths.push_back({"send fails, Register Later", DOVIRIR_ERR_CONNECT, 0,
                      Then(UpToMethod(ID_SEND), {Outside(""), Press(ID_REGISTER_LATER)})});
     paths.push_back({"send fails, print, reminder Continue", DOVIRIR_ERR_CONNECT, 1,
                      Then(UpToMethod(ID_SEND), {Outside(""), Press(ID_PRINT), Press(ID_CONTINUE)})});
     paths.push_back({"print, reminder Continue", 0, 1, Then(UpToMethod(ID_PRINT), {Press(ID_CONTINUE)})});
-    paths.push_back({"required form, print, second copy", 0, 1,
+    paths.push_back({"required form, print, second copy",
+                     0,
+                     1,
                      {Press(ID_REGISTER_NOW),
                       [](HWND d) {
                           FillRequired(d);

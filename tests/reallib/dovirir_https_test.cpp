@@ -149,8 +149,8 @@ protected:
         callerState.ticks.clear();
         EXPECT_EQ(TalyPrepareSend(1), 0);
         DWORD start = GetTickCount();
-        LONG result = TalySendFile(GetModuleHandleA(NULL), NULL, Progress, attempts,
-                                   recordFile.c_str(), "", "TF1ABC", 0, 10, 1, 2400, 2, 2048, 0);
+        LONG result = TalySendFile(GetModuleHandleA(NULL), NULL, Progress, attempts, recordFile.c_str(), "",
+                                   "TF1ABC", 0, 10, 1, 2400, 2, 2048, 0);
         elapsedMs = GetTickCount() - start;
         return result;
     }
@@ -166,16 +166,14 @@ protected:
 // --- The request and a good answer ----------------------------------------------
 
 TEST_F(HttpsTransmission, PostsTheRecordWithItsHeadersAndSucceedsOnTheReceipt) {
-    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
-                               "[Library]\r\nTransport = HTTPS\r\nURL = " + TlsUrl() +
-                                   "\r\nCertificate Pin = " + fixture.Pin() + "\r\n"));
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = HTTPS\r\nURL = " + TlsUrl() +
+                                                          "\r\nCertificate Pin = " + fixture.Pin() + "\r\n"));
     EXPECT_EQ(Send(), 0);
     ASSERT_EQ(fixture.Requests(), 1);
     const std::string head = fixture.Head(0);
     const std::string requestLine = "POST /v1/registrations HTTP/1.1\r\n";
     EXPECT_EQ(head.substr(0, requestLine.size()), requestLine) << head;
-    EXPECT_EQ(CountOf(head, "\r\nContent-Length: " + std::to_string(strlen(kRecord)) + "\r\n"), 1)
-        << head;
+    EXPECT_EQ(CountOf(head, "\r\nContent-Length: " + std::to_string(strlen(kRecord)) + "\r\n"), 1) << head;
     EXPECT_EQ(CountOf(head, "Content-Length"), 1) << head;
     EXPECT_NE(head.find("\r\nContent-Type: application/x-tallyform-record\r\n"), std::string::npos);
     EXPECT_NE(head.find("\r\nTallyform-Protocol: 1\r\n"), std::string::npos) << head;
@@ -187,9 +185,8 @@ TEST_F(HttpsTransmission, PostsTheRecordWithItsHeadersAndSucceedsOnTheReceipt) {
     EXPECT_EQ(head.find("Transfer-Encoding"), std::string::npos) << head;
     EXPECT_EQ(head.find("Tallyform-Disclosure"), std::string::npos) << head;
     EXPECT_EQ(fixture.Body(0), kRecord) << "the record file's bytes exactly";
-    EXPECT_EQ(NonZero(callerState.codes),
-              (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING, ST_WAITING_ACK,
-                                 ST_RECEIVED, ST_HANGING_UP}));
+    EXPECT_EQ(NonZero(callerState.codes), (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING,
+                                                             ST_WAITING_ACK, ST_RECEIVED, ST_HANGING_UP}));
     EXPECT_LE(LongestGap(callerState.ticks), 250u) << "the window is served while WinHTTP works";
     EXPECT_TRUE(WaitUntil([&] { return fixture.Closed(0); }, 3000)) << "the connection is closed";
 }
@@ -198,9 +195,8 @@ TEST_F(HttpsTransmission, PostsTheRecordWithItsHeadersAndSucceedsOnTheReceipt) {
 // protocol 2, for that one request; the record is the file's bytes all the
 // same, and the next request carries no answer.
 TEST_F(HttpsTransmission, TheDisclosureAnswerGoesAsAHeaderWithProtocolTwo) {
-    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
-                               "[Library]\r\nTransport = HTTPS\r\nURL = " + TlsUrl() +
-                                   "\r\nCertificate Pin = " + fixture.Pin() + "\r\n"));
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = HTTPS\r\nURL = " + TlsUrl() +
+                                                          "\r\nCertificate Pin = " + fixture.Pin() + "\r\n"));
     struct Case {
         LONG answer;
         const char* header;
@@ -244,7 +240,7 @@ TEST_F(HttpsTransmission, APinInAnyOfItsFormsLetsTheUntrustedCertificateThrough)
 
 struct RefusedCase {
     const char* what;
-    int pin;          // 0 none, 1 another key's, 2 malformed, 3 too many
+    int pin;  // 0 none, 1 another key's, 2 malformed, 3 too many
     bool reachesServer;
 };
 
@@ -344,15 +340,14 @@ TEST_F(HttpsTransmission, CancelWhileTheAnswerStallsEndsAtOnceAndClosesTheConnec
     ASSERT_NE(callerState.cancelledAt, 0u);
     EXPECT_LT(returnedAt - callerState.cancelledAt, 1000u);
     EXPECT_EQ(NonZero(callerState.codes).back(), ST_CANCELLED);
-    EXPECT_TRUE(WaitUntil([&] { return fixture.Closed(0); }, 8000))
-        << "the receiver sees the connection end";
+    EXPECT_TRUE(WaitUntil([&] { return fixture.Closed(0); }, 8000)) << "the receiver sees the connection end";
 }
 
 struct CancelCase {
     const char* what;
     LONG atStatus;
-    int connections;   // connections the receiver sees
-    int bodies;        // records that arrived whole
+    int connections;  // connections the receiver sees
+    int bodies;       // records that arrived whole
 };
 
 TEST_F(HttpsTransmission, CancelAtEachStageEndsAsUserAbortAndSendsNothingAfterIt) {
@@ -443,8 +438,7 @@ TEST_F(HttpsTransmission, SettingsThatGiveNoSafeWayCannotConnectAndSendNothing) 
 // In clear only to this machine, and never by way of a proxy, which could
 // stand on another one.
 TEST_F(HttpsTransmission, PlainHttpIsTakenForALoopbackHostAndNeverProxied) {
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(fixture.PlainPort()) + "/v1/registrations";
+    const std::string url = "http://127.0.0.1:" + std::to_string(fixture.PlainPort()) + "/v1/registrations";
     for (const std::string& more :
          {std::string(), "Proxy = 127.0.0.2:" + std::to_string(fixture.ProxyPort()) + "\r\n"}) {
         ASSERT_TRUE(fixture.Reset());
@@ -477,8 +471,7 @@ TEST(WithoutWinHttp, HttpsCannotConnectAndTheOtherExportsWork) {
     bool had = ReadFileBytes(LibrarySettingsFile(), &saved, FILE_SHARE_READ);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
-    const std::string url =
-        "https://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/v1/registrations";
+    const std::string url = "https://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/v1/registrations";
     WSACleanup();
     ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), HttpsSettings(url, 5)));
     char directory[MAX_PATH];
@@ -487,9 +480,9 @@ TEST(WithoutWinHttp, HttpsCannotConnectAndTheOtherExportsWork) {
     ASSERT_NE(GetTempFileNameA(directory, "dvh", 0, path), 0u);
     ASSERT_TRUE(WriteWholeFile(path, kRecord));
     EXPECT_EQ(TalyPrepareSend(1), 0);
-    EXPECT_EQ(TalySendFile(GetModuleHandleA(NULL), NULL, NULL, 1, path, "", "TF1ABC", 0, 5, 1,
-                           2400, 2, 2048, 0),
-              DOVIRIR_ERR_CONNECT);
+    EXPECT_EQ(
+        TalySendFile(GetModuleHandleA(NULL), NULL, NULL, 1, path, "", "TF1ABC", 0, 5, 1, 2400, 2, 2048, 0),
+        DOVIRIR_ERR_CONNECT);
     char prefix[DOVIRIR_CODE_PREFIX_BYTES];
     EXPECT_EQ(TalyCodePrefix(prefix), 0);
     DeleteFileA(path);

@@ -83,22 +83,28 @@ bool IsCopyName(const std::string& name) {
     }
     p += 5;
     for (int i = 0; i < 8; ++i, ++p) {
-        if (*p < '0' || *p > '9') return false;
+        if (*p < '0' || *p > '9')
+            return false;
     }
-    if (*p++ != '-') return false;
+    if (*p++ != '-')
+        return false;
     for (int i = 0; i < 6; ++i, ++p) {
-        if (*p < '0' || *p > '9') return false;
+        if (*p < '0' || *p > '9')
+            return false;
     }
-    if (*p++ != '-') return false;
-    if (*p < '1' || *p > '9') return false;
-    while (*p >= '0' && *p <= '9') ++p;
+    if (*p++ != '-')
+        return false;
+    if (*p < '1' || *p > '9')
+        return false;
+    while (*p >= '0' && *p <= '9')
+        ++p;
     return strcmp(p, ".txt") == 0;
 }
 
 std::string CopyNameAt(const SYSTEMTIME& t, int n) {
     char name[64];
-    snprintf(name, sizeof name, "card-%04u%02u%02u-%02u%02u%02u-%d.txt", t.wYear, t.wMonth, t.wDay,
-             t.wHour, t.wMinute, t.wSecond, n);
+    snprintf(name, sizeof name, "card-%04u%02u%02u-%02u%02u%02u-%d.txt", t.wYear, t.wMonth, t.wDay, t.wHour,
+             t.wMinute, t.wSecond, n);
     return name;
 }
 
@@ -121,8 +127,8 @@ SYSTEMTIME SecondsLater(const SYSTEMTIME& t, int seconds) {
 // The Windows path of a Unix folder, through Wine's own mapping.
 std::string WindowsPathOf(const std::string& unixPath) {
     typedef WCHAR*(CDECL * DosFileName)(const char*);
-    DosFileName toDos = reinterpret_cast<DosFileName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    DosFileName toDos = reinterpret_cast<DosFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
     if (toDos == nullptr) {
         return std::string();
     }
@@ -184,7 +190,8 @@ std::vector<std::vector<Word>> ParseWords(const std::string& html) {
     size_t at = 0;
     while ((at = html.find('<', at)) != std::string::npos) {
         size_t end = html.find('>', at);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         std::string tag = html.substr(at, end - at + 1);
         if (tag.compare(0, 5, "<page") == 0) {
             pages.emplace_back();
@@ -204,7 +211,8 @@ bool ReadJob(const std::string& folder, long number, PrintedJob* job) {
     std::string text, bbox;
     job->number = number;
     if (!ReadFileBytes(base + ".title", &job->title, kReadSharing) ||
-        !ReadFileBytes(base + ".txt", &text, kReadSharing) || !ReadFileBytes(base + ".bbox", &bbox, kReadSharing)) {
+        !ReadFileBytes(base + ".txt", &text, kReadSharing) ||
+        !ReadFileBytes(base + ".bbox", &bbox, kReadSharing)) {
         return false;
     }
     job->words = ParseWords(bbox);
@@ -213,18 +221,20 @@ bool ReadJob(const std::string& folder, long number, PrintedJob* job) {
     size_t start = 0;
     while (start < text.size()) {
         size_t feed = text.find('\f', start);
-        if (feed == std::string::npos) feed = text.size();
+        if (feed == std::string::npos)
+            feed = text.size();
         std::string page = text.substr(start, feed - start);
         std::vector<std::string> lines;
         size_t lineStart = 0;
         while (lineStart < page.size()) {
             size_t newline = page.find('\n', lineStart);
-            if (newline == std::string::npos) newline = page.size();
+            if (newline == std::string::npos)
+                newline = page.size();
             std::string line = page.substr(lineStart, newline - lineStart);
-            while (!line.empty() && line.back() == ' ') line.pop_back();
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
             if (!line.empty()) {
-                if (line.size() <= kMarginColumns ||
-                    line.find_first_not_of(' ') < kMarginColumns) {
+                if (line.size() <= kMarginColumns || line.find_first_not_of(' ') < kMarginColumns) {
                     job->marginFault = line;
                 } else {
                     line = line.substr(kMarginColumns);
@@ -233,7 +243,8 @@ bool ReadJob(const std::string& folder, long number, PrintedJob* job) {
             lines.push_back(line);
             lineStart = newline + 1;
         }
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        while (!lines.empty() && lines.back().empty())
+            lines.pop_back();
         job->pages.push_back(lines);
         start = feed + 1;
     }
@@ -262,7 +273,8 @@ std::vector<std::string> Lines(const std::string& text) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -333,8 +345,7 @@ protected:
             },
             30000, 50);
         std::vector<long> added;
-        std::set_difference(now.begin(), now.end(), known.begin(), known.end(),
-                            std::back_inserter(added));
+        std::set_difference(now.begin(), now.end(), known.begin(), known.end(), std::back_inserter(added));
         known = now;
         if (added.empty()) {
             return ::testing::AssertionFailure() << "no job reached the queue within 30 s";
@@ -575,8 +586,7 @@ TEST_F(PrintToQueue, TheCopyHoldsThePrintedBytes) {
     UseCopyFolder(copyFolder);
     const std::string contents[] = {
         "Name: Ann Example\n\rCity: Springfield\n\r",
-        std::string("line\r\nwith\0zero\tand \xE9\xFF bytes\r\n", 31),
-        "",
+        std::string("line\r\nwith\0zero\tand \xE9\xFF bytes\r\n", 31), "",
         MixedBytes(20000),  // more than one read of the file
     };
     for (const std::string& bytes : contents) {
@@ -639,8 +649,7 @@ TEST_F(PrintToQueue, TheSourcesNameAndFolderDoNotChooseTheCopy) {
     UseCopyFolder(copyFolder);
     // A source named like a copy, reached through a detour in its path.
     Source("card-20990101-000000-1.txt", "ONLY BYTES COUNT");
-    std::string detour = copyFolder + "\\..\\" +
-                         sourceFolder.substr(sourceFolder.find_last_of('\\') + 1) +
+    std::string detour = copyFolder + "\\..\\" + sourceFolder.substr(sourceFolder.find_last_of('\\') + 1) +
                          "\\card-20990101-000000-1.txt";
     ASSERT_EQ(TalyPrintFile(detour.c_str(), 1), kPrinted);
     PrintedJob job;
@@ -666,18 +675,17 @@ struct PrintFailure {
 TEST_F(PrintToQueue, AWrongCopyFolderOrSourcePrintsNothing) {
     std::string existingFile = sourceFolder + "\\not-a-folder.txt";
     const PrintFailure failures[] = {
-        {"missing folder", "[Library]\nPrint Folder=" + copyFolder + "\\missing\n", "card.prt",
-         true, kCopyFolderMissing},
-        {"missing relative folder", "[Library]\nPrint Folder=no-such-print-folder\n", "card.prt",
-         true, kCopyFolderMissing},
+        {"missing folder", "[Library]\nPrint Folder=" + copyFolder + "\\missing\n", "card.prt", true,
+         kCopyFolderMissing},
+        {"missing relative folder", "[Library]\nPrint Folder=no-such-print-folder\n", "card.prt", true,
+         kCopyFolderMissing},
         {"folder is a file", "[Library]\nPrint Folder=" + existingFile + "\n", "card.prt", true,
          kCopyFolderMissing},
-        {"folder too long", "[Library]\nPrint Folder=" + copyFolder + "\\" + std::string(300, 'f') +
-         "\n", "card.prt", true, kCopyFolderMissing},
+        {"folder too long", "[Library]\nPrint Folder=" + copyFolder + "\\" + std::string(300, 'f') + "\n",
+         "card.prt", true, kCopyFolderMissing},
         {"missing source", "[Library]\nPrint Folder=" + copyFolder + "\n", "missing.prt", false,
          kSourceUnreadable},
-        {"null source", "[Library]\nPrint Folder=" + copyFolder + "\n", nullptr, false,
-         kSourceUnreadable},
+        {"null source", "[Library]\nPrint Folder=" + copyFolder + "\n", nullptr, false, kSourceUnreadable},
         {"missing source, no settings", "", "missing.prt", false, kSourceUnreadable},
     };
     ASSERT_TRUE(WriteWholeFile(existingFile, "x"));

@@ -60,17 +60,16 @@ uint32_t Crc32(const std::string& bytes) {
 
 std::string RecordLine(const std::string& record) {
     char line[64];
-    snprintf(line, sizeof line, "RECORD %u %08x\r\n", static_cast<unsigned>(record.size()),
-             Crc32(record));
+    snprintf(line, sizeof line, "RECORD %u %08x\r\n", static_cast<unsigned>(record.size()), Crc32(record));
     return line;
 }
 
 // --- The scripted receiver ---------------------------------------------------
 
 // Replies a script can give instead of a line.
-const char kSilent[] = "<silent>";         // answer nothing; wait until the sender closes
-const char kClose[] = "<close>";           // close the connection
-const char kCloseMidRecord[] = "<mid>";    // close after half of the record's bytes
+const char kSilent[] = "<silent>";       // answer nothing; wait until the sender closes
+const char kClose[] = "<close>";         // close the connection
+const char kCloseMidRecord[] = "<mid>";  // close after half of the record's bytes
 
 struct Script {
     Script() {}
@@ -301,13 +300,13 @@ private:
 // --- The caller's side --------------------------------------------------------
 
 struct Caller {
-    std::vector<LONG> codes;          // every progress call
-    LONG cancelAtStatus = 0;          // cancel once this status is reported...
-    DWORD cancelAfterMs = 0;          // ...and this much later
+    std::vector<LONG> codes;  // every progress call
+    LONG cancelAtStatus = 0;  // cancel once this status is reported...
+    DWORD cancelAfterMs = 0;  // ...and this much later
     DWORD cancelFrom = 0;
     bool cancelArmed = false;
     bool cancelled = false;
-    bool cancelFlag = false;          // the status window's Cancel was pressed
+    bool cancelFlag = false;  // the status window's Cancel was pressed
     std::function<void(LONG)> onStatus;
 };
 Caller* caller = nullptr;
@@ -412,9 +411,9 @@ protected:
         EXPECT_EQ(TalyPrepareSend(1), 0);
         DWORD start = GetTickCount();
         LONG result = TalySendFile(GetModuleHandleA(NULL), NULL, Progress, a.attempts,
-                                   path != nullptr ? path : recordFile.c_str(), "9,18005550100",
-                                   a.productId, a.pauseSeconds, a.connectSeconds, a.version,
-                                   a.speed, a.recordSends, a.maxBytes, a.options);
+                                   path != nullptr ? path : recordFile.c_str(), "9,18005550100", a.productId,
+                                   a.pauseSeconds, a.connectSeconds, a.version, a.speed, a.recordSends,
+                                   a.maxBytes, a.options);
         elapsedMs = GetTickCount() - start;
         receiver.WaitIdle();
         return result;
@@ -438,11 +437,11 @@ TEST_F(Transmission, SendsTheRecordAsTheProtocolSaysAndSucceedsOnItsAck) {
     EXPECT_EQ(receiver.Wire(), Hello() + RecordLine(kRecord) + kRecord + "BYE\r\n");
     EXPECT_EQ(receiver.connections(), 1);
     EXPECT_TRUE(receiver.sawClose()) << "the library closes the connection";
-    EXPECT_EQ(NonZero(callerState.codes),
-              (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING, ST_WAITING_ACK,
-                                 ST_RECEIVED, ST_HANGING_UP}));
+    EXPECT_EQ(NonZero(callerState.codes), (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING,
+                                                             ST_WAITING_ACK, ST_RECEIVED, ST_HANGING_UP}));
     std::string left;
-    EXPECT_TRUE(ReadFileBytes(recordFile, &left, FILE_SHARE_READ)) << "the caller's record file is the caller's";
+    EXPECT_TRUE(ReadFileBytes(recordFile, &left, FILE_SHARE_READ))
+        << "the caller's record file is the caller's";
 }
 
 TEST_F(Transmission, AnnouncesArgumentTenCappedAtTheVersionItSpeaks) {
@@ -470,17 +469,28 @@ TEST_F(Transmission, TheDisclosureAnswerGoesBesideTheRecordToAReceiverThatTakesI
         std::vector<std::string> replies;
         std::string wire;
     } cases[] = {
-        {"yes", true, DOVIRIR_DISCLOSURE_YES, {"OK 2 fake\r\n", "OK\r\n", "ACK 3\r\n", "BYE\r\n"},
+        {"yes",
+         true,
+         DOVIRIR_DISCLOSURE_YES,
+         {"OK 2 fake\r\n", "OK\r\n", "ACK 3\r\n", "BYE\r\n"},
          hello2 + "DISCLOSE yes\r\n" + record},
-        {"no", true, DOVIRIR_DISCLOSURE_NO, {"OK 2 fake\r\n", "OK\r\n", "ACK 3\r\n", "BYE\r\n"},
+        {"no",
+         true,
+         DOVIRIR_DISCLOSURE_NO,
+         {"OK 2 fake\r\n", "OK\r\n", "ACK 3\r\n", "BYE\r\n"},
          hello2 + "DISCLOSE no\r\n" + record},
-        {"yes to a version 1 receiver", true, DOVIRIR_DISCLOSURE_YES, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
+        {"yes to a version 1 receiver",
+         true,
+         DOVIRIR_DISCLOSURE_YES,
+         {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
          hello2 + record},
         {"none given", false, 0, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}, Hello() + record},
-        {"no answer", true, DOVIRIR_DISCLOSURE_NONE, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
+        {"no answer",
+         true,
+         DOVIRIR_DISCLOSURE_NONE,
+         {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
          Hello() + record},
-        {"a value that is no answer", true, 2, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"},
-         Hello() + record},
+        {"a value that is no answer", true, 2, {"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}, Hello() + record},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,7 +509,7 @@ TEST_F(Transmission, TheDisclosureAnswerGoesBesideTheRecordToAReceiverThatTakesI
 TEST_F(Transmission, TheDisclosureAnswerHoldsForOneTransmission) {
     TalySetDisclosure(DOVIRIR_DISCLOSURE_YES);
     Arguments bad;
-    bad.productId = "";   // refused before any connection
+    bad.productId = "";  // refused before any connection
     EXPECT_EQ(Send(bad), DOVIRIR_ERR_LOGON);
     Serve({{"OK 1 fake\r\n", "ACK 1\r\n", "BYE\r\n"}});
     EXPECT_EQ(Send(), 0);
@@ -538,9 +548,7 @@ TEST_F(Transmission, AnAnswerTheReceiverDoesNotTakeIsAFailedTransmission) {
     }
 }
 
-TEST_F(Transmission, TheCrc32OfTheTestIsTheCommonOne) {
-    EXPECT_EQ(Crc32("123456789"), 0xcbf43926u);
-}
+TEST_F(Transmission, TheCrc32OfTheTestIsTheCommonOne) { EXPECT_EQ(Crc32("123456789"), 0xcbf43926u); }
 
 TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileError) {
     std::string record(2046, 'A');
@@ -584,8 +592,8 @@ TEST_F(Transmission, AMissingEmptyOrUnreadableRecordFileIsAFileError) {
     ASSERT_TRUE(WriteWholeFile(recordFile, ""));
     EXPECT_EQ(Send(), DOVIRIR_ERR_FILE_IO);
     callerState.codes.clear();
-    EXPECT_EQ(TalySendFile(GetModuleHandleA(NULL), NULL, Progress, 4, NULL, "", "TF1ABC", 2, 45, 1,
-                           2400, 2, 2048, 0),
+    EXPECT_EQ(TalySendFile(GetModuleHandleA(NULL), NULL, Progress, 4, NULL, "", "TF1ABC", 2, 45, 1, 2400, 2,
+                           2048, 0),
               DOVIRIR_ERR_FILE_IO);
     EXPECT_EQ(receiver.connections(), 0);
     EXPECT_TRUE(NonZero(callerState.codes).empty()) << "nothing to report before the file is read";
@@ -607,11 +615,10 @@ TEST_F(Transmission, AProductIdentifierNoReceiverTakesIsAFailedLogOnWithoutConne
 TEST_F(Transmission, RunsWithoutAProgressCallback) {
     Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
     EXPECT_EQ(TalyPrepareSend(1), 0);
-    EXPECT_EQ(TalySendFile(GetModuleHandleA(NULL), NULL, NULL, 4, recordFile.c_str(), "",
-                           "TF1ABC", 2, 45, 1, 2400, 2, 2048, 0),
+    EXPECT_EQ(TalySendFile(GetModuleHandleA(NULL), NULL, NULL, 4, recordFile.c_str(), "", "TF1ABC", 2, 45, 1,
+                           2400, 2, 2048, 0),
               0);
-    EXPECT_EQ(TalySendFile(NULL, NULL, NULL, 4, recordFile.c_str(), NULL, NULL, 2, 45, 1, 2400,
-                           2, 2048, 0),
+    EXPECT_EQ(TalySendFile(NULL, NULL, NULL, 4, recordFile.c_str(), NULL, NULL, 2, 45, 1, 2400, 2, 2048, 0),
               DOVIRIR_ERR_LOGON)
         << "no product identifier";
 }
@@ -622,7 +629,7 @@ struct AnswerCase {
     const char* what;
     std::vector<std::string> replies;
     LONG expected;
-    int recordSends;   // RECORD lines the receiver should see
+    int recordSends;  // RECORD lines the receiver should see
 };
 
 const AnswerCase kAnswerCases[] = {
@@ -639,8 +646,7 @@ const AnswerCase kAnswerCases[] = {
     {"silent at log-on", {kSilent}, DOVIRIR_ERR_LOGON, 0},
     {"closed at log-on", {kClose}, DOVIRIR_ERR_LOGON, 0},
     {"checksum refused once", {"OK 1 fake\r\n", "ERR 411\r\n", "ACK 9\r\n", "BYE\r\n"}, 0, 2},
-    {"checksum refused twice", {"OK 1 fake\r\n", "ERR 411\r\n", "ERR 411\r\n"},
-     DOVIRIR_ERR_TRANSMIT, 2},
+    {"checksum refused twice", {"OK 1 fake\r\n", "ERR 411\r\n", "ERR 411\r\n"}, DOVIRIR_ERR_TRANSMIT, 2},
     {"record malformed", {"OK 1 fake\r\n", "ERR 412 fields\r\n"}, DOVIRIR_ERR_TRANSMIT, 1},
     {"record of another product", {"OK 1 fake\r\n", "ERR 413\r\n"}, DOVIRIR_ERR_TRANSMIT, 1},
     {"length refused", {"OK 1 fake\r\n", "ERR 410\r\n"}, DOVIRIR_ERR_TRANSMIT, 1},
@@ -662,8 +668,7 @@ TEST_F(Transmission, EachAnswerOfTheReceiverEndsWithItsResult) {
         EXPECT_EQ(Send(), c.expected);
         std::string wire = receiver.Wire();
         int recordLines = 0;
-        for (size_t at = wire.find("RECORD "); at != std::string::npos;
-             at = wire.find("RECORD ", at + 1)) {
+        for (size_t at = wire.find("RECORD "); at != std::string::npos; at = wire.find("RECORD ", at + 1)) {
             ++recordLines;
         }
         EXPECT_EQ(recordLines, c.recordSends);
@@ -690,8 +695,8 @@ TEST_F(Transmission, ARecordSentAgainAfterAChecksumMismatchIsTheSameBytes) {
     const std::string once = RecordLine(kRecord) + kRecord;
     EXPECT_EQ(receiver.Wire(), Hello() + once + once + "BYE\r\n");
     EXPECT_EQ(NonZero(callerState.codes),
-              (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING, ST_WAITING_ACK,
-                                 ST_SENDING, ST_WAITING_ACK, ST_RECEIVED, ST_HANGING_UP}));
+              (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING, ST_WAITING_ACK, ST_SENDING,
+                                 ST_WAITING_ACK, ST_RECEIVED, ST_HANGING_UP}));
 }
 
 TEST_F(Transmission, ArgumentTwelveCountsTheSendsOfTheRecord) {
@@ -724,8 +729,8 @@ TEST_F(Transmission, NothingListeningIsCannotConnectAfterEveryAttempt) {
     a.pauseSeconds = 1;
     EXPECT_EQ(Send(a), DOVIRIR_ERR_CONNECT);
     std::vector<LONG> codes = NonZero(callerState.codes);
-    EXPECT_EQ(codes, (std::vector<LONG>{ST_CONNECTING, ST_RETRY_WAIT, ST_CONNECTING,
-                                        ST_RETRY_WAIT, ST_CONNECTING}));
+    EXPECT_EQ(codes,
+              (std::vector<LONG>{ST_CONNECTING, ST_RETRY_WAIT, ST_CONNECTING, ST_RETRY_WAIT, ST_CONNECTING}));
     EXPECT_GE(elapsedMs, 1900u) << "two pauses of argument 8 seconds";
 }
 
@@ -748,8 +753,10 @@ TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
 TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
     // localhost may stand for ::1 first, where nothing listens.
-    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
-                                               "Port = " + std::to_string(port) + "\r\n"));
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
+                               "[Library]\r\nTransport = tcp\r\nHost = localhost\r\n"
+                               "Port = " +
+                                   std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(receiver.acks(), 1);
 }
@@ -757,10 +764,9 @@ TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
 TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
     Arguments quick;
     quick.attempts = 1;
-    for (const char* settings :
-         {"[Library]\r\nTransport = tcp\r\nHost = no host\r\n",
-          "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1;ATH\r\n",
-          "[Library]\r\nTransport = tcp\r\nHost = \"127.0.0.1\t\"\r\n"}) {
+    for (const char* settings : {"[Library]\r\nTransport = tcp\r\nHost = no host\r\n",
+                                 "[Library]\r\nTransport = tcp\r\nHost = 127.0.0.1;ATH\r\n",
+                                 "[Library]\r\nTransport = tcp\r\nHost = \"127.0.0.1\t\"\r\n"}) {
         ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), settings));
         EXPECT_EQ(Send(quick), DOVIRIR_ERR_CONNECT) << settings;
     }
@@ -771,13 +777,13 @@ TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
 
 TEST_F(Transmission, TheSettingsChooseTheTransport) {
     int port = Serve({{"OK 1 fake\r\n", "ACK 3\r\n", "BYE\r\n"}});
-    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nTransport = TCP\r\nPort = " +
-                                                   std::to_string(port) + "\r\n"));
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
+                               "[Library]\r\nTransport = TCP\r\nPort = " + std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0) << "Transport in capitals";
     // Without a Transport, and with one the library does not know, an empty
     // COM Port leaves the choice at TCP.
-    for (const char* settings : {"[Library]\r\nCOM Port =\r\nPort = ",
-                                 "[Library]\r\nTransport = serial\r\nPort = "}) {
+    for (const char* settings :
+         {"[Library]\r\nCOM Port =\r\nPort = ", "[Library]\r\nTransport = serial\r\nPort = "}) {
         ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), settings + std::to_string(port) + "\r\n"));
         EXPECT_EQ(Send(), 0) << settings;
     }
@@ -785,8 +791,8 @@ TEST_F(Transmission, TheSettingsChooseTheTransport) {
     quick.attempts = 1;
     // A COM Port setting without a Transport chooses the modem; this one names
     // no port, so nothing is opened and the receiver sees nothing.
-    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(), "[Library]\r\nCOM Port = nowhere\r\nPort = " +
-                                                   std::to_string(port) + "\r\n"));
+    ASSERT_TRUE(WriteWholeFile(LibrarySettingsFile(),
+                               "[Library]\r\nCOM Port = nowhere\r\nPort = " + std::to_string(port) + "\r\n"));
     LONG modem = Send(quick);
     EXPECT_TRUE(modem == DOVIRIR_ERR_NO_COM_PORTS || modem == DOVIRIR_ERR_NO_MODEM) << modem;
     EXPECT_EQ(receiver.connections(), 3);
@@ -799,7 +805,7 @@ struct CancelCase {
     std::vector<std::string> replies;
     LONG atStatus;
     DWORD afterMs;
-    int connections;       // connections the receiver sees
+    int connections;  // connections the receiver sees
     bool helloSent;
     int recordsComplete;
 };
@@ -845,8 +851,7 @@ TEST_F(Transmission, CancelWhileWaitingBetweenAttempts) {
     a.pauseSeconds = 30;
     EXPECT_EQ(Send(a), DOVIRIR_ERR_USER_ABORT);
     EXPECT_LT(elapsedMs, 5000u);
-    EXPECT_EQ(NonZero(callerState.codes),
-              (std::vector<LONG>{ST_CONNECTING, ST_RETRY_WAIT, ST_CANCELLED}));
+    EXPECT_EQ(NonZero(callerState.codes), (std::vector<LONG>{ST_CONNECTING, ST_RETRY_WAIT, ST_CANCELLED}));
 }
 
 TEST_F(Transmission, ACancelBelongsToItsTransmissionOnly) {
@@ -891,11 +896,10 @@ HWND CreateTestWindow() {
     windowClass.hInstance = GetModuleHandleA(NULL);
     windowClass.lpszClassName = "DovirirSendTestWindow";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowA("DovirirSendTestWindow", "Status", WS_OVERLAPPEDWINDOW, 10, 10, 300,
-                                120, NULL, NULL, GetModuleHandleA(NULL), NULL);
-    cancelButton = CreateWindowA("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 200,
-                                 50, 60, 24, window, reinterpret_cast<HMENU>(IDCANCEL),
-                                 GetModuleHandleA(NULL), NULL);
+    HWND window = CreateWindowA("DovirirSendTestWindow", "Status", WS_OVERLAPPEDWINDOW, 10, 10, 300, 120,
+                                NULL, NULL, GetModuleHandleA(NULL), NULL);
+    cancelButton = CreateWindowA("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 200, 50, 60, 24,
+                                 window, reinterpret_cast<HMENU>(IDCANCEL), GetModuleHandleA(NULL), NULL);
     ShowWindow(window, SW_SHOWNORMAL);
     return window;
 }

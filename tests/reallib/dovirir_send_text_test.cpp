@@ -16,7 +16,7 @@ struct NumberCase {
     const char* value;
     long minimum;
     long maximum;
-    long expected;   // with a fallback of -7
+    long expected;  // with a fallback of -7
 };
 
 const NumberCase kNumberCases[] = {
@@ -38,7 +38,7 @@ const NumberCase kNumberCases[] = {
     {"0x10", 1, 600, -7},
     {"65535", 1, 65535, 65535},
     {"65536", 1, 65535, -7},
-    {"4294967297", 1, 65535, -7},     // wraps to 1 in 32 bits
+    {"4294967297", 1, 65535, -7},  // wraps to 1 in 32 bits
     {"99999999999999999999", 1, LONG_MAX, -7},
     {"2147483647", 0, LONG_MAX, LONG_MAX},
     {"2147483648", 0, LONG_MAX, -7},
@@ -65,7 +65,7 @@ TEST(SendSettingsText, TransportNames) {
 
 struct PortCase {
     const char* value;
-    const char* expected;   // "" names no port
+    const char* expected;  // "" names no port
 };
 
 const PortCase kPortCases[] = {

@@ -26,8 +26,7 @@ protected:
         char buffer[16];
         memset(buffer, 0x5A, sizeof buffer);
         EXPECT_EQ(TalyCodePrefix(buffer), 0);
-        EXPECT_NE(memchr(buffer, '\0', DOVIRIR_CODE_PREFIX_BYTES), nullptr)
-            << "terminated within 10 bytes";
+        EXPECT_NE(memchr(buffer, '\0', DOVIRIR_CODE_PREFIX_BYTES), nullptr) << "terminated within 10 bytes";
         for (size_t i = DOVIRIR_CODE_PREFIX_BYTES; i < sizeof buffer; ++i) {
             EXPECT_EQ(buffer[i], 0x5A) << "byte " << i << " is beyond the caller's buffer";
         }

@@ -133,30 +133,30 @@ TEST(Survey, EachDriveHasAValidTypeThatMatchesItsKind) {
         EXPECT_EQ(TalyDriveInfo(drive, &type, &detail), 0) << root;
         UINT kind = GetDriveTypeA(root);
         switch (kind) {
-        case DRIVE_FIXED: {
-            EXPECT_EQ(type, DOVIRIR_DRIVE_HARD_DISK) << root;
-            ULARGE_INTEGER total;
-            if (GetDiskFreeSpaceExA(root, NULL, &total, NULL)) {
-                unsigned long long megabytes = total.QuadPart / 1048576ULL;
-                if (megabytes > 0x7FFFFFFFULL) {
-                    megabytes = 0x7FFFFFFFULL;
+            case DRIVE_FIXED: {
+                EXPECT_EQ(type, DOVIRIR_DRIVE_HARD_DISK) << root;
+                ULARGE_INTEGER total;
+                if (GetDiskFreeSpaceExA(root, NULL, &total, NULL)) {
+                    unsigned long long megabytes = total.QuadPart / 1048576ULL;
+                    if (megabytes > 0x7FFFFFFFULL) {
+                        megabytes = 0x7FFFFFFFULL;
+                    }
+                    EXPECT_EQ(static_cast<unsigned long long>(detail), megabytes) << root;
                 }
-                EXPECT_EQ(static_cast<unsigned long long>(detail), megabytes) << root;
+                break;
             }
-            break;
-        }
-        case DRIVE_CDROM:
-            EXPECT_EQ(type, DOVIRIR_DRIVE_CD) << root;
-            EXPECT_EQ(detail, 0) << root;
-            break;
-        case DRIVE_REMOVABLE:
-            EXPECT_EQ(type, drive <= 1 ? DOVIRIR_DRIVE_1440K : DOVIRIR_DRIVE_OTHER) << root;
-            EXPECT_EQ(detail, 0) << root;
-            break;
-        default:
-            EXPECT_EQ(type, DOVIRIR_DRIVE_OTHER) << root << " kind " << kind;
-            EXPECT_EQ(detail, 0) << root;
-            break;
+            case DRIVE_CDROM:
+                EXPECT_EQ(type, DOVIRIR_DRIVE_CD) << root;
+                EXPECT_EQ(detail, 0) << root;
+                break;
+            case DRIVE_REMOVABLE:
+                EXPECT_EQ(type, drive <= 1 ? DOVIRIR_DRIVE_1440K : DOVIRIR_DRIVE_OTHER) << root;
+                EXPECT_EQ(detail, 0) << root;
+                break;
+            default:
+                EXPECT_EQ(type, DOVIRIR_DRIVE_OTHER) << root << " kind " << kind;
+                EXPECT_EQ(detail, 0) << root;
+                break;
         }
     }
 }
@@ -261,16 +261,15 @@ TEST(SurveyTexts, NullBufferOrNegativeMaxCharsWritesNothing) {
 
 TEST(SurveyTexts, WindowsVersionNamesTheRunningVersion) {
     typedef LONG(WINAPI * RtlGetVersionProc)(OSVERSIONINFOW*);
-    RtlGetVersionProc rtlGetVersion = reinterpret_cast<RtlGetVersionProc>(
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion"));
+    RtlGetVersionProc rtlGetVersion =
+        reinterpret_cast<RtlGetVersionProc>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion"));
     ASSERT_NE(rtlGetVersion, nullptr);
     OSVERSIONINFOW info;
     memset(&info, 0, sizeof info);
     info.dwOSVersionInfoSize = sizeof info;
     ASSERT_EQ(rtlGetVersion(&info), 0);
     char expected[40];
-    snprintf(expected, sizeof expected, "Windows %lu.%lu ", info.dwMajorVersion,
-             info.dwMinorVersion);
+    snprintf(expected, sizeof expected, "Windows %lu.%lu ", info.dwMajorVersion, info.dwMinorVersion);
 
     char buffer[DOVIRIR_VERSION_STRING_CHARS + 1];
     TalyVersionString(2, buffer, DOVIRIR_VERSION_STRING_CHARS);

@@ -184,7 +184,8 @@ void PostKeyboardState(const BYTE (&keys)[256]) {
 // leaves the state behind it in the queue), so that none outlives the run.
 void ApplyQueuedKeyboardStates() {
     MSG message;
-    while (PeekMessageA(&message, KeyboardStateWindow(), kApplyKeyboardState, kApplyKeyboardState, PM_REMOVE)) {
+    while (
+        PeekMessageA(&message, KeyboardStateWindow(), kApplyKeyboardState, kApplyKeyboardState, PM_REMOVE)) {
         DispatchMessageA(&message);
     }
 }
@@ -212,7 +213,9 @@ bool IsScreen(HWND dialog, const ScreenId& screen) {
     return Caption(dialog) == screen.caption;
 }
 
-DialogStep On(const ScreenId& screen, std::function<void(HWND)> act) { return DialogStep(screen, std::move(act)); }
+DialogStep On(const ScreenId& screen, std::function<void(HWND)> act) {
+    return DialogStep(screen, std::move(act));
+}
 
 HWND ActiveDialog() {
     HWND found = NULL;

@@ -61,15 +61,15 @@ struct DialogStep {
 DialogStep On(const ScreenId& screen, std::function<void(HWND)> act);
 
 struct DialogRun {
-    INT_PTR result;                    // what the show function returned
-    std::vector<std::string> seen;     // caption of each dialog a step acted on, in order
-                                       // (a caption repeats while steps act on the same dialog)
-    std::vector<std::string> screens;  // captions of the distinct dialogs acted on, in order
+    INT_PTR result;                        // what the show function returned
+    std::vector<std::string> seen;         // caption of each dialog a step acted on, in order
+                                           // (a caption repeats while steps act on the same dialog)
+    std::vector<std::string> screens;      // captions of the distinct dialogs acted on, in order
     std::vector<std::string> stepScreens;  // for each step that ran: its screen's name when it
                                            // is addressed, the dialog's caption otherwise
-    int stepsRun;                      // steps that ran
-    bool timedOut;                     // a dialog was left open with no step for it
-    bool screenMissing;                // an addressed step's screen did not come
+    int stepsRun;                          // steps that ran
+    bool timedOut;                         // a dialog was left open with no step for it
+    bool screenMissing;                    // an addressed step's screen did not come
 };
 
 // Runs show() with the steps acting on the dialogs it opens. A dialog still
@@ -84,14 +84,14 @@ DialogRun RunDialogs(const std::function<INT_PTR()>& show, const std::vector<Dia
 HWND ActiveDialog();
 
 // User actions.
-void Click(HWND dialog, int controlId);            // BM_CLICK on a button
-void PressCommand(HWND dialog, int commandId);      // WM_COMMAND as a button or accelerator sends it
-void RequestClose(HWND dialog);                     // the close request (Alt+F4)
+void Click(HWND dialog, int controlId);         // BM_CLICK on a button
+void PressCommand(HWND dialog, int commandId);  // WM_COMMAND as a button or accelerator sends it
+void RequestClose(HWND dialog);                 // the close request (Alt+F4)
 // A key to the focused control, through the dialog manager of the modal
 // loop, with Shift held or not while it is handled; afterwards the keyboard
 // state is as it was before.
 void PressKey(HWND dialog, UINT virtualKey, bool shift = false);
-void TypeChars(HWND control, const char* text);     // WM_CHAR for each character
+void TypeChars(HWND control, const char* text);  // WM_CHAR for each character
 void SetText(HWND dialog, int controlId, const char* text);
 std::string GetText(HWND window);
 std::string GetItemText(HWND dialog, int controlId);
@@ -99,6 +99,6 @@ std::string GetItemText(HWND dialog, int controlId);
 std::string MessageBoxText(HWND box);
 bool IsChecked(HWND dialog, int controlId);
 std::string Caption(HWND window);
-int FocusId(HWND dialog);                           // control id of the focused window, or 0
+int FocusId(HWND dialog);  // control id of the focused window, or 0
 
 #endif

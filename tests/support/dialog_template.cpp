@@ -47,13 +47,9 @@ DWORD ReadDword(Cursor* c, const char* what) {
     return low | (high << 16);
 }
 
-short ReadShort(Cursor* c, const char* what) {
-    return static_cast<short>(ReadWord(c, what));
-}
+short ReadShort(Cursor* c, const char* what) { return static_cast<short>(ReadWord(c, what)); }
 
-void AlignDword(Cursor* c) {
-    c->pos = (c->pos + 3) & ~static_cast<size_t>(3);
-}
+void AlignDword(Cursor* c) { c->pos = (c->pos + 3) & ~static_cast<size_t>(3); }
 
 // UTF-16 to the ANSI code page; the templates of this project hold ASCII only.
 std::string Narrow(const std::wstring& wide) {
@@ -110,7 +106,8 @@ bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out, std
     }
 
     // Header. DLGTEMPLATEEX starts with dlgVer 1 and the signature 0xFFFF.
-    if (!c.failed && size >= 4 && c.base[0] == 1 && c.base[1] == 0 && c.base[2] == 0xFF && c.base[3] == 0xFF) {
+    if (!c.failed && size >= 4 && c.base[0] == 1 && c.base[1] == 0 && c.base[2] == 0xFF &&
+        c.base[3] == 0xFF) {
         t.extended = true;
         c.pos = 4;
         ReadDword(&c, "help id");
@@ -211,13 +208,20 @@ bool LoadDialogTemplate(HMODULE module, int templateId, DialogTemplate* out, std
 std::string ItemClassName(const DialogItem& item) {
     if (item.windowClass.isOrdinal) {
         switch (item.windowClass.ordinal) {
-        case 0x0080: return "button";
-        case 0x0081: return "edit";
-        case 0x0082: return "static";
-        case 0x0083: return "listbox";
-        case 0x0084: return "scrollbar";
-        case 0x0085: return "combobox";
-        default: return "#" + std::to_string(item.windowClass.ordinal);
+            case 0x0080:
+                return "button";
+            case 0x0081:
+                return "edit";
+            case 0x0082:
+                return "static";
+            case 0x0083:
+                return "listbox";
+            case 0x0084:
+                return "scrollbar";
+            case 0x0085:
+                return "combobox";
+            default:
+                return "#" + std::to_string(item.windowClass.ordinal);
         }
     }
     std::string name = item.windowClass.name;

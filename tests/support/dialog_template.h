@@ -14,15 +14,15 @@
 
 // A name-or-ordinal field of a template (menu, class, item class, item title).
 struct TemplateRef {
-    bool isOrdinal = false;   // 0xFFFF followed by a 16-bit ordinal
+    bool isOrdinal = false;  // 0xFFFF followed by a 16-bit ordinal
     WORD ordinal = 0;
-    std::string name;         // the text otherwise (empty when the field is absent)
+    std::string name;  // the text otherwise (empty when the field is absent)
 };
 
 struct DialogItem {
     DWORD style = 0;
     DWORD exStyle = 0;
-    DWORD helpId = 0;         // extended layout only
+    DWORD helpId = 0;  // extended layout only
     short x = 0, y = 0, cx = 0, cy = 0;
     int id = 0;               // sign-extended from the classic layout's 16-bit field: -1 for IDC_STATIC
     TemplateRef windowClass;  // predefined class atom (0x80 to 0x85) or a class name
@@ -31,18 +31,18 @@ struct DialogItem {
 };
 
 struct DialogTemplate {
-    bool extended = false;    // DLGTEMPLATEEX
+    bool extended = false;  // DLGTEMPLATEEX
     DWORD style = 0;
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
     TemplateRef menu;
     TemplateRef windowClass;
     std::string caption;
-    bool hasFont = false;     // DS_SETFONT (or DS_SHELLFONT) in the style
+    bool hasFont = false;  // DS_SETFONT (or DS_SHELLFONT) in the style
     WORD pointSize = 0;
-    WORD weight = 0;          // extended layout only
-    BYTE italic = 0;          // extended layout only
-    BYTE charSet = 0;         // extended layout only
+    WORD weight = 0;   // extended layout only
+    BYTE italic = 0;   // extended layout only
+    BYTE charSet = 0;  // extended layout only
     std::string fontName;
     std::vector<DialogItem> items;
 };

@@ -51,8 +51,8 @@ bool HttpsDouble::Command(const std::string& line, std::string* reply) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<u_short>(EnvNumber("HTTPS_TEST_CONTROL_PORT")));
-    bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              SendAll(s, line + "\n");
+    bool ok =
+        connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SendAll(s, line + "\n");
     std::string got;
     size_t want = std::string::npos;
     while (ok) {
@@ -105,6 +105,6 @@ bool HttpsDouble::Closed(int n) { return Get("closed " + std::to_string(n)) == "
 std::string HttpsDouble::Proxied() { return Get("proxied"); }
 
 std::string HttpsSettings(const std::string& url, int replySeconds, const std::string& more) {
-    return "[Library]\r\nTransport = https\r\nURL = " + url + "\r\nReply Timeout = " +
-           std::to_string(replySeconds) + "\r\n" + more;
+    return "[Library]\r\nTransport = https\r\nURL = " + url +
+           "\r\nReply Timeout = " + std::to_string(replySeconds) + "\r\n" + more;
 }

@@ -12,9 +12,9 @@ public:
     // False when the program does not run under the fixture.
     bool Present() const;
 
-    int TlsPort() const;      // the receiver over TLS on 127.0.0.1
-    int PlainPort() const;    // the same receiver in clear on 127.0.0.1
-    int ProxyPort() const;    // the CONNECT proxy on 127.0.0.2
+    int TlsPort() const;           // the receiver over TLS on 127.0.0.1
+    int PlainPort() const;         // the same receiver in clear on 127.0.0.1
+    int ProxyPort() const;         // the CONNECT proxy on 127.0.0.2
     std::string Pin() const;       // base64 pin of the receiver's certificate
     std::string PinHex() const;    // the same in hex digits
     std::string OtherPin() const;  // the pin of a key no server uses
@@ -25,14 +25,14 @@ public:
     // Forgets what arrived (the script goes back to "201").
     bool Reset();
 
-    int Connections();   // TCP connections to the receiver (both ports)
-    int Handshakes();    // of them, those whose TLS handshake succeeded
-    int Requests();      // request heads read
-    int Bodies();        // requests with a body that arrived
+    int Connections();  // TCP connections to the receiver (both ports)
+    int Handshakes();   // of them, those whose TLS handshake succeeded
+    int Requests();     // request heads read
+    int Bodies();       // requests with a body that arrived
     std::string Head(int n);
     std::string Body(int n);
-    bool Closed(int n);  // the sender closed connection n
-    std::string Proxied();   // every byte that passed the proxy
+    bool Closed(int n);     // the sender closed connection n
+    std::string Proxied();  // every byte that passed the proxy
     int Tunnels();
 
 private:
@@ -42,7 +42,6 @@ private:
 };
 
 // The settings of an https transport to url, with further lines.
-std::string HttpsSettings(const std::string& url, int replySeconds,
-                          const std::string& more = "");
+std::string HttpsSettings(const std::string& url, int replySeconds, const std::string& more = "");
 
 #endif

@@ -14,7 +14,17 @@ struct MessageLogHooks {
         MessageLog* log = currentLog;
         if (code == HC_ACTION && log != nullptr) {
             const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-            LoggedMessage entry = {sent->hwnd, GetAncestor(sent->hwnd, GA_ROOT), sent->message, sent->wParam, sent->lParam, 0, false, NULL, 0, NULL, 0};
+            LoggedMessage entry = {sent->hwnd,
+                                   GetAncestor(sent->hwnd, GA_ROOT),
+                                   sent->message,
+                                   sent->wParam,
+                                   sent->lParam,
+                                   0,
+                                   false,
+                                   NULL,
+                                   0,
+                                   NULL,
+                                   0};
             log->running_.push_back(log->entries_.size());
             log->entries_.push_back(entry);
         }
@@ -34,7 +44,8 @@ struct MessageLogHooks {
                     entry.returned = true;
                     entry.focusAfter = GetFocus();
                     entry.focusAfterId = entry.focusAfter != NULL ? GetDlgCtrlID(entry.focusAfter) : 0;
-                    entry.focusAfterRoot = entry.focusAfter != NULL ? GetAncestor(entry.focusAfter, GA_ROOT) : NULL;
+                    entry.focusAfterRoot =
+                        entry.focusAfter != NULL ? GetAncestor(entry.focusAfter, GA_ROOT) : NULL;
                     entry.end = log->entries_.size();
                     log->running_.erase(log->running_.begin() + static_cast<std::ptrdiff_t>(i),
                                         log->running_.end());
@@ -78,7 +89,8 @@ const LoggedMessage* MessageLog::First(HWND window, UINT message) const {
     return nullptr;
 }
 
-std::vector<LoggedMessage> MessageLog::SentDuring(const LoggedMessage& entry, HWND window, UINT message) const {
+std::vector<LoggedMessage> MessageLog::SentDuring(const LoggedMessage& entry, HWND window,
+                                                  UINT message) const {
     std::vector<LoggedMessage> found;
     const size_t begin = static_cast<size_t>(&entry - entries_.data()) + 1;
     const size_t end = entry.returned ? entry.end : entries_.size();

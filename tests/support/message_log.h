@@ -14,17 +14,17 @@
 
 struct LoggedMessage {
     HWND window;
-    HWND root;           // window's top-level window when it was sent
+    HWND root;  // window's top-level window when it was sent
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    LRESULT result;      // what the window procedure returned
-    bool returned;       // false while the procedure still runs
-    HWND focusAfter;     // the focused window when the procedure returned,
-    int focusAfterId;    // its control id then (0 for none)
-    HWND focusAfterRoot; // and its top-level window then
-    size_t end;          // index of the first entry sent after it returned:
-                         // the entries between are those sent while it ran
+    LRESULT result;       // what the window procedure returned
+    bool returned;        // false while the procedure still runs
+    HWND focusAfter;      // the focused window when the procedure returned,
+    int focusAfterId;     // its control id then (0 for none)
+    HWND focusAfterRoot;  // and its top-level window then
+    size_t end;           // index of the first entry sent after it returned:
+                          // the entries between are those sent while it ran
 };
 
 // One log at a time per thread; it hooks the thread's window procedure

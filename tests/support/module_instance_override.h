@@ -10,7 +10,9 @@
 
 class ModuleInstanceOverride {
 public:
-    explicit ModuleInstanceOverride(HINSTANCE instance) : saved_(moduleInstance) { moduleInstance = instance; }
+    explicit ModuleInstanceOverride(HINSTANCE instance) : saved_(moduleInstance) {
+        moduleInstance = instance;
+    }
     ~ModuleInstanceOverride() { moduleInstance = saved_; }
     ModuleInstanceOverride(const ModuleInstanceOverride&) = delete;
     ModuleInstanceOverride& operator=(const ModuleInstanceOverride&) = delete;

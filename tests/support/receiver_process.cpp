@@ -19,15 +19,15 @@ int ReceiverProcess::Start(const std::string& products) {
 }
 
 int ReceiverProcess::StartWithHttps(const std::string& certificate, const std::string& key) {
-    return Launch(" --https 127.0.0.1:0 --tls-cert " + Quoted(certificate) + " --tls-key " +
-                      Quoted(key),
+    return Launch(" --https 127.0.0.1:0 --tls-cert " + Quoted(certificate) + " --tls-key " + Quoted(key),
                   true)
                ? httpsPort_
                : 0;
 }
 
 int ReceiverProcess::StartWithConsole(const std::string& passwordFile) {
-    return Launch(" --console 127.0.0.1:0 --console-password-file " + Quoted(passwordFile), false) ? port_ : 0;
+    return Launch(" --console 127.0.0.1:0 --console-password-file " + Quoted(passwordFile), false) ? port_
+                                                                                                   : 0;
 }
 
 bool ReceiverProcess::Launch(const std::string& arguments, bool https) {

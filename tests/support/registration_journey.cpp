@@ -14,9 +14,9 @@ struct NamedScreen {
 };
 
 const NamedScreen kScreens[] = {
-    {"welcome", DLG_WELCOME},   {"details", DLG_DETAILS},   {"required", DLG_REQUIRED},
-    {"hardware", DLG_HARDWARE}, {"method", DLG_METHOD},     {"outside", DLG_OUTSIDE_LINE},
-    {"problem", DLG_PROBLEM},   {"success", DLG_SUCCESS},   {"reminder", DLG_REMINDER},
+    {"welcome", DLG_WELCOME},   {"details", DLG_DETAILS}, {"required", DLG_REQUIRED},
+    {"hardware", DLG_HARDWARE}, {"method", DLG_METHOD},   {"outside", DLG_OUTSIDE_LINE},
+    {"problem", DLG_PROBLEM},   {"success", DLG_SUCCESS}, {"reminder", DLG_REMINDER},
     {"status", DLG_STATUS},
 };
 

@@ -32,10 +32,12 @@ std::vector<Token> Tokens(const std::string& script, std::string* error) {
             ++at;
         } else if (lineStart && c == '#') {
             at = script.find('\n', at);
-            if (at == std::string::npos) at = script.size();
+            if (at == std::string::npos)
+                at = script.size();
         } else if (c == '/' && at + 1 < script.size() && script[at + 1] == '/') {
             at = script.find('\n', at);
-            if (at == std::string::npos) at = script.size();
+            if (at == std::string::npos)
+                at = script.size();
         } else if (c == '"') {
             lineStart = false;
             Token token;
@@ -66,8 +68,8 @@ std::vector<Token> Tokens(const std::string& script, std::string* error) {
         } else if (isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') {
             lineStart = false;
             Token token;
-            while (at < script.size() &&
-                   (isalnum(static_cast<unsigned char>(script[at])) || script[at] == '_' || script[at] == '-')) {
+            while (at < script.size() && (isalnum(static_cast<unsigned char>(script[at])) ||
+                                          script[at] == '_' || script[at] == '-')) {
                 token.text += script[at++];
             }
             tokens.push_back(token);
@@ -89,17 +91,21 @@ std::map<std::string, int> Identifiers(const std::string& header) {
         at += 8;
         const size_t nameEnd = header.find_first_of(" \t", at);
         const size_t lineEnd = header.find('\n', at);
-        if (nameEnd == std::string::npos || nameEnd > lineEnd) continue;
+        if (nameEnd == std::string::npos || nameEnd > lineEnd)
+            continue;
         const std::string name = header.substr(at, nameEnd - at);
         std::string value = header.substr(nameEnd, lineEnd - nameEnd);
         const size_t comment = value.find("//");
-        if (comment != std::string::npos) value.erase(comment);
+        if (comment != std::string::npos)
+            value.erase(comment);
         for (char& v : value) {
-            if (v == '(' || v == ')') v = ' ';
+            if (v == '(' || v == ')')
+                v = ' ';
         }
         char* end = nullptr;
         const long number = strtol(value.c_str(), &end, 0);
-        if (end != value.c_str()) values[name] = static_cast<int>(number);
+        if (end != value.c_str())
+            values[name] = static_cast<int>(number);
     }
     return values;
 }
@@ -123,18 +129,22 @@ ResourceScript ParseResourceScript(const std::string& scriptText, const std::str
         }
         char* end = nullptr;
         const long number = strtol(token.text.c_str(), &end, 0);
-        if (token.text.empty() || *end != '\0') return false;
+        if (token.text.empty() || *end != '\0')
+            return false;
         *value = static_cast<int>(number);
         return true;
     };
     auto fail = [&](const std::string& why) {
-        if (script.error.empty()) script.error = why;
+        if (script.error.empty())
+            script.error = why;
     };
     for (size_t i = 0; i < tokens.size() && script.error.empty(); ++i) {
         const Token& token = tokens[i];
-        if (token.isString) continue;
+        if (token.isString)
+            continue;
         if (token.text == "STRINGTABLE") {
-            while (i < tokens.size() && tokens[i].text != "BEGIN") ++i;
+            while (i < tokens.size() && tokens[i].text != "BEGIN")
+                ++i;
             for (++i; i + 1 < tokens.size() && !(tokens[i].text == "END" && !tokens[i].isString); i += 2) {
                 int id = 0;
                 if (!valueOf(tokens[i], &id) || !tokens[i + 1].isString) {
@@ -150,10 +160,12 @@ ResourceScript ParseResourceScript(const std::string& scriptText, const std::str
                 break;
             }
             for (++i; i < tokens.size() && !(tokens[i].text == "BEGIN" && !tokens[i].isString); ++i) {
-                if (tokens[i].text == "CAPTION" && i + 1 < tokens.size()) dialog.caption = tokens[++i].text;
+                if (tokens[i].text == "CAPTION" && i + 1 < tokens.size())
+                    dialog.caption = tokens[++i].text;
             }
             for (++i; i < tokens.size() && !(tokens[i].text == "END" && !tokens[i].isString); ++i) {
-                if (tokens[i].isString || tokens[i].text != "CONTROL") continue;
+                if (tokens[i].isString || tokens[i].text != "CONTROL")
+                    continue;
                 if (i + 3 >= tokens.size() || !tokens[i + 1].isString || tokens[i + 2].text != ",") {
                     fail("control of dialog " + std::to_string(dialog.templateId));
                     break;
@@ -178,7 +190,8 @@ const ScriptDialog& ScriptTemplate(int templateId) {
     const ResourceScript& script = TheScript();
     EXPECT_EQ(script.error, "") << "the resource script";
     for (const ScriptDialog& dialog : script.dialogs) {
-        if (dialog.templateId == templateId) return dialog;
+        if (dialog.templateId == templateId)
+            return dialog;
     }
     ADD_FAILURE() << "the resource script has no template " << templateId;
     return none;
@@ -188,7 +201,8 @@ std::string ScriptString(int stringId) {
     const ResourceScript& script = TheScript();
     EXPECT_EQ(script.error, "") << "the resource script";
     for (const auto& entry : script.strings) {
-        if (entry.first == stringId) return entry.second;
+        if (entry.first == stringId)
+            return entry.second;
     }
     ADD_FAILURE() << "the resource script has no string " << stringId;
     return std::string();

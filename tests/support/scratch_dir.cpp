@@ -87,9 +87,7 @@ void ScratchTempDir::SetTemp(const std::string& value) const {
     SetEnvironmentVariableA("TEMP", value.c_str());
 }
 
-void ScratchTempDir::EnterAsCurrentDirectory() {
-    SetCurrentDirectoryA(path_.c_str());
-}
+void ScratchTempDir::EnterAsCurrentDirectory() { SetCurrentDirectoryA(path_.c_str()); }
 
 const PlantedLink kPlantedLinks[2] = {{"link to a file of the user's", NULL},
                                       {"link to a device", "/dev/null"}};

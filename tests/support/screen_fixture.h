@@ -12,9 +12,7 @@
 #include "record/reg_record.h"
 
 struct ScreenFixture {
-    ScreenFixture() {
-        memset(&record, 0, sizeof record);
-    }
+    ScreenFixture() { memset(&record, 0, sizeof record); }
 
     RegRecord record;
     OwnerWindow owner;

@@ -56,11 +56,16 @@ TEST(PrintRows, LineEndsTabsAndWrapping) {
         {"a line end alone is one empty line", "\n\r", 80, {""}},
         {"card header: empty first line", "\n\r    Product\n\r\n\r", 80, {"", "    Product", ""}},
         {"tab to column 8", "\tX", 80, {"        X"}},
-        {"tab stops every 8 columns", "ab\tc\tdefghijk\tl", 80,
-         {"ab      c       defghijk        l"}},
+        {"tab stops every 8 columns", "ab\tc\tdefghijk\tl", 80, {"ab      c       defghijk        l"}},
         {"tab at a stop advances a full stop", "12345678\tX", 80, {"12345678        X"}},
         {"tab columns restart on each line", "abc\n\r\tX", 80, {"abc", "        X"}},
-        {"control characters print as blanks", std::string("a\0b\x01" "c\x0c" "d\x7f" "e", 9), 80,
+        {"control characters print as blanks",
+         std::string("a\0b\x01"
+                     "c\x0c"
+                     "d\x7f"
+                     "e",
+                     9),
+         80,
          {"a b c d e"}},
         {"high bytes print as they are", "Z\xE9 \x80\xFF", 80, {"Z\xE9 \x80\xFF"}},
         {"trailing blanks are left off", "A   \t\n\r", 80, {"A"}},
@@ -111,8 +116,7 @@ struct TitleCase {
 
 TEST(PrintJobTitle, FirstVisibleLineOfTheText) {
     const TitleCase cases[] = {
-        {"\n\r    Sample Product\n\r    Registration Information\n\r",
-         "Registration card - Sample Product"},
+        {"\n\r    Sample Product\n\r    Registration Information\n\r", "Registration card - Sample Product"},
         {"", "Registration card"},
         {"\n\r \t \n\r\r\n", "Registration card"},
         {"  Two   words\there  \n\rnext", "Registration card - Two words here"},
@@ -146,11 +150,11 @@ TEST(PrintJobTitle, BoundedToTheBuffer) {
 
 // A4 at 300 dots per inch with a strip of 75 x 150 dots the printer cannot
 // reach, as a PostScript printer reports it.
-const PrintPage kA4 = {2479, 3508, 75, 150, 2329, 3208, 300, 300};
+const PrintPage A4 = {2479, 3508, 75, 150, 2329, 3208, 300, 300};
 
 TEST(PrintLayout, MarginsFromThePapersEdges) {
     PrintLayout layout;
-    ASSERT_TRUE(LayOutPage(&kA4, 54, 25, 49, 400, &layout));
+    ASSERT_TRUE(LayOutPage(&A4, 54, 25, 49, 400, &layout));
     // 54 points are 225 dots, from the paper's edge.
     EXPECT_EQ(layout.left, 225 - 75);
     EXPECT_EQ(layout.top, 225 - 150);
@@ -163,7 +167,7 @@ TEST(PrintLayout, MarginsFromThePapersEdges) {
 }
 
 TEST(PrintLayout, UnprintableStripWiderThanTheMargin) {
-    PrintPage page = kA4;
+    PrintPage page = A4;
     page.offsetX = 300;  // a full inch at the left, and at the right
     page.printableWidth = 2479 - 600;
     PrintLayout layout;
@@ -173,7 +177,7 @@ TEST(PrintLayout, UnprintableStripWiderThanTheMargin) {
 }
 
 TEST(PrintLayout, PaperSizeNotReported) {
-    PrintPage page = kA4;
+    PrintPage page = A4;
     page.physicalWidth = 0;
     page.physicalHeight = 0;
     PrintLayout layout;
@@ -184,17 +188,17 @@ TEST(PrintLayout, PaperSizeNotReported) {
 
 TEST(PrintLayout, ColumnsCappedAndNonsenseRefused) {
     PrintLayout layout;
-    ASSERT_TRUE(LayOutPage(&kA4, 54, 1, 49, 400, &layout));
+    ASSERT_TRUE(LayOutPage(&A4, 54, 1, 49, 400, &layout));
     EXPECT_EQ(layout.columns, 400);
-    EXPECT_FALSE(LayOutPage(&kA4, 54, 0, 49, 400, &layout)) << "no character width";
-    EXPECT_FALSE(LayOutPage(&kA4, 54, 25, 0, 400, &layout)) << "no line height";
-    EXPECT_FALSE(LayOutPage(&kA4, 54, 3000, 49, 400, &layout)) << "not one column fits";
-    EXPECT_FALSE(LayOutPage(&kA4, 54, 25, 4000, 400, &layout)) << "not one row fits";
-    EXPECT_FALSE(LayOutPage(&kA4, 54 * 10, 25, 49, 400, &layout)) << "margins meet";
-    PrintPage page = kA4;
+    EXPECT_FALSE(LayOutPage(&A4, 54, 0, 49, 400, &layout)) << "no character width";
+    EXPECT_FALSE(LayOutPage(&A4, 54, 25, 0, 400, &layout)) << "no line height";
+    EXPECT_FALSE(LayOutPage(&A4, 54, 3000, 49, 400, &layout)) << "not one column fits";
+    EXPECT_FALSE(LayOutPage(&A4, 54, 25, 4000, 400, &layout)) << "not one row fits";
+    EXPECT_FALSE(LayOutPage(&A4, 54 * 10, 25, 49, 400, &layout)) << "margins meet";
+    PrintPage page = A4;
     page.dpiY = 0;
     EXPECT_FALSE(LayOutPage(&page, 54, 25, 49, 400, &layout)) << "no resolution";
-    page = kA4;
+    page = A4;
     page.printableHeight = -5;
     EXPECT_FALSE(LayOutPage(&page, 54, 25, 49, 400, &layout)) << "no printable area";
     EXPECT_FALSE(LayOutPage(NULL, 54, 25, 49, 400, &layout));

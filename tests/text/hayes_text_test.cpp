@@ -108,8 +108,12 @@ TEST(HayesReader, KeepsTheSpeedOfTheConnection) {
         const char* line;
         long speed;
     } const cases[] = {
-        {"CONNECT 2400/ARQ", 2400}, {"CONNECT 14400", 14400}, {"CONNECT", 0},
-        {"10", 2400}, {"5", 1200}, {"1", 0},
+        {"CONNECT 2400/ARQ", 2400},
+        {"CONNECT 14400", 14400},
+        {"CONNECT", 0},
+        {"10", 2400},
+        {"5", 1200},
+        {"1", 0},
     };
     for (const auto& c : cases) {
         long speed = -1;
@@ -121,7 +125,7 @@ TEST(HayesReader, KeepsTheSpeedOfTheConnection) {
 TEST(HayesDialString, KeepsOnlyDialCharacters) {
     struct {
         const char* dial;
-        const char* cleaned;   // null: refused
+        const char* cleaned;  // null: refused
     } const cases[] = {
         {"18005550100", "18005550100"},
         {"1-800-555-0100", "18005550100"},
@@ -144,7 +148,7 @@ TEST(HayesDialString, KeepsOnlyDialCharacters) {
         {"", 0},
         {"- ()", 0},
         {",,,W", 0},
-        {"1234567890123456789012345678901234567", 0},   // 37 dial characters
+        {"1234567890123456789012345678901234567", 0},  // 37 dial characters
     };
     for (const auto& c : cases) {
         char out[HAYES_DIAL_MAX + 1];
@@ -173,7 +177,7 @@ TEST(HayesDialString, ThirtySixDialCharactersFitButNotASmallerBuffer) {
 TEST(HayesInitString, AcceptsConfigurationAndRefusesWhatCouldDialOrChain) {
     struct {
         const char* init;
-        const char* cleaned;   // null: refused
+        const char* cleaned;  // null: refused
     } const cases[] = {
         {"", ""},
         {"AT&F", "&F"},
@@ -228,7 +232,7 @@ TEST(HayesInitString, TooLongForTheBufferIsRefused) {
 TEST(HayesPortName, OnlyComPortsAreOpened) {
     struct {
         const char* setting;
-        const char* device;   // null: refused
+        const char* device;  // null: refused
     } const cases[] = {
         {"COM2", "\\\\.\\COM2"},
         {"com7", "\\\\.\\COM7"},
@@ -263,7 +267,7 @@ TEST(HayesPortName, OnlyComPortsAreOpened) {
 // was seen (and in which chunk).
 struct ScanResult {
     std::string kept;
-    int lostInChunk;   // -1: never
+    int lostInChunk;  // -1: never
 };
 
 ScanResult Scan(std::initializer_list<const char*> chunks) {

@@ -52,17 +52,37 @@ TEST(HttpsUrl, RefusedUrlsLeaveNothingBehind) {
     const std::string longPath = "https://example.com/" + std::string(HTTPS_PATH_BYTES, 'p');
     const char* cases[] = {
         // In clear across a network.
-        "http://192.0.2.1/v1", "http://example.com/v1", "http://localhost.example.com/v1",
-        "http://127.0.0.1.example.com/v1", "http://128.0.0.1/v1", "http://[::2]/v1",
+        "http://192.0.2.1/v1",
+        "http://example.com/v1",
+        "http://localhost.example.com/v1",
+        "http://127.0.0.1.example.com/v1",
+        "http://128.0.0.1/v1",
+        "http://[::2]/v1",
         "http://0.0.0.0/v1",
         // Not a URL the library can use.
-        "", "ftp://example.com/v1", "https:/example.com", "https://", "https:///v1",
-        "https://example.com:/v1", "https://example.com:0/v1", "https://example.com:65536/v1",
-        "https://example.com:123456/v1", "https://example.com:80a/v1", "https://user@example.com/v1",
-        "https://user:secret@example.com/v1", "https://example.com/v1#part",
-        "https://example.com/a b", "https://example.com/a\tb", "https://exa mple.com/v1",
-        "https://example.com?x", "https://[::1/v1", "https://[]/v1", " https://example.com/v1",
-        "https://example.com/\x7f", longHost.c_str(), longPath.c_str(),
+        "",
+        "ftp://example.com/v1",
+        "https:/example.com",
+        "https://",
+        "https:///v1",
+        "https://example.com:/v1",
+        "https://example.com:0/v1",
+        "https://example.com:65536/v1",
+        "https://example.com:123456/v1",
+        "https://example.com:80a/v1",
+        "https://user@example.com/v1",
+        "https://user:secret@example.com/v1",
+        "https://example.com/v1#part",
+        "https://example.com/a b",
+        "https://example.com/a\tb",
+        "https://exa mple.com/v1",
+        "https://example.com?x",
+        "https://[::1/v1",
+        "https://[]/v1",
+        " https://example.com/v1",
+        "https://example.com/\x7f",
+        longHost.c_str(),
+        longPath.c_str(),
     };
     for (const char* url : cases) {
         HttpsTarget target;
@@ -77,12 +97,12 @@ TEST(HttpsUrl, RefusedUrlsLeaveNothingBehind) {
 }
 
 TEST(HttpsUrl, LoopbackHosts) {
-    for (const char* host : {"127.0.0.1", "127.1.2.3", "127.255.255.255", "localhost", "LOCALHOST",
-                             "[::1]"}) {
+    for (const char* host :
+         {"127.0.0.1", "127.1.2.3", "127.255.255.255", "localhost", "LOCALHOST", "[::1]"}) {
         EXPECT_TRUE(IsLoopbackHost(host)) << host;
     }
-    for (const char* host : {"", "127", "127.0.0", "127.0.0.1.1", "127.0.0.256", "1127.0.0.1",
-                             "localhost.", "localhostx", "[::2]", "::1", "10.0.0.1"}) {
+    for (const char* host : {"", "127", "127.0.0", "127.0.0.1.1", "127.0.0.256", "1127.0.0.1", "localhost.",
+                             "localhostx", "[::2]", "::1", "10.0.0.1"}) {
         EXPECT_FALSE(IsLoopbackHost(host)) << host;
     }
     EXPECT_FALSE(IsLoopbackHost(NULL));
@@ -107,40 +127,40 @@ TEST(HttpsProxy, OnlyHostAndPortAreTaken) {
 }
 
 // SHA-256 of "abc", the usual test vector, in both written forms.
-const unsigned char kAbcDigest[HTTPS_PIN_BYTES] = {
+const unsigned char AbcDigest[HTTPS_PIN_BYTES] = {
     0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23,
     0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
-const char kAbcBase64[] = "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=";
-const char kAbcHex[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-const char kZeroBase64[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+const char AbcBase64[] = "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=";
+const char AbcHex[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const char ZeroBase64[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
 TEST(CertificatePins, EveryWrittenFormGivesTheDigest) {
     const std::string forms[] = {
-        kAbcBase64,
-        std::string("sha256//") + kAbcBase64,
-        std::string("SHA256//") + kAbcBase64,
-        kAbcHex,
+        AbcBase64,
+        std::string("sha256//") + AbcBase64,
+        std::string("SHA256//") + AbcBase64,
+        AbcHex,
         "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
-        std::string("sha256//") + kAbcHex,
-        std::string("  ") + kAbcBase64 + " ;, ",
+        std::string("sha256//") + AbcHex,
+        std::string("  ") + AbcBase64 + " ;, ",
     };
     for (const std::string& form : forms) {
         unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
         memset(pins, 0, sizeof pins);
         ASSERT_EQ(ParseCertificatePins(form.c_str(), pins, HTTPS_PINS_MAX), 1) << form;
-        EXPECT_EQ(memcmp(pins[0], kAbcDigest, HTTPS_PIN_BYTES), 0) << form;
+        EXPECT_EQ(memcmp(pins[0], AbcDigest, HTTPS_PIN_BYTES), 0) << form;
     }
 }
 
 TEST(CertificatePins, SeveralPinsForAKeyRollOver) {
     unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
-    const std::string value = std::string(kZeroBase64) + ", sha256//" + kAbcBase64 + ";" + kAbcHex +
-                              "\t" + kZeroBase64;
+    const std::string value =
+        std::string(ZeroBase64) + ", sha256//" + AbcBase64 + ";" + AbcHex + "\t" + ZeroBase64;
     ASSERT_EQ(ParseCertificatePins(value.c_str(), pins, HTTPS_PINS_MAX), 4);
     const unsigned char zero[HTTPS_PIN_BYTES] = {0};
     EXPECT_EQ(memcmp(pins[0], zero, HTTPS_PIN_BYTES), 0);
-    EXPECT_EQ(memcmp(pins[1], kAbcDigest, HTTPS_PIN_BYTES), 0);
-    EXPECT_EQ(memcmp(pins[2], kAbcDigest, HTTPS_PIN_BYTES), 0);
+    EXPECT_EQ(memcmp(pins[1], AbcDigest, HTTPS_PIN_BYTES), 0);
+    EXPECT_EQ(memcmp(pins[2], AbcDigest, HTTPS_PIN_BYTES), 0);
     EXPECT_EQ(memcmp(pins[3], zero, HTTPS_PIN_BYTES), 0);
     EXPECT_EQ(ParseCertificatePins("", pins, HTTPS_PINS_MAX), 0);
     EXPECT_EQ(ParseCertificatePins(" , ", pins, HTTPS_PINS_MAX), 0);
@@ -148,26 +168,26 @@ TEST(CertificatePins, SeveralPinsForAKeyRollOver) {
 }
 
 TEST(CertificatePins, AnyUnreadablePinRefusesTheWholeSetting) {
-    const std::string abc = kAbcBase64;
+    const std::string abc = AbcBase64;
     const std::string cases[] = {
-        abc.substr(1),                                  // a digit short
-        abc.substr(0, 43),                              // no padding
-        abc.substr(0, 43) + "==",                       // padded too far
-        abc.substr(0, 42) + "1=",                       // bits beyond the digest
-        "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0=", // the URL-safe alphabet
-        std::string(kAbcHex).substr(2),                 // hex a byte short
-        std::string(kAbcHex) + "00",                    // hex a byte long
-        "zz" + std::string(kAbcHex).substr(2),          // not hex
-        "sha1//" + abc,                                 // another digest
-        "sha256//",                                     // nothing after the prefix
-        abc + "," + abc.substr(3),                      // one good, one not
-        abc + "," + abc + "," + abc + "," + abc + "," + abc,   // five pins
+        abc.substr(1),                                        // a digit short
+        abc.substr(0, 43),                                    // no padding
+        abc.substr(0, 43) + "==",                             // padded too far
+        abc.substr(0, 42) + "1=",                             // bits beyond the digest
+        "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0=",       // the URL-safe alphabet
+        std::string(AbcHex).substr(2),                        // hex a byte short
+        std::string(AbcHex) + "00",                           // hex a byte long
+        "zz" + std::string(AbcHex).substr(2),                 // not hex
+        "sha1//" + abc,                                       // another digest
+        "sha256//",                                           // nothing after the prefix
+        abc + "," + abc.substr(3),                            // one good, one not
+        abc + "," + abc + "," + abc + "," + abc + "," + abc,  // five pins
     };
     for (const std::string& value : cases) {
         unsigned char pins[HTTPS_PINS_MAX][HTTPS_PIN_BYTES];
         memset(pins, 0x5A, sizeof pins);
         EXPECT_EQ(ParseCertificatePins(value.c_str(), pins, HTTPS_PINS_MAX), -1) << value;
-        EXPECT_NE(memcmp(pins[0], kAbcDigest, HTTPS_PIN_BYTES), 0)
+        EXPECT_NE(memcmp(pins[0], AbcDigest, HTTPS_PIN_BYTES), 0)
             << value << ": no pin of it is left to match";
     }
     unsigned char one[1][HTTPS_PIN_BYTES];
@@ -201,8 +221,10 @@ TEST(HttpsHeaders, TheDisclosureAnswerGoesOnlyWithProtocolTwoAndAnAnswer) {
         int disclose;
         std::string expected;
     } cases[] = {
-        {2, TFRP_DISCLOSE_YES, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: yes\r\n"},
-        {2, TFRP_DISCLOSE_NO, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: no\r\n"},
+        {2, TFRP_DISCLOSE_YES,
+         base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: yes\r\n"},
+        {2, TFRP_DISCLOSE_NO,
+         base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\nTallyform-Disclosure: no\r\n"},
         {2, -1, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\n"},
         {2, 7, base + "Tallyform-Protocol: 2\r\nTallyform-Product: TF1ABC\r\n"},
         {1, TFRP_DISCLOSE_YES, base + "Tallyform-Protocol: 1\r\nTallyform-Product: TF1ABC\r\n"},
@@ -217,7 +239,8 @@ TEST(HttpsHeaders, TheDisclosureAnswerGoesOnlyWithProtocolTwoAndAnAnswer) {
     std::string whole = cases[0].expected;
     char tight[HTTPS_HEADERS_BYTES];
     EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size(), 412, 2, "TF1ABC", TFRP_DISCLOSE_YES), 0u);
-    EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size() + 1, 412, 2, "TF1ABC", TFRP_DISCLOSE_YES), whole.size());
+    EXPECT_EQ(ComposeHttpsHeaders(tight, whole.size() + 1, 412, 2, "TF1ABC", TFRP_DISCLOSE_YES),
+              whole.size());
 }
 
 struct AnswerCase {
@@ -232,7 +255,7 @@ TEST(HttpsAnswers, EachAnswerHasItsResult) {
         {201, "17", "", 0},
         {200, "17", "", 0},
         {201, "4294967295", "", 0},
-        {201, "", "", DOVIRIR_ERR_TRANSMIT},            // no receipt
+        {201, "", "", DOVIRIR_ERR_TRANSMIT},  // no receipt
         {201, "17a", "", DOVIRIR_ERR_TRANSMIT},
         {201, "-17", "", DOVIRIR_ERR_TRANSMIT},
         {201, "12345678901", "", DOVIRIR_ERR_TRANSMIT},
@@ -241,7 +264,7 @@ TEST(HttpsAnswers, EachAnswerHasItsResult) {
         {302, "", "", DOVIRIR_ERR_TRANSMIT},
         {307, "", "", DOVIRIR_ERR_TRANSMIT},
         {400, "", "400", DOVIRIR_ERR_TRANSMIT},
-        {400, "", "402", DOVIRIR_ERR_LOGON},            // version not served
+        {400, "", "402", DOVIRIR_ERR_LOGON},  // version not served
         {403, "", "401", DOVIRIR_ERR_LOGON},
         {403, "", "", DOVIRIR_ERR_LOGON},
         {404, "", "400", DOVIRIR_ERR_TRANSMIT},

@@ -27,7 +27,8 @@ TEST(Counters, IncrementAddsOneAndStopsAt65535) {
         unsigned short before;
         unsigned short after;
     };
-    const IncrementCase cases[] = {{0, 1}, {1, 2}, {255, 256}, {32767, 32768}, {65534, 65535}, {65535, 65535}};
+    const IncrementCase cases[] = {{0, 1},         {1, 2},         {255, 256},
+                                   {32767, 32768}, {65534, 65535}, {65535, 65535}};
     for (const IncrementCase& c : cases) {
         // The counter in the middle of a block: its neighbours stay as they are.
         RegCounters counters = {0x1111, c.before, 0x2222};

@@ -45,7 +45,8 @@ TEST(ComposeDialString, TableOfCases) {
                                         << "\" capacity " << c.capacity);
         char buffer[64];
         memset(buffer, '#', sizeof buffer);
-        EXPECT_EQ(ComposeDialString(c.prefix, c.dialOne, c.regNumber, buffer, c.capacity), c.expectedComplete);
+        EXPECT_EQ(ComposeDialString(c.prefix, c.dialOne, c.regNumber, buffer, c.capacity),
+                  c.expectedComplete);
         EXPECT_STREQ(buffer, c.expected);
         EXPECT_EQ(buffer[c.capacity], '#') << "wrote past the capacity";
     }

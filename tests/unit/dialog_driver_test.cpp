@@ -21,26 +21,38 @@ namespace {
 
 // An in-memory template with one edit (id 10) and two buttons (ids 11, 12).
 class TemplateBuilder {
-  public:
+public:
     void Word(WORD w) { words_.push_back(w); }
-    void Dword(DWORD d) { Word(LOWORD(d)); Word(HIWORD(d)); }
+    void Dword(DWORD d) {
+        Word(LOWORD(d));
+        Word(HIWORD(d));
+    }
     void Text(const char* text) {
-        for (const char* p = text; *p; ++p) Word(static_cast<WORD>(*p));
+        for (const char* p = text; *p; ++p)
+            Word(static_cast<WORD>(*p));
         Word(0);
     }
-    void Align() { if (words_.size() % 2) Word(0); }
+    void Align() {
+        if (words_.size() % 2)
+            Word(0);
+    }
     void Item(WORD id, WORD atom, DWORD style, short x, const char* text) {
         Align();
         Dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style);
         Dword(0);
-        Word(static_cast<WORD>(x)); Word(10); Word(40); Word(14);
+        Word(static_cast<WORD>(x));
+        Word(10);
+        Word(40);
+        Word(14);
         Word(id);
-        Word(0xFFFF); Word(atom);
+        Word(0xFFFF);
+        Word(atom);
         Text(text);
         Word(0);
     }
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-  private:
+
+private:
     std::vector<WORD> words_;
 };
 
@@ -52,7 +64,10 @@ const DLGTEMPLATE* MakeTemplate() {
         b.Dword(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME);
         b.Dword(0);
         b.Word(3);
-        b.Word(0); b.Word(0); b.Word(200); b.Word(60);
+        b.Word(0);
+        b.Word(0);
+        b.Word(200);
+        b.Word(60);
         b.Word(0);  // no menu
         b.Word(0);  // standard class
         b.Text("Trivial");
@@ -89,9 +104,12 @@ INT_PTR ShowTrivial() {
 
 TEST(DialogDriver, TypesAndClicksInsideTheModalLoop) {
     DialogRun run = RunDialogs(ShowTrivial, {
-        [](HWND d) { TypeChars(GetDlgItem(d, 10), "hello"); },
-        [](HWND d) { EXPECT_EQ(GetItemText(d, 10), "hello"); Click(d, 11); },
-    });
+                                                [](HWND d) { TypeChars(GetDlgItem(d, 10), "hello"); },
+                                                [](HWND d) {
+                                                    EXPECT_EQ(GetItemText(d, 10), "hello");
+                                                    Click(d, 11);
+                                                },
+                                            });
     EXPECT_EQ(run.result, 1005);
     ASSERT_EQ(run.screens.size(), 1u);
     EXPECT_EQ(run.screens[0], "Trivial");
@@ -99,10 +117,13 @@ TEST(DialogDriver, TypesAndClicksInsideTheModalLoop) {
 
 TEST(DialogDriver, ActsOnANestedMessageBoxThenTheDialog) {
     DialogRun run = RunDialogs(ShowTrivial, {
-        [](HWND d) { PressCommand(d, 12); },
-        [](HWND box) { EXPECT_EQ(Caption(box), "Nested"); PressCommand(box, IDOK); },
-        [](HWND d) { RequestClose(d); },
-    });
+                                                [](HWND d) { PressCommand(d, 12); },
+                                                [](HWND box) {
+                                                    EXPECT_EQ(Caption(box), "Nested");
+                                                    PressCommand(box, IDOK);
+                                                },
+                                                [](HWND d) { RequestClose(d); },
+                                            });
     EXPECT_EQ(run.result, 77);
     ASSERT_EQ(run.screens.size(), 3u);
     EXPECT_EQ(run.screens[1], "Nested");
@@ -113,9 +134,12 @@ TEST(DialogDriver, EscapeGoesThroughTheDialogManager) {
     // IDCANCEL from Escape reaches the procedure, which ignores it; the
     // dialog stays open until the close request.
     DialogRun run = RunDialogs(ShowTrivial, {
-        [](HWND d) { PressKey(d, VK_ESCAPE); },
-        [](HWND d) { EXPECT_TRUE(IsWindowVisible(d)); RequestClose(d); },
-    });
+                                                [](HWND d) { PressKey(d, VK_ESCAPE); },
+                                                [](HWND d) {
+                                                    EXPECT_TRUE(IsWindowVisible(d));
+                                                    RequestClose(d);
+                                                },
+                                            });
     EXPECT_EQ(run.result, 77);
 }
 
@@ -131,11 +155,12 @@ int FocusWhenActive(HWND dialog) {
 }
 
 TEST(DialogDriver, AStepForAScreenWaitsForItAndRunsOnlyOnIt) {
-    DialogRun run = RunDialogs(ShowTrivial, {
-        [](HWND d) { PressCommand(d, 12); },
-        On(CaptionScreen("Nested"), [](HWND box) { PressCommand(box, IDOK); }),
-        On(CaptionScreen("Trivial"), RequestClose),
-    });
+    DialogRun run =
+        RunDialogs(ShowTrivial, {
+                                    [](HWND d) { PressCommand(d, 12); },
+                                    On(CaptionScreen("Nested"), [](HWND box) { PressCommand(box, IDOK); }),
+                                    On(CaptionScreen("Trivial"), RequestClose),
+                                });
     EXPECT_EQ(run.result, 77);
     EXPECT_FALSE(run.screenMissing);
     EXPECT_EQ(run.stepScreens, std::vector<std::string>({"Trivial", "Nested", "Trivial"}));
@@ -146,12 +171,15 @@ TEST(DialogDriver, AStepForAScreenWaitsForItAndRunsOnlyOnIt) {
 TEST(DialogDriver, AScreenThatDoesNotComeFailsByNameAndRunsNoLaterStep) {
     bool laterStepRan = false;
     DialogRun run = {};
-    EXPECT_NONFATAL_FAILURE(
-        run = RunDialogs(ShowTrivial, {
-            On(CaptionScreen("Missing"), RequestClose),
-            [&](HWND d) { laterStepRan = true; RequestClose(d); },
-        }),
-        "\"Missing\" screen, which did not come; \"Trivial\" stayed open");
+    EXPECT_NONFATAL_FAILURE(run = RunDialogs(ShowTrivial,
+                                             {
+                                                 On(CaptionScreen("Missing"), RequestClose),
+                                                 [&](HWND d) {
+                                                     laterStepRan = true;
+                                                     RequestClose(d);
+                                                 },
+                                             }),
+                            "\"Missing\" screen, which did not come; \"Trivial\" stayed open");
     EXPECT_TRUE(run.screenMissing);
     EXPECT_FALSE(laterStepRan);
     EXPECT_EQ(run.stepsRun, 0);
@@ -179,11 +207,23 @@ TEST(DialogDriver, ShiftIsHeldForItsKeyOnlyAndTheKeyboardStateIsGivenBack) {
         shiftDown.push_back(GetKeyState(VK_SHIFT) < 0);
     };
     RunDialogs(ShowTrivial, {
-        [&](HWND d) { note(d); PressKey(d, VK_TAB, true); },
-        [&](HWND d) { note(d); PressKey(d, VK_TAB); },
-        [&](HWND d) { note(d); PressKey(d, VK_TAB, true); },
-        [&](HWND d) { note(d); RequestClose(d); },
-    });
+                                [&](HWND d) {
+                                    note(d);
+                                    PressKey(d, VK_TAB, true);
+                                },
+                                [&](HWND d) {
+                                    note(d);
+                                    PressKey(d, VK_TAB);
+                                },
+                                [&](HWND d) {
+                                    note(d);
+                                    PressKey(d, VK_TAB, true);
+                                },
+                                [&](HWND d) {
+                                    note(d);
+                                    RequestClose(d);
+                                },
+                            });
     EXPECT_EQ(focus, std::vector<int>({10, 12, 10, 12}));
     EXPECT_EQ(shiftDown, std::vector<bool>({false, false, false, false}));
     EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "Shift is left down after the run";
@@ -201,17 +241,20 @@ TEST(DialogDriver, ATemplateNamesItsScreenAndNoOtherWithTheSameCaption) {
         int ending;
     };
     const Case cases[] = {
-        {DLG_DETAILS, [](HWND o, RegRecord* r) { int missing = 0; return ShowDetailsForm(o, r, &missing); },
+        {DLG_DETAILS,
+         [](HWND o, RegRecord* r) {
+             int missing = 0;
+             return ShowDetailsForm(o, r, &missing);
+         },
          ID_REGISTER_NOW},
         {DLG_METHOD, ShowMethod, ID_REGISTER_LATER},
         {DLG_WELCOME, ShowWelcome, ID_REGISTER_LATER},
     };
-    const int kAll[] = {DLG_WELCOME, DLG_DETAILS, DLG_REQUIRED, DLG_METHOD, DLG_HARDWARE, DLG_PROBLEM,
-                        DLG_SUCCESS, DLG_OUTSIDE_LINE, DLG_STATUS, DLG_REMINDER};
+    const int kAll[] = {DLG_WELCOME, DLG_DETAILS, DLG_REQUIRED,     DLG_METHOD, DLG_HARDWARE,
+                        DLG_PROBLEM, DLG_SUCCESS, DLG_OUTSIDE_LINE, DLG_STATUS, DLG_REMINDER};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templateId);
-        RunDialogs([&] { return static_cast<INT_PTR>(c.show(owner, &record)); },
-                   {[&](HWND d) {
+        RunDialogs([&] { return static_cast<INT_PTR>(c.show(owner, &record)); }, {[&](HWND d) {
                        for (int id : kAll) {
                            EXPECT_EQ(IsScreen(d, TemplateScreen(id, "screen")), id == c.templateId)
                                << "template " << id;

@@ -35,15 +35,15 @@ const int kTextControls[] = {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_AD
 const int kButtons[] = {IDC_MALE, IDC_FEMALE, IDC_STORE, IDC_MAIL_ORDER, IDC_ONLINE, IDC_OTHER_PLACE};
 
 class Binding : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     Binding() { Put(record.productName, "Testbed Racer"); }
 
     // Runs the form with the steps, then stores (OK) and ends it.
     void Run(int templateId, const FieldDesc* table, std::vector<DialogStep> steps) {
         steps.push_back([](HWND d) { Click(d, ID_REGISTER_NOW); });
         steps.push_back([](HWND d) { PressCommand(d, IDCANCEL); });
-        DialogRun run = RunDialogs([&] { return static_cast<INT_PTR>(ShowBoundForm(owner, &record, templateId, table)); },
-                                   steps);
+        DialogRun run = RunDialogs(
+            [&] { return static_cast<INT_PTR>(ShowBoundForm(owner, &record, templateId, table)); }, steps);
         EXPECT_EQ(run.result, 0);
         EXPECT_FALSE(run.timedOut);
     }
@@ -230,7 +230,8 @@ TEST_F(Binding, TextIsLimitedWhileTypingAndCutWhenStored) {
 // where a row would allow more or the form's table has no row for them.
 TEST_F(Binding, DateBoxesAndStateTakeTwoCharactersWhateverTheTable) {
     const FieldDesc table[] = {
-        {IDC_STATE, 0, FIELD_TEXT, CITY_BYTES, static_cast<int32_t>(offsetof(RegRecord, city)), FILTER_ANY, 0},
+        {IDC_STATE, 0, FIELD_TEXT, CITY_BYTES, static_cast<int32_t>(offsetof(RegRecord, city)), FILTER_ANY,
+         0},
         {0, 0, 0, 0, 0, 0, 0},
     };
     Run(DLG_DETAILS, table, {[](HWND d) {
@@ -340,18 +341,21 @@ TEST_F(Binding, TheFilterIsOnTextFieldsOnlyUntilTheStore) {
         [&](HWND d) {
             for (int id : kTextControls) {
                 DWORD_PTR data = 0;
-                EXPECT_TRUE(GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))
+                EXPECT_TRUE(
+                    GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))
                     << "control " << id;
                 EXPECT_EQ(data, reinterpret_cast<DWORD_PTR>(&record)) << "control " << id;
             }
             DWORD_PTR data = 0;
-            EXPECT_FALSE(GetWindowSubclass(GetDlgItem(d, IDC_MALE), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data));
+            EXPECT_FALSE(GetWindowSubclass(GetDlgItem(d, IDC_MALE), FieldInputFilter,
+                                           FIELD_FILTER_SUBCLASS_ID, &data));
         },
         [](HWND d) { Click(d, ID_REGISTER_NOW); },
         [&](HWND d) {
             for (int id : kTextControls) {
                 DWORD_PTR data = 0;
-                EXPECT_FALSE(GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))
+                EXPECT_FALSE(
+                    GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))
                     << "control " << id;
                 EXPECT_EQ(GetWindowLongPtrA(GetDlgItem(d, id), GWLP_WNDPROC), editProc) << "control " << id;
             }

@@ -48,9 +48,24 @@ void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 const MissingCase kMissingCases[] = {
     {"AllFilled", [](RegRecord*) {}, -1},
     {"OnlyZipEmpty", [](RegRecord* r) { r->zip[0] = '\0'; }, 6},
-    {"FirstNameAndZipEmpty", [](RegRecord* r) { r->firstName[0] = '\0'; r->zip[0] = '\0'; }, 1},
-    {"CityBeforeStateInTableOrder", [](RegRecord* r) { r->state[0] = '\0'; r->city[0] = '\0'; }, 4},
-    {"SpacesCountAsFilled", [](RegRecord* r) { Put(r->zip, " "); Put(r->city, "   "); }, -1},
+    {"FirstNameAndZipEmpty",
+     [](RegRecord* r) {
+         r->firstName[0] = '\0';
+         r->zip[0] = '\0';
+     },
+     1},
+    {"CityBeforeStateInTableOrder",
+     [](RegRecord* r) {
+         r->state[0] = '\0';
+         r->city[0] = '\0';
+     },
+     4},
+    {"SpacesCountAsFilled",
+     [](RegRecord* r) {
+         Put(r->zip, " ");
+         Put(r->city, "   ");
+     },
+     -1},
     {"OptionalFieldsDoNotCount",
      [](RegRecord* r) { r->internetAddress[0] = r->country[0] = r->phone[0] = r->age[0] = '\0'; }, -1},
 };
@@ -110,10 +125,12 @@ TEST(FieldText, TargetCapacityIsTheRowsLengthButNeverMoreThanTheField) {
     EXPECT_EQ(capacity, 5u);
 
     // Not the start of a user text field: no target at all.
-    const FieldDesc inside = {1, 0, FIELD_TEXT, 5, static_cast<int32_t>(offsetof(RegRecord, address) + 1), 0, 0};
+    const FieldDesc inside = {1, 0, FIELD_TEXT, 5, static_cast<int32_t>(offsetof(RegRecord, address) + 1),
+                              0, 0};
     EXPECT_EQ(FieldTarget(&record, &inside, &capacity), nullptr);
     EXPECT_EQ(capacity, 0u);
-    const FieldDesc product = {1, 0, FIELD_TEXT, 5, static_cast<int32_t>(offsetof(RegRecord, productName)), 0, 0};
+    const FieldDesc product = {1, 0, FIELD_TEXT, 5, static_cast<int32_t>(offsetof(RegRecord, productName)),
+                               0, 0};
     EXPECT_EQ(FieldTarget(&record, &product, &capacity), nullptr);
     const FieldDesc noRoom = {1, 0, FIELD_TEXT, 0, static_cast<int32_t>(offsetof(RegRecord, city)), 0, 0};
     EXPECT_EQ(FieldTarget(&record, &noRoom, &capacity), nullptr);
@@ -153,7 +170,7 @@ struct DateCase {
 
 TEST(FieldText, PurchaseDateIsComposedFromTheBoxes) {
     const DateCase cases[] = {
-        {"3", "7", "96", "03/07/96"}, {"", "", "", "00/00/00"},   {"12", "31", "99", "12/31/99"},
+        {"3", "7", "96", "03/07/96"}, {"", "", "", "00/00/00"},    {"12", "31", "99", "12/31/99"},
         {"03", "", "5", "03/00/05"},  {"0", "0", "0", "00/00/00"}, {"123", "4", "", "12/04/00"},
     };
     for (const DateCase& c : cases) {
@@ -165,8 +182,9 @@ TEST(FieldText, PurchaseDateIsComposedFromTheBoxes) {
 
 TEST(FieldText, PurchaseDatePartsDropOneLeadingZero) {
     const DateCase cases[] = {
-        {"3", "7", "96", "03/07/96"}, {"3", "15", "96", "03/15/96"}, {"0", "0", "0", "00/00/00"},
-        {"10", "1", "5", "10/01/05"}, {"1", "", "", "1"},             {"12", "4", "", "12/4"},
+        {"3", "7", "96", "03/07/96"}, {"3", "15", "96", "03/15/96"},
+        {"0", "0", "0", "00/00/00"},  {"10", "1", "5", "10/01/05"},
+        {"1", "", "", "1"},           {"12", "4", "", "12/4"},
     };
     for (const DateCase& c : cases) {
         char month[3], day[3], year[3];

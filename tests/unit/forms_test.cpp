@@ -39,11 +39,12 @@ void TypeInto(HWND form, int controlId, const char* text) { TypeChars(GetDlgItem
 // A fresh record as the flow hands it to the forms, and a hidden host window
 // that owns them.
 class Forms : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     Forms() { Put(record.productName, kProductName); }
 
     DialogRun Details(const std::vector<DialogStep>& steps) {
-        return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); }, steps);
+        return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); },
+                          steps);
     }
     DialogRun Required(const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(ShowRequiredForm(owner, &record)); }, steps);
@@ -265,7 +266,7 @@ TEST_F(Forms, TheRequiredFormShowsWhatTheDetailsFormStored) {
 }
 
 TEST_F(Forms, EnterWalksTheSixRequiredFieldsAndTheStateTakesTwoCharacters) {
-    const int order[] = {IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS, IDC_CITY,
+    const int order[] = {IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS,   IDC_CITY,
                          IDC_STATE,      IDC_ZIP,       IDC_FIRST_NAME};
     std::vector<DialogStep> steps;
     for (int expected : order) {
@@ -336,10 +337,22 @@ TEST_P(EitherForm, StaysOpenOnEscapeCancelAndCloseAndEndsOnOk) {
             EXPECT_EQ(own.top, ((desktop.bottom - desktop.top) - (own.bottom - own.top)) / 2);
             PressKey(d, VK_ESCAPE);
         },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDCANCEL); },
-        [&](HWND d) { stillOpen(d); RequestClose(d); },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDOK); },
-        [&](HWND d) { stillOpen(d); Click(d, ID_REGISTER_NOW); },
+        [&](HWND d) {
+            stillOpen(d);
+            PressCommand(d, IDCANCEL);
+        },
+        [&](HWND d) {
+            stillOpen(d);
+            RequestClose(d);
+        },
+        [&](HWND d) {
+            stillOpen(d);
+            PressCommand(d, IDOK);
+        },
+        [&](HWND d) {
+            stillOpen(d);
+            Click(d, ID_REGISTER_NOW);
+        },
     };
     DialogRun run = c.required ? Required(steps) : Details(steps);
     EXPECT_EQ(run.result, c.okResult);

@@ -60,7 +60,7 @@ int FocusWhenActive(HWND screen) {
 // window that owns the screen, and the disclosure flag at its value when the
 // module is loaded.
 class HardwareScreen : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         Put(record.cpuName, "80486");
         Put(record.fpuName, "Present");
@@ -164,9 +164,9 @@ TEST_F(HardwareScreen, ShowsTheSurveyDefaultsOfAMachineWithNothingFound) {
 // user clicks, and the code OK stores.
 struct SoundCardCase {
     const char* name;
-    const char* codeBefore;   // soundCardCode when the screen opens
-    int checkedAtOpen;        // 0: no button checked
-    int click;                // 0: the user chooses none
+    const char* codeBefore;  // soundCardCode when the screen opens
+    int checkedAtOpen;       // 0: no button checked
+    int click;               // 0: the user chooses none
     const char* codeAfter;
 };
 
@@ -208,7 +208,9 @@ TEST_P(SoundCard, OpensWithTheChosenButtonAndOkStoresTheCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SoundCard, testing::ValuesIn(kSoundCards),
-                         [](const testing::TestParamInfo<SoundCardCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<SoundCardCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // No to the include question takes the hardware out of the outputs; the
 // next showing asks again from Yes, and its OK puts it back.
@@ -287,11 +289,26 @@ TEST_F(HardwareScreen, EscapeAndOtherCommandsAreIgnoredAndEnterConfirms) {
         EXPECT_STREQ(record.soundCardCode, "");
     };
     DialogRun run = Drive({
-        [&](HWND d) { screen = d; PressKey(d, VK_ESCAPE); },
-        [&](HWND d) { stillOpenWithNothingStored(d); PressCommand(d, IDCANCEL); },
-        [&](HWND d) { stillOpenWithNothingStored(d); PressCommand(d, ID_REGISTER_LATER); },
-        [&](HWND d) { stillOpenWithNothingStored(d); PressCommand(d, ID_CONTINUE); },
-        [&](HWND d) { stillOpenWithNothingStored(d); PressKey(d, VK_RETURN); },
+        [&](HWND d) {
+            screen = d;
+            PressKey(d, VK_ESCAPE);
+        },
+        [&](HWND d) {
+            stillOpenWithNothingStored(d);
+            PressCommand(d, IDCANCEL);
+        },
+        [&](HWND d) {
+            stillOpenWithNothingStored(d);
+            PressCommand(d, ID_REGISTER_LATER);
+        },
+        [&](HWND d) {
+            stillOpenWithNothingStored(d);
+            PressCommand(d, ID_CONTINUE);
+        },
+        [&](HWND d) {
+            stillOpenWithNothingStored(d);
+            PressKey(d, VK_RETURN);
+        },
     });
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.screens.size(), 1u);
@@ -307,7 +324,10 @@ TEST_F(HardwareScreen, EnterOnARadioButtonConfirmsWithTheAnswersGiven) {
             Click(d, IDC_INCLUDE_NO);
             Click(d, IDC_DISCLOSE_NO);
         },
-        [](HWND d) { EXPECT_EQ(FocusWhenActive(d), IDC_DISCLOSE_NO); PressKey(d, VK_RETURN); },
+        [](HWND d) {
+            EXPECT_EQ(FocusWhenActive(d), IDC_DISCLOSE_NO);
+            PressKey(d, VK_RETURN);
+        },
     });
     EXPECT_EQ(run.result, 1);
     EXPECT_STREQ(record.soundCardCode, "06");

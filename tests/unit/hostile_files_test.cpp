@@ -41,10 +41,10 @@ std::string Repeat(size_t count, const std::string& text) {
 }
 
 std::string ProductIni(const std::string& value) {
-    static const char* const kKeys[] = {"Product ID", "Product Name", "Reg File", "Fax Num",
-                                        "Reg Num",    "Address1",     "Address2"};
+    static const char* const keys[] = {"Product ID", "Product Name", "Reg File", "Fax Num",
+                                       "Reg Num",    "Address1",     "Address2"};
     std::string text = "[Product Info]\r\n";
-    for (const char* key : kKeys) {
+    for (const char* key : keys) {
         text += std::string(key) + "=" + value + "\r\n";
     }
     return text;
@@ -96,7 +96,8 @@ std::string WholeLine(const RegRecord& record) {
     std::string line;
     for (int piece = 1; piece <= MODEM_PIECE_COUNT; ++piece) {
         char buffer[1024];
-        line.append(buffer, static_cast<size_t>(FormatModemPiece(&record, cardCode, piece, buffer, sizeof buffer)));
+        line.append(buffer,
+                    static_cast<size_t>(FormatModemPiece(&record, cardCode, piece, buffer, sizeof buffer)));
     }
     return line;
 }
@@ -107,8 +108,8 @@ std::string WholeCard(const RegRecord& record) {
     std::string card;
     for (int block = 1; block <= CARD_BLOCK_COUNT; ++block) {
         char buffer[1024];
-        card.append(buffer, static_cast<size_t>(
-                                FormatCardBlock(&record, cardCode, "12/24/95", 1, block, buffer, sizeof buffer)));
+        card.append(buffer, static_cast<size_t>(FormatCardBlock(&record, cardCode, "12/24/95", 1, block,
+                                                                buffer, sizeof buffer)));
     }
     return card;
 }
@@ -174,7 +175,7 @@ bool CanCreateIn(const std::string& folder) {
 // run as: the file system's immutable flag (chattr +i). Taken off again
 // however the test ends.
 class ReadOnlyFolder {
-  public:
+public:
     explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
         CreateDirectoryA(folder.c_str(), NULL);
         unix_ = UnixPathOf(folder);
@@ -190,7 +191,7 @@ class ReadOnlyFolder {
     }
     bool ok() const { return ok_; }
 
-  private:
+private:
     std::string folder_;
     std::string unix_;
     bool ok_ = false;

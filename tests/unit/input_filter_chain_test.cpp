@@ -51,7 +51,8 @@ struct AboveLog {
     int messages = 0;
 };
 
-LRESULT CALLBACK AboveProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK AboveProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                           DWORD_PTR data) {
     AboveLog* log = reinterpret_cast<AboveLog*>(data);
     ++log->messages;
     if (message == WM_CHAR) {
@@ -67,7 +68,8 @@ int filterLeftOnDestroy = -1;
 LRESULT CALLBACK WatchDestroy(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_NCDESTROY) {
         DWORD_PTR data = 0;
-        filterLeftOnDestroy = GetWindowSubclass(window, FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data) ? 1 : 0;
+        filterLeftOnDestroy =
+            GetWindowSubclass(window, FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data) ? 1 : 0;
         RemoveWindowSubclass(window, WatchDestroy, 77);
     }
     return DefSubclassProc(window, message, wParam, lParam);
@@ -87,7 +89,9 @@ protected:
     DialogRun Run(std::vector<DialogStep> steps) {
         steps.push_back([](HWND d) { PressCommand(d, IDCANCEL); });
         return RunDialogs(
-            [&] { return static_cast<INT_PTR>(ShowBoundForm(owner, &record, DLG_DETAILS, DetailsFieldTable)); },
+            [&] {
+                return static_cast<INT_PTR>(ShowBoundForm(owner, &record, DLG_DETAILS, DetailsFieldTable));
+            },
             steps);
     }
 };
@@ -153,8 +157,8 @@ TEST_F(FilterChain, TheFilterLeavesWhenTheFormClosesWithoutAStore) {
     HarnessBeforeLoad() = WatchFirstName;
     DialogRun run = Run({[](HWND d) {
         DWORD_PTR data = 0;
-        EXPECT_TRUE(GetWindowSubclass(GetDlgItem(d, IDC_FIRST_NAME), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID,
-                                      &data));
+        EXPECT_TRUE(GetWindowSubclass(GetDlgItem(d, IDC_FIRST_NAME), FieldInputFilter,
+                                      FIELD_FILTER_SUBCLASS_ID, &data));
     }});
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(filterLeftOnDestroy, 0) << "the filter was still on the destroyed field";

@@ -40,16 +40,36 @@ struct CharCase {
 void PrintTo(const CharCase& c, std::ostream* os) { *os << "code " << static_cast<int>(c.code); }
 
 const CharCase kCharCases[] = {
-    {'a', "11110101"},  {'Z', "11110101"},  {'x', "11110111"},  {'X', "11110111"},
-    {'0', "11101111"},  {'5', "11101111"},  {' ', "11110110"},  {'-', "11100111"},
-    {'.', "11000111"},  {',', "11000101"},  {'(', "11000110"},  {')', "11000110"},
-    {'/', "11000110"},  {'#', "11000100"},  {'\'', "11000100"}, {':', "11000100"},
-    {'~', "11000100"},  {'!', "11000100"},  {0x80, "11111111"}, {0xE9, "11111111"},
+    {'a', "11110101"},
+    {'Z', "11110101"},
+    {'x', "11110111"},
+    {'X', "11110111"},
+    {'0', "11101111"},
+    {'5', "11101111"},
+    {' ', "11110110"},
+    {'-', "11100111"},
+    {'.', "11000111"},
+    {',', "11000101"},
+    {'(', "11000110"},
+    {')', "11000110"},
+    {'/', "11000110"},
+    {'#', "11000100"},
+    {'\'', "11000100"},
+    {':', "11000100"},
+    {'~', "11000100"},
+    {'!', "11000100"},
+    {0x80, "11111111"},
+    {0xE9, "11111111"},
     // In code page 1252, s caron and S caron: their UTF-16 codes (U+0161,
     // U+0160) end in the bytes of 'a' and '`', which must not be taken for them.
-    {0x9A, "11111111"}, {0x8A, "11111111"},
-    {0xFF, "11111111"}, {'\b', "11111111"}, {'\t', "11110111"}, {'\r', "11110111"},
-    {127, "11111111"},  {0x1B, "11111111"},
+    {0x9A, "11111111"},
+    {0x8A, "11111111"},
+    {0xFF, "11111111"},
+    {'\b', "11111111"},
+    {'\t', "11110111"},
+    {'\r', "11110111"},
+    {127, "11111111"},
+    {0x1B, "11111111"},
 };
 
 class FilterRuleCase : public testing::TestWithParam<CharCase> {};
@@ -69,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Characters, FilterRuleCase, testing::ValuesIn(kCharCase
 
 TEST(FilterRules, OnlyNameAndAddressClassesCapitalise) {
     for (int filterClass = -1; filterClass <= FILTER_CLASS_COUNT; ++filterClass) {
-        EXPECT_EQ(FilterCapitalises(filterClass), filterClass == FILTER_NAME || filterClass == FILTER_CAPITALISE)
+        EXPECT_EQ(FilterCapitalises(filterClass),
+                  filterClass == FILTER_NAME || filterClass == FILTER_CAPITALISE)
             << "class " << filterClass;
     }
 }
@@ -90,9 +111,9 @@ TEST(FilterRules, AWordStartsAtTheStartOrAfterSpaceHyphenCommaOrFullStop) {
         int startsWord;
     };
     const Case cases[] = {
-        {"", 0, 1},      {"anne", 0, 1},   {"anne", 4, 0},  {"anne ", 5, 1}, {"o'", 2, 0},
-        {"a-", 2, 1},    {"a,", 2, 1},     {"a.", 2, 1},    {"a;", 2, 0},    {"a/", 2, 0},
-        {"ab cd", 3, 1}, {"ab cd", 4, 0},  {"AB", 1, 0},    {"12", 2, 0},    {"ab", 5, 0},
+        {"", 0, 1},      {"anne", 0, 1},  {"anne", 4, 0}, {"anne ", 5, 1}, {"o'", 2, 0},
+        {"a-", 2, 1},    {"a,", 2, 1},    {"a.", 2, 1},   {"a;", 2, 0},    {"a/", 2, 0},
+        {"ab cd", 3, 1}, {"ab cd", 4, 0}, {"AB", 1, 0},   {"12", 2, 0},    {"ab", 5, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StartsWord(c.text, c.start), c.startsWord) << '"' << c.text << "\" at " << c.start;
@@ -102,7 +123,7 @@ TEST(FilterRules, AWordStartsAtTheStartOrAfterSpaceHyphenCommaOrFullStop) {
 // --- Typed into real controls -------------------------------------------------
 
 class FilterForm : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     FilterForm() { Put(record.productName, "Testbed Racer"); }
 
     // The harness form with the given table; the steps end with Cancel.
@@ -114,7 +135,8 @@ class FilterForm : public testing::Test, public ScreenFixture {
     }
     // The details form itself; the steps must end it.
     DialogRun RunDetails(const std::vector<DialogStep>& steps) {
-        return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); }, steps);
+        return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); },
+                          steps);
     }
 
     int missing = -1;
@@ -129,9 +151,9 @@ struct ClassField {
     int controlId;
 };
 const ClassField kClassFields[] = {
-    {FILTER_NONE, IDC_ZIP},        {FILTER_ANY, IDC_INTERNET},   {FILTER_POSTAL, IDC_FIRST_NAME},
-    {FILTER_NAME, IDC_LAST_NAME},  {FILTER_DIGITS, IDC_ADDRESS}, {FILTER_CAPITALISE, IDC_CITY},
-    {FILTER_PHONE, IDC_COUNTRY},   {FILTER_WORD, IDC_PHONE},
+    {FILTER_NONE, IDC_ZIP},       {FILTER_ANY, IDC_INTERNET},   {FILTER_POSTAL, IDC_FIRST_NAME},
+    {FILTER_NAME, IDC_LAST_NAME}, {FILTER_DIGITS, IDC_ADDRESS}, {FILTER_CAPITALISE, IDC_CITY},
+    {FILTER_PHONE, IDC_COUNTRY},  {FILTER_WORD, IDC_PHONE},
 };
 const FieldDesc kOneFieldPerClass[] = {
     {IDC_ZIP, 0, FIELD_TEXT, 12, AT(zip), FILTER_NONE, 0},
@@ -151,38 +173,38 @@ const FieldDesc kOneFieldPerClass[] = {
 // has its own test.)
 TEST_F(FilterForm, TypedCharactersReachTheControlExactlyWhenTheRuleTakesThem) {
     RunBound(kOneFieldPerClass, {[](HWND d) {
-        for (const CharCase& c : kCharCases) {
-            if (c.code < 32 || c.code == 127) {
-                continue;
-            }
-            // From 128 up a code is one character only in a single-byte
-            // code page such as 1252.
-            if (c.code >= 128 && GetACP() != 1252) {
-                continue;
-            }
-            for (const ClassField& f : kClassFields) {
-                HWND control = GetDlgItem(d, f.controlId);
-                SetWindowTextA(control, "");
-                const char typed[2] = {static_cast<char>(c.code), '\0'};
-                TypeChars(control, typed);
-                const bool accepted = c.acceptedByClass[f.filterClass] == '1';
-                EXPECT_EQ(GetWindowTextLengthA(control), accepted ? 1 : 0)
-                    << "code " << static_cast<int>(c.code) << " in class " << f.filterClass;
-            }
-        }
-    }});
+                 for (const CharCase& c : kCharCases) {
+                     if (c.code < 32 || c.code == 127) {
+                         continue;
+                     }
+                     // From 128 up a code is one character only in a single-byte
+                     // code page such as 1252.
+                     if (c.code >= 128 && GetACP() != 1252) {
+                         continue;
+                     }
+                     for (const ClassField& f : kClassFields) {
+                         HWND control = GetDlgItem(d, f.controlId);
+                         SetWindowTextA(control, "");
+                         const char typed[2] = {static_cast<char>(c.code), '\0'};
+                         TypeChars(control, typed);
+                         const bool accepted = c.acceptedByClass[f.filterClass] == '1';
+                         EXPECT_EQ(GetWindowTextLengthA(control), accepted ? 1 : 0)
+                             << "code " << static_cast<int>(c.code) << " in class " << f.filterClass;
+                     }
+                 }
+             }});
 }
 
 TEST_F(FilterForm, BackspaceWorksInEveryField) {
     RunBound(kOneFieldPerClass, {[](HWND d) {
-        for (const ClassField& f : kClassFields) {
-            HWND control = GetDlgItem(d, f.controlId);
-            SetWindowTextA(control, "12");
-            SendMessageA(control, EM_SETSEL, 2, 2);
-            TypeChars(control, "\b");
-            EXPECT_EQ(GetText(control), "1") << "class " << f.filterClass;
-        }
-    }});
+                 for (const ClassField& f : kClassFields) {
+                     HWND control = GetDlgItem(d, f.controlId);
+                     SetWindowTextA(control, "12");
+                     SendMessageA(control, EM_SETSEL, 2, 2);
+                     TypeChars(control, "\b");
+                     EXPECT_EQ(GetText(control), "1") << "class " << f.filterClass;
+                 }
+             }});
 }
 
 // On the details form itself, with its own table.
@@ -218,11 +240,11 @@ TEST_F(FilterForm, DateBoxesTakeDigitsOnlyWhateverTheirRowSays) {
         {0, 0, 0, 0, 0, 0, 0},
     };
     RunBound(table, {[](HWND d) {
-        for (int id : {IDC_MONTH, IDC_DAY, IDC_YEAR}) {
-            TypeChars(GetDlgItem(d, id), "a1 -b.9");
-            EXPECT_EQ(GetItemText(d, id), "19") << "control " << id;
-        }
-    }});
+                 for (int id : {IDC_MONTH, IDC_DAY, IDC_YEAR}) {
+                     TypeChars(GetDlgItem(d, id), "a1 -b.9");
+                     EXPECT_EQ(GetItemText(d, id), "19") << "control " << id;
+                 }
+             }});
 }
 
 TEST_F(FilterForm, FirstLettersOfWordsAreCapitalisedInNameAndAddressFields) {
@@ -286,13 +308,17 @@ TEST_F(FilterForm, CharactersFrom128UpAreCapitalisedByTheCodePage) {
             TypeChars(GetDlgItem(d, IDC_ADDRESS), "rue \xE9tienne");
             TypeChars(GetDlgItem(d, IDC_INTERNET), "\xE9");
             // s caron becomes S caron (0x8A), in the middle of a name too.
-            TypeChars(GetDlgItem(d, IDC_CITY), "\x9Aibenik \x9A" "a");
+            TypeChars(GetDlgItem(d, IDC_CITY),
+                      "\x9Aibenik \x9A"
+                      "a");
         },
         [](HWND d) {
             EXPECT_EQ(GetItemText(d, IDC_FIRST_NAME), "\xC9l\xE9onore");
             EXPECT_EQ(GetItemText(d, IDC_ADDRESS), "Rue \xC9tienne");
             EXPECT_EQ(GetItemText(d, IDC_INTERNET), "\xE9");
-            EXPECT_EQ(GetItemText(d, IDC_CITY), "\x8Aibenik \x8A" "a");
+            EXPECT_EQ(GetItemText(d, IDC_CITY),
+                      "\x8Aibenik \x8A"
+                      "a");
             Click(d, ID_REGISTER_NOW);
         },
     });

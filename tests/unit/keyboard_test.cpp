@@ -56,11 +56,15 @@ void PrintTo(const KeyboardScreen& s, std::ostream* os) { *os << s.name; }
 // The record is filled (see the fixture), so both forms end on OK: the
 // details form with 0 (nothing required is missing).
 const KeyboardScreen kScreens[] = {
-    {"Welcome", ShowWelcome, {}, {}, {{ID_REGISTER_NOW, ID_REGISTER_NOW}, {ID_REGISTER_LATER, ID_REGISTER_LATER}}},
+    {"Welcome",
+     ShowWelcome,
+     {},
+     {},
+     {{ID_REGISTER_NOW, ID_REGISTER_NOW}, {ID_REGISTER_LATER, ID_REGISTER_LATER}}},
     {"Details",
      ShowDetails,
-     {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS, IDC_CITY, IDC_STATE, IDC_ZIP, IDC_COUNTRY, IDC_PHONE,
-      IDC_MONTH, IDC_DAY, IDC_YEAR, IDC_AGE},
+     {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS, IDC_CITY, IDC_STATE, IDC_ZIP, IDC_COUNTRY,
+      IDC_PHONE, IDC_MONTH, IDC_DAY, IDC_YEAR, IDC_AGE},
      {{IDC_MALE, IDC_FEMALE}, {IDC_STORE, IDC_MAIL_ORDER, IDC_ONLINE, IDC_OTHER_PLACE}},
      {{ID_REGISTER_NOW, 0}}},
     {"Required",
@@ -82,7 +86,11 @@ const KeyboardScreen kScreens[] = {
      {},
      {{ID_REGISTER_LATER, ID_REGISTER_LATER}, {ID_PRINT, ID_PRINT}, {ID_SEND, ID_SEND}},
      false},
-    {"OutsideLine", ShowOutsideLine, {IDC_PREFIX}, {{IDC_DIAL_ONE, IDC_NO_DIAL_ONE}}, {{ID_CONTINUE, ID_CONTINUE}}},
+    {"OutsideLine",
+     ShowOutsideLine,
+     {IDC_PREFIX},
+     {{IDC_DIAL_ONE, IDC_NO_DIAL_ONE}},
+     {{ID_CONTINUE, ID_CONTINUE}}},
     {"Problem",
      ShowProblemOfNoModem,
      {},
@@ -106,12 +114,14 @@ int FocusWhenActive(HWND screen) {
     return focus;
 }
 
-bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool Contains(const std::vector<int>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 // A record as the flow hands it to the screens, the six required fields and
 // a survey filled in, and a hidden host window that owns the screens.
 class KeyboardFixture : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     void SetUp() override { ResetRecord(); }
     void TearDown() override { discloseToThirdParties = 1; }
 
@@ -130,7 +140,7 @@ class KeyboardFixture : public testing::Test, public ScreenFixture {
 };
 
 class Keyboard : public KeyboardFixture, public testing::WithParamInterface<KeyboardScreen> {
-  protected:
+protected:
     DialogRun Drive(const std::vector<DialogStep>& steps) {
         const KeyboardScreen& screen = GetParam();
         ResetRecord();
@@ -323,7 +333,8 @@ TEST_F(DetailsKeyboard, EnterWalksTheFieldsOnlyAndTabTheButtonsToo) {
         steps);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(walked, fields);
-    EXPECT_EQ(tabbed, (std::vector<int>{IDC_AGE, IDC_MALE, IDC_STORE, ID_REGISTER_NOW, IDC_INTERNET, IDC_FIRST_NAME}));
+    EXPECT_EQ(tabbed, (std::vector<int>{IDC_AGE, IDC_MALE, IDC_STORE, ID_REGISTER_NOW, IDC_INTERNET,
+                                        IDC_FIRST_NAME}));
 }
 
 // A push button can hold the focus without the dialog manager having moved

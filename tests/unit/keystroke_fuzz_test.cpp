@@ -96,7 +96,8 @@ DialogStep Batch(std::mt19937* random, const FieldDesc* table, int* actions) {
                 std::uniform_int_distribution<int> at(0, length + 2);
                 SendMessageA(control, EM_SETSEL, at(*random), at(*random));
             } else {
-                SendMessageA(control, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(RandomBytes(random, 20).c_str()));
+                SendMessageA(control, EM_REPLACESEL, TRUE,
+                             reinterpret_cast<LPARAM>(RandomBytes(random, 20).c_str()));
             }
         }
         SetFocus(GetDlgItem(form, ids[pick(*random)]));
@@ -148,7 +149,7 @@ void ExpectSoundRecord(RegRecord* record, const FieldDesc* table) {
 }
 
 class KeystrokeFuzz : public testing::TestWithParam<int>, public ScreenFixture {
-  protected:
+protected:
     KeystrokeFuzz() { memset(record.configCode, 'X', CONFIG_CODE_CHARS); }
 
     std::vector<DialogStep> Steps(std::mt19937* random, const FieldDesc* table, int* actions) {

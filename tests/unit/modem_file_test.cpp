@@ -25,12 +25,12 @@ namespace {
 
 // The sample registration (sample_registration.h) as the server receives it
 // (tests/data/golden_record_line.txt).
-const auto& kGoldenLine = kGoldenRecordLine;
+const auto& kGoldenLine = GoldenRecordLine;
 
 // The same registration when the user declined to send the hardware
 // description: fields 18 to 24 empty, code positions 3 to 12 'X'
 // (tests/data/golden_record_line_no_hardware.txt).
-const auto& kLineWithoutHardware = kGoldenRecordLineNoHardware;
+const auto& kLineWithoutHardware = GoldenRecordLineNoHardware;
 
 // The fields of a record line (1-based: fields[0] is field 1). A line that
 // does not end in CR LF, or holds another CR or LF, gives no fields.
@@ -55,9 +55,7 @@ std::vector<std::string> FieldsOf(const std::string& line) {
     return fields;
 }
 
-std::string Repeat(size_t count, char c) {
-    return std::string(count, c);
-}
+std::string Repeat(size_t count, char c) { return std::string(count, c); }
 
 class ModemFileTest : public ::testing::Test {
 protected:
@@ -80,9 +78,7 @@ protected:
         }
     }
 
-    std::string Written(bool* exists = nullptr) const {
-        return ReadWholeFile(record_.modemFilePath, exists);
-    }
+    std::string Written(bool* exists = nullptr) const { return ReadWholeFile(record_.modemFilePath, exists); }
 
     ScratchTempDir scratch_;
     RegRecord record_;
@@ -116,7 +112,10 @@ struct FieldCase {
 TEST_F(ModemFileTest, FieldsFollowTheRecord) {
     const FieldCase cases[] = {
         {"male, no extra choice",
-         [](RegRecord* r) { snprintf(r->gender, sizeof r->gender, "01"); r->extraChoice[0] = '\0'; },
+         [](RegRecord* r) {
+             snprintf(r->gender, sizeof r->gender, "01");
+             r->extraChoice[0] = '\0';
+         },
          {{25, "1"}, {26, "X"}}},
         {"no gender chosen", [](RegRecord* r) { r->gender[0] = '\0'; }, {{25, "X"}, {26, "3"}}},
         {"purchase date left empty on the form",
@@ -124,15 +123,19 @@ TEST_F(ModemFileTest, FieldsFollowTheRecord) {
          {{13, "00/00/00"}}},
         {"no purchase place", [](RegRecord* r) { r->purchasePlace[0] = '\0'; }, {{14, ""}, {15, "01"}}},
         {"hardware screen confirmed without a card",
-         [](RegRecord* r) { snprintf(r->soundCardCode, sizeof r->soundCardCode, "07"); }, {{22, "07"}}},
-        {"hardware screen closed", [](RegRecord* r) { r->soundCardCode[0] = '\0'; }, {{22, ""}, {23, "5.00"}}},
+         [](RegRecord* r) { snprintf(r->soundCardCode, sizeof r->soundCardCode, "07"); },
+         {{22, "07"}}},
+        {"hardware screen closed",
+         [](RegRecord* r) { r->soundCardCode[0] = '\0'; },
+         {{22, ""}, {23, "5.00"}}},
         {"fields without a screen stay empty",
          [](RegRecord* r) {
              r->extraAnswer[0] = r->lanServices[0] = r->onlineServices[0] = r->mailingList[0] = '\0';
          },
          {{12, ""}, {15, ""}, {16, ""}, {17, ""}, {18, "1024 KB"}}},
         {"code prefix and product id are one field",
-         [](RegRecord* r) { r->codePrefix[0] = '\0'; }, {{1, "BRW"}, {2, "Ada"}}},
+         [](RegRecord* r) { r->codePrefix[0] = '\0'; },
+         {{1, "BRW"}, {2, "Ada"}}},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,13 +201,30 @@ TEST_F(ModemFileTest, ValuesWithoutTerminatorsStopAtTheirFieldWidth) {
         std::vector<std::string> fields = FieldsOf(Written());
         ASSERT_EQ(fields.size(), 36u);
         const size_t widths[24] = {
-            CODE_PREFIX_BYTES - 1 + PRODUCT_ID_BYTES - 1, FIRST_NAME_BYTES - 1, LAST_NAME_BYTES - 1,
-            ADDRESS_BYTES - 1, CITY_BYTES - 1, STATE_BYTES - 1, ZIP_BYTES - 1, COUNTRY_BYTES - 1,
-            INTERNET_ADDRESS_BYTES - 1, PHONE_BYTES - 1, AGE_BYTES - 1, EXTRA_ANSWER_BYTES - 1,
-            PURCHASE_DATE_BYTES - 1, PURCHASE_PLACE_BYTES - 1, LAN_SERVICES_BYTES - 1,
-            ONLINE_SERVICES_BYTES - 1, MAILING_LIST_BYTES - 1, MEMORY_TEXT_BYTES - 1,
-            SYSTEM_STRING_BYTES - 1, HARD_DISK_LIST_BYTES - 1, OTHER_DRIVE_LIST_BYTES - 1,
-            SOUND_CARD_CODE_BYTES - 1, VERSION_STRING_BYTES - 1, VERSION_STRING_BYTES - 1,
+            CODE_PREFIX_BYTES - 1 + PRODUCT_ID_BYTES - 1,
+            FIRST_NAME_BYTES - 1,
+            LAST_NAME_BYTES - 1,
+            ADDRESS_BYTES - 1,
+            CITY_BYTES - 1,
+            STATE_BYTES - 1,
+            ZIP_BYTES - 1,
+            COUNTRY_BYTES - 1,
+            INTERNET_ADDRESS_BYTES - 1,
+            PHONE_BYTES - 1,
+            AGE_BYTES - 1,
+            EXTRA_ANSWER_BYTES - 1,
+            PURCHASE_DATE_BYTES - 1,
+            PURCHASE_PLACE_BYTES - 1,
+            LAN_SERVICES_BYTES - 1,
+            ONLINE_SERVICES_BYTES - 1,
+            MAILING_LIST_BYTES - 1,
+            MEMORY_TEXT_BYTES - 1,
+            SYSTEM_STRING_BYTES - 1,
+            HARD_DISK_LIST_BYTES - 1,
+            OTHER_DRIVE_LIST_BYTES - 1,
+            SOUND_CARD_CODE_BYTES - 1,
+            VERSION_STRING_BYTES - 1,
+            VERSION_STRING_BYTES - 1,
         };
         for (int i = 0; i < 24; ++i) {
             EXPECT_EQ(fields[i], Repeat(widths[i], f.value)) << "field " << i + 1;
@@ -220,8 +240,8 @@ TEST_F(ModemFileTest, ValuesWithoutTerminatorsStopAtTheirFieldWidth) {
 TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
     const struct {
         const char* what;
-        std::string temp;            // what TMP and TEMP name
-        bool placeholderRemains;     // the path could not be completed
+        std::string temp;         // what TMP and TEMP name
+        bool placeholderRemains;  // the path could not be completed
     } cases[] = {
         {"temporary directory missing", scratch_.File("missing\\"), false},
         {"temporary path too long to read", scratch_.path() + Repeat(300, 'd') + "\\", true},

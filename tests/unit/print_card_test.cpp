@@ -120,9 +120,7 @@ std::string ValueOf(const std::vector<std::string>& lines, const std::string& la
     return "<no such line>";
 }
 
-std::string Repeat(size_t count, char c) {
-    return std::string(count, c);
-}
+std::string Repeat(size_t count, char c) { return std::string(count, c); }
 
 class PrintCardTest : public ::testing::Test {
 protected:
@@ -133,9 +131,7 @@ protected:
         discloseToThirdParties = 1;
         NewRegistration();
     }
-    void TearDown() override {
-        discloseToThirdParties = savedDisclose_;
-    }
+    void TearDown() override { discloseToThirdParties = savedDisclose_; }
 
     // The sample registration with printFilePath as the registration's
     // start leaves it: the template, completed by the first print.
@@ -160,9 +156,7 @@ protected:
         return result;
     }
 
-    static const FakeDovirirCall* LastPrint() {
-        return FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
-    }
+    static const FakeDovirirCall* LastPrint() { return FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE); }
     // The file's bytes as the support library found them.
     static std::string PrintedCard() {
         const FakeDovirirCall* call = LastPrint();
@@ -207,45 +201,72 @@ TEST_F(PrintCardTest, LinesFollowTheRecord) {
              r->hardwareIncluded = 0;
              ConfigCodeAt(r, CONFIG_POS_HARDWARE_INCLUDED) = '0';
          },
-         {{"Computer type:", ""}, {"Coprocessor:", ""}, {"Monitor type:", ""}, {"Memory:", ""},
-          {"Hard drives:", ""}, {"Sound Card:", ""}, {"Mouse:", ""}, {"Windows version:", ""},
-          {"Code:", "23XXXXXXXXXX"}, {"Age:", "34"}}},
+         {{"Computer type:", ""},
+          {"Coprocessor:", ""},
+          {"Monitor type:", ""},
+          {"Memory:", ""},
+          {"Hard drives:", ""},
+          {"Sound Card:", ""},
+          {"Mouse:", ""},
+          {"Windows version:", ""},
+          {"Code:", "23XXXXXXXXXX"},
+          {"Age:", "34"}}},
         {"male, no extra choice",
-         [](RegRecord* r) { SET(gender, "01"); r->extraChoice[0] = '\0'; },
+         [](RegRecord* r) {
+             SET(gender, "01");
+             r->extraChoice[0] = '\0';
+         },
          {{"Sex:", "Male"}, {"Code:", "1X3161120611"}}},
-        {"no gender chosen", [](RegRecord* r) { r->gender[0] = '\0'; },
+        {"no gender chosen",
+         [](RegRecord* r) { r->gender[0] = '\0'; },
          {{"Sex:", ""}, {"Code:", "X33161120611"}}},
         {"no purchase place", [](RegRecord* r) { r->purchasePlace[0] = '\0'; }, {{"Purchased From:", ""}}},
-        {"two purchase places", [](RegRecord* r) { SET(purchasePlace, " 01  04 "); },
+        {"two purchase places",
+         [](RegRecord* r) { SET(purchasePlace, " 01  04 "); },
          {{"Purchased From:", "Store Other "}}},
-        {"purchase place between tabs and line feeds", [](RegRecord* r) { SET(purchasePlace, "\t03\n"); },
+        {"purchase place between tabs and line feeds",
+         [](RegRecord* r) { SET(purchasePlace, "\t03\n"); },
          {{"Purchased From:", "Online "}}},
-        {"purchase place by its leading digits", [](RegRecord* r) { SET(purchasePlace, "1x 4"); },
+        {"purchase place by its leading digits",
+         [](RegRecord* r) { SET(purchasePlace, "1x 4"); },
          {{"Purchased From:", "Store Other "}}},
-        {"purchase place without digits", [](RegRecord* r) { SET(purchasePlace, "x1"); },
+        {"purchase place without digits",
+         [](RegRecord* r) { SET(purchasePlace, "x1"); },
          {{"Purchased From:", ""}}},
-        {"purchase place above the table", [](RegRecord* r) { SET(purchasePlace, "05 99999999999 02"); },
+        {"purchase place above the table",
+         [](RegRecord* r) { SET(purchasePlace, "05 99999999999 02"); },
          {{"Purchased From:", "Mail Order "}}},
-        {"sound card not chosen (07)", [](RegRecord* r) { SET(soundCardCode, "07"); },
+        {"sound card not chosen (07)",
+         [](RegRecord* r) { SET(soundCardCode, "07"); },
          {{"Sound Card:", "Unknown"}}},
         // The hardware screen was closed instead of confirmed: no card was
         // chosen, so the card says so rather than naming code 00.
-        {"sound card code empty", [](RegRecord* r) { r->soundCardCode[0] = '\0'; },
+        {"sound card code empty",
+         [](RegRecord* r) { r->soundCardCode[0] = '\0'; },
          {{"Sound Card:", "Unknown"}}},
         {"sound card 00", [](RegRecord* r) { SET(soundCardCode, "00"); }, {{"Sound Card:", "Ensoniq"}}},
         {"sound card 02", [](RegRecord* r) { SET(soundCardCode, "02"); }, {{"Sound Card:", "Media Vision"}}},
         {"sound card above the table", [](RegRecord* r) { SET(soundCardCode, "08"); }, {{"Sound Card:", ""}}},
         {"services answered the other way",
-         [](RegRecord* r) { SET(lanServices, "02"); SET(mailingList, "01"); },
+         [](RegRecord* r) {
+             SET(lanServices, "02");
+             SET(mailingList, "01");
+         },
          {{"LAN Services:", "No"}, {"Mailing List:", "Yes"}}},
         {"services without a screen",
          [](RegRecord* r) { r->lanServices[0] = r->onlineServices[0] = r->mailingList[0] = '\0'; },
          {{"LAN Services:", ""}, {"On-line Services:", ""}, {"Mailing List:", ""}}},
-        {"services with codes of their own", [](RegRecord* r) { SET(lanServices, "1"); SET(mailingList, "03"); },
+        {"services with codes of their own",
+         [](RegRecord* r) {
+             SET(lanServices, "1");
+             SET(mailingList, "03");
+         },
          {{"LAN Services:", ""}, {"Mailing List:", ""}}},
-        {"disclosure declined", [](RegRecord*) { discloseToThirdParties = 0; },
+        {"disclosure declined",
+         [](RegRecord*) { discloseToThirdParties = 0; },
          {{"Disclose To Third Parties:", "No"}}},
-        {"disclosure allowed", [](RegRecord*) { discloseToThirdParties = 1; },
+        {"disclosure allowed",
+         [](RegRecord*) { discloseToThirdParties = 1; },
          {{"Disclose To Third Parties:", "Yes"}}},
         // Line breaks inside values would move the rest to a line of its own.
         {"line breaks inside values",
@@ -336,9 +357,10 @@ TEST_F(PrintCardTest, ValuesWithoutTerminatorsStopAtTheirFieldWidth) {
         std::vector<std::string> lines = LinesOf(PrintedCard());
         ASSERT_EQ(lines.size(), kCardLines);
         EXPECT_EQ(lines[1], "    " + Repeat(PRODUCT_NAME_BYTES - 1, f.value));
-        EXPECT_EQ(lines[7], Repeat(ADDRESS_LINE_BYTES - 1, f.value) + "; " +
-                                Repeat(ADDRESS_LINE_BYTES - 1, f.value));
-        EXPECT_EQ(ValueOf(lines, "Product code:"), Repeat(CODE_PREFIX_BYTES - 1 + PRODUCT_ID_BYTES - 1, f.value));
+        EXPECT_EQ(lines[7],
+                  Repeat(ADDRESS_LINE_BYTES - 1, f.value) + "; " + Repeat(ADDRESS_LINE_BYTES - 1, f.value));
+        EXPECT_EQ(ValueOf(lines, "Product code:"),
+                  Repeat(CODE_PREFIX_BYTES - 1 + PRODUCT_ID_BYTES - 1, f.value));
         EXPECT_EQ(ValueOf(lines, "Address:"), Repeat(ADDRESS_BYTES - 1, f.value));
         EXPECT_EQ(ValueOf(lines, "State:"), Repeat(STATE_BYTES - 1, f.value));
         EXPECT_EQ(ValueOf(lines, "Purchase Date:"), Repeat(PURCHASE_DATE_BYTES - 1, f.value));
@@ -451,8 +473,8 @@ TEST_F(PrintCardTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
 TEST_F(PrintCardTest, CreateFailureGivesOneWithoutPrinting) {
     const struct {
         const char* what;
-        std::string temp;        // what TMP and TEMP name
-        bool placeholderRemains; // the template could not be completed
+        std::string temp;         // what TMP and TEMP name
+        bool placeholderRemains;  // the template could not be completed
     } cases[] = {
         {"temporary directory missing", scratch_.File("missing\\"), false},
         {"temporary path too long to read", scratch_.path() + Repeat(300, 'd') + "\\", true},
@@ -466,7 +488,8 @@ TEST_F(PrintCardTest, CreateFailureGivesOneWithoutPrinting) {
         FakeDovirir_ClearCalls();
         scratch_.SetTemp(c.temp);
         EXPECT_EQ(Print(), 1);
-        EXPECT_EQ(HasPlaceholder(record_.printFilePath, 1) != 0, c.placeholderRemains) << record_.printFilePath;
+        EXPECT_EQ(HasPlaceholder(record_.printFilePath, 1) != 0, c.placeholderRemains)
+            << record_.printFilePath;
         EXPECT_EQ(FakeDovirir_CallCount(), 0);
         EXPECT_TRUE(FolderEntries(scratch_.path()).empty());
     }

@@ -18,7 +18,7 @@
 namespace {
 
 class ProblemScreen : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     DialogRun Drive(LONG code, const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(ShowProblem(owner, code, &record)); }, steps);
     }
@@ -56,9 +56,9 @@ TEST_P(ProblemMessage, NamesTheCauseInItsMessageLine) {
     const MessageCase& c = GetParam();
     std::string shown;
     DialogRun run = Drive(c.code, {[&](HWND d) {
-        shown = GetItemText(d, IDC_MESSAGE);
-        Click(d, ID_REGISTER_LATER);
-    }});
+                              shown = GetItemText(d, IDC_MESSAGE);
+                              Click(d, ID_REGISTER_LATER);
+                          }});
     EXPECT_EQ(shown, c.message);
     EXPECT_EQ(run.result, ID_REGISTER_LATER);
 }
@@ -67,22 +67,23 @@ INSTANTIATE_TEST_SUITE_P(ProblemScreen, ProblemMessage, testing::ValuesIn(kMessa
                          [](const testing::TestParamInfo<MessageCase>& p) { return p.param.name; });
 
 TEST_F(ProblemScreen, OpensCentredOverTheHostWithRetryFocusedAndDefault) {
-    DialogRun run = Drive(DOVIRIR_ERR_CONNECT, {[&](HWND d) {
-        EXPECT_EQ(Caption(d), "Transmission Problem");
-        EXPECT_EQ(GetWindow(d, GW_OWNER), owner);
-        EXPECT_EQ(FocusId(d), ID_SEND);
-        LRESULT defId = SendMessageA(d, DM_GETDEFID, 0, 0);
-        EXPECT_EQ(HIWORD(defId), DC_HASDEFID);
-        EXPECT_EQ(LOWORD(defId), ID_SEND);
+    DialogRun run =
+        Drive(DOVIRIR_ERR_CONNECT, {[&](HWND d) {
+                  EXPECT_EQ(Caption(d), "Transmission Problem");
+                  EXPECT_EQ(GetWindow(d, GW_OWNER), owner);
+                  EXPECT_EQ(FocusId(d), ID_SEND);
+                  LRESULT defId = SendMessageA(d, DM_GETDEFID, 0, 0);
+                  EXPECT_EQ(HIWORD(defId), DC_HASDEFID);
+                  EXPECT_EQ(LOWORD(defId), ID_SEND);
 
-        RECT desktop;
-        RECT window;
-        GetWindowRect(GetDesktopWindow(), &desktop);
-        GetWindowRect(d, &window);
-        EXPECT_EQ(window.left, ((desktop.right - desktop.left) - (window.right - window.left)) / 2);
-        EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - (window.bottom - window.top)) / 2);
-        PressKey(d, VK_RETURN);
-    }});
+                  RECT desktop;
+                  RECT window;
+                  GetWindowRect(GetDesktopWindow(), &desktop);
+                  GetWindowRect(d, &window);
+                  EXPECT_EQ(window.left, ((desktop.right - desktop.left) - (window.right - window.left)) / 2);
+                  EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - (window.bottom - window.top)) / 2);
+                  PressKey(d, VK_RETURN);
+              }});
     EXPECT_EQ(run.result, ID_SEND) << "Enter takes Retry";
 }
 
@@ -93,11 +94,23 @@ TEST_F(ProblemScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithRegisterLa
         EXPECT_TRUE(IsWindowVisible(d));
     };
     DialogRun run = Drive(DOVIRIR_ERR_TRANSMIT, {
-        [&](HWND d) { first = d; PressKey(d, VK_ESCAPE); },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDOK); },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDCANCEL); },
-        [&](HWND d) { stillOpen(d); RequestClose(d); },
-    });
+                                                    [&](HWND d) {
+                                                        first = d;
+                                                        PressKey(d, VK_ESCAPE);
+                                                    },
+                                                    [&](HWND d) {
+                                                        stillOpen(d);
+                                                        PressCommand(d, IDOK);
+                                                    },
+                                                    [&](HWND d) {
+                                                        stillOpen(d);
+                                                        PressCommand(d, IDCANCEL);
+                                                    },
+                                                    [&](HWND d) {
+                                                        stillOpen(d);
+                                                        RequestClose(d);
+                                                    },
+                                                });
     EXPECT_EQ(run.result, ID_REGISTER_LATER);
     EXPECT_FALSE(run.timedOut);
 }

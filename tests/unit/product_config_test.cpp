@@ -135,17 +135,16 @@ TEST_F(ProductConfig, WithoutProductIniEveryKeyHasItsDefault) {
 }
 
 TEST_F(ProductConfig, ProductIniWithoutTheSectionGivesTheDefaults) {
-    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni({{"Product ID", "XYZ"},
-                                                               {"Product Name", "Elsewhere"}},
-                                                              "Other Section")));
+    PrepareLikeTheFlow(folder.Write(
+        "product.ini", ProductIni({{"Product ID", "XYZ"}, {"Product Name", "Elsewhere"}}, "Other Section")));
     EXPECT_STREQ(record->productId, "BRW");
     EXPECT_STREQ(record->productName, "NA");
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "REG.INI");
 }
 
 TEST_F(ProductConfig, KeysThatAreMissingKeepTheirDefaults) {
-    PrepareLikeTheFlow(folder.Write("product.ini", ProductIni({{"Product Name", "Testbed Racer"},
-                                                               {"Reg Num", "8005550199"}})));
+    PrepareLikeTheFlow(folder.Write(
+        "product.ini", ProductIni({{"Product Name", "Testbed Racer"}, {"Reg Num", "8005550199"}})));
     EXPECT_STREQ(record->productName, "Testbed Racer");
     EXPECT_STREQ(record->regNumber, "8005550199");
     EXPECT_STREQ(record->productId, "BRW");
@@ -285,12 +284,12 @@ TEST_F(ProductConfig, CodePrefixStaysWithinItsField) {
 TEST_F(ProductConfig, TheFlowsThreeCallsGiveTheCompleteProductPart) {
     snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s", "TF");
     std::string ini = folder.Write("product.ini", ProductIni({{"Product ID", "ZAP"},
-                                                               {"Product Name", "Testbed Racer"},
-                                                               {"Reg File", "%1racer.ini"},
-                                                               {"Fax Num", "555-0100"},
-                                                               {"Reg Num", "8005550100"},
-                                                               {"Address1", "1 Main St"},
-                                                               {"Address2", "Springfield"}}));
+                                                              {"Product Name", "Testbed Racer"},
+                                                              {"Reg File", "%1racer.ini"},
+                                                              {"Fax Num", "555-0100"},
+                                                              {"Reg Num", "8005550100"},
+                                                              {"Address1", "1 Main St"},
+                                                              {"Address2", "Springfield"}}));
     PrepareLikeTheFlow(ini);
 
     EXPECT_STREQ(record->codePrefix, "TF");
@@ -371,7 +370,7 @@ TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
         size_t directoryLength;
         bool completes;
     };
-    const LengthCase cases[] = {{248, true}, {249, false}, {250, false}, {254, false},
+    const LengthCase cases[] = {{248, true},  {249, false}, {250, false}, {254, false},
                                 {255, false}, {256, false}, {258, false}};
     for (const LengthCase& c : cases) {
         std::string directory = LongDirectory(c.directoryLength);
@@ -408,7 +407,8 @@ TEST(ProductConfigPlaceholderFolder, AFolderNamedWithThePlaceholderIsAFolderLike
     ASSERT_TRUE(folder.ok());
     const std::string directory = folder.File("x%1y\\");
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), NULL));
-    const std::string ini = folder.Write("x%1y\\product.ini", ProductIni({{"Product Name", "Testbed Racer"}}));
+    const std::string ini =
+        folder.Write("x%1y\\product.ini", ProductIni({{"Product Name", "Testbed Racer"}}));
 
     std::unique_ptr<RegRecord> record = FreshRecord();
     Put(record->productIniPath, "%1product.ini");

@@ -101,10 +101,11 @@ const int kTextId = 300;
 // A window with one static control whose text is to be completed.
 struct TextHost {
     explicit TextHost(const std::string& text) {
-        parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 100, NULL, NULL, GetModuleHandleA(NULL), NULL);
+        parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 100, NULL, NULL,
+                                 GetModuleHandleA(NULL), NULL);
         control = CreateWindowExA(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 400, 20, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), GetModuleHandleA(NULL),
-                                  NULL);
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)),
+                                  GetModuleHandleA(NULL), NULL);
     }
     ~TextHost() { DestroyWindow(parent); }
     HWND parent;

@@ -30,9 +30,9 @@ namespace {
 struct FocusContract {
     const char* name;
     int (*show)(HWND owner, RegRecord* record);
-    int focus;         // the control focused when the screen opens
+    int focus;           // the control focused when the screen opens
     bool focusesItself;  // the screen sets it (WM_INITDIALOG returns FALSE)
-    int ending;        // the command that ends the screen
+    int ending;          // the command that ends the screen
 };
 
 void PrintTo(const FocusContract& c, std::ostream* os) { *os << c.name; }
@@ -61,7 +61,7 @@ int FocusWhenActive(HWND screen) {
 }
 
 class ScreenFocus : public testing::TestWithParam<FocusContract>, public ScreenFixture {
-  protected:
+protected:
     ScreenFocus() {
         // The required fields hold text, so both forms end on Register Now.
         FillRequiredFields(&record);
@@ -76,16 +76,16 @@ TEST_P(ScreenFocus, InitialisationFocusesTheControlAndReportsWhoSetIt) {
     int firstTabStop = 0;  // of the dialog manager: what WM_INITDIALOG's wParam names
     MessageLog log;
     ASSERT_TRUE(log.ok());
-    DialogRun run = RunDialogs([&] { return static_cast<INT_PTR>(contract.show(owner, &record)); },
-                               {[&](HWND d) {
-                                   screen = d;
-                                   focusWhenOpen = FocusWhenActive(d);
-                                   const LoggedMessage* init = log.First(d, WM_INITDIALOG);
-                                   if (init != nullptr) {
-                                       firstTabStop = GetDlgCtrlID(reinterpret_cast<HWND>(init->wParam));
-                                   }
-                                   PressCommand(d, contract.ending);
-                               }});
+    DialogRun run =
+        RunDialogs([&] { return static_cast<INT_PTR>(contract.show(owner, &record)); }, {[&](HWND d) {
+                       screen = d;
+                       focusWhenOpen = FocusWhenActive(d);
+                       const LoggedMessage* init = log.First(d, WM_INITDIALOG);
+                       if (init != nullptr) {
+                           firstTabStop = GetDlgCtrlID(reinterpret_cast<HWND>(init->wParam));
+                       }
+                       PressCommand(d, contract.ending);
+                   }});
     EXPECT_FALSE(run.timedOut);
     ASSERT_NE(screen, (HWND)NULL);
     EXPECT_EQ(focusWhenOpen, contract.focus);

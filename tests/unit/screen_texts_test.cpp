@@ -82,7 +82,7 @@ std::string BuiltInMaker() {
 }
 
 class ScreenTexts : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
         Put(record.productName, "Testbed Racer");
@@ -101,11 +101,11 @@ class ScreenTexts : public testing::Test, public ScreenFixture {
 
     Shown Show(const Screen& screen) {
         Shown shown;
-        DialogRun run = RunDialogs([&] { return static_cast<INT_PTR>(screen.show(owner, &record)); },
-                                   {[&](HWND d) {
-                                       shown = ShownBy(d);
-                                       PressCommand(d, screen.ending);
-                                   }});
+        DialogRun run =
+            RunDialogs([&] { return static_cast<INT_PTR>(screen.show(owner, &record)); }, {[&](HWND d) {
+                           shown = ShownBy(d);
+                           PressCommand(d, screen.ending);
+                       }});
         EXPECT_FALSE(run.timedOut) << screen.name;
         return shown;
     }
@@ -172,25 +172,29 @@ TEST_F(ScreenTexts, WithoutAMakerOfItsOwnEveryScreenShowsItsTemplate) {
 TEST_F(ScreenTexts, TheHostsTextsReplaceTitlesAndControlsWithinTheirBounds) {
     const std::string longest(SCREEN_TEXT_CHARS, 'w');
     const std::string tooLong(SCREEN_TEXT_CHARS + 1, 'x');
-    WriteProductIni("[Screen DLG_METHOD]\r\n"
-                    "Title = Registering %1\r\n"
-                    "166 = Choose how to register %1:\r\n"
-                    "Text 1 = \"If you are online \"\r\n"
-                    "Text 4 = Click Send to register over the Internet.\\nIt is free.\r\n"
-                    "123 = \r\n"
-                    "124 = " + tooLong + "\r\n"
-                    "162 = " + longest + "\r\n"
-                    "[Screen DLG_DETAILS]\r\n"
-                    "101 = typed by the host\r\n"
-                    "146 = Given name:\r\n"
-                    "[Screen DLG_WELCOME]\r\n"
-                    "Text 1 = WELCOME!\r\n");
+    WriteProductIni(
+        "[Screen DLG_METHOD]\r\n"
+        "Title = Registering %1\r\n"
+        "166 = Choose how to register %1:\r\n"
+        "Text 1 = \"If you are online \"\r\n"
+        "Text 4 = Click Send to register over the Internet.\\nIt is free.\r\n"
+        "123 = \r\n"
+        "124 = " +
+        tooLong +
+        "\r\n"
+        "162 = " +
+        longest +
+        "\r\n"
+        "[Screen DLG_DETAILS]\r\n"
+        "101 = typed by the host\r\n"
+        "146 = Given name:\r\n"
+        "[Screen DLG_WELCOME]\r\n"
+        "Text 1 = WELCOME!\r\n");
     DialogTemplate tmpl;
     ASSERT_TRUE(LoadDialogTemplate(moduleInstance, DLG_METHOD, &tmpl));
     std::string shownTitle;
     std::vector<std::string> shown;
-    RunDialogs([&] { return static_cast<INT_PTR>(ShowMethod(owner, &record)); },
-               {[&](HWND d) {
+    RunDialogs([&] { return static_cast<INT_PTR>(ShowMethod(owner, &record)); }, {[&](HWND d) {
                    shownTitle = Caption(d);
                    shown = ShownBy(d).texts;
                    EXPECT_EQ(GetItemText(d, IDC_METHOD_TEXT), "Choose how to register Testbed Racer:");
@@ -213,14 +217,12 @@ TEST_F(ScreenTexts, TheHostsTextsReplaceTitlesAndControlsWithinTheirBounds) {
         }
     }
 
-    RunDialogs([&] { return static_cast<INT_PTR>(ShowDetails(owner, &record)); },
-               {[&](HWND d) {
+    RunDialogs([&] { return static_cast<INT_PTR>(ShowDetails(owner, &record)); }, {[&](HWND d) {
                    EXPECT_EQ(GetItemText(d, IDC_INTERNET), "") << "an edit field shows only the user's entry";
                    EXPECT_EQ(GetItemText(d, IDC_LABEL_FIRST_NAME), "Given name:");
                    Click(d, ID_REGISTER_NOW);
                }});
-    RunDialogs([&] { return static_cast<INT_PTR>(ShowSuccess(owner, &record)); },
-               {[&](HWND d) {
+    RunDialogs([&] { return static_cast<INT_PTR>(ShowSuccess(owner, &record)); }, {[&](HWND d) {
                    DialogTemplate success;
                    ASSERT_TRUE(LoadDialogTemplate(moduleInstance, DLG_SUCCESS, &success));
                    EXPECT_EQ(Caption(d), success.caption) << "another screen's section does not apply";
@@ -273,7 +275,8 @@ TEST(ScreenTextRoutines, ReplaceTheMakersWholeWordsWithinTheCapacity) {
     } cases[] = {
         {"Brellwick Electronic Registration", 256, 1, "Quokka Electronic Registration"},
         {"May Brellwick's staff call?", 256, 1, "May Quokka's staff call?"},
-        {"Brellwicks and XBrellwick and Brellwick2 stay", 256, 1, "Brellwicks and XBrellwick and Brellwick2 stay"},
+        {"Brellwicks and XBrellwick and Brellwick2 stay", 256, 1,
+         "Brellwicks and XBrellwick and Brellwick2 stay"},
         {"FREE BRELLWICK GAMES from Brellwick", 256, 1, "FREE QUOKKA GAMES from Quokka"},
         {"brellwick is no name", 256, 1, "brellwick is no name"},
         {"Brellwick", 7, 1, "Quokka"},
@@ -300,12 +303,8 @@ TEST(ScreenTextRoutines, AValueIsAScreenTextWithinItsBounds) {
         int taken;
         std::string text;
     } cases[] = {
-        {"Send", 1, "Send"},
-        {"One\\nTwo", 1, "One\nTwo"},
-        {"ends in \\", 1, "ends in \\"},
-        {"", 0, ""},
-        {longest, 1, longest},
-        {longest + "w", 0, ""},
+        {"Send", 1, "Send"}, {"One\\nTwo", 1, "One\nTwo"}, {"ends in \\", 1, "ends in \\"},
+        {"", 0, ""},         {longest, 1, longest},        {longest + "w", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.substr(0, 20));
@@ -328,11 +327,12 @@ TEST(ScreenTextRoutines, AValueIsAScreenTextWithinItsBounds) {
 // The messages in the host's words: the missing-field message and a failed
 // print's message and cause; the names of the work files are no message.
 TEST_F(ScreenTexts, TheMessagesTakeTheHostsWords) {
-    WriteProductIni("[Messages]\r\n"
-                    "IDS_MISSING_FIELD = Bitte %1 angeben.\r\n"
-                    "IDS_PRINT_FAILED = Nicht gedruckt: %1\r\n"
-                    "IDS_PRINT_CAUSE_NO_PRINTER = kein Drucker.\r\n"
-                    "IDS_PRINT_FILE = C:\\elsewhere\\%1\r\n");
+    WriteProductIni(
+        "[Messages]\r\n"
+        "IDS_MISSING_FIELD = Bitte %1 angeben.\r\n"
+        "IDS_PRINT_FAILED = Nicht gedruckt: %1\r\n"
+        "IDS_PRINT_CAUSE_NO_PRINTER = kein Drucker.\r\n"
+        "IDS_PRINT_FILE = C:\\elsewhere\\%1\r\n");
     record.city[0] = '\0';
     std::string told;
     RunDialogs([&] { return static_cast<INT_PTR>(ShowRequired(owner, &record)); },
@@ -349,8 +349,7 @@ TEST_F(ScreenTexts, TheMessagesTakeTheHostsWords) {
 
     Put(record.printFilePath, "%1talyfrm.prt");
     FakeDovirir_Script()->printResult = 1;
-    RunDialogs([&] { return static_cast<INT_PTR>(PrintRegistrationOrTell(owner, &record)); },
-               {[&](HWND box) {
+    RunDialogs([&] { return static_cast<INT_PTR>(PrintRegistrationOrTell(owner, &record)); }, {[&](HWND box) {
                    EXPECT_EQ(GetWindow(box, GW_OWNER), static_cast<HWND>(owner));
                    EXPECT_EQ(Caption(box), "Testbed Racer");
                    told = MessageBoxText(box);

@@ -34,7 +34,7 @@ const char kRegNumber[] = "18005550123";  // 11 characters
 struct ScreenCase {
     const char* name;
     ShowFunction show;
-    int templateId;     // its caption is the resource script's
+    int templateId;                       // its caption is the resource script's
     short templateWidth, templateHeight;  // dialog units
     std::vector<int> endingCommands;
     int closeResult;
@@ -47,26 +47,70 @@ struct ScreenCase {
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 const ScreenCase kScreens[] = {
-    {"Welcome", ShowWelcome, DLG_WELCOME, 299, 162,
-     {ID_REGISTER_NOW, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_REGISTER_NOW, ID_REGISTER_NOW, ID_REGISTER_NOW,
+    {"Welcome",
+     ShowWelcome,
+     DLG_WELCOME,
+     299,
+     162,
+     {ID_REGISTER_NOW, ID_REGISTER_LATER},
+     ID_REGISTER_LATER,
+     ID_REGISTER_NOW,
+     ID_REGISTER_NOW,
+     ID_REGISTER_NOW,
      true},
     // No default push button: Enter presses the button that has the focus,
     // Send on the freshly opened screen.
-    {"Method", ShowMethod, DLG_METHOD, 286, 191,
-     {ID_SEND, ID_PRINT, ID_REGISTER_LATER}, ID_REGISTER_LATER, ID_SEND, 0, ID_SEND, true},
-    {"OutsideLine", ShowOutsideLine, DLG_OUTSIDE_LINE, 237, 163, {ID_CONTINUE},
-     ID_REGISTER_LATER, IDC_PREFIX, ID_CONTINUE, ID_CONTINUE, true},
-    {"Success", ShowSuccess, DLG_SUCCESS, 217, 83, {ID_PRINT, ID_CONTINUE},
-     ID_REGISTER_LATER, ID_PRINT, ID_PRINT, ID_PRINT, false},
+    {"Method",
+     ShowMethod,
+     DLG_METHOD,
+     286,
+     191,
+     {ID_SEND, ID_PRINT, ID_REGISTER_LATER},
+     ID_REGISTER_LATER,
+     ID_SEND,
+     0,
+     ID_SEND,
+     true},
+    {"OutsideLine",
+     ShowOutsideLine,
+     DLG_OUTSIDE_LINE,
+     237,
+     163,
+     {ID_CONTINUE},
+     ID_REGISTER_LATER,
+     IDC_PREFIX,
+     ID_CONTINUE,
+     ID_CONTINUE,
+     true},
+    {"Success",
+     ShowSuccess,
+     DLG_SUCCESS,
+     217,
+     83,
+     {ID_PRINT, ID_CONTINUE},
+     ID_REGISTER_LATER,
+     ID_PRINT,
+     ID_PRINT,
+     ID_PRINT,
+     false},
     // No Register Later on the reminder: closing it goes on.
-    {"Reminder", ShowReminder, DLG_REMINDER, 246, 138, {ID_PRINT, ID_CONTINUE}, ID_CONTINUE,
-     ID_CONTINUE, ID_CONTINUE, ID_CONTINUE, false},
+    {"Reminder",
+     ShowReminder,
+     DLG_REMINDER,
+     246,
+     138,
+     {ID_PRINT, ID_CONTINUE},
+     ID_CONTINUE,
+     ID_CONTINUE,
+     ID_CONTINUE,
+     ID_CONTINUE,
+     false},
 };
 
 // A fresh record as the flow hands it to the screens, and a hidden host
 // window that owns them.
 class SimpleScreenFixture : public ScreenFixture {
-  public:
+public:
     SimpleScreenFixture() {
         Put(record.productName, "Testbed Racer");
         Put(record.regNumber, kRegNumber);
@@ -87,16 +131,25 @@ TEST_P(SimpleScreen, IgnoresEscapeAndTheStandardCommandsAndClosesWithItsResult) 
         EXPECT_TRUE(IsWindowVisible(d));
     };
     DialogRun run = Drive(c.show, {
-        [&](HWND d) {
-            first = d;
-            EXPECT_EQ(Caption(d), ScriptTemplate(c.templateId).caption);
-            EXPECT_EQ(GetWindow(d, GW_OWNER), owner);
-            PressKey(d, VK_ESCAPE);
-        },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDOK); },
-        [&](HWND d) { stillOpen(d); PressCommand(d, IDCANCEL); },
-        [&](HWND d) { stillOpen(d); RequestClose(d); },
-    });
+                                      [&](HWND d) {
+                                          first = d;
+                                          EXPECT_EQ(Caption(d), ScriptTemplate(c.templateId).caption);
+                                          EXPECT_EQ(GetWindow(d, GW_OWNER), owner);
+                                          PressKey(d, VK_ESCAPE);
+                                      },
+                                      [&](HWND d) {
+                                          stillOpen(d);
+                                          PressCommand(d, IDOK);
+                                      },
+                                      [&](HWND d) {
+                                          stillOpen(d);
+                                          PressCommand(d, IDCANCEL);
+                                      },
+                                      [&](HWND d) {
+                                          stillOpen(d);
+                                          RequestClose(d);
+                                      },
+                                  });
     EXPECT_EQ(run.result, c.closeResult);
     EXPECT_FALSE(run.timedOut);
 }
@@ -126,7 +179,10 @@ TEST_P(SimpleScreen, StartsWithItsFocusAndDefaultButtonAndEnterTakesThem) {
         PressKey(d, VK_RETURN);
     }};
     if (c.enterResult == 0) {
-        steps.push_back([](HWND d) { EXPECT_TRUE(IsWindowVisible(d)); RequestClose(d); });
+        steps.push_back([](HWND d) {
+            EXPECT_TRUE(IsWindowVisible(d));
+            RequestClose(d);
+        });
     }
     DialogRun run = Drive(c.show, steps);
     EXPECT_EQ(run.result, c.enterResult != 0 ? c.enterResult : c.closeResult);
@@ -135,22 +191,22 @@ TEST_P(SimpleScreen, StartsWithItsFocusAndDefaultButtonAndEnterTakesThem) {
 TEST_P(SimpleScreen, IsCentredOnTheDesktopAtItsTemplateSize) {
     const ScreenCase& c = GetParam();
     Drive(c.show, {[&](HWND d) {
-        RECT desktop;
-        RECT window;
-        RECT client;
-        GetWindowRect(GetDesktopWindow(), &desktop);
-        GetWindowRect(d, &window);
-        GetClientRect(d, &client);
-        RECT expected = {0, 0, c.templateWidth, c.templateHeight};
-        MapDialogRect(d, &expected);
-        EXPECT_EQ(client.right, expected.right);
-        EXPECT_EQ(client.bottom, expected.bottom);
-        const int width = window.right - window.left;
-        const int height = window.bottom - window.top;
-        EXPECT_EQ(window.left, ((desktop.right - desktop.left) - width) / 2);
-        EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - height) / 2);
-        RequestClose(d);
-    }});
+              RECT desktop;
+              RECT window;
+              RECT client;
+              GetWindowRect(GetDesktopWindow(), &desktop);
+              GetWindowRect(d, &window);
+              GetClientRect(d, &client);
+              RECT expected = {0, 0, c.templateWidth, c.templateHeight};
+              MapDialogRect(d, &expected);
+              EXPECT_EQ(client.right, expected.right);
+              EXPECT_EQ(client.bottom, expected.bottom);
+              const int width = window.right - window.left;
+              const int height = window.bottom - window.top;
+              EXPECT_EQ(window.left, ((desktop.right - desktop.left) - width) / 2);
+              EXPECT_EQ(window.top, ((desktop.bottom - desktop.top) - height) / 2);
+              RequestClose(d);
+          }});
 }
 
 TEST_P(SimpleScreen, PassesOnMinusOneWhenItCannotBeCreated) {
@@ -171,9 +227,9 @@ TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
         }
         SCOPED_TRACE(c.name);
         Drive(c.show, {[&](HWND d) {
-            EXPECT_EQ(GetWindowLongPtrA(d, DWLP_USER), reinterpret_cast<LONG_PTR>(&record));
-            RequestClose(d);
-        }});
+                  EXPECT_EQ(GetWindowLongPtrA(d, DWLP_USER), reinterpret_cast<LONG_PTR>(&record));
+                  RequestClose(d);
+              }});
     }
 }
 
@@ -184,12 +240,24 @@ class MethodScreen : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(MethodScreen, EnterPressesTheButtonTheUserTabbedTo) {
     DialogRun run = Drive(ShowMethod, {
-        [](HWND d) { PressKey(d, VK_TAB); },
-        [](HWND d) { EXPECT_EQ(FocusId(d), ID_PRINT); PressKey(d, VK_TAB); },
-        [](HWND d) { EXPECT_EQ(FocusId(d), ID_REGISTER_LATER); PressKey(d, VK_TAB); },
-        [](HWND d) { EXPECT_EQ(FocusId(d), ID_SEND); PressKey(d, VK_TAB); },
-        [](HWND d) { EXPECT_EQ(FocusId(d), ID_PRINT); PressKey(d, VK_RETURN); },
-    });
+                                          [](HWND d) { PressKey(d, VK_TAB); },
+                                          [](HWND d) {
+                                              EXPECT_EQ(FocusId(d), ID_PRINT);
+                                              PressKey(d, VK_TAB);
+                                          },
+                                          [](HWND d) {
+                                              EXPECT_EQ(FocusId(d), ID_REGISTER_LATER);
+                                              PressKey(d, VK_TAB);
+                                          },
+                                          [](HWND d) {
+                                              EXPECT_EQ(FocusId(d), ID_SEND);
+                                              PressKey(d, VK_TAB);
+                                          },
+                                          [](HWND d) {
+                                              EXPECT_EQ(FocusId(d), ID_PRINT);
+                                              PressKey(d, VK_RETURN);
+                                          },
+                                      });
     EXPECT_EQ(run.result, ID_PRINT);
 }
 
@@ -224,7 +292,8 @@ const ProductTextCase kProductTexts[] = {
 // order, with the text of completedId expected to read completed.
 void ExpectTexts(HWND screen, const DialogTemplate& expected, int completedId, const char* completed) {
     size_t index = 0;
-    for (HWND child = GetWindow(screen, GW_CHILD); child != NULL; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+    for (HWND child = GetWindow(screen, GW_CHILD); child != NULL;
+         child = GetWindow(child, GW_HWNDNEXT), ++index) {
         ASSERT_LT(index, expected.items.size());
         const DialogItem& item = expected.items[index];
         // Control identifiers are 16 bits: IDC_STATIC reads back as 0xFFFF.
@@ -251,9 +320,9 @@ TEST_P(ProductText, CompletesTheSentenceAndLeavesEveryOtherTextAlone) {
     ASSERT_TRUE(LoadDialogTemplate(moduleInstance, c.templateId, &expected, &error)) << error;
 
     Drive(c.show, {[&](HWND d) {
-        ExpectTexts(d, expected, c.controlId, c.completed);
-        RequestClose(d);
-    }});
+              ExpectTexts(d, expected, c.controlId, c.completed);
+              RequestClose(d);
+          }});
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ProductText, testing::ValuesIn(kProductTexts),
@@ -277,32 +346,62 @@ HWND Prefix(HWND screen) { return GetDlgItem(screen, IDC_PREFIX); }
 
 const DialCase kDialCases[] = {
     {"NineWithTheDefaultOne", "",
-     [](HWND d) { TypeChars(Prefix(d), "9"); Click(d, ID_CONTINUE); }, ID_CONTINUE,
-     std::string("9,1") + kRegNumber},
+     [](HWND d) {
+         TypeChars(Prefix(d), "9");
+         Click(d, ID_CONTINUE);
+     },
+     ID_CONTINUE, std::string("9,1") + kRegNumber},
     {"NoPrefixAndNoOne", "",
-     [](HWND d) { Click(d, IDC_NO_DIAL_ONE); Click(d, ID_CONTINUE); }, ID_CONTINUE, kRegNumber},
-    {"NoPrefixWithTheOne", "",
-     [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE, std::string("1") + kRegNumber},
+     [](HWND d) {
+         Click(d, IDC_NO_DIAL_ONE);
+         Click(d, ID_CONTINUE);
+     },
+     ID_CONTINUE, kRegNumber},
+    {"NoPrefixWithTheOne", "", [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE,
+     std::string("1") + kRegNumber},
     {"NineAndNoOne", "",
-     [](HWND d) { TypeChars(Prefix(d), "9"); Click(d, IDC_NO_DIAL_ONE); Click(d, ID_CONTINUE); }, ID_CONTINUE,
-     std::string("9,") + kRegNumber},
+     [](HWND d) {
+         TypeChars(Prefix(d), "9");
+         Click(d, IDC_NO_DIAL_ONE);
+         Click(d, ID_CONTINUE);
+     },
+     ID_CONTINUE, std::string("9,") + kRegNumber},
     {"SpacesCountAsAPrefix", "",
-     [](HWND d) { TypeChars(Prefix(d), "   "); Click(d, ID_CONTINUE); }, ID_CONTINUE,
-     std::string("   ,1") + kRegNumber},
+     [](HWND d) {
+         TypeChars(Prefix(d), "   ");
+         Click(d, ID_CONTINUE);
+     },
+     ID_CONTINUE, std::string("   ,1") + kRegNumber},
     {"OneChosenAgainAfterNoOne", "",
-     [](HWND d) { Click(d, IDC_NO_DIAL_ONE); Click(d, IDC_DIAL_ONE); TypeChars(Prefix(d), "8"); Click(d, ID_CONTINUE); },
+     [](HWND d) {
+         Click(d, IDC_NO_DIAL_ONE);
+         Click(d, IDC_DIAL_ONE);
+         TypeChars(Prefix(d), "8");
+         Click(d, ID_CONTINUE);
+     },
      ID_CONTINUE, std::string("8,1") + kRegNumber},
     {"EnterInThePrefixFieldContinues", "",
-     [](HWND d) { TypeChars(Prefix(d), "9"); PressKey(d, VK_RETURN); }, ID_CONTINUE,
-     std::string("9,1") + kRegNumber},
-    {"ContinueReplacesAnEarlierDialString", "7,15551234",
-     [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE, std::string("1") + kRegNumber},
+     [](HWND d) {
+         TypeChars(Prefix(d), "9");
+         PressKey(d, VK_RETURN);
+     },
+     ID_CONTINUE, std::string("9,1") + kRegNumber},
+    {"ContinueReplacesAnEarlierDialString", "7,15551234", [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE,
+     std::string("1") + kRegNumber},
     // Leaving by a close request writes nothing.
     {"CloseInAFreshRegistration", "",
-     [](HWND d) { TypeChars(Prefix(d), "9"); RequestClose(d); }, ID_REGISTER_LATER, ""},
+     [](HWND d) {
+         TypeChars(Prefix(d), "9");
+         RequestClose(d);
+     },
+     ID_REGISTER_LATER, ""},
     {"CloseKeepsAnEarlierDialString", "7,15551234",
-     [](HWND d) { TypeChars(Prefix(d), "9"); Click(d, IDC_NO_DIAL_ONE); RequestClose(d); }, ID_REGISTER_LATER,
-     "7,15551234"},
+     [](HWND d) {
+         TypeChars(Prefix(d), "9");
+         Click(d, IDC_NO_DIAL_ONE);
+         RequestClose(d);
+     },
+     ID_REGISTER_LATER, "7,15551234"},
 };
 
 class DialString : public testing::TestWithParam<DialCase>, public SimpleScreenFixture {};
@@ -311,13 +410,13 @@ TEST_P(DialString, IsComposedFromWhatTheUserEntered) {
     const DialCase& c = GetParam();
     Put(record.dialString, c.previousDialString);
     DialogRun run = Drive(ShowOutsideLine, {
-        [](HWND d) {
-            EXPECT_EQ(GetItemText(d, IDC_PREFIX), "");
-            EXPECT_TRUE(IsChecked(d, IDC_DIAL_ONE));
-            EXPECT_FALSE(IsChecked(d, IDC_NO_DIAL_ONE));
-        },
-        [&](HWND d) { c.actions(d); },
-    });
+                                               [](HWND d) {
+                                                   EXPECT_EQ(GetItemText(d, IDC_PREFIX), "");
+                                                   EXPECT_TRUE(IsChecked(d, IDC_DIAL_ONE));
+                                                   EXPECT_FALSE(IsChecked(d, IDC_NO_DIAL_ONE));
+                                               },
+                                               [&](HWND d) { c.actions(d); },
+                                           });
     EXPECT_EQ(run.result, c.expectedResult);
     EXPECT_EQ(std::string(record.dialString), c.expectedDialString);
 }
@@ -328,19 +427,19 @@ INSTANTIATE_TEST_SUITE_P(OutsideLine, DialString, testing::ValuesIn(kDialCases),
 // The bound: prefix, comma, "1" and the registration number always fit into
 // dialString's 49 characters.
 class DialStringBound : public testing::Test, public SimpleScreenFixture {
-  protected:
+protected:
     // Types far more than the field takes, then Continue; returns what the
     // field held.
     std::string TypeLongPrefixAndContinue(bool dialOne) {
         std::string held;
         Drive(ShowOutsideLine, {[&](HWND d) {
-            TypeChars(Prefix(d), std::string(80, '8').c_str());
-            held = GetItemText(d, IDC_PREFIX);
-            if (!dialOne) {
-                Click(d, IDC_NO_DIAL_ONE);
-            }
-            Click(d, ID_CONTINUE);
-        }});
+                  TypeChars(Prefix(d), std::string(80, '8').c_str());
+                  held = GetItemText(d, IDC_PREFIX);
+                  if (!dialOne) {
+                      Click(d, IDC_NO_DIAL_ONE);
+                  }
+                  Click(d, ID_CONTINUE);
+              }});
         return held;
     }
 };
@@ -372,9 +471,9 @@ TEST_F(DialStringBound, APrefixSetPastTheLimitIsShortenedAndTheNumberKeptWhole) 
     Put(record.regNumber, number.c_str());
     memset(record.productIniPath, '#', sizeof record.productIniPath);
     Drive(ShowOutsideLine, {[](HWND d) {
-        SetText(d, IDC_PREFIX, std::string(300, '8').c_str());
-        Click(d, ID_CONTINUE);
-    }});
+              SetText(d, IDC_PREFIX, std::string(300, '8').c_str());
+              Click(d, ID_CONTINUE);
+          }});
     ASSERT_EQ(memchr(record.dialString, '\0', sizeof record.dialString), record.dialString + 49);
     EXPECT_EQ(std::string(record.dialString), std::string(8, '8') + ",1" + number);
     EXPECT_EQ(record.productIniPath[0], '#');

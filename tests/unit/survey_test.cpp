@@ -84,92 +84,238 @@ struct SurveyCase {
 void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.name; }
 
 const SurveyCase kSurveyCases[] = {
-    {"PlainMachine", [](FakeDovirirScript*) {},
-     "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "316" "11" "21" "6" "1" "1"},
-    {"ProcessorFirstMatchingRowWins", [](FakeDovirirScript* s) { s->cpuType = 0x42; },
-     "Unknown", "Absent", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "026" "11" "21" "6" "1" "1"},
-    {"Processor80486WithCoprocessor", [](FakeDovirirScript* s) { s->cpuType = 0x41; },
-     "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "316" "11" "21" "6" "1" "1"},
-    {"ProcessorNothingKnown", [](FakeDovirirScript* s) { s->cpuType = 0; },
-     "Unknown", "Absent", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "026" "11" "21" "6" "1" "1"},
-    {"Processor80286NoCoprocessor", [](FakeDovirirScript* s) { s->cpuType = 0x10; },
-     "80286", "Absent", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "126" "11" "21" "6" "1" "1"},
-    {"VideoFirstMatchingRowWins", [](FakeDovirirScript* s) { s->videoType = 0x120; },
-     "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "316" "11" "21" "6" "1" "1"},
-    {"VideoNoRowMatches", [](FakeDovirirScript* s) { s->videoType = 0x200; },
-     "80486", "Present", "1024 KB", "Unknown", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "310" "11" "21" "6" "1" "1"},
-    {"VideoEga", [](FakeDovirirScript* s) { s->videoType = 0x10; },
-     "80486", "Present", "1024 KB", "EGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "314" "11" "21" "6" "1" "1"},
-    {"MouseFirstMatchingRowWins", [](FakeDovirirScript* s) { s->mouseType = 0x06; },
-     "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "Present",
-     "XX" "316" "11" "21" "1" "1" "1"},
-    {"MouseNothingKnown", [](FakeDovirirScript* s) { s->mouseType = 0; },
-     "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "None",
-     "XX" "316" "11" "21" "2" "1" "1"},
-    {"MemoryFiguresAdded", [](FakeDovirirScript* s) { s->memoryKb1 = 15360; s->memoryKb2 = 1024; },
+    {"PlainMachine", [](FakeDovirirScript*) {}, "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)",
+     "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"ProcessorFirstMatchingRowWins", [](FakeDovirirScript* s) { s->cpuType = 0x42; }, "Unknown", "Absent",
+     "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "026"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"Processor80486WithCoprocessor", [](FakeDovirirScript* s) { s->cpuType = 0x41; }, "80486", "Present",
+     "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"ProcessorNothingKnown", [](FakeDovirirScript* s) { s->cpuType = 0; }, "Unknown", "Absent", "1024 KB",
+     "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "026"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"Processor80286NoCoprocessor", [](FakeDovirirScript* s) { s->cpuType = 0x10; }, "80286", "Absent",
+     "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "126"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"VideoFirstMatchingRowWins", [](FakeDovirirScript* s) { s->videoType = 0x120; }, "80486", "Present",
+     "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"VideoNoRowMatches", [](FakeDovirirScript* s) { s->videoType = 0x200; }, "80486", "Present", "1024 KB",
+     "Unknown", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "310"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"VideoEga", [](FakeDovirirScript* s) { s->videoType = 0x10; }, "80486", "Present", "1024 KB", "EGA",
+     "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
+     "XX"
+     "314"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"MouseFirstMatchingRowWins", [](FakeDovirirScript* s) { s->mouseType = 0x06; }, "80486", "Present",
+     "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "Present",
+     "XX"
+     "316"
+     "11"
+     "21"
+     "1"
+     "1"
+     "1"},
+    {"MouseNothingKnown", [](FakeDovirirScript* s) { s->mouseType = 0; }, "80486", "Present", "1024 KB",
+     "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "None",
+     "XX"
+     "316"
+     "11"
+     "21"
+     "2"
+     "1"
+     "1"},
+    {"MemoryFiguresAdded",
+     [](FakeDovirirScript* s) {
+         s->memoryKb1 = 15360;
+         s->memoryKb2 = 1024;
+     },
      "80486", "Present", "16384 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "2", "1", "PS/2",
-     "XX" "316" "11" "21" "6" "1" "1"},
-    {"FourHardDisksFourthByLetter", [](FakeDovirirScript* s) { ScriptDrives(s, HardDisks(4)); },
-     "80486", "Present", "1024 KB", "VGA", "", "C (100) D (200) E (300) F ", "", "2", "1", "PS/2",
-     "XX" "316" "40" "21" "6" "1" "0"},
+     "XX"
+     "316"
+     "11"
+     "21"
+     "6"
+     "1"
+     "1"},
+    {"FourHardDisksFourthByLetter", [](FakeDovirirScript* s) { ScriptDrives(s, HardDisks(4)); }, "80486",
+     "Present", "1024 KB", "VGA", "", "C (100) D (200) E (300) F ", "", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "40"
+     "21"
+     "6"
+     "1"
+     "0"},
     {"TwelveHardDisksCounterStopsAtNineListStopsAfter46",
-     [](FakeDovirirScript* s) { ScriptDrives(s, HardDisks(12)); },
-     "80486", "Present", "1024 KB", "VGA", "", "C (100) D (200) E (300) F  G  H  I  J  K  L  M ", "",
-     "2", "1", "PS/2",
-     "XX" "316" "90" "21" "6" "1" "0"},
+     [](FakeDovirirScript* s) { ScriptDrives(s, HardDisks(12)); }, "80486", "Present", "1024 KB", "VGA", "",
+     "C (100) D (200) E (300) F  G  H  I  J  K  L  M ", "", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "90"
+     "21"
+     "6"
+     "1"
+     "0"},
     {"OtherDrivesByLetterNoCounter",
-     [](FakeDovirirScript* s) { ScriptDrives(s, {{6, DOVIRIR_DRIVE_OTHER, 0}, {7, DOVIRIR_DRIVE_OTHER, 0}}); },
+     [](FakeDovirirScript* s) {
+         ScriptDrives(s, {{6, DOVIRIR_DRIVE_OTHER, 0}, {7, DOVIRIR_DRIVE_OTHER, 0}});
+     },
      "80486", "Present", "1024 KB", "VGA", "", "", "G  H ", "2", "1", "PS/2",
-     "XX" "316" "00" "21" "6" "1" "0"},
+     "XX"
+     "316"
+     "00"
+     "21"
+     "6"
+     "1"
+     "0"},
     {"CdAndOtherDrivesShareOneListInOrder",
      [](FakeDovirirScript* s) {
          ScriptDrives(s, {{3, DOVIRIR_DRIVE_CD, 0}, {6, 0, 0}, {4, DOVIRIR_DRIVE_CD, 0}});
      },
      "80486", "Present", "1024 KB", "VGA", "", "", "D (CD) G  E (CD)", "2", "1", "PS/2",
-     "XX" "316" "00" "21" "6" "1" "2"},
+     "XX"
+     "316"
+     "00"
+     "21"
+     "6"
+     "1"
+     "2"},
     {"EveryFloppyKind",
      [](FakeDovirirScript* s) {
-         ScriptDrives(s, {{0, DOVIRIR_DRIVE_360K, 0}, {1, DOVIRIR_DRIVE_1200K, 0},
-                          {2, DOVIRIR_DRIVE_720K, 0}, {3, DOVIRIR_DRIVE_1440K, 0}});
+         ScriptDrives(s, {{0, DOVIRIR_DRIVE_360K, 0},
+                          {1, DOVIRIR_DRIVE_1200K, 0},
+                          {2, DOVIRIR_DRIVE_720K, 0},
+                          {3, DOVIRIR_DRIVE_1440K, 0}});
      },
-     "80486", "Present", "1024 KB", "VGA", "A (360K) B (1.2M) C (720K) D (1.44M)", "", "", "2", "1",
-     "PS/2",
-     "XX" "316" "04" "21" "6" "1" "0"},
+     "80486", "Present", "1024 KB", "VGA", "A (360K) B (1.2M) C (720K) D (1.44M)", "", "", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "04"
+     "21"
+     "6"
+     "1"
+     "0"},
     {"SixFloppiesFillTheListExactly",
-     [](FakeDovirirScript* s) { ScriptDrives(s, Drives(0, 6, DOVIRIR_DRIVE_1440K)); },
-     "80486", "Present", "1024 KB", "VGA", "A (1.44M) B (1.44M) C (1.44M) D (1.44M) E (1.44M)", "", "",
-     "2", "1", "PS/2",
-     "XX" "316" "06" "21" "6" "1" "0"},
+     [](FakeDovirirScript* s) { ScriptDrives(s, Drives(0, 6, DOVIRIR_DRIVE_1440K)); }, "80486", "Present",
+     "1024 KB", "VGA", "A (1.44M) B (1.44M) C (1.44M) D (1.44M) E (1.44M)", "", "", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "06"
+     "21"
+     "6"
+     "1"
+     "0"},
     {"EightCdDrivesListStopsAfter42",
-     [](FakeDovirirScript* s) { ScriptDrives(s, Drives(3, 8, DOVIRIR_DRIVE_CD)); },
-     "80486", "Present", "1024 KB", "VGA", "", "", "D (CD) E (CD) F (CD) G (CD) H (CD) I (CD) J (CD)",
-     "2", "1", "PS/2",
-     "XX" "316" "00" "21" "6" "1" "8"},
+     [](FakeDovirirScript* s) { ScriptDrives(s, Drives(3, 8, DOVIRIR_DRIVE_CD)); }, "80486", "Present",
+     "1024 KB", "VGA", "", "", "D (CD) E (CD) F (CD) G (CD) H (CD) I (CD) J (CD)", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "00"
+     "21"
+     "6"
+     "1"
+     "8"},
     {"TypeThatCombinesFloppyBitsIsAnOtherDrive",
-     [](FakeDovirirScript* s) { ScriptDrives(s, {{1, DOVIRIR_DRIVE_360K | DOVIRIR_DRIVE_1440K, 0}}); },
+     [](FakeDovirirScript* s) {
+         ScriptDrives(s, {{1, DOVIRIR_DRIVE_360K | DOVIRIR_DRIVE_1440K, 0}});
+     },
      "80486", "Present", "1024 KB", "VGA", "", "", "B ", "2", "1", "PS/2",
-     "XX" "316" "00" "21" "6" "1" "0"},
-    {"NoDrives", [](FakeDovirirScript* s) { s->driveCount = 0; },
-     "80486", "Present", "1024 KB", "VGA", "", "", "", "2", "1", "PS/2",
-     "XX" "316" "00" "21" "6" "1" "0"},
-    {"DeviceCountOfTwelve", [](FakeDovirirScript* s) { s->deviceCount2 = 12; s->deviceCount1 = 0; },
+     "XX"
+     "316"
+     "00"
+     "21"
+     "6"
+     "1"
+     "0"},
+    {"NoDrives", [](FakeDovirirScript* s) { s->driveCount = 0; }, "80486", "Present", "1024 KB", "VGA", "",
+     "", "", "2", "1", "PS/2",
+     "XX"
+     "316"
+     "00"
+     "21"
+     "6"
+     "1"
+     "0"},
+    {"DeviceCountOfTwelve",
+     [](FakeDovirirScript* s) {
+         s->deviceCount2 = 12;
+         s->deviceCount1 = 0;
+     },
      "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "12", "0", "PS/2",
-     "XX" "316" "11" "90" "6" "1" "1"},
-    {"DeviceCountsAroundTen", [](FakeDovirirScript* s) { s->deviceCount2 = 9; s->deviceCount1 = 10; },
+     "XX"
+     "316"
+     "11"
+     "90"
+     "6"
+     "1"
+     "1"},
+    {"DeviceCountsAroundTen",
+     [](FakeDovirirScript* s) {
+         s->deviceCount2 = 9;
+         s->deviceCount1 = 10;
+     },
      "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)", "D (CD)", "9", "10", "PS/2",
-     "XX" "316" "11" "99" "6" "1" "1"},
+     "XX"
+     "316"
+     "11"
+     "99"
+     "6"
+     "1"
+     "1"},
 };
 
 class SurveyTable : public testing::TestWithParam<SurveyCase> {
-  protected:
+protected:
     void SetUp() override { FakeDovirir_Reset(); }
 };
 
@@ -201,7 +347,9 @@ TEST_P(SurveyTable, RecordHoldsNamesListsCountsAndCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SurveyTable, testing::ValuesIn(kSurveyCases),
-                         [](const testing::TestParamInfo<SurveyCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<SurveyCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // The library is asked once per registration in one fixed order; the call
 // log of the plain machine (drives 0, 2 and 3) shows every call with its
@@ -230,15 +378,15 @@ TEST(SurveyCalls, AskTheLibraryInOrderWithTheirArguments) {
         SCOPED_TRACE("call " + std::to_string(i));
         EXPECT_EQ(call->ordinal, expected[i].ordinal);
         switch (call->ordinal) {
-        case DOVIRIR_ORD_MEMORY_KB:
-        case DOVIRIR_ORD_NEXT_DRIVE:
-        case DOVIRIR_ORD_DRIVE_INFO:
-        case DOVIRIR_ORD_DEVICE_COUNT:
-        case DOVIRIR_ORD_VERSION_STRING:
-            EXPECT_EQ(call->args[0], expected[i].argument);
-            break;
-        default:
-            break;
+            case DOVIRIR_ORD_MEMORY_KB:
+            case DOVIRIR_ORD_NEXT_DRIVE:
+            case DOVIRIR_ORD_DRIVE_INFO:
+            case DOVIRIR_ORD_DEVICE_COUNT:
+            case DOVIRIR_ORD_VERSION_STRING:
+                EXPECT_EQ(call->args[0], expected[i].argument);
+                break;
+            default:
+                break;
         }
     }
 
@@ -287,7 +435,7 @@ std::vector<WrittenField> WrittenFields(const RegRecord& r) {
 // field, the fields around the survey's are untouched, and the code keeps
 // twelve printable characters.
 class HostileSurvey : public testing::Test {
-  protected:
+protected:
     void SetUp() override { FakeDovirir_Reset(); }
 
     void SurveyAndCheckBounds() {
@@ -329,9 +477,12 @@ TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
     s->mouseType = -1;
     s->deviceCount2 = -5;
     s->deviceCount1 = LONG_MIN;
-    ScriptDrives(s, {{2, DOVIRIR_DRIVE_HARD_DISK, LONG_MIN}, {3, DOVIRIR_DRIVE_HARD_DISK, LONG_MAX},
-                     {4, DOVIRIR_DRIVE_HARD_DISK, LONG_MIN}, {-200, DOVIRIR_DRIVE_CD, 0},
-                     {1000, DOVIRIR_DRIVE_1440K, 0}, {LONG_MAX, LONG_MIN, LONG_MIN}});
+    ScriptDrives(s, {{2, DOVIRIR_DRIVE_HARD_DISK, LONG_MIN},
+                     {3, DOVIRIR_DRIVE_HARD_DISK, LONG_MAX},
+                     {4, DOVIRIR_DRIVE_HARD_DISK, LONG_MIN},
+                     {-200, DOVIRIR_DRIVE_CD, 0},
+                     {1000, DOVIRIR_DRIVE_1440K, 0},
+                     {LONG_MAX, LONG_MIN, LONG_MIN}});
 
     SurveyAndCheckBounds();
 
@@ -375,7 +526,8 @@ TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
 // A library that keeps naming the same drive would never answer -1; the
 // survey still ends, with the counter at '9' and the list full.
 TEST_F(HostileSurvey, EndlessDriveEnumerationEnds) {
-    ScriptDrives(FakeDovirir_Script(), {{2, DOVIRIR_DRIVE_HARD_DISK, 540}, {2, DOVIRIR_DRIVE_HARD_DISK, 540}});
+    ScriptDrives(FakeDovirir_Script(),
+                 {{2, DOVIRIR_DRIVE_HARD_DISK, 540}, {2, DOVIRIR_DRIVE_HARD_DISK, 540}});
 
     SurveyAndCheckBounds();
 

@@ -18,25 +18,25 @@ namespace {
 // The kinds of control the tables name, each with its class and the style
 // bits that matter for it.
 enum ControlKind {
-    STATIC_LEFT,     // static (left-aligned), starts a control group
-    STATIC_RIGHT,    // static, right-aligned
-    STATIC_CENTER,   // static, centred text
+    STATIC_LEFT,    // static (left-aligned), starts a control group
+    STATIC_RIGHT,   // static, right-aligned
+    STATIC_CENTER,  // static, centred text
     GROUP_BOX,
-    PUSH,            // push button, tab stop
-    PUSH_FIRST,      // push button, tab stop, starting a control group
-    DEF_PUSH,        // default push button, tab stop
-    DEF_PUSH_FIRST,  // default push button, tab stop, starting a control group
-    RADIO,           // automatic radio button
-    RADIO_FIRST,     // automatic radio button that starts its group
-    RADIO_FIRST_TAB, // automatic radio button that starts its group, tab stop
-    EDIT,            // edit field with border, tab stop, horizontal auto-scroll
-    EDIT_FIRST,      // the same, starting a control group
-    EDIT_UPPER       // the same, upper-case letters
+    PUSH,             // push button, tab stop
+    PUSH_FIRST,       // push button, tab stop, starting a control group
+    DEF_PUSH,         // default push button, tab stop
+    DEF_PUSH_FIRST,   // default push button, tab stop, starting a control group
+    RADIO,            // automatic radio button
+    RADIO_FIRST,      // automatic radio button that starts its group
+    RADIO_FIRST_TAB,  // automatic radio button that starts its group, tab stop
+    EDIT,             // edit field with border, tab stop, horizontal auto-scroll
+    EDIT_FIRST,       // the same, starting a control group
+    EDIT_UPPER        // the same, upper-case letters
 };
 
 struct KindStyle {
     const char* className;
-    DWORD style;     // expected value of the bits in mask
+    DWORD style;  // expected value of the bits in mask
     DWORD mask;
 };
 
@@ -50,23 +50,35 @@ const DWORD kItem = WS_CHILD | WS_VISIBLE;
 
 KindStyle StyleOf(ControlKind kind) {
     switch (kind) {
-    case STATIC_LEFT: return {"static", kItem | WS_GROUP | SS_LEFT, kStaticMask};
-    case STATIC_RIGHT: return {"static", kItem | WS_GROUP | SS_RIGHT, kStaticMask};
-    case STATIC_CENTER: return {"static", kItem | WS_GROUP | SS_CENTER, kStaticMask};
-    case GROUP_BOX: return {"button", kItem | BS_GROUPBOX, kButtonMask};
-    case PUSH: return {"button", kItem | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
-    case PUSH_FIRST: return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
-    case DEF_PUSH: return {"button", kItem | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
-    case DEF_PUSH_FIRST: return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
-    case RADIO: return {"button", kItem | BS_AUTORADIOBUTTON, kButtonMask};
-    case RADIO_FIRST: return {"button", kItem | WS_GROUP | BS_AUTORADIOBUTTON, kButtonMask};
-    case RADIO_FIRST_TAB:
-        return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, kButtonMask};
-    case EDIT: return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
-    case EDIT_FIRST:
-        return {"edit", kItem | WS_GROUP | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
-    case EDIT_UPPER:
-        return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_UPPERCASE, kEditMask};
+        case STATIC_LEFT:
+            return {"static", kItem | WS_GROUP | SS_LEFT, kStaticMask};
+        case STATIC_RIGHT:
+            return {"static", kItem | WS_GROUP | SS_RIGHT, kStaticMask};
+        case STATIC_CENTER:
+            return {"static", kItem | WS_GROUP | SS_CENTER, kStaticMask};
+        case GROUP_BOX:
+            return {"button", kItem | BS_GROUPBOX, kButtonMask};
+        case PUSH:
+            return {"button", kItem | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
+        case PUSH_FIRST:
+            return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
+        case DEF_PUSH:
+            return {"button", kItem | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
+        case DEF_PUSH_FIRST:
+            return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
+        case RADIO:
+            return {"button", kItem | BS_AUTORADIOBUTTON, kButtonMask};
+        case RADIO_FIRST:
+            return {"button", kItem | WS_GROUP | BS_AUTORADIOBUTTON, kButtonMask};
+        case RADIO_FIRST_TAB:
+            return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, kButtonMask};
+        case EDIT:
+            return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
+        case EDIT_FIRST:
+            return {"edit", kItem | WS_GROUP | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
+        case EDIT_UPPER:
+            return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_UPPERCASE,
+                    kEditMask};
     }
     return {"?", 0, 0};
 }
@@ -103,16 +115,11 @@ const ExpectedControl kWelcome[] = {
 // Template order: the group boxes, 166, the explanations, 123,
 // 124, 162 (down the screen), then the "(NORTH AMERICAN USERS ONLY)" line.
 const ExpectedControl kMethod[] = {
-    {S, GROUP_BOX, 10, 38, 265, 40},
-    {S, GROUP_BOX, 10, 87, 265, 44},
-    {S, GROUP_BOX, 10, 143, 265, 40},
-    {IDC_METHOD_TEXT, STATIC_LEFT, 10, 10, 262, 8},
-    {S, STATIC_LEFT, 20, 53, 185, 20},
-    {S, STATIC_LEFT, 20, 99, 185, 25},
-    {S, STATIC_LEFT, 20, 157, 180, 15},
-    {ID_SEND, PUSH, 225, 53, 40, 14},
-    {ID_PRINT, PUSH, 225, 103, 40, 14},
-    {ID_REGISTER_LATER, PUSH, 205, 158, 60, 14},
+    {S, GROUP_BOX, 10, 38, 265, 40},    {S, GROUP_BOX, 10, 87, 265, 44},
+    {S, GROUP_BOX, 10, 143, 265, 40},   {IDC_METHOD_TEXT, STATIC_LEFT, 10, 10, 262, 8},
+    {S, STATIC_LEFT, 20, 53, 185, 20},  {S, STATIC_LEFT, 20, 99, 185, 25},
+    {S, STATIC_LEFT, 20, 157, 180, 15}, {ID_SEND, PUSH, 225, 53, 40, 14},
+    {ID_PRINT, PUSH, 225, 103, 40, 14}, {ID_REGISTER_LATER, PUSH, 205, 158, 60, 14},
     {S, STATIC_LEFT, 10, 23, 118, 8},
 };
 
@@ -187,20 +194,13 @@ const ExpectedControl kDetails[] = {
 };
 
 const ExpectedControl kRequired[] = {
-    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, 16, 28, 38, 8},
-    {IDC_FIRST_NAME, EDIT, 57, 26, 103, 12},
-    {IDC_LABEL_LAST_NAME, STATIC_LEFT, 170, 28, 38, 8},
-    {IDC_LAST_NAME, EDIT, 209, 26, 95, 12},
-    {IDC_LABEL_ADDRESS, STATIC_LEFT, 16, 44, 34, 8},
-    {IDC_ADDRESS, EDIT, 57, 42, 247, 12},
-    {IDC_LABEL_CITY, STATIC_LEFT, 16, 61, 16, 8},
-    {IDC_CITY, EDIT, 57, 58, 103, 12},
-    {IDC_LABEL_STATE, STATIC_LEFT, 170, 61, 53, 8},
-    {IDC_STATE, EDIT, 228, 58, 76, 12},
-    {IDC_LABEL_ZIP, STATIC_LEFT, 16, 77, 56, 8},
-    {IDC_ZIP, EDIT_UPPER, 76, 74, 85, 12},
-    {ID_REGISTER_NOW, PUSH, 132, 92, 65, 14},
-    {S, STATIC_LEFT, 10, 10, 242, 8},
+    {IDC_LABEL_FIRST_NAME, STATIC_LEFT, 16, 28, 38, 8}, {IDC_FIRST_NAME, EDIT, 57, 26, 103, 12},
+    {IDC_LABEL_LAST_NAME, STATIC_LEFT, 170, 28, 38, 8}, {IDC_LAST_NAME, EDIT, 209, 26, 95, 12},
+    {IDC_LABEL_ADDRESS, STATIC_LEFT, 16, 44, 34, 8},    {IDC_ADDRESS, EDIT, 57, 42, 247, 12},
+    {IDC_LABEL_CITY, STATIC_LEFT, 16, 61, 16, 8},       {IDC_CITY, EDIT, 57, 58, 103, 12},
+    {IDC_LABEL_STATE, STATIC_LEFT, 170, 61, 53, 8},     {IDC_STATE, EDIT, 228, 58, 76, 12},
+    {IDC_LABEL_ZIP, STATIC_LEFT, 16, 77, 56, 8},        {IDC_ZIP, EDIT_UPPER, 76, 74, 85, 12},
+    {ID_REGISTER_NOW, PUSH, 132, 92, 65, 14},           {S, STATIC_LEFT, 10, 10, 242, 8},
 };
 
 // --- Hardware ---------------------------------------------------------------
@@ -242,12 +242,9 @@ const ExpectedControl kStatus[] = {
 };
 
 const ExpectedControl kProblem[] = {
-    {ID_SEND, DEF_PUSH, 110, 79, 40, 14},
-    {ID_PRINT, PUSH, 155, 79, 40, 14},
-    {ID_REGISTER_LATER, PUSH, 201, 79, 65, 14},
-    {S, STATIC_LEFT, 10, 25, 250, 25},
-    {IDC_MESSAGE, STATIC_CENTER, 9, 13, 250, 10},
-    {S, STATIC_LEFT, 10, 50, 250, 20},
+    {ID_SEND, DEF_PUSH, 110, 79, 40, 14},         {ID_PRINT, PUSH, 155, 79, 40, 14},
+    {ID_REGISTER_LATER, PUSH, 201, 79, 65, 14},   {S, STATIC_LEFT, 10, 25, 250, 25},
+    {IDC_MESSAGE, STATIC_CENTER, 9, 13, 250, 10}, {S, STATIC_LEFT, 10, 50, 250, 20},
 };
 
 #define CONTROLS(table) table, sizeof(table) / sizeof((table)[0])
@@ -368,7 +365,8 @@ TEST(ScriptTexts, TheProductSentencesHoldThePlaceholder) {
     const struct {
         int templateId;
         int controlId;
-    } kSentences[] = {{DLG_METHOD, IDC_METHOD_TEXT}, {DLG_SUCCESS, IDC_PRODUCT_TEXT}, {DLG_REMINDER, IDC_PRODUCT_TEXT}};
+    } kSentences[] = {
+        {DLG_METHOD, IDC_METHOD_TEXT}, {DLG_SUCCESS, IDC_PRODUCT_TEXT}, {DLG_REMINDER, IDC_PRODUCT_TEXT}};
     for (const auto& sentence : kSentences) {
         bool found = false;
         for (const ScriptControl& control : ScriptTemplate(sentence.templateId).controls) {
@@ -413,17 +411,17 @@ TEST(ResourceScriptReader, ReadsStringsCaptionsAndControls) {
 TEST(DialogTemplateParser, ReadsNamesOrdinalsAndCreationData) {
     const WORD bytes[] = {
         // style DS_SETFONT | WS_POPUP, exStyle 0, 1 item, x 1, y 2, cx 30, cy 40
-        0x0040, 0x8000, 0x0000, 0x0000, 1, 1, 2, 30, 40,
-        0x0000,                         // no menu
-        'C', 'l', 0x0000,               // class "Cl"
-        'H', 'i', 0x0000,               // caption "Hi"
-        9, 'F', 0x0000,                 // 9 point "F"
-        0x0000,                         // align the item on a DWORD
-        0x0003, 0x5000, 0x0000, 0x0000,  // style, exStyle
-        5, 6, 7, 8, 0xFFFF,             // rect, id -1
-        'M', 'y', 'B', 'u', 'T', 0x0000,  // class "MyBuT"
-        0xFFFF, 0x0064,                 // title: ordinal 100
-        0x0002, 0xBEEF,                 // two bytes of creation data
+        0x0040, 0x8000, 0x0000, 0x0000, 1,      1,      2, 30, 40,
+        0x0000,                                          // no menu
+        'C',    'l',    0x0000,                          // class "Cl"
+        'H',    'i',    0x0000,                          // caption "Hi"
+        9,      'F',    0x0000,                          // 9 point "F"
+        0x0000,                                          // align the item on a DWORD
+        0x0003, 0x5000, 0x0000, 0x0000,                  // style, exStyle
+        5,      6,      7,      8,      0xFFFF,          // rect, id -1
+        'M',    'y',    'B',    'u',    'T',    0x0000,  // class "MyBuT"
+        0xFFFF, 0x0064,                                  // title: ordinal 100
+        0x0002, 0xBEEF,                                  // two bytes of creation data
     };
     DialogTemplate t;
     std::string error;

@@ -84,14 +84,12 @@ std::vector<std::string> ProgressStory() {
 
 typedef std::function<void(int step, LONG code)> StepAction;
 
-void RunStepAction(int step, LONG code, void* context) {
-    (*static_cast<StepAction*>(context))(step, code);
-}
+void RunStepAction(int step, LONG code, void* context) { (*static_cast<StepAction*>(context))(step, code); }
 
 // A record ready to be sent, its record file in a folder of its own under the
 // temporary directory, a hidden host window, and the scripted library.
 class Transmission : public testing::Test, public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         FakeDovirir_Reset();
 
@@ -196,8 +194,8 @@ TEST_F(Transmission, WritesTheRecordFileAndHandsItOverWithTheFourteenArguments) 
 // The record file is written anew even when an earlier one is there: what
 // goes out is the record as it stands at the call.
 TEST_F(Transmission, ReplacesAnEarlierRecordFile) {
-    HANDLE stale = CreateFileA(record.modemFilePath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE stale =
+        CreateFileA(record.modemFilePath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     ASSERT_NE(stale, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(stale, "stale line that is longer than nothing\r\n", 40, &written, NULL);
@@ -262,9 +260,9 @@ TEST_F(Transmission, ShowsTheStatusLineOfEachNonzeroCode) {
 struct CancelCase {
     const char* name;
     std::vector<LONG> codes;
-    int pressAt;                         // the hook step before which the user presses Cancel
-    std::vector<std::string> story;      // status texts and cancels the library saw
-    std::string lineAtEnd;               // the status line when the library returns
+    int pressAt;                     // the hook step before which the user presses Cancel
+    std::vector<std::string> story;  // status texts and cancels the library saw
+    std::string lineAtEnd;           // the status line when the library returns
 };
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }

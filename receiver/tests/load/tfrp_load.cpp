@@ -52,10 +52,30 @@ std::string Get(const std::map<std::string, std::string>& o, const char* name, c
 }
 
 std::string Record(const std::string& tag) {
-    std::vector<std::string> f = {
-        "TF1DMO", "Anna", "Lindqvist" + tag, "12 Harbour Road", "Springfield", "IL", "62704",
-        "USA", "anna@example.org", "217-555-0142", "34", "", "03/15/96", "01", "", "", "01",
-        "16384 KB", "MS-DOS 6.22", "C: 540 MB", "A: 1.44 MB", "03", "3.11", "3.11"};
+    std::vector<std::string> f = {"TF1DMO",
+                                  "Anna",
+                                  "Lindqvist" + tag,
+                                  "12 Harbour Road",
+                                  "Springfield",
+                                  "IL",
+                                  "62704",
+                                  "USA",
+                                  "anna@example.org",
+                                  "217-555-0142",
+                                  "34",
+                                  "",
+                                  "03/15/96",
+                                  "01",
+                                  "",
+                                  "",
+                                  "01",
+                                  "16384 KB",
+                                  "MS-DOS 6.22",
+                                  "C: 540 MB",
+                                  "A: 1.44 MB",
+                                  "03",
+                                  "3.11",
+                                  "3.11"};
     for (char c : std::string("1X4213203219")) {
         f.push_back(std::string(1, c));
     }
@@ -71,7 +91,7 @@ struct Totals {
     std::vector<double> ackMs;
     long sessions = 0;
     long failures = 0;
-    std::map<std::string, long> failed;   // by first answer words
+    std::map<std::string, long> failed;  // by first answer words
 };
 
 // One sender: sessions one after another until the deadline.
@@ -118,7 +138,8 @@ public:
                     if (ack.compare(0, 4, "ACK ") != 0) {
                         return self->Fail(ack);
                     }
-                    double ms = std::chrono::duration<double, std::milli>(Clock::now() - self->start_).count();
+                    double ms =
+                        std::chrono::duration<double, std::milli>(Clock::now() - self->start_).count();
                     self->Ask("BYE\r\n", [self, ms](const std::string&) {
                         {
                             std::lock_guard<std::mutex> lock(self->totals_.mutex);
@@ -211,11 +232,11 @@ int Send(const std::map<std::string, std::string>& o) {
     Clock::time_point end = begin + std::chrono::microseconds(static_cast<long>(seconds * 1e6));
     std::vector<std::shared_ptr<Sender>> all;
     for (int i = 0; i < senders; ++i) {
-        asio::ip::address_v4::bytes_type b = {{127, 1, static_cast<unsigned char>(i / 250),
-                                               static_cast<unsigned char>(i % 250 + 1)}};
+        asio::ip::address_v4::bytes_type b = {
+            {127, 1, static_cast<unsigned char>(i / 250), static_cast<unsigned char>(i % 250 + 1)}};
         all.push_back(std::make_shared<Sender>(*contexts[static_cast<size_t>(i) % contexts.size()], target,
-                                               asio::ip::address_v4(b),
-                                               tag + std::to_string(i), end, totals));
+                                               asio::ip::address_v4(b), tag + std::to_string(i), end,
+                                               totals));
     }
     for (auto& s : all) {
         s->Post();
@@ -240,10 +261,11 @@ int Send(const std::map<std::string, std::string>& o) {
         }
         failed += (failed.empty() ? "" : ", ") + ("\"" + key + "\": " + std::to_string(f.second));
     }
-    std::printf("{\"sessions\": %ld, \"failures\": %ld, \"seconds\": %.3f, \"per_second\": %.1f, "
-                "\"ack_p50_ms\": %.2f, \"ack_p99_ms\": %.2f, \"ack_max_ms\": %.2f, \"failed\": {%s}}\n",
-                totals.sessions, totals.failures, elapsed, static_cast<double>(totals.sessions) / elapsed, p50,
-                p99, most, failed.c_str());
+    std::printf(
+        "{\"sessions\": %ld, \"failures\": %ld, \"seconds\": %.3f, \"per_second\": %.1f, "
+        "\"ack_p50_ms\": %.2f, \"ack_p99_ms\": %.2f, \"ack_max_ms\": %.2f, \"failed\": {%s}}\n",
+        totals.sessions, totals.failures, elapsed, static_cast<double>(totals.sessions) / elapsed, p50, p99,
+        most, failed.c_str());
     return 0;
 }
 
@@ -328,8 +350,8 @@ int Sqlite(const std::map<std::string, std::string>& o) {
     double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    std::printf("{\"rows\": %ld, \"batch\": %d, \"seconds\": %.3f, \"per_second\": %.1f}\n", rows, batch, elapsed,
-                static_cast<double>(rows) / elapsed);
+    std::printf("{\"rows\": %ld, \"batch\": %d, \"seconds\": %.3f, \"per_second\": %.1f}\n", rows, batch,
+                elapsed, static_cast<double>(rows) / elapsed);
     return 0;
 }
 

@@ -29,9 +29,8 @@ int MillisecondsLeft(Clock::time_point end) {
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return s;
 }
 
@@ -102,9 +101,7 @@ std::vector<HttpAnswer> ParseAnswers(const std::string& bytes) {
     return answers;
 }
 
-HttpTestConnection::~HttpTestConnection() {
-    Close();
-}
+HttpTestConnection::~HttpTestConnection() { Close(); }
 
 void HttpTestConnection::Close() {
     if (ssl_ != nullptr) {
@@ -197,7 +194,8 @@ bool HttpTestConnection::Send(const std::string& bytes) {
     while (done < bytes.size()) {
         long n;
         if (ssl_ != nullptr) {
-            n = SSL_write(static_cast<SSL*>(ssl_), bytes.data() + done, static_cast<int>(bytes.size() - done));
+            n = SSL_write(static_cast<SSL*>(ssl_), bytes.data() + done,
+                          static_cast<int>(bytes.size() - done));
         } else {
             n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) {
@@ -283,15 +281,20 @@ bool HttpTestConnection::ReadAnswer(HttpAnswer* answer, int timeoutMs) {
     }
 }
 
-std::string RegistrationRequest(const std::string& record, const std::string& product, const std::string& extra,
-                                long version) {
+std::string RegistrationRequest(const std::string& record, const std::string& product,
+                                const std::string& extra, long version) {
     return "POST /v1/registrations HTTP/1.1\r\n"
            "Host: 127.0.0.1\r\n"
            "User-Agent: DOVIRIR/1.0.0\r\n"
            "Content-Type: application/x-tallyform-record\r\n"
-           "Content-Length: " + std::to_string(record.size()) + "\r\n"
-           "Tallyform-Protocol: " + std::to_string(version) + "\r\n"
-           "Tallyform-Product: " + product + "\r\n" + extra + "\r\n" + record;
+           "Content-Length: " +
+           std::to_string(record.size()) +
+           "\r\n"
+           "Tallyform-Protocol: " +
+           std::to_string(version) +
+           "\r\n"
+           "Tallyform-Product: " +
+           product + "\r\n" + extra + "\r\n" + record;
 }
 
 HttpAnswer Exchange(unsigned short port, const std::string& request, int timeoutMs) {
@@ -304,9 +307,13 @@ HttpAnswer Exchange(unsigned short port, const std::string& request, int timeout
 }
 
 bool MakeTestCertificate(const std::string& cert, const std::string& key, const std::string& cn) {
-    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 "
-                          "-subj '/CN=" + cn + "' -addext 'subjectAltName=DNS:localhost,IP:127.0.0.1' "
-                          "-keyout '" + key + "' -out '" + cert + "' >/dev/null 2>&1";
+    std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 "
+        "-subj '/CN=" +
+        cn +
+        "' -addext 'subjectAltName=DNS:localhost,IP:127.0.0.1' "
+        "-keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         return false;
     }

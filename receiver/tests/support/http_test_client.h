@@ -10,7 +10,7 @@
 
 struct HttpAnswer {
     int status = 0;
-    std::vector<std::pair<std::string, std::string>> fields;   // names in lower case
+    std::vector<std::pair<std::string, std::string>> fields;  // names in lower case
     std::string body;
     // The value of the field (any case); empty when none.
     std::string Field(const std::string& name) const;
@@ -45,8 +45,8 @@ private:
     long ReadSome(char* buffer, size_t bytes, int timeoutMs);
 
     int fd_ = -1;
-    void* ctx_ = nullptr;   // SSL_CTX
-    void* ssl_ = nullptr;   // SSL
+    void* ctx_ = nullptr;  // SSL_CTX
+    void* ssl_ = nullptr;  // SSL
     std::string pending_;
 };
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kNginx[] = "/usr/sbin/nginx";
+const char Nginx[] = "/usr/sbin/nginx";
 
 bool Accepts(unsigned short port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -49,27 +49,39 @@ unsigned short FreeLoopbackPort() {
 
 bool NginxProcess::Start(const std::string& dir, const std::string& server, unsigned short port,
                          std::string* error) {
-    if (::access(kNginx, X_OK) != 0) {
-        *error = std::string(kNginx) + " is missing (Debian package nginx)";
+    if (::access(Nginx, X_OK) != 0) {
+        *error = std::string(Nginx) + " is missing (Debian package nginx)";
         return false;
     }
     // Run as whoever runs the test; nginx only changes user when started as root.
     std::string conf = std::string(::geteuid() == 0 ? "user root;\n" : "") +
                        "daemon off;\nmaster_process on;\nworker_processes 1;\n"
-                       "pid " + dir + "/nginx.pid;\nerror_log " + dir + "/error.log info;\n"
+                       "pid " +
+                       dir + "/nginx.pid;\nerror_log " + dir +
+                       "/error.log info;\n"
                        "events { worker_connections 64; }\n"
                        "http {\n"
-                       "    access_log " + dir + "/access.log;\n"
-                       "    client_body_temp_path " + dir + "/body;\n"
-                       "    proxy_temp_path " + dir + "/proxy;\n"
-                       "    fastcgi_temp_path " + dir + "/fastcgi;\n"
-                       "    uwsgi_temp_path " + dir + "/uwsgi;\n"
-                       "    scgi_temp_path " + dir + "/scgi;\n" +
-                       server + "}\n";
+                       "    access_log " +
+                       dir +
+                       "/access.log;\n"
+                       "    client_body_temp_path " +
+                       dir +
+                       "/body;\n"
+                       "    proxy_temp_path " +
+                       dir +
+                       "/proxy;\n"
+                       "    fastcgi_temp_path " +
+                       dir +
+                       "/fastcgi;\n"
+                       "    uwsgi_temp_path " +
+                       dir +
+                       "/uwsgi;\n"
+                       "    scgi_temp_path " +
+                       dir + "/scgi;\n" + server + "}\n";
     WriteWholeFile(dir + "/nginx.conf", conf);
     pid_ = ::fork();
     if (pid_ == 0) {
-        execl(kNginx, kNginx, "-p", (dir + "/").c_str(), "-e", (dir + "/error.log").c_str(), "-c",
+        execl(Nginx, Nginx, "-p", (dir + "/").c_str(), "-e", (dir + "/error.log").c_str(), "-c",
               (dir + "/nginx.conf").c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -115,7 +115,10 @@ CommandResult RunReceiverProgram(const std::vector<std::string>& args, int timeo
             close(p.fd);
         }
     }
-    result.status = WaitFor(pid, std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
+    result.status = WaitFor(
+        pid,
+        std::max(0, static_cast<int>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count())));
     return result;
 }
 
@@ -152,11 +155,11 @@ bool ReceiverProcess::Start(const std::vector<std::string>& args, long fileSizeL
     }
     line_ = text.substr(0, newline);
     pending_ = text.substr(newline + 1);
-    static const char kPrefix[] = "listening on 127.0.0.1:";
-    if (line_.compare(0, sizeof kPrefix - 1, kPrefix) != 0) {
+    static const char prefix[] = "listening on 127.0.0.1:";
+    if (line_.compare(0, sizeof prefix - 1, prefix) != 0) {
         return false;
     }
-    port_ = static_cast<unsigned short>(std::atoi(line_.c_str() + sizeof kPrefix - 1));
+    port_ = static_cast<unsigned short>(std::atoi(line_.c_str() + sizeof prefix - 1));
     return port_ != 0;
 }
 

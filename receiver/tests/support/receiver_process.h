@@ -7,9 +7,9 @@
 #include <vector>
 
 struct CommandResult {
-    int status = -1;        // exit status; -1 when it did not end normally in time
-    std::string out;        // standard output
-    std::string err;        // standard error
+    int status = -1;  // exit status; -1 when it did not end normally in time
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // Runs the program with args to its end (at most timeoutMs).
@@ -36,7 +36,7 @@ public:
 private:
     pid_t pid_ = -1;
     int stdout_ = -1;
-    std::string pending_;   // printed after the last line taken
+    std::string pending_;  // printed after the last line taken
     unsigned short port_ = 0;
     std::string line_;
 };

@@ -56,10 +56,13 @@ std::vector<StoredRegistration> RunningReceiver::Rows() const {
     std::string error;
     std::unique_ptr<SqliteStore> store = SqliteStore::Open(DatabasePath(), true, &error);
     if (store) {
-        store->List(0, [&rows](const StoredRegistration& r) {
-            rows.push_back(r);
-            return true;
-        }, &error);
+        store->List(
+            0,
+            [&rows](const StoredRegistration& r) {
+                rows.push_back(r);
+                return true;
+            },
+            &error);
     }
     return rows;
 }

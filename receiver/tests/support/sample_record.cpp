@@ -1,10 +1,30 @@
 #include "sample_record.h"
 
 std::vector<std::string> SampleFields(const std::string& tag) {
-    std::vector<std::string> f = {
-        "TF1DMO", "Anna", "Lindqvist" + tag, "12 Harbour Road", "Springfield", "IL", "62704",
-        "USA", "anna@example.org", "217-555-0142", "34", "", "03/15/96", "01", "", "", "01",
-        "16384 KB", "MS-DOS 6.22", "C: 540 MB", "A: 1.44 MB", "03", "3.11", "3.11"};
+    std::vector<std::string> f = {"TF1DMO",
+                                  "Anna",
+                                  "Lindqvist" + tag,
+                                  "12 Harbour Road",
+                                  "Springfield",
+                                  "IL",
+                                  "62704",
+                                  "USA",
+                                  "anna@example.org",
+                                  "217-555-0142",
+                                  "34",
+                                  "",
+                                  "03/15/96",
+                                  "01",
+                                  "",
+                                  "",
+                                  "01",
+                                  "16384 KB",
+                                  "MS-DOS 6.22",
+                                  "C: 540 MB",
+                                  "A: 1.44 MB",
+                                  "03",
+                                  "3.11",
+                                  "3.11"};
     const char code[] = "1X4213203219";
     for (int i = 0; i < 12; ++i) {
         f.push_back(std::string(1, code[i]));
@@ -23,6 +43,4 @@ std::string JoinRecord(const std::vector<std::string>& fields) {
     return line + "\r\n";
 }
 
-std::string SampleRecord(const std::string& tag) {
-    return JoinRecord(SampleFields(tag));
-}
+std::string SampleRecord(const std::string& tag) { return JoinRecord(SampleFields(tag)); }

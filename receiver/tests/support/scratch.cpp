@@ -7,8 +7,8 @@
 
 Scratch::Scratch() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/tallyform-receiver-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tallyform-receiver-test-XXXXXX";
     char* made = mkdtemp(&pattern[0]);
     dir_ = made != nullptr ? made : "";
 }

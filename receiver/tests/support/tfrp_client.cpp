@@ -24,9 +24,7 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
 
 }  // namespace
 
-TfrpClient::~TfrpClient() {
-    Close();
-}
+TfrpClient::~TfrpClient() { Close(); }
 
 void TfrpClient::Close() {
     if (fd_ >= 0) {
@@ -169,9 +167,7 @@ std::string TfrpClient::Bye() {
     return ReadLine();
 }
 
-uint32_t RecordCrc(const std::string& record) {
-    return TfrpCrc32(0, record.data(), record.size());
-}
+uint32_t RecordCrc(const std::string& record) { return TfrpCrc32(0, record.data(), record.size()); }
 
 std::string DeliverRecord(unsigned short port, const std::string& product, const std::string& record) {
     TfrpClient client;

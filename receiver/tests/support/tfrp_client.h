@@ -37,7 +37,7 @@ public:
 
 private:
     int fd_ = -1;
-    std::string pending_;   // bytes read past the last line
+    std::string pending_;  // bytes read past the last line
 };
 
 // The CRC-32 the protocol puts on a record.

@@ -37,7 +37,9 @@ static struct {
     int id;
     const char* text;
 } RequiredFields[] = {
-    {102, "Anne"}, {103, NULL /* the last name argument */}, {106, "12 Main St."}, {108, "Fairhaven"}, {109, "OR"}, {110, "97555"},
+    {102, "Anne"},        {103, NULL /* the last name argument */},
+    {106, "12 Main St."}, {108, "Fairhaven"},
+    {109, "OR"},          {110, "97555"},
 };
 
 static HWND FoundDialog;
@@ -80,7 +82,8 @@ static const char* Act(HWND dialog) {
     }
     if (Has(dialog, RequiredFields[0].id)) {
         for (i = 0; i < sizeof RequiredFields / sizeof RequiredFields[0]; ++i) {
-            SendMessageA(GetDlgItem(dialog, RequiredFields[i].id), WM_SETTEXT, 0, (LPARAM)RequiredFields[i].text);
+            SendMessageA(GetDlgItem(dialog, RequiredFields[i].id), WM_SETTEXT, 0,
+                         (LPARAM)RequiredFields[i].text);
         }
         Press(dialog, ID_REGISTER_NOW);
         return Has(dialog, ID_INTERNET) ? "details" : "required";

@@ -31,7 +31,10 @@ static BOOL CALLBACK FindScreen(HWND window, LPARAM unused) {
 }
 
 static void CALLBACK PressRegisterLater(HWND window, UINT message, UINT_PTR id, DWORD time) {
-    (void)window; (void)message; (void)id; (void)time;
+    (void)window;
+    (void)message;
+    (void)id;
+    (void)time;
     FoundScreen = NULL;
     EnumThreadWindows(GetCurrentThreadId(), FindScreen, 0);
     if (FoundScreen != NULL) {
@@ -51,8 +54,8 @@ static int RunHost(void) {
     LONG show3D;
     UINT_PTR timer;
     char line[160];
-    HWND host = CreateWindowA("STATIC", "Kit host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                              320, 200, NULL, NULL, GetModuleHandleA(NULL), NULL);
+    HWND host = CreateWindowA("STATIC", "Kit host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 320, 200, NULL, NULL, GetModuleHandleA(NULL), NULL);
     if (host == NULL) {
         WriteOut("no host window\r\n");
         return 3;
@@ -66,9 +69,9 @@ static int RunHost(void) {
     KillTimer(NULL, timer);
     wsprintfA(line, "show3D=%ld wep=%ld\r\n", (long)show3D, (long)WEP(0));
     WriteOut(line);
-    wsprintfA(line, "result=%ld timesRegistered=%u timesBypassed=%u timesRun=%u registered=%ld\r\n", (long)result,
-              (unsigned)counters.timesRegistered, (unsigned)counters.timesBypassed, (unsigned)counters.timesRun,
-              (long)registered);
+    wsprintfA(line, "result=%ld timesRegistered=%u timesBypassed=%u timesRun=%u registered=%ld\r\n",
+              (long)result, (unsigned)counters.timesRegistered, (unsigned)counters.timesBypassed,
+              (unsigned)counters.timesRun, (long)registered);
     WriteOut(line);
     DestroyWindow(host);
     return result == 0 ? 0 : 1;
@@ -78,7 +81,10 @@ static int RunHost(void) {
 void __cdecl HostEntry(void) { ExitProcess((UINT)RunHost()); }
 #else
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
-    (void)instance; (void)previous; (void)commandLine; (void)show;
+    (void)instance;
+    (void)previous;
+    (void)commandLine;
+    (void)show;
     return RunHost();
 }
 #endif
