@@ -12,6 +12,8 @@
 //   tfrp-load sqlite --db F --seconds S [--batch B]
 //       rows of the registration table's width inserted with a prepared
 //       statement, B per transaction, WAL and full sync: rows per second.
+#include "sample_record.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -49,41 +51,6 @@ std::map<std::string, std::string> Options(int argc, char** argv) {
 std::string Get(const std::map<std::string, std::string>& o, const char* name, const char* fallback) {
     auto it = o.find(name);
     return it == o.end() ? fallback : it->second;
-}
-
-std::string Record(const std::string& tag) {
-    std::vector<std::string> f = {"TF1DMO",
-                                  "Anna",
-                                  "Lindqvist" + tag,
-                                  "12 Harbour Road",
-                                  "Springfield",
-                                  "IL",
-                                  "62704",
-                                  "USA",
-                                  "anna@example.org",
-                                  "217-555-0142",
-                                  "34",
-                                  "",
-                                  "03/15/96",
-                                  "01",
-                                  "",
-                                  "",
-                                  "01",
-                                  "16384 KB",
-                                  "MS-DOS 6.22",
-                                  "C: 540 MB",
-                                  "A: 1.44 MB",
-                                  "03",
-                                  "3.11",
-                                  "3.11"};
-    for (char c : std::string("1X4213203219")) {
-        f.push_back(std::string(1, c));
-    }
-    std::string line;
-    for (size_t i = 0; i < f.size(); ++i) {
-        line += (i ? "\t" : "") + f[i];
-    }
-    return line + "\r\n";
 }
 
 struct Totals {
@@ -130,7 +97,7 @@ public:
                 if (hello.compare(0, 3, "OK ") != 0) {
                     return self->Fail(hello);
                 }
-                std::string record = Record(self->tag_ + "-" + std::to_string(self->count_));
+                std::string record = SampleRecord(self->tag_ + "-" + std::to_string(self->count_));
                 char line[TFRP_LINE_MAX + 1];
                 size_t n = TfrpComposeRecord(line, sizeof line, static_cast<uint32_t>(record.size()),
                                              TfrpCrc32(0, record.data(), record.size()));
@@ -323,7 +290,7 @@ int Sqlite(const std::map<std::string, std::string>& o) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         return 1;
     }
-    std::string base = Record("probe");
+    std::string base = SampleRecord("probe");
     long rows = 0;
     Clock::time_point begin = Clock::now();
     Clock::time_point end = begin + std::chrono::microseconds(static_cast<long>(seconds * 1e6));
