@@ -27,6 +27,12 @@ const StatusLine StatusLines[] = {
     {DV_STATUS_RETRY_WAIT, "Could not connect. Trying again in a moment..."},
 };
 
+// By SEND_TRANSPORT_* value.
+#define SEND_TRANSPORT_NAME(id, name, connect, exchange, disconnect) name,
+const char* const TransportNames[] = {SEND_TRANSPORT_LIST(SEND_TRANSPORT_NAME)};
+#undef SEND_TRANSPORT_NAME
+static_assert(sizeof TransportNames / sizeof TransportNames[0] == SEND_TRANSPORT_COUNT, "a name a transport");
+
 // Appends text at *used within bytes (terminator kept), cutting what does
 // not fit.
 void AppendBounded(char* out, size_t bytes, size_t* used, const char* text) {
@@ -106,18 +112,14 @@ long ParseSettingNumber(const char* value, long minimum, long maximum, long fall
 
 int ParseTransportName(const char* value) {
     if (value == NULL) {
-        return DV_TRANSPORT_UNNAMED;
+        return SEND_TRANSPORT_UNNAMED;
     }
-    if (EqualsIgnoringCase(value, "modem")) {
-        return DV_TRANSPORT_NAMED_MODEM;
+    for (int transport = 0; transport < SEND_TRANSPORT_COUNT; ++transport) {
+        if (EqualsIgnoringCase(value, TransportNames[transport])) {
+            return transport;
+        }
     }
-    if (EqualsIgnoringCase(value, "tcp")) {
-        return DV_TRANSPORT_NAMED_TCP;
-    }
-    if (EqualsIgnoringCase(value, "https")) {
-        return DV_TRANSPORT_NAMED_HTTPS;
-    }
-    return DV_TRANSPORT_UNNAMED;
+    return SEND_TRANSPORT_UNNAMED;
 }
 
 int NormalizeComPort(const char* value, char* out, size_t bytes) {

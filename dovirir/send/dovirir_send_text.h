@@ -6,6 +6,7 @@
 #include <stddef.h>
 
 #include "send_status.h"
+#include "transport_list.h"
 
 // The status line for a status code (send_status.h), bounded to bytes: a
 // wording of its own for each DV_STATUS_* code other than 0, "Status <n>" for
@@ -17,13 +18,8 @@ long ComposeStatusText(char* out, size_t bytes, long code);
 // outside minimum..maximum.
 long ParseSettingNumber(const char* value, long minimum, long maximum, long fallback);
 
-// The transport a "Transport" value names, in either case.
-enum {
-    DV_TRANSPORT_UNNAMED = 0,
-    DV_TRANSPORT_NAMED_MODEM = 1,
-    DV_TRANSPORT_NAMED_TCP = 2,
-    DV_TRANSPORT_NAMED_HTTPS = 3
-};
+// The transport a "Transport" value names, in either case: its
+// SEND_TRANSPORT_* (transport_list.h), or SEND_TRANSPORT_UNNAMED.
 int ParseTransportName(const char* value);
 
 // The device name for a "COM Port" value: "COM1" to "COM9" as they are,

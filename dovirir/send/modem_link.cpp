@@ -381,7 +381,7 @@ int ModemWrite(SendLink* link, SendContext* context, const void* data, size_t by
 }  // namespace
 
 long ModemConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                  SendLink* link) {
+                  const char*, size_t, SendLink* link) {
     link->state = NULL;
     link->read = ModemRead;
     link->write = ModemWrite;

@@ -11,6 +11,7 @@
 #include <stddef.h>
 
 #include "https_link_text.h"
+#include "transport_list.h"
 #include "supportlib/dovirir.h"
 
 // The caller's fixed arguments of TalySendFile, by meaning; the values
@@ -33,12 +34,9 @@ struct SendArguments {
 
 enum { SEND_OPTION_PULSE_DIAL = 0x1 };
 
-// The transports, in the order of the transport table (send_transport.h).
-enum { SEND_TRANSPORT_MODEM = 0, SEND_TRANSPORT_TCP = 1, SEND_TRANSPORT_HTTPS = 2 };
-
 // The sending part of dovirir.ini, with the defaults applied.
 struct SendSettings {
-    int transport;                     // SEND_TRANSPORT_*
+    int transport;                     // SEND_TRANSPORT_* (transport_list.h)
     char host[128];                    // TCP: receiver's host name or address
     long port;                         // TCP: receiver's port
     char comPort[16];                  // modem: "COM1" to "COM9" (or \\.\COMnn)

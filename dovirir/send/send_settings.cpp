@@ -89,7 +89,7 @@ void ReadSendSettings(SendSettings* settings) {
     memset(settings, 0, sizeof *settings);
 
     char value[16];
-    int named = DV_TRANSPORT_UNNAMED;
+    int named = SEND_TRANSPORT_UNNAMED;
     if (ReadFitting(KeyTransport, value, sizeof value) == 1) {
         named = ParseTransportName(value);
     }
@@ -97,12 +97,8 @@ void ReadSendSettings(SendSettings* settings) {
     int comPortRead = ReadFitting(KeyComPort, comPort, sizeof comPort);
     // An empty value names no port; one that does not fit still means a modem.
     int comPortGiven = comPortRead == -1 || (comPortRead == 1 && comPort[0] != '\0');
-    if (named == DV_TRANSPORT_NAMED_MODEM) {
-        settings->transport = SEND_TRANSPORT_MODEM;
-    } else if (named == DV_TRANSPORT_NAMED_TCP) {
-        settings->transport = SEND_TRANSPORT_TCP;
-    } else if (named == DV_TRANSPORT_NAMED_HTTPS) {
-        settings->transport = SEND_TRANSPORT_HTTPS;
+    if (named != SEND_TRANSPORT_UNNAMED) {
+        settings->transport = named;
     } else {
         settings->transport = comPortGiven ? SEND_TRANSPORT_MODEM : SEND_TRANSPORT_TCP;
     }

@@ -1,33 +1,22 @@
-// The transport table: what TalySendFile calls for each transport.
+// The transport table: what TalySendFile calls for each transport, made
+// from the list of transports.
 #include "send_transport.h"
 
 #include "send_session.h"
+#include "transport_list.h"
 
 namespace {
 
-// The modem and TCP connect without the record: they send it only in the
-// session that follows.
-long ConnectModem(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                  const char*, size_t, SendLink* link) {
-    return ModemConnect(context, arguments, settings, link);
-}
-
-long ConnectTcp(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                const char*, size_t, SendLink* link) {
-    return TcpConnect(context, arguments, settings, link);
-}
-
 // By SEND_TRANSPORT_* value.
-const SendTransport Transports[] = {
-    {ConnectModem, RunSendSession, ModemDisconnect},
-    {ConnectTcp, RunSendSession, TcpDisconnect},
-    {HttpsConnect, HttpsExchange, HttpsDisconnect},
-};
+#define SEND_TRANSPORT_ROW(id, name, connect, exchange, disconnect) {connect, exchange, disconnect},
+const SendTransport Transports[] = {SEND_TRANSPORT_LIST(SEND_TRANSPORT_ROW)};
+#undef SEND_TRANSPORT_ROW
+static_assert(sizeof Transports / sizeof Transports[0] == SEND_TRANSPORT_COUNT, "a row a transport");
 
 }  // namespace
 
 const SendTransport* TransportOf(int transport) {
-    if (transport < 0 || transport >= static_cast<int>(sizeof Transports / sizeof Transports[0])) {
+    if (transport < 0 || transport >= SEND_TRANSPORT_COUNT) {
         return &Transports[SEND_TRANSPORT_MODEM];
     }
     return &Transports[transport];

@@ -27,6 +27,7 @@
 #define TALLYFORM_DOVIRIR_SEND_TRANSPORT_H
 
 #include "send_link.h"
+#include "transport_list.h"
 
 // connect is given the record too: HTTPS announces its length before the
 // connection is taken as made.
@@ -41,21 +42,18 @@ struct SendTransport {
 // The entry for a SEND_TRANSPORT_* value (the modem for any other value).
 const SendTransport* TransportOf(int transport);
 
-// The transports' own functions, each in its file; the table of
-// send_transport.cpp puts them together (the modem and TCP exchange the
-// record by the session protocol, RunSendSession).
-long ModemConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                  SendLink* link);
-long ModemDisconnect(SendContext* context, const SendSettings* settings, SendLink* link);
-
-long TcpConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                SendLink* link);
-long TcpDisconnect(SendContext* context, const SendSettings* settings, SendLink* link);
-
-long HttpsConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                  const char* record, size_t recordBytes, SendLink* link);
-long HttpsExchange(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                   SendLink* link, const char* record, size_t recordBytes);
-long HttpsDisconnect(SendContext* context, const SendSettings* settings, SendLink* link);
+// The transports' own functions, each in its file, declared here from the
+// list of transports (transport_list.h), as the table of send_transport.cpp
+// puts them together. The modem and TCP exchange the record by the session
+// protocol (RunSendSession, send_session.h) and connect without the record:
+// they send it only in that session.
+#define SEND_TRANSPORT_DECLARATIONS(id, name, connect, exchange, disconnect)                          \
+    long connect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,  \
+                 const char* record, size_t recordBytes, SendLink* link);                             \
+    long exchange(SendContext* context, const SendArguments* arguments, const SendSettings* settings, \
+                  SendLink* link, const char* record, size_t recordBytes);                            \
+    long disconnect(SendContext* context, const SendSettings* settings, SendLink* link);
+SEND_TRANSPORT_LIST(SEND_TRANSPORT_DECLARATIONS)
+#undef SEND_TRANSPORT_DECLARATIONS
 
 #endif

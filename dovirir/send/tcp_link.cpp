@@ -173,7 +173,7 @@ int ConnectTo(SendContext* context, const addrinfo* address, DWORD start, DWORD 
 }  // namespace
 
 long TcpConnect(SendContext* context, const SendArguments* arguments, const SendSettings* settings,
-                SendLink* link) {
+                const char*, size_t, SendLink* link) {
     link->state = NULL;
     link->write = TcpWrite;
     link->read = TcpRead;

@@ -111,7 +111,7 @@ protected:
     bool LogHas(const std::string& part) { return Log().find(part) != std::string::npos; }
     std::string PeerReceived() { return ReadWholeFile(dir + "/peer.bin"); }
 
-    long Connect() { return ModemConnect(&context, &arguments, &settings, &link); }
+    long Connect() { return ModemConnect(&context, &arguments, &settings, NULL, 0, &link); }
 
     // Reads until count bytes arrived or the link ends; returns the bytes.
     std::string ReadBytes(size_t count, int* last) {

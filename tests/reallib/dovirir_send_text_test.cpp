@@ -52,15 +52,15 @@ TEST(SendSettingsText, NumbersOutsideTheirBoundsOrNotWholeTakeTheFallback) {
 }
 
 TEST(SendSettingsText, TransportNames) {
-    EXPECT_EQ(ParseTransportName("tcp"), DV_TRANSPORT_NAMED_TCP);
-    EXPECT_EQ(ParseTransportName("TCP"), DV_TRANSPORT_NAMED_TCP);
-    EXPECT_EQ(ParseTransportName("Modem"), DV_TRANSPORT_NAMED_MODEM);
-    EXPECT_EQ(ParseTransportName("https"), DV_TRANSPORT_NAMED_HTTPS);
-    EXPECT_EQ(ParseTransportName("HTTPS"), DV_TRANSPORT_NAMED_HTTPS);
+    EXPECT_EQ(ParseTransportName("tcp"), SEND_TRANSPORT_TCP);
+    EXPECT_EQ(ParseTransportName("TCP"), SEND_TRANSPORT_TCP);
+    EXPECT_EQ(ParseTransportName("Modem"), SEND_TRANSPORT_MODEM);
+    EXPECT_EQ(ParseTransportName("https"), SEND_TRANSPORT_HTTPS);
+    EXPECT_EQ(ParseTransportName("HTTPS"), SEND_TRANSPORT_HTTPS);
     for (const char* other : {"", "tcp/ip", "modems", "serial", "tc", " tcp", "http", "https:"}) {
-        EXPECT_EQ(ParseTransportName(other), DV_TRANSPORT_UNNAMED) << other;
+        EXPECT_EQ(ParseTransportName(other), SEND_TRANSPORT_UNNAMED) << other;
     }
-    EXPECT_EQ(ParseTransportName(NULL), DV_TRANSPORT_UNNAMED);
+    EXPECT_EQ(ParseTransportName(NULL), SEND_TRANSPORT_UNNAMED);
 }
 
 struct PortCase {
