@@ -11,6 +11,14 @@ folder is named with its folder ("record/reg_record.h", "dovirir/module/...",
 the includes make is also checked for cycles. Exits 1, naming each offending
 line, otherwise 0.
 
+Every other folder of the tree that holds sources must be one of CONSUMERS:
+the programs built on top of the modules (tests, the sample host, the kit's
+examples, the fuzzers) and the two pieces that only the boundary and the kit
+ship. The modules never include them (an include of one names a folder on no
+layer), and where a consumer names a folder in an include it must be a folder
+the layers know, so that a mistyped or climbing include cannot reach past
+the tree's structure. A folder of sources known to neither list is a fault.
+
 Usage: check_layers.py [top of the source tree]
 """
 import os
@@ -35,6 +43,20 @@ LAYERS = [
 BARE_HEADERS = {"tallyform.h": "api"}  # the public header: the boundary's alone
 
 SCANNED = ["common", "src", "dovirir", "protocol", "receiver/src"]
+
+# Folders above both modules, with what each holds; a sub-folder belongs to
+# the folder above it. Includes with a folder name the modules' folders only.
+CONSUMERS = {
+    "tests": "the tests of both modules, their test doubles and their support",
+    "receiver/tests": "the receiver's tests, their support and the load generator",
+    "samplehost": "the sample host",
+    "examples": "the kit's example game",
+    "kit": "the kit's toolchain files and start-up for the clang-cl route",
+    "fuzz": "the fuzzers of the text routines",
+    "include": "the public header, which the boundary alone includes",
+    "cmake": "the kit's package configuration template",
+}
+SKIPPED = {".git", ".wine", "node_modules"}  # not sources of the tree (also build*, see Skipped)
 
 # Folders of src/ that are TALYFRM2's alone: the support library, the protocol
 # and the receiver never include them (what they share lives in common/).
@@ -91,6 +113,7 @@ def main():
                             how = "its own layer" if rank[target] == rank[folder] else "a higher layer"
                             faults.append(f"{relative}:{number}: '{folder}' includes {included} of '{target}', "
                                           f"on {how}")
+    faults.extend(Consumers(top, rank))
     faults.extend(Cycles(edges))
     for fault in faults:
         print(fault)
@@ -99,6 +122,46 @@ def main():
         return 1
     print("check_layers: every include runs down the layers; no folder cycle")
     return 0
+
+
+def Skipped(name):
+    return name in SKIPPED or name.startswith("build")
+
+
+def Consumers(top, rank):
+    """Faults of the folders outside the modules: a folder of sources that is
+    neither scanned nor a consumer, and a consumer's include whose folder the
+    layers do not know."""
+    faults = []
+    known = set(rank) | {"dovirir", "protocol", "common"}
+    for directory, folders, names in os.walk(top):
+        folders[:] = sorted(f for f in folders if not Skipped(f))
+        relative = os.path.relpath(directory, top).replace(os.sep, "/")
+        sources = sorted(n for n in names if SOURCE.search(n))
+        if relative == "." or not sources:
+            continue
+        if any(relative == r or relative.startswith(r + "/") for r in SCANNED):
+            continue
+        consumer = next((c for c in CONSUMERS if relative == c or relative.startswith(c + "/")), None)
+        if consumer is None:
+            faults.append(f"{relative}/: a folder of sources neither on a layer nor among the consumers "
+                          "(tools/check_layers.py)")
+            continue
+        for name in sources:
+            path = os.path.join(directory, name)
+            with open(path, encoding="utf-8", errors="replace") as source:
+                for number, line in enumerate(source, 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    included = match.group(1)
+                    parts = included.split("/")
+                    if ".." in parts:
+                        faults.append(f"{relative}/{name}:{number}: includes {included}, climbing out of its folder")
+                    elif len(parts) > 1 and FolderOf(parts[:-1]) not in known and parts[0] not in known:
+                        faults.append(f"{relative}/{name}:{number}: includes {included} of '{parts[0]}', "
+                                      "a folder of no layer")
+    return faults
 
 
 def FolderOf(directories):
