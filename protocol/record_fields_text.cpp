@@ -6,52 +6,6 @@
 #include "common/record_fields.h"
 #include "text/append_text.h"
 
-// Fields 1 to 24 are the record's text fields as their list places them on
-// the line; 25 to 36 the configuration code's characters.
-#define TEXT_FIELD(n) \
-    { n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars }
-
-const RecordField RecordFields[RECORD_FIELD_COUNT] = {
-    TEXT_FIELD(1),
-    TEXT_FIELD(2),
-    TEXT_FIELD(3),
-    TEXT_FIELD(4),
-    TEXT_FIELD(5),
-    TEXT_FIELD(6),
-    TEXT_FIELD(7),
-    TEXT_FIELD(8),
-    TEXT_FIELD(9),
-    TEXT_FIELD(10),
-    TEXT_FIELD(11),
-    TEXT_FIELD(12),
-    TEXT_FIELD(13),
-    TEXT_FIELD(14),
-    TEXT_FIELD(15),
-    TEXT_FIELD(16),
-    TEXT_FIELD(17),
-    TEXT_FIELD(18),
-    TEXT_FIELD(19),
-    TEXT_FIELD(20),
-    TEXT_FIELD(21),
-    TEXT_FIELD(22),
-    TEXT_FIELD(23),
-    TEXT_FIELD(24),
-    {25, "code position 1", "code_01", 1},
-    {26, "code position 2", "code_02", 1},
-    {27, "code position 3", "code_03", 1},
-    {28, "code position 4", "code_04", 1},
-    {29, "code position 5", "code_05", 1},
-    {30, "code position 6", "code_06", 1},
-    {31, "code position 7", "code_07", 1},
-    {32, "code position 8", "code_08", 1},
-    {33, "code position 9", "code_09", 1},
-    {34, "code position 10", "code_10", 1},
-    {35, "code position 11", "code_11", 1},
-    {36, "code position 12", "code_12", 1},
-};
-
-#undef TEXT_FIELD
-
 static_assert(RECORD_CODE_FIRST + CONFIG_CODE_CHARS - 1 == RECORD_FIELD_COUNT, "one field a code character");
 
 // Every text field of the line has a name, a column and a width.
@@ -64,7 +18,7 @@ constexpr int TextFieldsNamed() {
     }
     return 1;
 }
-static_assert(TextFieldsNamed(), "the record's list names fields 1 to 24 of the line");
+static_assert(TextFieldsNamed(), "the record's list names every text field of the line");
 
 namespace {
 

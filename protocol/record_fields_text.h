@@ -22,8 +22,57 @@ struct RecordField {
     int width;           // the most bytes the field may hold
 };
 
-// The 36 fields in their order on the line.
-extern const RecordField RecordFields[RECORD_FIELD_COUNT];
+// The line's fields, indexed from 0 and walked in order.
+struct RecordFieldTable {
+    RecordField rows[RECORD_FIELD_COUNT];
+
+    constexpr const RecordField& operator[](size_t index) const { return rows[index]; }
+    constexpr const RecordField* begin() const { return rows; }
+    constexpr const RecordField* end() const { return rows + RECORD_FIELD_COUNT; }
+};
+
+namespace record_fields_detail {
+
+// The configuration code's characters, one field each after the text
+// fields, in their order.
+struct CodeField {
+    const char* name;
+    const char* column;
+};
+constexpr CodeField CodeFields[CONFIG_CODE_CHARS] = {
+    {"code position 1", "code_01"},  {"code position 2", "code_02"},  {"code position 3", "code_03"},
+    {"code position 4", "code_04"},  {"code position 5", "code_05"},  {"code position 6", "code_06"},
+    {"code position 7", "code_07"},  {"code position 8", "code_08"},  {"code position 9", "code_09"},
+    {"code position 10", "code_10"}, {"code position 11", "code_11"}, {"code position 12", "code_12"},
+};
+
+// The line's fields by number: the record's text fields as their list
+// places them on the line, then the configuration code's characters.
+constexpr RecordFieldTable BuildFieldTable() {
+    RecordFieldTable table = {};
+    for (int n = 1; n <= RECORD_FIELD_COUNT; ++n) {
+        RecordField& row = table.rows[n - 1];
+        row.number = n;
+        if (n < RECORD_CODE_FIRST) {
+            const RecordLineField field = RecordLineFieldAt(n);
+            row.name = field.name;
+            row.column = field.column;
+            row.width = field.chars;
+        } else {
+            row.name = CodeFields[n - RECORD_CODE_FIRST].name;
+            row.column = CodeFields[n - RECORD_CODE_FIRST].column;
+            row.width = 1;
+        }
+    }
+    return table;
+}
+
+}  // namespace record_fields_detail
+
+// The line's fields in their order, made from the record's field list
+// (common/record_fields.h) and the configuration code's characters:
+// RecordFields[n - 1] is field n.
+inline constexpr RecordFieldTable RecordFields = record_fields_detail::BuildFieldTable();
 
 // The longest line the widths allow, CR LF included.
 size_t RecordLineMaxBytes();
