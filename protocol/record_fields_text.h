@@ -9,11 +9,11 @@
 
 #include "common/record_fields.h"
 
-enum {
-    RECORD_FIELD_COUNT = RECORD_LINE_FIELDS,     // 36
-    RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST,  // fields 25 to 36 hold one code character each
-    RECORD_FAULT_TEXT_MAX = 95                   // characters of a fault's explanation
-};
+// Plain ints, not enumerators: they meet the record list's enumerators in
+// arithmetic, which C++20 deprecates between two enumeration types.
+constexpr int RECORD_FIELD_COUNT = RECORD_LINE_FIELDS;     // 36
+constexpr int RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST;  // fields 25 to 36 hold one code character each
+constexpr int RECORD_FAULT_TEXT_MAX = 95;                  // characters of a fault's explanation
 
 struct RecordField {
     int number;          // 1 to 36
