@@ -6,51 +6,56 @@
 #include "common/record_fields.h"
 #include "text/append_text.h"
 
+namespace {
+
+// Text field n of the line as the record's list gives it.
+constexpr RecordField TextField(int n) {
+    const RecordLineField field = RecordLineFieldAt(n);
+    return {.number = n, .name = field.name, .column = field.column, .width = field.chars};
+}
+
+}  // namespace
+
 // Fields 1 to 24 are the record's text fields as their list places them on
 // the line; 25 to 36 the configuration code's characters.
-#define TEXT_FIELD(n) \
-    { n, RecordLineFieldAt(n).name, RecordLineFieldAt(n).column, RecordLineFieldAt(n).chars }
-
 const RecordField RecordFields[RECORD_FIELD_COUNT] = {
-    TEXT_FIELD(1),
-    TEXT_FIELD(2),
-    TEXT_FIELD(3),
-    TEXT_FIELD(4),
-    TEXT_FIELD(5),
-    TEXT_FIELD(6),
-    TEXT_FIELD(7),
-    TEXT_FIELD(8),
-    TEXT_FIELD(9),
-    TEXT_FIELD(10),
-    TEXT_FIELD(11),
-    TEXT_FIELD(12),
-    TEXT_FIELD(13),
-    TEXT_FIELD(14),
-    TEXT_FIELD(15),
-    TEXT_FIELD(16),
-    TEXT_FIELD(17),
-    TEXT_FIELD(18),
-    TEXT_FIELD(19),
-    TEXT_FIELD(20),
-    TEXT_FIELD(21),
-    TEXT_FIELD(22),
-    TEXT_FIELD(23),
-    TEXT_FIELD(24),
-    {25, "code position 1", "code_01", 1},
-    {26, "code position 2", "code_02", 1},
-    {27, "code position 3", "code_03", 1},
-    {28, "code position 4", "code_04", 1},
-    {29, "code position 5", "code_05", 1},
-    {30, "code position 6", "code_06", 1},
-    {31, "code position 7", "code_07", 1},
-    {32, "code position 8", "code_08", 1},
-    {33, "code position 9", "code_09", 1},
-    {34, "code position 10", "code_10", 1},
-    {35, "code position 11", "code_11", 1},
-    {36, "code position 12", "code_12", 1},
+    TextField(1),
+    TextField(2),
+    TextField(3),
+    TextField(4),
+    TextField(5),
+    TextField(6),
+    TextField(7),
+    TextField(8),
+    TextField(9),
+    TextField(10),
+    TextField(11),
+    TextField(12),
+    TextField(13),
+    TextField(14),
+    TextField(15),
+    TextField(16),
+    TextField(17),
+    TextField(18),
+    TextField(19),
+    TextField(20),
+    TextField(21),
+    TextField(22),
+    TextField(23),
+    TextField(24),
+    {.number = 25, .name = "code position 1", .column = "code_01", .width = 1},
+    {.number = 26, .name = "code position 2", .column = "code_02", .width = 1},
+    {.number = 27, .name = "code position 3", .column = "code_03", .width = 1},
+    {.number = 28, .name = "code position 4", .column = "code_04", .width = 1},
+    {.number = 29, .name = "code position 5", .column = "code_05", .width = 1},
+    {.number = 30, .name = "code position 6", .column = "code_06", .width = 1},
+    {.number = 31, .name = "code position 7", .column = "code_07", .width = 1},
+    {.number = 32, .name = "code position 8", .column = "code_08", .width = 1},
+    {.number = 33, .name = "code position 9", .column = "code_09", .width = 1},
+    {.number = 34, .name = "code position 10", .column = "code_10", .width = 1},
+    {.number = 35, .name = "code position 11", .column = "code_11", .width = 1},
+    {.number = 36, .name = "code position 12", .column = "code_12", .width = 1},
 };
-
-#undef TEXT_FIELD
 
 static_assert(RECORD_CODE_FIRST + CONFIG_CODE_CHARS - 1 == RECORD_FIELD_COUNT, "one field a code character");
 
