@@ -4,7 +4,7 @@
 # which also builds on its own). The fuzzers of the same routines need clang
 # and keep a project of their own (fuzz/, tools/fuzz.sh).
 enable_language(CXX)
-set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 # compile_commands.json, read by the naming_check test.

@@ -9,11 +9,11 @@
 
 #include "common/record_fields.h"
 
-enum {
-    RECORD_FIELD_COUNT = RECORD_LINE_FIELDS,     // 36
-    RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST,  // fields 25 to 36 hold one code character each
-    RECORD_FAULT_TEXT_MAX = 95                   // characters of a fault's explanation
-};
+// Plain ints, not enumerators: they meet the record list's enumerators in
+// arithmetic, which C++20 deprecates between two enumeration types.
+constexpr int RECORD_FIELD_COUNT = RECORD_LINE_FIELDS;     // 36
+constexpr int RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST;  // fields 25 to 36 hold one code character each
+constexpr int RECORD_FAULT_TEXT_MAX = 95;                  // characters of a fault's explanation
 
 struct RecordField {
     int number;          // 1 to 36
@@ -51,17 +51,13 @@ constexpr CodeField CodeFields[CONFIG_CODE_CHARS] = {
 constexpr RecordFieldTable BuildFieldTable() {
     RecordFieldTable table = {};
     for (int n = 1; n <= RECORD_FIELD_COUNT; ++n) {
-        RecordField& row = table.rows[n - 1];
-        row.number = n;
         if (n < RECORD_CODE_FIRST) {
             const RecordLineField field = RecordLineFieldAt(n);
-            row.name = field.name;
-            row.column = field.column;
-            row.width = field.chars;
+            table.rows[n - 1] = {
+                .number = n, .name = field.name, .column = field.column, .width = field.chars};
         } else {
-            row.name = CodeFields[n - RECORD_CODE_FIRST].name;
-            row.column = CodeFields[n - RECORD_CODE_FIRST].column;
-            row.width = 1;
+            const CodeField& code = CodeFields[n - RECORD_CODE_FIRST];
+            table.rows[n - 1] = {.number = n, .name = code.name, .column = code.column, .width = 1};
         }
     }
     return table;

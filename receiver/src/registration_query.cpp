@@ -129,13 +129,13 @@ struct SortColumn {
     int field;
 };
 const SortColumn SortColumns[SORT_COUNT] = {
-    {"receipt", "", 0},
-    {"product", "product", 0},
-    {"first_name", "first_name", 2},
-    {"last_name", "last_name", 3},
-    {"city", "city", 5},
-    {"country", "country", 8},
-    {"disclosure", "disclose", 0},
+    {.name = "receipt", .column = "", .field = 0},
+    {.name = "product", .column = "product", .field = 0},
+    {.name = "first_name", .column = "first_name", .field = 2},
+    {.name = "last_name", .column = "last_name", .field = 3},
+    {.name = "city", .column = "city", .field = 5},
+    {.name = "country", .column = "country", .field = 8},
+    {.name = "disclosure", .column = "disclose", .field = 0},
 };
 
 std::string OrderClause(const RegistrationFilter& f, const StoreDialect& dialect) {

@@ -9,7 +9,11 @@
 #include "sqlite_transaction.h"
 #include "store_schema.h"
 
-const StoreDialect SqliteDialect = {"INTEGER PRIMARY KEY AUTOINCREMENT", "BLOB", "INTEGER", "?", ""};
+const StoreDialect SqliteDialect = {.serialKey = "INTEGER PRIMARY KEY AUTOINCREMENT",
+                                    .bytes = "BLOB",
+                                    .bigInteger = "INTEGER",
+                                    .placeholder = "?",
+                                    .byteOrder = ""};
 
 namespace {
 

@@ -164,14 +164,15 @@ enum CardPart {
     CARD_DISCLOSE_LINE    // a labelled line of the disclosure answer: first yes, second no
 };
 
+// A row names what its part uses; what it leaves out is empty.
 struct CardRow {
-    uint8_t block;      // 1 to CARD_BLOCK_COUNT, in order
-    uint8_t part;       // CardPart
-    const char* text;   // the text or the label
-    uint16_t offset;    // of the record field
-    uint16_t width;     // of the record field, terminator included
-    const char* first;  // texts of a choice or of the answer
-    const char* second;
+    uint8_t block;             // 1 to CARD_BLOCK_COUNT, in order
+    uint8_t part;              // CardPart
+    const char* text = NULL;   // the text or the label
+    uint16_t offset = 0;       // of the record field
+    uint16_t width = 0;        // of the record field, terminator included
+    const char* first = NULL;  // texts of a choice or of the answer
+    const char* second = NULL;
 };
 
 // The card label of every field of the record, as the record's list gives
@@ -189,80 +190,86 @@ constexpr CardLabels Labels = {RECORD_HARDWARE_FIELDS(CARD_LABEL_OF) RECORD_USER
                                    RECORD_PRODUCT_FIELDS(CARD_LABEL_OF)};
 #undef CARD_LABEL_OF
 
-#define AT(field) \
-    static_cast<uint16_t>(offsetof(RegRecord, field)), static_cast<uint16_t>(sizeof(RegRecord::field))
+#define AT(field)                                                \
+    .offset = static_cast<uint16_t>(offsetof(RegRecord, field)), \
+    .width = static_cast<uint16_t>(sizeof(RegRecord::field))
 // A labelled line of a record field: its label and the field.
-#define LABELLED(field) Labels.field, AT(field)
-#define NO_FIELD 0, 0
+#define LABELLED(field) .text = Labels.field, AT(field)
 
 constexpr CardRow CardRows[] = {
     // 1: the header, with the maker's address and fax number.
-    {1, CARD_TEXT, "\n\r    ", NO_FIELD, NULL, NULL},
-    {1, CARD_VALUE, NULL, AT(productName), NULL, NULL},
-    {1, CARD_TEXT, "\n\r    Registration Information                 Today's date: ", NO_FIELD, NULL, NULL},
-    {1, CARD_DATE, NULL, NO_FIELD, NULL, NULL},
-    {1, CARD_TEXT, "\n\r\n\rPlease mail this Registration Information to ", NO_FIELD, NULL, NULL},
-    {1, CARD_MAKER_CAPITALS, NULL, NO_FIELD, NULL, NULL},
-    {1, CARD_TEXT, ":\n\r\n\rFrom North America mail to...\n\r", NO_FIELD, NULL, NULL},
-    {1, CARD_VALUE, NULL, AT(address1), NULL, NULL},
-    {1, CARD_TEXT, "; ", NO_FIELD, NULL, NULL},
-    {1, CARD_VALUE, NULL, AT(address2), NULL, NULL},
-    {1, CARD_TEXT,
-     "\n\r\n\r    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r    to ",
-     NO_FIELD, NULL, NULL},
-    {1, CARD_VALUE, NULL, AT(makerName), NULL, NULL},
-    {1, CARD_TEXT, " at: ", NO_FIELD, NULL, NULL},
-    {1, CARD_VALUE, NULL, AT(faxNumber), NULL, NULL},
-    {1, CARD_TEXT, " \n\r\n\r", NO_FIELD, NULL, NULL},
+    {.block = 1, .part = CARD_TEXT, .text = "\n\r    "},
+    {.block = 1, .part = CARD_VALUE, AT(productName)},
+    {.block = 1,
+     .part = CARD_TEXT,
+     .text = "\n\r    Registration Information                 Today's date: "},
+    {.block = 1, .part = CARD_DATE},
+    {.block = 1, .part = CARD_TEXT, .text = "\n\r\n\rPlease mail this Registration Information to "},
+    {.block = 1, .part = CARD_MAKER_CAPITALS},
+    {.block = 1, .part = CARD_TEXT, .text = ":\n\r\n\rFrom North America mail to...\n\r"},
+    {.block = 1, .part = CARD_VALUE, AT(address1)},
+    {.block = 1, .part = CARD_TEXT, .text = "; "},
+    {.block = 1, .part = CARD_VALUE, AT(address2)},
+    {.block = 1,
+     .part = CARD_TEXT,
+     .text = "\n\r\n\r    or, FAX this sheet (NO COVER SHEET REQUIRED; North American users only)\n\r"
+             "    to "},
+    {.block = 1, .part = CARD_VALUE, AT(makerName)},
+    {.block = 1, .part = CARD_TEXT, .text = " at: "},
+    {.block = 1, .part = CARD_VALUE, AT(faxNumber)},
+    {.block = 1, .part = CARD_TEXT, .text = " \n\r\n\r"},
     // 2: the product code (prefix and id on one line), the name, the address.
-    {2, CARD_LABEL, Labels.codePrefix, NO_FIELD, NULL, NULL},
-    {2, CARD_VALUE, NULL, AT(codePrefix), NULL, NULL},
-    {2, CARD_VALUE, NULL, AT(productId), NULL, NULL},
-    {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
-    {2, CARD_LINE, LABELLED(firstName), NULL, NULL},
-    {2, CARD_LINE, LABELLED(lastName), NULL, NULL},
-    {2, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
-    {2, CARD_LINE, LABELLED(address), NULL, NULL},
-    {2, CARD_LINE, LABELLED(city), NULL, NULL},
-    {2, CARD_LINE, LABELLED(state), NULL, NULL},
+    {.block = 2, .part = CARD_LABEL, .text = Labels.codePrefix},
+    {.block = 2, .part = CARD_VALUE, AT(codePrefix)},
+    {.block = 2, .part = CARD_VALUE, AT(productId)},
+    {.block = 2, .part = CARD_TEXT, .text = CardLineEnd},
+    {.block = 2, .part = CARD_LINE, LABELLED(firstName)},
+    {.block = 2, .part = CARD_LINE, LABELLED(lastName)},
+    {.block = 2, .part = CARD_TEXT, .text = CardLineEnd},
+    {.block = 2, .part = CARD_LINE, LABELLED(address)},
+    {.block = 2, .part = CARD_LINE, LABELLED(city)},
+    {.block = 2, .part = CARD_LINE, LABELLED(state)},
     // 3
-    {3, CARD_LINE, LABELLED(zip), NULL, NULL},
-    {3, CARD_LINE, LABELLED(country), NULL, NULL},
-    {3, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
-    {3, CARD_LINE, LABELLED(internetAddress), NULL, NULL},
-    {3, CARD_LINE, LABELLED(phone), NULL, NULL},
-    {3, CARD_LINE, LABELLED(age), NULL, NULL},
+    {.block = 3, .part = CARD_LINE, LABELLED(zip)},
+    {.block = 3, .part = CARD_LINE, LABELLED(country)},
+    {.block = 3, .part = CARD_TEXT, .text = CardLineEnd},
+    {.block = 3, .part = CARD_LINE, LABELLED(internetAddress)},
+    {.block = 3, .part = CARD_LINE, LABELLED(phone)},
+    {.block = 3, .part = CARD_LINE, LABELLED(age)},
     // 4: the purchase
-    {4, CARD_LINE, LABELLED(purchaseDate), NULL, NULL},
-    {4, CARD_PLACE_LINE, LABELLED(purchasePlace), NULL, NULL},
+    {.block = 4, .part = CARD_LINE, LABELLED(purchaseDate)},
+    {.block = 4, .part = CARD_PLACE_LINE, LABELLED(purchasePlace)},
     // 5
-    {5, CARD_CHOICE_LINE, LABELLED(gender), "Male", "Female"},
-    {5, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
+    {.block = 5, .part = CARD_CHOICE_LINE, LABELLED(gender), .first = "Male", .second = "Female"},
+    {.block = 5, .part = CARD_TEXT, .text = CardLineEnd},
     // 6: the services
-    {6, CARD_CHOICE_LINE, LABELLED(lanServices), "Yes", "No"},
-    {6, CARD_LINE, LABELLED(onlineServices), NULL, NULL},
-    {6, CARD_CHOICE_LINE, LABELLED(mailingList), "Yes", "No"},
-    {6, CARD_TEXT, CardLineEnd, NO_FIELD, NULL, NULL},
+    {.block = 6, .part = CARD_CHOICE_LINE, LABELLED(lanServices), .first = "Yes", .second = "No"},
+    {.block = 6, .part = CARD_LINE, LABELLED(onlineServices)},
+    {.block = 6, .part = CARD_CHOICE_LINE, LABELLED(mailingList), .first = "Yes", .second = "No"},
+    {.block = 6, .part = CARD_TEXT, .text = CardLineEnd},
     // 7 to 9: the hardware, labels without values unless it is included
-    {7, CARD_HARDWARE_LINE, LABELLED(cpuName), NULL, NULL},
-    {7, CARD_HARDWARE_LINE, LABELLED(fpuName), NULL, NULL},
-    {7, CARD_HARDWARE_LINE, LABELLED(videoName), NULL, NULL},
-    {7, CARD_HARDWARE_LINE, LABELLED(memoryText), NULL, NULL},
-    {8, CARD_HARDWARE_LINE, LABELLED(hardDiskList), NULL, NULL},
-    {8, CARD_SOUND_LINE, LABELLED(soundCardCode), NULL, NULL},
-    {9, CARD_HARDWARE_LINE, LABELLED(mouseName), NULL, NULL},
-    {9, CARD_HARDWARE_LINE, LABELLED(windowsVersion), NULL, NULL},
+    {.block = 7, .part = CARD_HARDWARE_LINE, LABELLED(cpuName)},
+    {.block = 7, .part = CARD_HARDWARE_LINE, LABELLED(fpuName)},
+    {.block = 7, .part = CARD_HARDWARE_LINE, LABELLED(videoName)},
+    {.block = 7, .part = CARD_HARDWARE_LINE, LABELLED(memoryText)},
+    {.block = 8, .part = CARD_HARDWARE_LINE, LABELLED(hardDiskList)},
+    {.block = 8, .part = CARD_SOUND_LINE, LABELLED(soundCardCode)},
+    {.block = 9, .part = CARD_HARDWARE_LINE, LABELLED(mouseName)},
+    {.block = 9, .part = CARD_HARDWARE_LINE, LABELLED(windowsVersion)},
     // 10: the code, its label one column left of the others
-    {10, CARD_TEXT, "                    Code: ", NO_FIELD, NULL, NULL},
-    {10, CARD_CODE, NULL, NO_FIELD, NULL, NULL},
-    {10, CARD_TEXT, "\n\r\n\r", NO_FIELD, NULL, NULL},
+    {.block = 10, .part = CARD_TEXT, .text = "                    Code: "},
+    {.block = 10, .part = CARD_CODE},
+    {.block = 10, .part = CARD_TEXT, .text = "\n\r\n\r"},
     // 11: the disclosure answer
-    {11, CARD_DISCLOSE_LINE, "Disclose To Third Parties", NO_FIELD, "Yes", "No"},
+    {.block = 11,
+     .part = CARD_DISCLOSE_LINE,
+     .text = "Disclose To Third Parties",
+     .first = "Yes",
+     .second = "No"},
 };
 
 #undef AT
 #undef LABELLED
-#undef NO_FIELD
 
 static_assert(sizeof CardRows / sizeof CardRows[0] > 0 &&
                   CardRows[sizeof CardRows / sizeof CardRows[0] - 1].block == CARD_BLOCK_COUNT,

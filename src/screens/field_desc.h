@@ -26,14 +26,15 @@ enum {
     FILTER_WORD = 7
 };
 
+// A row written with designated initialisers leaves out what is 0.
 struct FieldDesc {
-    int32_t controlId;    // control in the form's template; 0 ends the table
-    int32_t labelId;      // label of a required field; 0 for optional fields
-    int32_t kind;         // FIELD_TEXT, FIELD_CHOICE or multiple choice
-    int32_t maxLength;    // bytes the row may write into its target, terminator included
-    int32_t target;       // offsetof the target field in RegRecord
-    int32_t filterClass;  // FILTER_* of a text row; 0 on choice rows
-    int32_t choiceValue;  // stored as two digits for a choice row; 0 on text rows
+    int32_t controlId = 0;    // control in the form's template; 0 ends the table
+    int32_t labelId = 0;      // label of a required field; 0 for optional fields
+    int32_t kind = 0;         // FIELD_TEXT, FIELD_CHOICE or multiple choice
+    int32_t maxLength = 0;    // bytes the row may write into its target, terminator included
+    int32_t target = 0;       // offsetof the target field in RegRecord
+    int32_t filterClass = 0;  // FILTER_* of a text row; 0 on choice rows
+    int32_t choiceValue = 0;  // stored as two digits for a choice row; 0 on text rows
 };
 
 #endif

@@ -8,7 +8,7 @@
 #define TARGET(field) static_cast<int32_t>(offsetof(RegRecord, field))
 // A row's maxLength and target: the whole of a record field, whose width
 // the record declares.
-#define INTO(field) static_cast<int32_t>(sizeof(RegRecord::field)), TARGET(field)
+#define INTO(field) .maxLength = static_cast<int32_t>(sizeof(RegRecord::field)), .target = TARGET(field)
 
 namespace {
 
@@ -22,11 +22,11 @@ struct TextRows {
 };
 
 #define TEXT_ROW(member, width, line, part, lineName, column, cardLabel, control, requiredLabel, filter) \
-    {control, requiredLabel, FIELD_TEXT, INTO(member), filter, 0},
+    {.controlId = control, .labelId = requiredLabel, .kind = FIELD_TEXT, INTO(member), .filterClass = filter},
 constexpr TextRows Text = {RECORD_USER_FIELDS(TEXT_ROW)};
 #undef TEXT_ROW
 
-constexpr FieldDesc EndRow = {0, 0, 0, 0, 0, 0, 0};
+constexpr FieldDesc EndRow = {.controlId = 0};
 
 // Text fields of the user's part of the record, the fields a form row may
 // target.
@@ -70,19 +70,19 @@ const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
     Text.country,
     Text.phone,
     Text.age,
-    {IDC_MALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 1},
-    {IDC_FEMALE, 0, FIELD_CHOICE, INTO(gender), FILTER_NONE, 2},
+    {.controlId = IDC_MALE, .kind = FIELD_CHOICE, INTO(gender), .choiceValue = 1},
+    {.controlId = IDC_FEMALE, .kind = FIELD_CHOICE, INTO(gender), .choiceValue = 2},
     // Control 120 is in neither template; the row is skipped. The three
     // boxes copy their raw texts here, and the store step then rebuilds the
     // date from them.
-    {IDC_PURCHASE_DATE, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_MONTH, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_DAY, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_YEAR, 0, FIELD_TEXT, INTO(purchaseDate), FILTER_DIGITS, 0},
-    {IDC_STORE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 1},
-    {IDC_MAIL_ORDER, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 2},
-    {IDC_ONLINE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 3},
-    {IDC_OTHER_PLACE, 0, FIELD_CHOICE, INTO(purchasePlace), FILTER_NONE, 4},
+    {.controlId = IDC_PURCHASE_DATE, .kind = FIELD_TEXT, INTO(purchaseDate), .filterClass = FILTER_DIGITS},
+    {.controlId = IDC_MONTH, .kind = FIELD_TEXT, INTO(purchaseDate), .filterClass = FILTER_DIGITS},
+    {.controlId = IDC_DAY, .kind = FIELD_TEXT, INTO(purchaseDate), .filterClass = FILTER_DIGITS},
+    {.controlId = IDC_YEAR, .kind = FIELD_TEXT, INTO(purchaseDate), .filterClass = FILTER_DIGITS},
+    {.controlId = IDC_STORE, .kind = FIELD_CHOICE, INTO(purchasePlace), .choiceValue = 1},
+    {.controlId = IDC_MAIL_ORDER, .kind = FIELD_CHOICE, INTO(purchasePlace), .choiceValue = 2},
+    {.controlId = IDC_ONLINE, .kind = FIELD_CHOICE, INTO(purchasePlace), .choiceValue = 3},
+    {.controlId = IDC_OTHER_PLACE, .kind = FIELD_CHOICE, INTO(purchasePlace), .choiceValue = 4},
     EndRow,
 };
 

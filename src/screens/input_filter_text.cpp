@@ -28,14 +28,28 @@ int CodeInSets(unsigned char code, unsigned sets) {
 }
 
 const FilterRule FilterRules[FILTER_CLASS_COUNT] = {
-    {FILTER_NONE, 0, 0, "", 0},
-    {FILTER_ANY, 0, 0, "", 0},
-    {FILTER_POSTAL, CHARSET_GRAPHIC, CHARSET_LETTER | CHARSET_DIGIT, "- ", 0},
-    {FILTER_NAME, CHARSET_GRAPHIC, CHARSET_LETTER, "", 1},
-    {FILTER_DIGITS, CHARSET_GRAPHIC | CHARSET_WHITE_SPACE, CHARSET_DIGIT, "", 0},
-    {FILTER_CAPITALISE, 0, 0, "", 1},
-    {FILTER_PHONE, CHARSET_GRAPHIC, CHARSET_DIGIT, "-()/. xX", 0},
-    {FILTER_WORD, CHARSET_GRAPHIC | CHARSET_SPACE, CHARSET_LETTER | CHARSET_DIGIT, "-,.", 0},
+    {.filterClass = FILTER_NONE},
+    {.filterClass = FILTER_ANY},
+    {.filterClass = FILTER_POSTAL,
+     .refusedSets = CHARSET_GRAPHIC,
+     .allowedSets = CHARSET_LETTER | CHARSET_DIGIT,
+     .extraAllowed = "- "},
+    {.filterClass = FILTER_NAME,
+     .refusedSets = CHARSET_GRAPHIC,
+     .allowedSets = CHARSET_LETTER,
+     .capitalise = 1},
+    {.filterClass = FILTER_DIGITS,
+     .refusedSets = CHARSET_GRAPHIC | CHARSET_WHITE_SPACE,
+     .allowedSets = CHARSET_DIGIT},
+    {.filterClass = FILTER_CAPITALISE, .capitalise = 1},
+    {.filterClass = FILTER_PHONE,
+     .refusedSets = CHARSET_GRAPHIC,
+     .allowedSets = CHARSET_DIGIT,
+     .extraAllowed = "-()/. xX"},
+    {.filterClass = FILTER_WORD,
+     .refusedSets = CHARSET_GRAPHIC | CHARSET_SPACE,
+     .allowedSets = CHARSET_LETTER | CHARSET_DIGIT,
+     .extraAllowed = "-,."},
 };
 
 const FilterRule* FindFilterRule(int filterClass) {

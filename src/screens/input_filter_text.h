@@ -26,12 +26,13 @@ int CodeInSets(unsigned char code, unsigned sets);
 
 // One filter class: a character in one of the refused sets is refused unless
 // it is in one of the allowed sets or one of the extra characters.
+// A rule written with designated initialisers leaves out what it does not use.
 struct FilterRule {
     int32_t filterClass;
-    unsigned refusedSets;
-    unsigned allowedSets;
-    const char* extraAllowed;
-    int capitalise;  // accepted characters go through the capitalisation
+    unsigned refusedSets = 0;
+    unsigned allowedSets = 0;
+    const char* extraAllowed = "";
+    int capitalise = 0;  // accepted characters go through the capitalisation
 };
 
 enum { FILTER_CLASS_COUNT = 8 };

@@ -6,34 +6,42 @@
 #include "text/append_text.h"
 
 const HwLookupEntry CpuTypeTable[] = {
-    {0x02, "Unknown", '0'}, {0x10, "80286", '1'}, {0x20, "80386", '2'},
-    {0x40, "80486", '3'},   {0x80, "80586", '4'}, {0, "Unknown", '0'},
+    {.mask = 0x02, .name = "Unknown", .codeChar = '0'}, {.mask = 0x10, .name = "80286", .codeChar = '1'},
+    {.mask = 0x20, .name = "80386", .codeChar = '2'},   {.mask = 0x40, .name = "80486", .codeChar = '3'},
+    {.mask = 0x80, .name = "80586", .codeChar = '4'},   {.mask = 0, .name = "Unknown", .codeChar = '0'},
 };
 
 const HwLookupEntry CoprocessorTable[] = {
-    {0x01, "Present", '1'},
-    {0, "Absent", '2'},
+    {.mask = 0x01, .name = "Present", .codeChar = '1'},
+    {.mask = 0, .name = "Absent", .codeChar = '2'},
 };
 
 const HwLookupEntry VideoTypeTable[] = {
-    {0x001, "Unknown", '0'},    {0x002, "None", '0'},
-    {0x004, "CGA", '3'},        {0x008, "Monochrome CGA", '1'},
-    {0x010, "EGA", '4'},        {0x020, "VGA", '6'},
-    {0x040, "Hercules", '2'},   {0x080, "PGC", '5'},
-    {0x100, "Monochrome", '0'}, {0, "Unknown", '0'},
+    {.mask = 0x001, .name = "Unknown", .codeChar = '0'},
+    {.mask = 0x002, .name = "None", .codeChar = '0'},
+    {.mask = 0x004, .name = "CGA", .codeChar = '3'},
+    {.mask = 0x008, .name = "Monochrome CGA", .codeChar = '1'},
+    {.mask = 0x010, .name = "EGA", .codeChar = '4'},
+    {.mask = 0x020, .name = "VGA", .codeChar = '6'},
+    {.mask = 0x040, .name = "Hercules", .codeChar = '2'},
+    {.mask = 0x080, .name = "PGC", .codeChar = '5'},
+    {.mask = 0x100, .name = "Monochrome", .codeChar = '0'},
+    {.mask = 0, .name = "Unknown", .codeChar = '0'},
 };
 
 const HwLookupEntry FloppyKindTable[] = {
-    {DOVIRIR_DRIVE_360K, "(360K)", '0'},
-    {DOVIRIR_DRIVE_1200K, "(1.2M)", '0'},
-    {DOVIRIR_DRIVE_720K, "(720K)", '0'},
-    {DOVIRIR_DRIVE_1440K, "(1.44M)", '0'},
-    {0, "", '0'},
+    {.mask = DOVIRIR_DRIVE_360K, .name = "(360K)", .codeChar = '0'},
+    {.mask = DOVIRIR_DRIVE_1200K, .name = "(1.2M)", .codeChar = '0'},
+    {.mask = DOVIRIR_DRIVE_720K, .name = "(720K)", .codeChar = '0'},
+    {.mask = DOVIRIR_DRIVE_1440K, .name = "(1.44M)", .codeChar = '0'},
+    {.mask = 0, .name = "", .codeChar = '0'},
 };
 
 const HwLookupEntry MouseTypeTable[] = {
-    {0x01, "None", '2'},   {0x02, "Present", '1'}, {0x04, "Serial", '4'}, {0x08, "Bus", '3'},
-    {0x10, "InPort", '5'}, {0x20, "PS/2", '6'},    {0x40, "HP", '7'},     {0, "None", '2'},
+    {.mask = 0x01, .name = "None", .codeChar = '2'},   {.mask = 0x02, .name = "Present", .codeChar = '1'},
+    {.mask = 0x04, .name = "Serial", .codeChar = '4'}, {.mask = 0x08, .name = "Bus", .codeChar = '3'},
+    {.mask = 0x10, .name = "InPort", .codeChar = '5'}, {.mask = 0x20, .name = "PS/2", .codeChar = '6'},
+    {.mask = 0x40, .name = "HP", .codeChar = '7'},     {.mask = 0, .name = "None", .codeChar = '2'},
 };
 
 namespace {
