@@ -11,13 +11,27 @@ import zlib
 
 LOOPBACK = "127.0.0.1"
 
+# The golden record line every test of the sender and the receiver holds the
+# line to; its field count is the line's.
+GOLDEN_LINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "data",
+                           "golden_record_line.txt")
+CODE_CHARS = 12  # the configuration code's characters, one field each at the line's end
+
+
+def line_text_fields():
+    with open(GOLDEN_LINE, "rb") as golden:
+        return golden.read().count(b"\t") + 1 - CODE_CHARS
+
 
 def sample_fields(tag="", first="Anna", product_code="TF1DMO"):
-    """The 36 fields of a sound registration with the hardware included."""
+    """The fields of a sound registration with the hardware included, as
+    many as the record line has (a text field the line gains after these is
+    empty)."""
     fields = [product_code, first, "Lindqvist" + tag, "12 Harbour Road", "Springfield", "IL",
               "62704", "USA", "anna@example.org", "217-555-0142", "34", "", "03/15/96", "01", "",
               "", "01", "16384 KB", "MS-DOS 6.22", "C (540)", "D (CD)", "04", "DOVIRIR 1.0",
               "Windows 3.11 (build 300)"]
+    fields += [""] * (line_text_fields() - len(fields))
     fields += list("1X3261103611")
     return fields
 

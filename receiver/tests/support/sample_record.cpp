@@ -1,5 +1,7 @@
 #include "sample_record.h"
 
+#include "protocol/record_fields_text.h"
+
 std::vector<std::string> SampleFields(const std::string& tag) {
     std::vector<std::string> f = {"TF1DMO",
                                   "Anna",
@@ -25,8 +27,10 @@ std::vector<std::string> SampleFields(const std::string& tag) {
                                   "03",
                                   "3.11",
                                   "3.11"};
-    const char code[] = "1X4213203219";
-    for (int i = 0; i < 12; ++i) {
+    // A text field the line gains after these is empty in the sample.
+    f.resize(RECORD_CODE_FIRST - 1);
+    const char code[CONFIG_CODE_CHARS + 1] = "1X4213203219";
+    for (int i = 0; i < CONFIG_CODE_CHARS; ++i) {
         f.push_back(std::string(1, code[i]));
     }
     return f;

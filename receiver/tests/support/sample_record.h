@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// The 36 fields of a sound registration of product "DMO" (product code
-// "TF1DMO"); tag goes into the last name so that records differ.
+// The fields of a sound registration of product "DMO" (product code
+// "TF1DMO"), as many as the record line has; tag goes into the last name so
+// that records differ.
 std::vector<std::string> SampleFields(const std::string& tag = "");
 
 // Fields joined by tabs, ended by CR LF.
