@@ -5,14 +5,14 @@
 
 bool CallerCount::Enter(const std::string& caller) {
     std::lock_guard<std::mutex> lock(mutex_);
-    int& held = held_[caller];
-    if (limit_ > 0 && held >= limit_) {
-        if (held == 0) {
+    int& callerHeld = held_[caller];
+    if (limit_ > 0 && callerHeld >= limit_) {
+        if (callerHeld == 0) {
             held_.erase(caller);
         }
         return false;
     }
-    ++held;
+    ++callerHeld;
     return true;
 }
 

@@ -10,8 +10,8 @@
 
 class CallerCount {
 public:
-    // limit: sessions of one caller at once; 0 or less: no limit.
-    explicit CallerCount(int limit) : limit_(limit) {}
+    // sessionLimit: sessions of one caller at once; 0 or less: no limit.
+    explicit CallerCount(int sessionLimit) : limit_(sessionLimit) {}
     // Counts one more session of caller; false (nothing counted) when it
     // holds the limit already.
     bool Enter(const std::string& caller);

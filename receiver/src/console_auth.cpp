@@ -97,7 +97,7 @@ bool ReadPasswordFile(const std::string& path, std::string* hash, std::string* e
 
 std::string PasswordBinding(const std::string& hash) { return TokenKey("password:" + hash); }
 
-SessionTable::SessionTable(const SessionLimits& limits) : limits_(limits) {
+SessionTable::SessionTable(const SessionLimits& sessionLimits) : limits_(sessionLimits) {
     if (ConsoleCryptoReady()) {
         randombytes_buf(formKey_, sizeof formKey_);
     }

@@ -42,7 +42,7 @@ struct SessionLimits {
 
 class SessionTable {
 public:
-    explicit SessionTable(const SessionLimits& limits = SessionLimits());
+    explicit SessionTable(const SessionLimits& sessionLimits = SessionLimits());
 
     // A new session's token: 64 hexadecimal characters (32 random bytes).
     // binding ties the session to what it was opened under (the password's

@@ -23,11 +23,11 @@ std::string UtcNowIso8601() {
     return text;
 }
 
-void EventLog::Append(const std::string& time, const std::string& text, std::string* out) {
-    out->append(time);
-    out->push_back(' ');
-    out->append(text);
-    out->push_back('\n');
+void EventLog::Append(const std::string& time, const std::string& text, std::string* batch) {
+    batch->append(time);
+    batch->push_back(' ');
+    batch->append(text);
+    batch->push_back('\n');
 }
 
 // Under mutex_: writes the lines and flushes.
@@ -55,7 +55,7 @@ void EventLog::WriteFrom(const std::string& caller, const std::string& text) {
 void EventLog::WriteLines(const std::vector<LogLine>& lines) {
     std::string time = UtcNowIso8601();
     int64_t now = NowMs();
-    std::string out;
+    std::string batch;
     std::lock_guard<std::mutex> lock(mutex_);
     for (const LogLine& l : lines) {
         std::string report;
@@ -63,26 +63,26 @@ void EventLog::WriteLines(const std::vector<LogLine>& lines) {
             continue;
         }
         if (!report.empty()) {
-            Append(time, report, &out);
+            Append(time, report, &batch);
         }
-        Append(time, l.text, &out);
+        Append(time, l.text, &batch);
     }
-    Put(out);
+    Put(batch);
 }
 
 void EventLog::ReportSuppressed() {
     std::string time = UtcNowIso8601();
-    std::string out;
+    std::string batch;
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string& report : limiter_.TakeReports(NowMs())) {
-        Append(time, report, &out);
+        Append(time, report, &batch);
     }
-    Put(out);
+    Put(batch);
 }
 
-std::FILE* EventLog::Replace(std::FILE* out) {
+std::FILE* EventLog::Replace(std::FILE* stream) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::FILE* old = out_;
-    out_ = out != nullptr ? out : stderr;
+    out_ = stream != nullptr ? stream : stderr;
     return old;
 }

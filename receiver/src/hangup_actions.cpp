@@ -7,12 +7,12 @@ void HangupActions::Add(std::function<void()> action) {
 }
 
 void HangupActions::Run() {
-    std::vector<std::function<void()>> actions;
+    std::vector<std::function<void()>> toRun;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        actions = actions_;
+        toRun = actions_;
     }
-    for (const std::function<void()>& action : actions) {
+    for (const std::function<void()>& action : toRun) {
         action();
     }
 }

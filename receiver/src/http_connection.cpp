@@ -40,9 +40,9 @@ std::string LastForwardedAddress(const std::string& list) {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(HttpServer::Impl& server, Listener& listener, tcp::socket socket)
-        : server_(server),
-          listener_(listener),
+    HttpConnection(HttpServer::Impl& owner, Listener& acceptedBy, tcp::socket socket)
+        : server_(owner),
+          listener_(acceptedBy),
           timer_(socket.get_executor()),
           buffer_(listener_.options.head.headBytes + listener_.options.bodyMax) {
         asio::error_code ec;
@@ -81,20 +81,20 @@ private:
     const HttpListenerOptions& Options() const { return listener_.options; }
 
     template <class Handler>
-    void ReadSome(asio::mutable_buffer buffer, Handler handler) {
+    void ReadSome(asio::mutable_buffer space, Handler handler) {
         if (tls_) {
-            tls_->async_read_some(buffer, handler);
+            tls_->async_read_some(space, handler);
         } else {
-            plain_->async_read_some(buffer, handler);
+            plain_->async_read_some(space, handler);
         }
     }
 
     template <class Handler>
-    void WriteAll(asio::const_buffer buffer, Handler handler) {
+    void WriteAll(asio::const_buffer bytes, Handler handler) {
         if (tls_) {
-            asio::async_write(*tls_, buffer, handler);
+            asio::async_write(*tls_, bytes, handler);
         } else {
-            asio::async_write(*plain_, buffer, handler);
+            asio::async_write(*plain_, bytes, handler);
         }
     }
 

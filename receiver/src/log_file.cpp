@@ -12,13 +12,13 @@ LogFile::~LogFile() {
     }
 }
 
-bool LogFile::Open(const std::string& path, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+bool LogFile::Open(const std::string& filePath, std::string* error) {
+    std::FILE* f = std::fopen(filePath.c_str(), "a");
     if (f == nullptr) {
-        *error = "cannot open the log " + path + ": " + std::strerror(errno);
+        *error = "cannot open the log " + filePath + ": " + std::strerror(errno);
         return false;
     }
-    path_ = path;
+    path_ = filePath;
     file_ = f;
     return true;
 }

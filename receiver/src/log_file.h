@@ -15,8 +15,8 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Opens path for appending (created when missing). False with a reason.
-    bool Open(const std::string& path, std::string* error);
+    // Opens filePath for appending (created when missing). False with a reason.
+    bool Open(const std::string& filePath, std::string* error);
     // The open file; null when none was opened.
     std::FILE* Get() const { return file_; }
     // Opens the path anew and hands the new file to log; the old one is

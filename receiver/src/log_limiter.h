@@ -19,7 +19,7 @@ struct LogLimits {
 
 class LogLimiter {
 public:
-    explicit LogLimiter(const LogLimits& limits = LogLimits()) : limits_(limits) {}
+    explicit LogLimiter(const LogLimits& logLimits = LogLimits()) : limits_(logLimits) {}
 
     // Whether caller may log a line now. When it may and lines of it were
     // suppressed before, *report gets the line that says how many.

@@ -24,7 +24,7 @@ struct LoginLimits {
 
 class LoginLimiter {
 public:
-    explicit LoginLimiter(const LoginLimits& limits = LoginLimits()) : limits_(limits) {}
+    explicit LoginLimiter(const LoginLimits& loginLimits = LoginLimits()) : limits_(loginLimits) {}
 
     // Whether address may try a password now; when not, waitMs (if not
     // null) gets how long until it may.

@@ -101,7 +101,7 @@ std::string RedactedDatabase(const std::string& database) {
 
 class PostgresStore::Lease {
 public:
-    explicit Lease(PostgresStore& store) : store_(store) {}
+    explicit Lease(PostgresStore& pool) : store_(pool) {}
     ~Lease() { Return(); }
 
     // A connection: an idle one, a new one while under the limit, or one
@@ -147,7 +147,8 @@ private:
     std::unique_ptr<PgConnection> connection_;
 };
 
-PostgresStore::PostgresStore(const std::string& uri, int connections) : uri_(uri), limit_(connections) {}
+PostgresStore::PostgresStore(const std::string& connectionUri, int connections)
+    : uri_(connectionUri), limit_(connections) {}
 
 PostgresStore::~PostgresStore() {}
 

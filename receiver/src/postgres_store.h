@@ -47,7 +47,7 @@ public:
 
 private:
     class Lease;
-    PostgresStore(const std::string& uri, int connections);
+    PostgresStore(const std::string& connectionUri, int connections);
     bool PrepareSchema(std::string* error);
     // Runs work on a pooled connection; a broken connection is dropped and
     // the work tried once more on a new one. False with error.

@@ -30,7 +30,7 @@ void ReceiverMetrics::RecordHandled(RecordOutcome outcome) {
     }
 }
 
-void ReceiverMetrics::CommitObserved(double seconds, size_t records) {
+void ReceiverMetrics::CommitObserved(double seconds, size_t batchSize) {
     if (!(seconds >= 0)) {
         seconds = 0;
     }
@@ -40,10 +40,10 @@ void ReceiverMetrics::CommitObserved(double seconds, size_t records) {
     commitSeconds_.sum.fetch_add(static_cast<uint64_t>(std::llround(seconds * 1e6)),
                                  std::memory_order_relaxed);
     batchRecords_
-        .buckets[HistogramBucket(BatchRecordsBounds, BATCH_RECORDS_BUCKETS, static_cast<double>(records))]
+        .buckets[HistogramBucket(BatchRecordsBounds, BATCH_RECORDS_BUCKETS, static_cast<double>(batchSize))]
         .fetch_add(1, std::memory_order_relaxed);
     batchRecords_.count.fetch_add(1, std::memory_order_relaxed);
-    batchRecords_.sum.fetch_add(records, std::memory_order_relaxed);
+    batchRecords_.sum.fetch_add(batchSize, std::memory_order_relaxed);
 }
 
 MetricsSnapshot ReceiverMetrics::Snapshot() const {

@@ -18,8 +18,8 @@ public:
     void ErrorAnswered(int code);
     void RecordHandled(RecordOutcome outcome);
     // One commit of the store: how long it took and how many records it
-    // wrote (1 when records are committed one by one).
-    void CommitObserved(double seconds, size_t records);
+    // wrote, batchSize (1 when records are committed one by one).
+    void CommitObserved(double seconds, size_t batchSize);
 
     MetricsSnapshot Snapshot() const;
 

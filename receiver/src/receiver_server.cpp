@@ -145,18 +145,18 @@ struct ReceiverServer::Impl {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    // busy: the caller has too many sessions; it is told so and closed.
-    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer, std::string caller,
-               bool busy)
-        : server_(server),
-          socket_(std::move(socket)),
+    // tooBusy: the caller has too many sessions; it is told so and closed.
+    Connection(ReceiverServer::Impl& owner, tcp::socket accepted, std::string peerText, std::string callerKey,
+               bool tooBusy)
+        : server_(owner),
+          socket_(std::move(accepted)),
           timer_(socket_.get_executor()),
-          machine_(server.options.policy, server.log, peer, caller),
-          peer_(std::move(peer)),
-          caller_(std::move(caller)),
-          busy_(busy),
-          slotHeld_(!busy),
-          lingered_(busy) {}
+          machine_(owner.options.policy, owner.log, peerText, callerKey),
+          peer_(std::move(peerText)),
+          caller_(std::move(callerKey)),
+          busy_(tooBusy),
+          slotHeld_(!tooBusy),
+          lingered_(tooBusy) {}
 
     // Starts the session on the connection's own strand.
     void Begin() {

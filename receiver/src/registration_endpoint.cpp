@@ -69,9 +69,9 @@ int HttpStatusOfTfrpError(int code) {
     }
 }
 
-RegistrationEndpoint::RegistrationEndpoint(const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
-                                           CallerCount* callers)
-    : policy_(policy), writer_(writer), log_(log), callers_(callers) {}
+RegistrationEndpoint::RegistrationEndpoint(const SessionPolicy& sessionPolicy, StoreWriter& storeWriter,
+                                           EventLog& eventLog, CallerCount* callerCount)
+    : policy_(sessionPolicy), writer_(storeWriter), log_(eventLog), callers_(callerCount) {}
 
 void RegistrationEndpoint::Attach(HttpListenerOptions* options) {
     options->bodyMax = TFRP_RECORD_MAX;

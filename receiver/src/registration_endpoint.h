@@ -20,11 +20,11 @@ extern const char REGISTRATION_PATH[];
 
 class RegistrationEndpoint {
 public:
-    // Records are stored through writer. callers, when not null, limits
-    // the requests a trusted proxy forwards for one client at once (the
-    // listeners count direct peers themselves).
-    RegistrationEndpoint(const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
-                         CallerCount* callers = nullptr);
+    // Records are stored through storeWriter. callerCount, when not null,
+    // limits the requests a trusted proxy forwards for one client at once
+    // (the listeners count direct peers themselves).
+    RegistrationEndpoint(const SessionPolicy& sessionPolicy, StoreWriter& storeWriter, EventLog& eventLog,
+                         CallerCount* callerCount = nullptr);
 
     // Sets the listener's handler and refusal, and the limits of a
     // registration (body at most one record).

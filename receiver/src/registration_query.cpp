@@ -63,7 +63,7 @@ size_t Utf8Characters(const std::string& s) {
 
 class Builder {
 public:
-    explicit Builder(const StoreDialect& dialect) : dialect_(dialect) {}
+    explicit Builder(const StoreDialect& engine) : dialect_(engine) {}
 
     std::string Text(const std::string& value) {
         SqlValue v;

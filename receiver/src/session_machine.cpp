@@ -8,9 +8,9 @@
 #include "protocol/record_fields_text.h"
 #include "receiver_metrics.h"
 
-SessionMachine::SessionMachine(const SessionPolicy& policy, EventLog& log, std::string peer,
-                               std::string caller)
-    : policy_(policy), log_(log), peer_(std::move(peer)), caller_(std::move(caller)) {
+SessionMachine::SessionMachine(const SessionPolicy& sessionPolicy, EventLog& eventLog, std::string peerText,
+                               std::string callerKey)
+    : policy_(sessionPolicy), log_(eventLog), peer_(std::move(peerText)), caller_(std::move(callerKey)) {
     TfrpLineReset(&reader_);
 }
 
@@ -27,9 +27,10 @@ void SessionMachine::Log(const std::string& text) {
 
 void SessionMachine::Answer(size_t length, std::string* out) { out->append(answer_, length); }
 
-void SessionMachine::Refuse(int code, const std::string& text, std::string* out, const std::string& logged) {
+void SessionMachine::Refuse(int code, const std::string& text, std::string* out,
+                            const std::string& logDetail) {
     Answer(TfrpComposeError(answer_, sizeof answer_, code, text.c_str()), out);
-    Log("refused ERR " + std::to_string(code) + " " + text + logged);
+    Log("refused ERR " + std::to_string(code) + " " + text + logDetail);
     ProcessMetrics().ErrorAnswered(code);
     if (code != TFRP_ERR_CHECKSUM || checksumFaults_ > policy_.checksumRetries) {
         state_ = CLOSED;

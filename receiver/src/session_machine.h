@@ -33,9 +33,10 @@ enum SessionTimeout {
 
 class SessionMachine {
 public:
-    // peer: "address:port" for the log and the store; caller: whom its log
-    // lines count against (peer_address.h).
-    SessionMachine(const SessionPolicy& policy, EventLog& log, std::string peer, std::string caller);
+    // peerText: "address:port" for the log and the store; callerKey: whom
+    // its log lines count against (peer_address.h).
+    SessionMachine(const SessionPolicy& sessionPolicy, EventLog& eventLog, std::string peerText,
+                   std::string callerKey);
 
     // Takes bytes from the peer and appends the answers to *out. Returns how
     // many bytes it took: all of them, unless the session came to its end
@@ -81,8 +82,8 @@ private:
     void HandleLine(std::string* out);
     void HandleRecord(std::string* out);
     void HandleDisclose(const TfrpMessage& message, std::string* out);
-    // Answers ERR code text and logs it, with logged added to the log line.
-    void Refuse(int code, const std::string& text, std::string* out, const std::string& logged = "");
+    // Answers ERR code text and logs it, with logDetail added to the log line.
+    void Refuse(int code, const std::string& text, std::string* out, const std::string& logDetail = "");
     void Answer(size_t length, std::string* out);
     void Log(const std::string& text);
 

@@ -214,30 +214,30 @@ bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::
     if (!RecordFieldTexts(record, &fields, error)) {
         return false;
     }
-    sqlite3_stmt* insert = insert_;
-    sqlite3_reset(insert);
-    sqlite3_bind_text(insert, 1, record.received.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 2, record.product.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 3, record.peer.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_blob(insert, 4, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
+    sqlite3_stmt* statement = insert_;
+    sqlite3_reset(statement);
+    sqlite3_bind_text(statement, 1, record.received.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, record.product.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 3, record.peer.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_blob(statement, 4, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
     DisclosureColumns answer = PlayerDisclosure(record.disclosure, record.received);
-    sqlite3_bind_int(insert, 5, answer.disclosure);
-    sqlite3_bind_text(insert, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(statement, 5, answer.disclosure);
+    sqlite3_bind_text(statement, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        sqlite3_bind_text(insert, STORE_INSERT_VALUES_BEFORE_FIELDS + 1 + i, fields[i].c_str(),
+        sqlite3_bind_text(statement, STORE_INSERT_VALUES_BEFORE_FIELDS + 1 + i, fields[i].c_str(),
                           static_cast<int>(fields[i].size()), SQLITE_STATIC);
     }
-    bool ok = sqlite3_step(insert) == SQLITE_ROW;
+    bool ok = sqlite3_step(statement) == SQLITE_ROW;
     if (ok) {
-        *receipt = sqlite3_column_int64(insert, 0);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
+        *receipt = sqlite3_column_int64(statement, 0);
+        ok = sqlite3_step(statement) == SQLITE_DONE;
     }
     if (!ok) {
         *error = sqlite3_errmsg(db_);
     }
-    sqlite3_reset(insert);
-    sqlite3_clear_bindings(insert);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     return ok;
 }
 
@@ -342,11 +342,11 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         }
     }
     if (ok) {
-        SqlQuery find = BuildFindQuery(filter, SqliteDialect);
+        SqlQuery page = BuildFindQuery(filter, SqliteDialect);
         Statement f;
-        ok = sqlite3_prepare_v2(db_, find.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
+        ok = sqlite3_prepare_v2(db_, page.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
         if (ok) {
-            Bind(f.stmt, find.params);
+            Bind(f.stmt, page.params);
             int rc;
             while ((rc = sqlite3_step(f.stmt)) == SQLITE_ROW && each(ReadRow(f.stmt))) {
             }

@@ -36,7 +36,7 @@ public:
                 std::string* error) override;
 
 private:
-    SqliteStore(sqlite3* db, const std::string& path) : db_(db), path_(path) {}
+    SqliteStore(sqlite3* opened, const std::string& filePath) : db_(opened), path_(filePath) {}
     bool Exec(const char* sql, std::string* error);
     bool PrepareSchema(bool create, std::string* error);
     int Find(const IncomingRecord& record, long long* receipt, std::string* error);

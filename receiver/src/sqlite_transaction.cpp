@@ -13,7 +13,8 @@ bool SqliteExec(sqlite3* db, const char* sql, std::string* error) {
     return true;
 }
 
-SqliteTransaction::SqliteTransaction(sqlite3* db, const char* begin, std::string* error) : db_(db) {
+SqliteTransaction::SqliteTransaction(sqlite3* database, const char* begin, std::string* error)
+    : db_(database) {
     begun_ = SqliteExec(db_, begin, error);
 }
 

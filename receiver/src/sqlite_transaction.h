@@ -11,7 +11,7 @@ class SqliteTransaction {
 public:
     // begin: "BEGIN" or "BEGIN IMMEDIATE". Begun() tells whether it started;
     // when not, error says why.
-    SqliteTransaction(sqlite3* db, const char* begin, std::string* error);
+    SqliteTransaction(sqlite3* database, const char* begin, std::string* error);
     ~SqliteTransaction();
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;

@@ -21,8 +21,9 @@ const long SpinUs = 1000;
 
 }  // namespace
 
-StoreWriter::StoreWriter(RegistrationStore& store, EventLog& log, const StoreWriterOptions& options)
-    : store_(store), log_(log), options_(options) {
+StoreWriter::StoreWriter(RegistrationStore& target, EventLog& eventLog,
+                         const StoreWriterOptions& writerOptions)
+    : store_(target), log_(eventLog), options_(writerOptions) {
     if (options_.maxBatch < 1) {
         options_.maxBatch = 1;
     }

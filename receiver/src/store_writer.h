@@ -31,10 +31,10 @@ class StoreWriter {
 public:
     using Done = std::function<void(const StoreOutcome&)>;
 
-    // Writes through store (its connection is the writer's own from now
-    // on) and logs each outcome, once per batch, in log.
-    StoreWriter(RegistrationStore& store, EventLog& log,
-                const StoreWriterOptions& options = StoreWriterOptions());
+    // Writes through target (its connection is the writer's own from now
+    // on) and logs each outcome, once per batch, in eventLog.
+    StoreWriter(RegistrationStore& target, EventLog& eventLog,
+                const StoreWriterOptions& writerOptions = StoreWriterOptions());
     ~StoreWriter();  // Stop()
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;

@@ -20,7 +20,7 @@ public:
     // False with a reason when a file is unreadable or not PEM, the key
     // does not match the certificate, or the key file may be read by its
     // group or by others.
-    bool Load(const std::string& certFile, const std::string& keyFile, std::string* error);
+    bool Load(const std::string& certPath, const std::string& keyPath, std::string* error);
     // Loads the same files again; on failure the pair in use stays.
     bool Reload(std::string* error);
     // The pair in use (null before a Load succeeded).

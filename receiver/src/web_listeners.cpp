@@ -7,9 +7,9 @@ std::string UrlHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
-WebListeners::WebListeners(const WebSettings& settings, const SessionPolicy& policy, StoreWriter& writer,
+WebListeners::WebListeners(const WebSettings& webSettings, const SessionPolicy& policy, StoreWriter& writer,
                            EventLog& log, asio::io_context& io, int perAddressSessions)
-    : settings_(settings),
+    : settings_(webSettings),
       callers_(perAddressSessions),
       endpoint_(policy, writer, log, &callers_),
       server_(log, &io, 0, 4) {}

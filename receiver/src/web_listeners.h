@@ -19,8 +19,8 @@ class WebListeners {
 public:
     // perAddressSessions: requests of one caller (peer_address.h) served at
     // once, as for TFRP sessions; 0: no limit.
-    WebListeners(const WebSettings& settings, const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
-                 asio::io_context& io, int perAddressSessions = 0);
+    WebListeners(const WebSettings& webSettings, const SessionPolicy& policy, StoreWriter& writer,
+                 EventLog& log, asio::io_context& io, int perAddressSessions = 0);
     // Loads the TLS pair when a TLS listener is asked for, binds the
     // registration listeners. False with a reason.
     bool Bind(std::string* error);

@@ -434,8 +434,8 @@ TEST_F(Console, NeverServesARequestSmuggledInsideAnotherOnesBody) {
         ASSERT_EQ(answers.size(), 1u) << c.what << ": the body was served as a request";
         EXPECT_EQ(answers[0].status, c.status) << c.what;
     }
-    std::string log = ReadWholeFile(scratch_.Path("log"));
-    EXPECT_EQ(log.find("smuggled"), std::string::npos) << log;
+    std::string logText = ReadWholeFile(scratch_.Path("log"));
+    EXPECT_EQ(logText.find("smuggled"), std::string::npos) << logText;
 }
 
 TEST_F(Console, RefusesAmbiguousFramingWith400AndCloses) {
@@ -676,9 +676,9 @@ TEST_F(Console, DeletesARegistrationOnlyThroughItsOwnConfirmationFormAndKeepsAnA
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 404);
     EXPECT_NE(page->body.find("has been deleted"), std::string::npos);
-    std::string log = ReadWholeFile(scratch_.Path("log"));
-    EXPECT_NE(log.find("registration 1 deleted by console:127.0.0.1"), std::string::npos) << log;
-    EXPECT_EQ(log.find("owned"), std::string::npos) << log;
+    std::string logText = ReadWholeFile(scratch_.Path("log"));
+    EXPECT_NE(logText.find("registration 1 deleted by console:127.0.0.1"), std::string::npos) << logText;
+    EXPECT_EQ(logText.find("owned"), std::string::npos) << logText;
 }
 
 TEST_F(Console, TheRecordPageSaysTheCodesInWordsAndLeadsToItsNeighboursInTheList) {

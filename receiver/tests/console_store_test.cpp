@@ -24,7 +24,7 @@ namespace {
 // through the in-memory defaults (the rule the SQL must follow).
 class ListOnlyStore : public RegistrationStore {
 public:
-    explicit ListOnlyStore(RegistrationStore& inner) : inner_(inner) {}
+    explicit ListOnlyStore(RegistrationStore& wrapped) : inner_(wrapped) {}
     StoreOutcome Store(const IncomingRecord& r) override { return inner_.Store(r); }
     bool List(uint32_t from, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override {
@@ -420,12 +420,12 @@ TEST_F(ConsoleStore, TheThirdPartyExportHoldsOnlyThoseAnsweredYesAndTheFullOneAl
     CarelessStore careless(*store_);
     ListOnlyStore memory(*store_);
     RegistrationStore* stores[] = {store_.get(), &memory, &careless};
-    for (RegistrationStore* store : stores) {
+    for (RegistrationStore* source : stores) {
         std::ostringstream full;
         std::ostringstream third;
         std::string error;
-        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_FULL, full, &error)) << error;
-        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_THIRD_PARTY, third, &error))
+        ASSERT_TRUE(WriteConsoleCsv(*source, RegistrationFilter(), EXPORT_FULL, full, &error)) << error;
+        ASSERT_TRUE(WriteConsoleCsv(*source, RegistrationFilter(), EXPORT_THIRD_PARTY, third, &error))
             << error;
         EXPECT_EQ(Receipts(full.str()), "6,5,4,3,2,1");
         EXPECT_EQ(Receipts(third.str()), "4,1");

@@ -50,7 +50,7 @@ public:
 // inner: a commit that takes as long as the test wants.
 class HeldStore : public RegistrationStore {
 public:
-    explicit HeldStore(RegistrationStore& inner) : inner_(inner) {}
+    explicit HeldStore(RegistrationStore& wrapped) : inner_(wrapped) {}
     StoreOutcome Store(const IncomingRecord& record) override {
         std::unique_lock<std::mutex> lock(mutex_);
         ++waiting_;
@@ -92,10 +92,10 @@ protected:
     void TearDown() override { Stop(); }
 
     // Serves on two listeners: one alone, one behind a proxy at 127.0.0.1.
-    void Start(RegistrationStore* store = nullptr) {
+    void Start(RegistrationStore* replacement = nullptr) {
         logFile_ = std::fopen(scratch_.Path("log").c_str(), "w");
         log_.reset(new EventLog(logFile_));
-        writer_.reset(new StoreWriter(store != nullptr ? *store : *store_, *log_));
+        writer_.reset(new StoreWriter(replacement != nullptr ? *replacement : *store_, *log_));
         endpoint_.reset(new RegistrationEndpoint(policy_, *writer_, *log_, callers_.get()));
         server_.reset(new HttpServer(*log_, nullptr, 2, 2));
         HttpListenerOptions options;
@@ -182,9 +182,9 @@ TEST_F(Endpoint, StoresANewRecordWith201AndTheSameBytesAgainWith200AndTheFirstRe
     EXPECT_EQ(rows[0].record, record);
     EXPECT_EQ(rows[0].product, "DMO");
     EXPECT_EQ(rows[0].peer.rfind("127.0.0.1:", 0), 0u) << rows[0].peer;
-    std::string log = ReadWholeFile(scratch_.Path("log"));
-    EXPECT_NE(log.find(" DMO stored receipt 1"), std::string::npos) << log;
-    EXPECT_NE(log.find(" DMO duplicate receipt 1"), std::string::npos) << log;
+    std::string logText = ReadWholeFile(scratch_.Path("log"));
+    EXPECT_NE(logText.find(" DMO stored receipt 1"), std::string::npos) << logText;
+    EXPECT_NE(logText.find(" DMO duplicate receipt 1"), std::string::npos) << logText;
 }
 
 // Tallyform-Disclosure with protocol 2 is stored as the player's answer,

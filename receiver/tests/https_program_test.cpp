@@ -234,8 +234,8 @@ TEST_F(Https, ServesTheConsoleOverTlsAndInClearOnTheSameServer) {
     unsigned short tls = PortIn(scratch_.Path("port.console-https"));
     ASSERT_NE(plain, 0);
     ASSERT_NE(tls, 0);
-    auto page = [](unsigned short port) {
-        return "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    auto page = [](unsigned short hostPort) {
+        return "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(hostPort) + "\r\n\r\n";
     };
     HttpAnswer overTls = ExchangeTls(tls, page(tls));
     EXPECT_EQ(overTls.status, 200);
@@ -319,17 +319,17 @@ TEST_F(Https, BehindNginxLogsAndStoresThePlayersAddress) {
     ASSERT_TRUE(receiver_.Start(args));
     unsigned short upstream = PortIn(scratch_.Path("port.http"));
     ASSERT_NE(upstream, 0);
-    unsigned short port = FreeLoopbackPort();
-    std::string server = ExampleServerBlock(port, upstream, Cert(), Key());
+    unsigned short nginxPort = FreeLoopbackPort();
+    std::string server = ExampleServerBlock(nginxPort, upstream, Cert(), Key());
     ASSERT_FALSE(server.empty())
         << "receiver/deploy/nginx-tallyform.conf no longer has the lines the test adapts";
     NginxProcess nginx;
     std::string error;
-    ASSERT_TRUE(nginx.Start(scratch_.Dir(), server, port, &error)) << error;
+    ASSERT_TRUE(nginx.Start(scratch_.Dir(), server, nginxPort, &error)) << error;
 
     // The player at 127.0.0.2, as nginx sees it; the receiver sees nginx at 127.0.0.1.
     HttpTestConnection c;
-    ASSERT_TRUE(c.ConnectTls(port, "127.0.0.2"));
+    ASSERT_TRUE(c.ConnectTls(nginxPort, "127.0.0.2"));
     ASSERT_TRUE(c.Send(RegistrationRequest(SampleRecord(), "DMO", "X-Forwarded-For: 198.51.100.66\r\n")));
     HttpAnswer a;
     ASSERT_TRUE(c.ReadAnswer(&a));
@@ -343,7 +343,7 @@ TEST_F(Https, BehindNginxLogsAndStoresThePlayersAddress) {
     EXPECT_EQ(rows[0].peer, "127.0.0.2");
 
     // nginx passes the receiver's refusals through as they are.
-    HttpAnswer refused = ExchangeTls(port, RegistrationRequest("not a record\r\n"));
+    HttpAnswer refused = ExchangeTls(nginxPort, RegistrationRequest("not a record\r\n"));
     EXPECT_EQ(refused.status, 422);
     EXPECT_EQ(refused.Field("Tallyform-Error"), "412");
     nginx.Stop();

@@ -177,19 +177,19 @@ TEST_F(ReceiverService, TermClosesARecordNotFinishedWithinTheGraceAndStoresNothi
 // A datagram socket standing in for the service manager's.
 class NotifySocket {
 public:
-    // name: a path, or "@name" for an abstract socket.
-    explicit NotifySocket(const std::string& name) : name_(name) {
+    // socketName: a path, or "@name" for an abstract socket.
+    explicit NotifySocket(const std::string& socketName) : name_(socketName) {
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un a;
         std::memset(&a, 0, sizeof a);
         a.sun_family = AF_UNIX;
-        std::memcpy(a.sun_path, name.data(), name.size());
-        if (name[0] == '@') {
+        std::memcpy(a.sun_path, socketName.data(), socketName.size());
+        if (socketName[0] == '@') {
             a.sun_path[0] = '\0';
         }
-        socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+        socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketName.size());
         bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) == 0;
-        setenv("NOTIFY_SOCKET", name.c_str(), 1);
+        setenv("NOTIFY_SOCKET", socketName.c_str(), 1);
     }
     ~NotifySocket() {
         unsetenv("NOTIFY_SOCKET");

@@ -27,12 +27,12 @@ class StoreContract : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         if (GetParam() == ENGINE_POSTGRES) {
-            const char* url = std::getenv("TALLYFORM_TEST_POSTGRES");
-            if (url == nullptr || *url == '\0') {
+            const char* serverUrl = std::getenv("TALLYFORM_TEST_POSTGRES");
+            if (serverUrl == nullptr || *serverUrl == '\0') {
                 GTEST_SKIP() << "PostgreSQL not tested: TALLYFORM_TEST_POSTGRES names no server "
                                 "(run through the store_contract_test script, which starts one)";
             }
-            url_ = url;
+            url_ = serverUrl;
             // Every test starts from an empty database.
             Exec("DROP TABLE IF EXISTS audit, registrations, schema_version");
         } else {

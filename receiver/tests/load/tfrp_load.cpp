@@ -64,9 +64,14 @@ struct Totals {
 // One sender: sessions one after another until the deadline.
 class Sender : public std::enable_shared_from_this<Sender> {
 public:
-    Sender(asio::io_context& io, tcp::endpoint target, asio::ip::address source, std::string tag,
-           Clock::time_point end, Totals& totals)
-        : socket_(io), target_(target), source_(source), tag_(std::move(tag)), end_(end), totals_(totals) {}
+    Sender(asio::io_context& io, tcp::endpoint receiverAt, asio::ip::address fromAddress,
+           std::string senderTag, Clock::time_point deadline, Totals& shared)
+        : socket_(io),
+          target_(receiverAt),
+          source_(fromAddress),
+          tag_(std::move(senderTag)),
+          end_(deadline),
+          totals_(shared) {}
 
     void Post() {
         auto self = shared_from_this();

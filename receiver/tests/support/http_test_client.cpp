@@ -156,14 +156,14 @@ bool HttpTestConnection::ConnectTls(unsigned short port, const std::string& from
     timeval five = {5, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &five, sizeof five);
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-    ctx_ = ctx;
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    SSL* ssl = SSL_new(ctx);
-    ssl_ = ssl;
-    SSL_set_fd(ssl, fd_);
-    SSL_set_tlsext_host_name(ssl, "localhost");
-    if (SSL_connect(ssl) != 1) {
+    SSL_CTX* tlsContext = SSL_CTX_new(TLS_client_method());
+    ctx_ = tlsContext;
+    SSL_CTX_set_min_proto_version(tlsContext, TLS1_2_VERSION);
+    SSL* tlsSession = SSL_new(tlsContext);
+    ssl_ = tlsSession;
+    SSL_set_fd(tlsSession, fd_);
+    SSL_set_tlsext_host_name(tlsSession, "localhost");
+    if (SSL_connect(tlsSession) != 1) {
         ERR_clear_error();
         Close();
         return false;

@@ -181,9 +181,9 @@ std::string ReceiverProcess::NextLine(int timeoutMs) {
     if (newline == std::string::npos) {
         return std::string();
     }
-    std::string line = pending_.substr(0, newline);
+    std::string next = pending_.substr(0, newline);
     pending_.erase(0, newline + 1);
-    return line;
+    return next;
 }
 
 void ReceiverProcess::Signal(int signal) {

@@ -19,7 +19,7 @@ ServerOptions TestServerOptions();
 
 class RunningReceiver {
 public:
-    explicit RunningReceiver(const Scratch& scratch) : scratch_(scratch) {}
+    explicit RunningReceiver(const Scratch& folder) : scratch_(folder) {}
     ~RunningReceiver() { Stop(); }
 
     // Opens the database (kept across Stop and Start) and serves on it;
