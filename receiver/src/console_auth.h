@@ -64,10 +64,10 @@ private:
         std::string binding;
     };
 
-    SessionLimits limits_;
-    std::mutex mutex_;
-    std::map<std::string, Session> sessions_;  // by the token's hash
-    unsigned char formKey_[32] = {0};          // random, made with the table
+    SessionLimits limits;
+    std::mutex mutex;
+    std::map<std::string, Session> sessions;  // by the token's hash
+    unsigned char formKey[32] = {0};          // random, made with the table
 };
 
 #endif

@@ -30,18 +30,18 @@ void EventLog::Append(const std::string& time, const std::string& text, std::str
     batch->push_back('\n');
 }
 
-// Under mutex_: writes the lines and flushes.
+// Under mutex: writes the lines and flushes.
 void EventLog::Put(const std::string& lines) {
     if (!lines.empty()) {
-        std::fwrite(lines.data(), 1, lines.size(), out_);
-        std::fflush(out_);
+        std::fwrite(lines.data(), 1, lines.size(), out);
+        std::fflush(out);
     }
 }
 
 void EventLog::Write(const std::string& text) {
     std::string line;
     Append(UtcNowIso8601(), text, &line);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     Put(line);
 }
 
@@ -56,10 +56,10 @@ void EventLog::WriteLines(const std::vector<LogLine>& lines) {
     std::string time = UtcNowIso8601();
     int64_t now = NowMs();
     std::string batch;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     for (const LogLine& l : lines) {
         std::string report;
-        if (l.limited && !limiter_.Allow(l.caller, now, &report)) {
+        if (l.limited && !limiter.Allow(l.caller, now, &report)) {
             continue;
         }
         if (!report.empty()) {
@@ -73,16 +73,16 @@ void EventLog::WriteLines(const std::vector<LogLine>& lines) {
 void EventLog::ReportSuppressed() {
     std::string time = UtcNowIso8601();
     std::string batch;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& report : limiter_.TakeReports(NowMs())) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::string& report : limiter.TakeReports(NowMs())) {
         Append(time, report, &batch);
     }
     Put(batch);
 }
 
 std::FILE* EventLog::Replace(std::FILE* stream) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::FILE* old = out_;
-    out_ = stream != nullptr ? stream : stderr;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::FILE* old = out;
+    out = stream != nullptr ? stream : stderr;
     return old;
 }

@@ -24,7 +24,7 @@ class EventLog {
 public:
     // Writes to stream (standard error when null); does not own it.
     explicit EventLog(std::FILE* stream, const LogLimits& limits = LogLimits())
-        : out_(stream != nullptr ? stream : stderr), limiter_(limits) {}
+        : out(stream != nullptr ? stream : stderr), limiter(limits) {}
     // Writes "<time> <text>" as one line, whole, from any thread.
     void Write(const std::string& text);
     // Writes to stream from now on (a reopened log file); returns the file
@@ -42,9 +42,9 @@ private:
     void Append(const std::string& time, const std::string& text, std::string* batch);
     void Put(const std::string& text);
 
-    std::FILE* out_;
-    std::mutex mutex_;
-    LogLimiter limiter_;  // guarded by mutex_
+    std::FILE* out;
+    std::mutex mutex;
+    LogLimiter limiter;  // guarded by mutex
 };
 
 #endif

@@ -53,12 +53,12 @@ private:
     // the work tried once more on a new one. False with error.
     bool WithConnection(const std::function<void(PgConnection&)>& work, std::string* error);
 
-    std::string uri_;
-    int limit_;
-    int open_ = 0;
-    std::mutex mutex_;
-    std::condition_variable available_;
-    std::vector<std::unique_ptr<PgConnection>> idle_;
+    std::string uri;
+    int limit;
+    int open = 0;
+    std::mutex mutex;
+    std::condition_variable available;
+    std::vector<std::unique_ptr<PgConnection>> idle;
 };
 
 #endif

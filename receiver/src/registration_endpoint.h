@@ -40,10 +40,10 @@ private:
     void Error(int status, int code, const std::string& text, long version, HttpResponse* response);
     void Log(const std::string& client, const std::string& product, const std::string& text);
 
-    const SessionPolicy& policy_;
-    StoreWriter& writer_;
-    EventLog& log_;
-    CallerCount* callers_;
+    const SessionPolicy& policy;
+    StoreWriter& writer;
+    EventLog& log;
+    CallerCount* callers;
 };
 
 // The HTTP status that carries a TFRP error code.

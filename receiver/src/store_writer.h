@@ -61,15 +61,15 @@ private:
     void Run(bool looks);
     void Commit(std::deque<Pending>* batch);
 
-    RegistrationStore& store_;
-    EventLog& log_;
-    StoreWriterOptions options_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Pending> queue_;
-    std::atomic<size_t> queued_{0};  // queue_.size(), read without the lock
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    RegistrationStore& store;
+    EventLog& log;
+    StoreWriterOptions options;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Pending> queue;
+    std::atomic<size_t> queued{0};  // queue.size(), read without the lock
+    bool stopping = false;
+    std::vector<std::thread> threads;
 };
 
 #endif

@@ -74,10 +74,10 @@ bool TlsCredentials::Load(const std::string& certPath, const std::string& keyPat
     if (!context) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    certFile_ = certPath;
-    keyFile_ = keyPath;
-    current_ = context;
+    std::lock_guard<std::mutex> lock(mutex);
+    certFile = certPath;
+    keyFile = keyPath;
+    current = context;
     return true;
 }
 
@@ -85,20 +85,20 @@ bool TlsCredentials::Reload(std::string* error) {
     std::string certPath;
     std::string keyPath;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        certPath = certFile_;
-        keyPath = keyFile_;
+        std::lock_guard<std::mutex> lock(mutex);
+        certPath = certFile;
+        keyPath = keyFile;
     }
     std::shared_ptr<asio::ssl::context> context = MakeContext(certPath, keyPath, error);
     if (!context) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    current_ = context;
+    std::lock_guard<std::mutex> lock(mutex);
+    current = context;
     return true;
 }
 
 std::shared_ptr<asio::ssl::context> TlsCredentials::Current() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return current_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return current;
 }

@@ -25,13 +25,13 @@ public:
     bool Reload(std::string* error);
     // The pair in use (null before a Load succeeded).
     std::shared_ptr<asio::ssl::context> Current() const;
-    const std::string& CertFile() const { return certFile_; }
+    const std::string& CertFile() const { return certFile; }
 
 private:
-    std::string certFile_;
-    std::string keyFile_;
-    mutable std::mutex mutex_;
-    std::shared_ptr<asio::ssl::context> current_;
+    std::string certFile;
+    std::string keyFile;
+    mutable std::mutex mutex;
+    std::shared_ptr<asio::ssl::context> current;
 };
 
 // Whether a key file is readable only by its owner; false with a reason.
