@@ -4,23 +4,23 @@
 #include "peer_address.h"
 
 bool CallerCount::Enter(const std::string& caller) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int& held = held_[caller];
-    if (limit_ > 0 && held >= limit_) {
-        if (held == 0) {
-            held_.erase(caller);
+    std::lock_guard<std::mutex> lock(mutex);
+    int& callerHeld = held[caller];
+    if (limit > 0 && callerHeld >= limit) {
+        if (callerHeld == 0) {
+            held.erase(caller);
         }
         return false;
     }
-    ++held;
+    ++callerHeld;
     return true;
 }
 
 void CallerCount::Leave(const std::string& caller) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = held_.find(caller);
-    if (it != held_.end() && --it->second <= 0) {
-        held_.erase(it);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = held.find(caller);
+    if (it != held.end() && --it->second <= 0) {
+        held.erase(it);
     }
 }
 

@@ -10,8 +10,8 @@
 
 class CallerCount {
 public:
-    // limit: sessions of one caller at once; 0 or less: no limit.
-    explicit CallerCount(int limit) : limit_(limit) {}
+    // sessionLimit: sessions of one caller at once; 0 or less: no limit.
+    explicit CallerCount(int sessionLimit) : limit(sessionLimit) {}
     // Counts one more session of caller; false (nothing counted) when it
     // holds the limit already.
     bool Enter(const std::string& caller);
@@ -19,9 +19,9 @@ public:
     void Leave(const std::string& caller);
 
 private:
-    int limit_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, int> held_;  // guarded by mutex_
+    int limit;
+    std::mutex mutex;
+    std::unordered_map<std::string, int> held;  // guarded by mutex
 };
 
 // The caller of a textual address ("127.0.0.1", "::1"); the text itself

@@ -97,16 +97,16 @@ bool ReadPasswordFile(const std::string& path, std::string* hash, std::string* e
 
 std::string PasswordBinding(const std::string& hash) { return TokenKey("password:" + hash); }
 
-SessionTable::SessionTable(const SessionLimits& limits) : limits_(limits) {
+SessionTable::SessionTable(const SessionLimits& sessionLimits) : limits(sessionLimits) {
     if (ConsoleCryptoReady()) {
-        randombytes_buf(formKey_, sizeof formKey_);
+        randombytes_buf(formKey, sizeof formKey);
     }
 }
 
 std::string SessionTable::FormToken(const std::string& token) const {
     unsigned char digest[crypto_generichash_BYTES];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), formKey_, sizeof formKey_);
+                       token.size(), formKey, sizeof formKey);
     return HexText(digest, sizeof digest);
 }
 
@@ -123,22 +123,22 @@ std::string SessionTable::Create(int64_t nowMs, const std::string& binding) {
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
     std::string token = HexText(bytes, sizeof bytes);
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = sessions.begin(); it != sessions.end();) {
         bool dead =
-            nowMs - it->second.usedMs >= limits_.idleMs || nowMs - it->second.createdMs >= limits_.longestMs;
-        it = dead ? sessions_.erase(it) : std::next(it);
+            nowMs - it->second.usedMs >= limits.idleMs || nowMs - it->second.createdMs >= limits.longestMs;
+        it = dead ? sessions.erase(it) : std::next(it);
     }
-    while (!sessions_.empty() && sessions_.size() >= limits_.maxSessions) {
-        auto oldest = sessions_.begin();
-        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+    while (!sessions.empty() && sessions.size() >= limits.maxSessions) {
+        auto oldest = sessions.begin();
+        for (auto it = sessions.begin(); it != sessions.end(); ++it) {
             if (it->second.createdMs < oldest->second.createdMs) {
                 oldest = it;
             }
         }
-        sessions_.erase(oldest);
+        sessions.erase(oldest);
     }
-    sessions_[TokenKey(token)] = Session{nowMs, nowMs, binding};
+    sessions[TokenKey(token)] = Session{nowMs, nowMs, binding};
     return token;
 }
 
@@ -146,14 +146,14 @@ bool SessionTable::Touch(const std::string& token, int64_t nowMs, const std::str
     if (token.size() != 64) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = sessions_.find(TokenKey(token));
-    if (it == sessions_.end()) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = sessions.find(TokenKey(token));
+    if (it == sessions.end()) {
         return false;
     }
-    if (nowMs - it->second.usedMs >= limits_.idleMs || nowMs - it->second.createdMs >= limits_.longestMs ||
+    if (nowMs - it->second.usedMs >= limits.idleMs || nowMs - it->second.createdMs >= limits.longestMs ||
         it->second.binding != binding) {
-        sessions_.erase(it);
+        sessions.erase(it);
         return false;
     }
     it->second.usedMs = nowMs;
@@ -161,6 +161,6 @@ bool SessionTable::Touch(const std::string& token, int64_t nowMs, const std::str
 }
 
 void SessionTable::End(const std::string& token) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    sessions_.erase(TokenKey(token));
+    std::lock_guard<std::mutex> lock(mutex);
+    sessions.erase(TokenKey(token));
 }

@@ -42,7 +42,7 @@ struct SessionLimits {
 
 class SessionTable {
 public:
-    explicit SessionTable(const SessionLimits& limits = SessionLimits());
+    explicit SessionTable(const SessionLimits& sessionLimits = SessionLimits());
 
     // A new session's token: 64 hexadecimal characters (32 random bytes).
     // binding ties the session to what it was opened under (the password's
@@ -64,10 +64,10 @@ private:
         std::string binding;
     };
 
-    SessionLimits limits_;
-    std::mutex mutex_;
-    std::map<std::string, Session> sessions_;  // by the token's hash
-    unsigned char formKey_[32] = {0};          // random, made with the table
+    SessionLimits limits;
+    std::mutex mutex;
+    std::map<std::string, Session> sessions;  // by the token's hash
+    unsigned char formKey[32] = {0};          // random, made with the table
 };
 
 #endif

@@ -576,12 +576,12 @@ bool ConsoleServer::Impl::Listen(HttpServer& server, const std::string& host, un
 }
 
 ConsoleServer::ConsoleServer(const ConsoleOptions& options, RegistrationStore& store, EventLog& log)
-    : impl_(new Impl(options, store, log)) {}
+    : impl(new Impl(options, store, log)) {}
 
 ConsoleServer::~ConsoleServer() { Stop(); }
 
 bool ConsoleServer::Start(std::string* error) {
-    Impl& m = *impl_;
+    Impl& m = *impl;
     if (!ConsoleCryptoReady()) {
         *error = "the console's cryptography library cannot start";
         return false;
@@ -614,14 +614,14 @@ bool ConsoleServer::Start(std::string* error) {
     return true;
 }
 
-unsigned short ConsoleServer::Port() const { return impl_->port; }
+unsigned short ConsoleServer::Port() const { return impl->port; }
 
-unsigned short ConsoleServer::HttpsPort() const { return impl_->httpsPort; }
+unsigned short ConsoleServer::HttpsPort() const { return impl->httpsPort; }
 
 void ConsoleServer::Stop() {
-    if (impl_->ownServer) {
-        impl_->ownServer->Shutdown();
-        impl_->ownServer->Wait();
-        impl_->ownServer.reset();
+    if (impl->ownServer) {
+        impl->ownServer->Shutdown();
+        impl->ownServer->Wait();
+        impl->ownServer.reset();
     }
 }

@@ -23,25 +23,25 @@ std::string UtcNowIso8601() {
     return text;
 }
 
-void EventLog::Append(const std::string& time, const std::string& text, std::string* out) {
-    out->append(time);
-    out->push_back(' ');
-    out->append(text);
-    out->push_back('\n');
+void EventLog::Append(const std::string& time, const std::string& text, std::string* batch) {
+    batch->append(time);
+    batch->push_back(' ');
+    batch->append(text);
+    batch->push_back('\n');
 }
 
-// Under mutex_: writes the lines and flushes.
+// Under mutex: writes the lines and flushes.
 void EventLog::Put(const std::string& lines) {
     if (!lines.empty()) {
-        std::fwrite(lines.data(), 1, lines.size(), out_);
-        std::fflush(out_);
+        std::fwrite(lines.data(), 1, lines.size(), out);
+        std::fflush(out);
     }
 }
 
 void EventLog::Write(const std::string& text) {
     std::string line;
     Append(UtcNowIso8601(), text, &line);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     Put(line);
 }
 
@@ -55,34 +55,34 @@ void EventLog::WriteFrom(const std::string& caller, const std::string& text) {
 void EventLog::WriteLines(const std::vector<LogLine>& lines) {
     std::string time = UtcNowIso8601();
     int64_t now = NowMs();
-    std::string out;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::string batch;
+    std::lock_guard<std::mutex> lock(mutex);
     for (const LogLine& l : lines) {
         std::string report;
-        if (l.limited && !limiter_.Allow(l.caller, now, &report)) {
+        if (l.limited && !limiter.Allow(l.caller, now, &report)) {
             continue;
         }
         if (!report.empty()) {
-            Append(time, report, &out);
+            Append(time, report, &batch);
         }
-        Append(time, l.text, &out);
+        Append(time, l.text, &batch);
     }
-    Put(out);
+    Put(batch);
 }
 
 void EventLog::ReportSuppressed() {
     std::string time = UtcNowIso8601();
-    std::string out;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& report : limiter_.TakeReports(NowMs())) {
-        Append(time, report, &out);
+    std::string batch;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::string& report : limiter.TakeReports(NowMs())) {
+        Append(time, report, &batch);
     }
-    Put(out);
+    Put(batch);
 }
 
-std::FILE* EventLog::Replace(std::FILE* out) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::FILE* old = out_;
-    out_ = out != nullptr ? out : stderr;
+std::FILE* EventLog::Replace(std::FILE* stream) {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::FILE* old = out;
+    out = stream != nullptr ? stream : stderr;
     return old;
 }

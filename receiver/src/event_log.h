@@ -22,14 +22,14 @@ struct LogLine {
 
 class EventLog {
 public:
-    // Writes to out (standard error when null); does not own it.
-    explicit EventLog(std::FILE* out, const LogLimits& limits = LogLimits())
-        : out_(out != nullptr ? out : stderr), limiter_(limits) {}
+    // Writes to stream (standard error when null); does not own it.
+    explicit EventLog(std::FILE* stream, const LogLimits& limits = LogLimits())
+        : out(stream != nullptr ? stream : stderr), limiter(limits) {}
     // Writes "<time> <text>" as one line, whole, from any thread.
     void Write(const std::string& text);
-    // Writes to out from now on (a reopened log file); returns the file
+    // Writes to stream from now on (a reopened log file); returns the file
     // written to before, no longer in use.
-    std::FILE* Replace(std::FILE* out);
+    std::FILE* Replace(std::FILE* stream);
     // The same for a line caused by a caller: beyond the caller's allowance
     // it is suppressed and counted.
     void WriteFrom(const std::string& caller, const std::string& text);
@@ -39,12 +39,12 @@ public:
     void ReportSuppressed();
 
 private:
-    void Append(const std::string& time, const std::string& text, std::string* out);
+    void Append(const std::string& time, const std::string& text, std::string* batch);
     void Put(const std::string& text);
 
-    std::FILE* out_;
-    std::mutex mutex_;
-    LogLimiter limiter_;  // guarded by mutex_
+    std::FILE* out;
+    std::mutex mutex;
+    LogLimiter limiter;  // guarded by mutex
 };
 
 #endif

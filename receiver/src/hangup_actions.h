@@ -16,8 +16,8 @@ public:
     void Run();
 
 private:
-    std::mutex mutex_;
-    std::vector<std::function<void()>> actions_;
+    std::mutex mutex;
+    std::vector<std::function<void()>> actions;
 };
 
 #endif

@@ -40,11 +40,11 @@ std::string LastForwardedAddress(const std::string& list) {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(HttpServer::Impl& server, Listener& listener, tcp::socket socket)
-        : server_(server),
-          listener_(listener),
-          timer_(socket.get_executor()),
-          buffer_(listener_.options.head.headBytes + listener_.options.bodyMax) {
+    HttpConnection(HttpServer::Impl& owner, Listener& acceptedBy, tcp::socket socket)
+        : server(owner),
+          listener(acceptedBy),
+          timer(socket.get_executor()),
+          buffer(listener.options.head.headBytes + listener.options.bodyMax) {
         asio::error_code ec;
         // Each answer goes out in one write; without this the TLS session
         // tickets sent after the handshake hold the answer back until the
@@ -52,14 +52,14 @@ public:
         socket.set_option(tcp::no_delay(true), ec);
         tcp::endpoint remote = socket.remote_endpoint(ec);
         if (!ec) {
-            peer_ = remote.address();
-            peerPort_ = remote.port();
+            peer = remote.address();
+            peerPort = remote.port();
         }
-        if (listener_.options.tls) {
-            context_ = listener_.options.tls->Current();
-            tls_.reset(new TlsStream(std::move(socket), *context_));
+        if (listener.options.tls) {
+            context = listener.options.tls->Current();
+            tls.reset(new TlsStream(std::move(socket), *context));
         } else {
-            plain_.reset(new tcp::socket(std::move(socket)));
+            plain.reset(new tcp::socket(std::move(socket)));
         }
     }
 
@@ -77,61 +77,61 @@ public:
 private:
     enum Phase { HANDSHAKE, HEAD, BODY, HANDLING, WRITING, CLOSING, DONE };
 
-    tcp::socket& Socket() { return tls_ ? tls_->next_layer() : *plain_; }
-    const HttpListenerOptions& Options() const { return listener_.options; }
+    tcp::socket& Socket() { return tls ? tls->next_layer() : *plain; }
+    const HttpListenerOptions& Options() const { return listener.options; }
 
     template <class Handler>
-    void ReadSome(asio::mutable_buffer buffer, Handler handler) {
-        if (tls_) {
-            tls_->async_read_some(buffer, handler);
+    void ReadSome(asio::mutable_buffer space, Handler handler) {
+        if (tls) {
+            tls->async_read_some(space, handler);
         } else {
-            plain_->async_read_some(buffer, handler);
+            plain->async_read_some(space, handler);
         }
     }
 
     template <class Handler>
-    void WriteAll(asio::const_buffer buffer, Handler handler) {
-        if (tls_) {
-            asio::async_write(*tls_, buffer, handler);
+    void WriteAll(asio::const_buffer bytes, Handler handler) {
+        if (tls) {
+            asio::async_write(*tls, bytes, handler);
         } else {
-            asio::async_write(*plain_, buffer, handler);
+            asio::async_write(*plain, bytes, handler);
         }
     }
 
     void Arm(long ms) {
-        deadline_ = Clock::now() + std::chrono::milliseconds(ms);
+        deadline = Clock::now() + std::chrono::milliseconds(ms);
         std::shared_ptr<HttpConnection> self = shared_from_this();
-        timer_.expires_at(deadline_);
-        timer_.async_wait([self](const asio::error_code& ec) { self->OnTimer(ec); });
+        timer.expires_at(deadline);
+        timer.async_wait([self](const asio::error_code& ec) { self->OnTimer(ec); });
     }
 
     void Disarm() {
-        deadline_ = Clock::time_point::max();
-        timer_.cancel();
+        deadline = Clock::time_point::max();
+        timer.cancel();
     }
 
     void Start() {
-        if (phase_ == DONE) {
+        if (phase == DONE) {
             return;
         }
         Arm(Options().headMs);
-        admitted_ = !Options().admit || Options().admit(AddressText(peer_));
-        if (!tls_) {
-            phase_ = HEAD;
+        admitted = !Options().admit || Options().admit(AddressText(peer));
+        if (!tls) {
+            phase = HEAD;
             Begun();
             return;
         }
-        phase_ = HANDSHAKE;
+        phase = HANDSHAKE;
         std::shared_ptr<HttpConnection> self = shared_from_this();
-        tls_->async_handshake(asio::ssl::stream_base::server, [self](const asio::error_code& ec) {
-            if (self->phase_ != HANDSHAKE) {
+        tls->async_handshake(asio::ssl::stream_base::server, [self](const asio::error_code& ec) {
+            if (self->phase != HANDSHAKE) {
                 return;
             }
             if (ec) {
                 self->Close();  // not a TLS client, or one that refused our certificate
                 return;
             }
-            self->phase_ = HEAD;
+            self->phase = HEAD;
             self->Begun();
         });
     }
@@ -139,7 +139,7 @@ private:
     // The connection is open (over TLS: the handshake done): a peer over
     // its limit hears so at once, before anything is read.
     void Begun() {
-        if (!admitted_) {
+        if (!admitted) {
             Refuse(429, "too many sessions from your address");
             return;
         }
@@ -147,12 +147,12 @@ private:
     }
 
     void OnTimer(const asio::error_code& ec) {
-        if (ec == asio::error::operation_aborted || phase_ == DONE || Clock::now() < deadline_) {
+        if (ec == asio::error::operation_aborted || phase == DONE || Clock::now() < deadline) {
             return;
         }
-        switch (phase_) {
+        switch (phase) {
             case HEAD:
-                if (served_ > 0 && used_ == 0) {
+                if (served > 0 && used == 0) {
                     Close();  // an idle kept-alive connection
                 } else {
                     Refuse(408, "request head too slow");
@@ -168,62 +168,62 @@ private:
     }
 
     void Read() {
-        if (reading_ || phase_ == DONE) {
+        if (reading || phase == DONE) {
             return;
         }
-        if (used_ >= buffer_.size()) {
+        if (used >= buffer.size()) {
             return;  // full: the request in it is served first
         }
-        reading_ = true;
+        reading = true;
         std::shared_ptr<HttpConnection> self = shared_from_this();
-        ReadSome(asio::buffer(buffer_.data() + used_, buffer_.size() - used_),
+        ReadSome(asio::buffer(buffer.data() + used, buffer.size() - used),
                  [self](const asio::error_code& ec, size_t n) { self->OnRead(ec, n); });
     }
 
     void OnRead(const asio::error_code& ec, size_t n) {
-        reading_ = false;
-        if (phase_ == DONE) {
+        reading = false;
+        if (phase == DONE) {
             return;
         }
         if (ec) {
             // The peer went away: before its request was whole, or after the
             // last answer. An answer being made or written goes on.
-            if (phase_ != HANDLING && phase_ != WRITING) {
+            if (phase != HANDLING && phase != WRITING) {
                 Close();
             }
             return;
         }
-        if (phase_ == CLOSING) {
-            if (tls_) {
+        if (phase == CLOSING) {
+            if (tls) {
                 Close();  // a read that was under way when the answer went out
                 return;
             }
-            used_ = 0;  // what comes after the last answer is dropped
+            used = 0;  // what comes after the last answer is dropped
             Read();
             return;
         }
-        used_ += n;
-        if (phase_ == HEAD) {
+        used += n;
+        if (phase == HEAD) {
             ReadHead();
-        } else if (phase_ == BODY) {
+        } else if (phase == BODY) {
             ReadBody();
         }
     }
 
     void ReadHead() {
-        size_t limit = std::min(used_, Options().head.headBytes);
-        size_t end = HttpHeadEnd(buffer_.data(), limit);
+        size_t limit = std::min(used, Options().head.headBytes);
+        size_t end = HttpHeadEnd(buffer.data(), limit);
         if (end == 0) {
             // A line ended by a bare line feed never reaches the empty line:
             // refused now rather than at the deadline.
-            for (size_t i = scanned_; i < limit; ++i) {
-                if (buffer_[i] == '\n' && (i == 0 || buffer_[i - 1] != '\r')) {
+            for (size_t i = scanned; i < limit; ++i) {
+                if (buffer[i] == '\n' && (i == 0 || buffer[i - 1] != '\r')) {
                     Refuse(400, "line feed without carriage return");
                     return;
                 }
             }
-            scanned_ = limit;
-            if (used_ >= Options().head.headBytes) {
+            scanned = limit;
+            if (used >= Options().head.headBytes) {
                 Refuse(431, "request head too large");
             } else {
                 Read();
@@ -231,12 +231,12 @@ private:
             return;
         }
         std::string reason;
-        int status = ParseHttpHead(buffer_.data(), end, Options().head, &request_.head, &reason);
+        int status = ParseHttpHead(buffer.data(), end, Options().head, &request.head, &reason);
         if (status != HTTP_HEAD_OK) {
             Refuse(status, reason);
             return;
         }
-        const HttpHead& head = request_.head;
+        const HttpHead& head = request.head;
         if (!head.hasLength && (head.method == "POST" || head.method == "PUT" || head.method == "PATCH")) {
             Refuse(411, "no Content-Length");
             return;
@@ -246,21 +246,21 @@ private:
                             std::to_string(Options().bodyMax));
             return;
         }
-        headEnd_ = end;
-        scanned_ = 0;
-        phase_ = BODY;
+        headEnd = end;
+        scanned = 0;
+        phase = BODY;
         Arm(Options().bodyMs);
-        if (head.expectContinue && used_ - headEnd_ < head.length) {
-            interim_ = "HTTP/1.1 100 Continue\r\n\r\n";
-            interimPending_ = true;
+        if (head.expectContinue && used - headEnd < head.length) {
+            interim = "HTTP/1.1 100 Continue\r\n\r\n";
+            interimPending = true;
             std::shared_ptr<HttpConnection> self = shared_from_this();
-            WriteAll(asio::buffer(interim_), [self](const asio::error_code& e, size_t) {
-                self->interimPending_ = false;
+            WriteAll(asio::buffer(interim), [self](const asio::error_code& e, size_t) {
+                self->interimPending = false;
                 if (e) {
                     self->Close();
-                } else if (self->deferred_) {
-                    HttpResponse response = *self->deferred_;
-                    self->deferred_.reset();
+                } else if (self->deferred) {
+                    HttpResponse response = *self->deferred;
+                    self->deferred.reset();
                     self->Respond(response);
                 }
             });
@@ -269,63 +269,63 @@ private:
     }
 
     void ReadBody() {
-        size_t length = static_cast<size_t>(request_.head.length);
-        if (used_ - headEnd_ < length) {
+        size_t length = static_cast<size_t>(request.head.length);
+        if (used - headEnd < length) {
             Read();
             return;
         }
-        request_.body.assign(buffer_.data() + headEnd_, length);
-        consumed_ = headEnd_ + length;
+        request.body.assign(buffer.data() + headEnd, length);
+        consumed = headEnd + length;
         Dispatch();
     }
 
     void FillClient() {
-        request_.peerAddress = AddressText(peer_);
-        request_.peerPort = peerPort_;
-        request_.clientAddress = request_.peerAddress;
-        request_.forwarded = false;
-        request_.secure = static_cast<bool>(tls_);
+        request.peerAddress = AddressText(peer);
+        request.peerPort = peerPort;
+        request.clientAddress = request.peerAddress;
+        request.forwarded = false;
+        request.secure = static_cast<bool>(tls);
         bool trusted = false;
-        for (const asio::ip::address& a : listener_.trusted) {
-            trusted = trusted || AddressText(a) == request_.peerAddress;
+        for (const asio::ip::address& a : listener.trusted) {
+            trusted = trusted || AddressText(a) == request.peerAddress;
         }
         if (!trusted) {
             return;
         }
         // Of several X-Forwarded-For fields, the last one is the proxy's.
         const std::string* list = nullptr;
-        for (const auto& f : request_.head.fields) {
+        for (const auto& f : request.head.fields) {
             if (f.first == "x-forwarded-for") {
                 list = &f.second;
             }
         }
         std::string address = list != nullptr ? LastForwardedAddress(*list) : std::string();
         if (!address.empty()) {
-            request_.clientAddress = address;
-            request_.forwarded = true;
+            request.clientAddress = address;
+            request.forwarded = true;
         }
     }
 
     void Dispatch() {
-        phase_ = HANDLING;
+        phase = HANDLING;
         Disarm();
         FillClient();
         std::shared_ptr<HttpConnection> self = shared_from_this();
-        auto work = asio::make_work_guard(server_.io);
+        auto work = asio::make_work_guard(server.io);
         if (Options().handleLater) {
             // The request stays as it is until its answer is written.
             Options().handleLater(
-                request_, Socket().get_executor(), [self, work](const HttpResponse& response) {
+                request, Socket().get_executor(), [self, work](const HttpResponse& response) {
                     asio::post(self->Socket().get_executor(), [self, response] { self->Respond(response); });
                 });
             return;
         }
-        asio::post(server_.workers, [self, work] {
+        asio::post(server.workers, [self, work] {
             HttpResponse response;
             try {
-                self->Options().handle(self->request_, &response);
+                self->Options().handle(self->request, &response);
             } catch (const std::exception& e) {
-                self->server_.log.Write(std::string("http: a handler failed: ") + e.what());
+                self->server.log.Write(std::string("http: a handler failed: ") + e.what());
                 response = HttpResponse();
                 response.status = 500;
                 response.body = "Internal Server Error\n";
@@ -340,7 +340,7 @@ private:
         HttpResponse response;
         response.status = status;
         FillClient();  // from the fields read so far
-        std::string client = request_.ClientText();
+        std::string client = request.ClientText();
         if (Options().refuse) {
             Options().refuse(status, reason, client, &response);
         } else {
@@ -348,62 +348,62 @@ private:
             response.body = std::string(HttpReasonPhrase(status)) + "\n";
         }
         response.close = true;
-        consumed_ = used_;
+        consumed = used;
         Disarm();
         Respond(response);
     }
 
     void Respond(const HttpResponse& response) {
-        if (phase_ == DONE) {
+        if (phase == DONE) {
             return;
         }
-        if (interimPending_) {
-            deferred_.reset(new HttpResponse(response));  // written when "100 Continue" is out
+        if (interimPending) {
+            deferred.reset(new HttpResponse(response));  // written when "100 Continue" is out
             return;
         }
-        closeAfter_ = response.close || !request_.head.keepAlive;
-        out_ =
+        closeAfter = response.close || !request.head.keepAlive;
+        out =
             "HTTP/1.1 " + std::to_string(response.status) + " " + HttpReasonPhrase(response.status) + "\r\n";
         for (const auto& f : response.fields) {
             if (LowerText(f.first) == "content-length" || LowerText(f.first) == "connection") {
                 continue;
             }
-            out_ += f.first + ": " + f.second + "\r\n";
+            out += f.first + ": " + f.second + "\r\n";
         }
-        out_ += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-        if (closeAfter_) {
-            out_ += "Connection: close\r\n";
+        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        if (closeAfter) {
+            out += "Connection: close\r\n";
         }
-        out_ += "\r\n";
-        out_ += response.body;
-        phase_ = WRITING;
+        out += "\r\n";
+        out += response.body;
+        phase = WRITING;
         Arm(Options().writeMs);
         std::shared_ptr<HttpConnection> self = shared_from_this();
-        WriteAll(asio::buffer(out_), [self](const asio::error_code& ec, size_t) { self->OnWritten(ec); });
+        WriteAll(asio::buffer(out), [self](const asio::error_code& ec, size_t) { self->OnWritten(ec); });
     }
 
     void OnWritten(const asio::error_code& ec) {
-        if (phase_ == DONE) {
+        if (phase == DONE) {
             return;
         }
-        out_.clear();
+        out.clear();
         if (ec) {
             Close();
             return;
         }
-        ++served_;
-        if (closeAfter_) {
+        ++served;
+        if (closeAfter) {
             Linger();
             return;
         }
         // Keep the bytes after this request: the next request's beginning.
-        std::copy(buffer_.begin() + static_cast<long>(consumed_), buffer_.begin() + static_cast<long>(used_),
-                  buffer_.begin());
-        used_ -= consumed_;
-        consumed_ = 0;
-        headEnd_ = 0;
-        request_ = HttpRequest();
-        phase_ = HEAD;
+        std::copy(buffer.begin() + static_cast<long>(consumed), buffer.begin() + static_cast<long>(used),
+                  buffer.begin());
+        used -= consumed;
+        consumed = 0;
+        headEnd = 0;
+        request = HttpRequest();
+        phase = HEAD;
         Arm(Options().headMs);
         ReadHead();
     }
@@ -412,61 +412,61 @@ private:
     // read and dropped for a moment, so that unread bytes do not reset the
     // connection before the peer has read the answer.
     void Linger() {
-        phase_ = CLOSING;
+        phase = CLOSING;
         Arm(Options().lingerMs);
-        used_ = 0;
-        if (tls_) {
+        used = 0;
+        if (tls) {
             // TLS allows no second read beside one under way: then the
             // linger's deadline closes the connection instead.
-            if (!reading_) {
+            if (!reading) {
                 std::shared_ptr<HttpConnection> self = shared_from_this();
-                tls_->async_shutdown([self](const asio::error_code&) { self->Close(); });
+                tls->async_shutdown([self](const asio::error_code&) { self->Close(); });
             }
             return;
         }
         asio::error_code ignored;
-        plain_->shutdown(tcp::socket::shutdown_send, ignored);
+        plain->shutdown(tcp::socket::shutdown_send, ignored);
         Read();
     }
 
     void Close() {
-        if (phase_ == DONE) {
+        if (phase == DONE) {
             return;
         }
-        phase_ = DONE;
+        phase = DONE;
         asio::error_code ignored;
         Socket().close(ignored);
-        timer_.cancel();
-        if (admitted_ && Options().leave) {
-            Options().leave(AddressText(peer_));
+        timer.cancel();
+        if (admitted && Options().leave) {
+            Options().leave(AddressText(peer));
         }
-        server_.Unregister(&listener_, this);
+        server.Unregister(&listener, this);
     }
 
-    HttpServer::Impl& server_;
-    Listener& listener_;
-    std::shared_ptr<asio::ssl::context> context_;
-    std::unique_ptr<TlsStream> tls_;
-    std::unique_ptr<tcp::socket> plain_;
-    asio::steady_timer timer_;
-    Clock::time_point deadline_ = Clock::time_point::max();
-    asio::ip::address peer_;
-    unsigned short peerPort_ = 0;
-    Phase phase_ = HANDSHAKE;
-    std::vector<char> buffer_;  // head and body limits, never more
-    size_t used_ = 0;           // bytes in buffer_
-    size_t headEnd_ = 0;        // where the current request's body begins
-    size_t consumed_ = 0;       // bytes of buffer_ the current request took
-    size_t scanned_ = 0;        // bytes of the head looked at for bare line feeds
-    HttpRequest request_;
-    std::string out_;
-    std::string interim_;  // "100 Continue"
-    bool interimPending_ = false;
-    std::unique_ptr<HttpResponse> deferred_;
-    bool reading_ = false;
-    bool closeAfter_ = false;
-    bool admitted_ = false;  // admit said yes; leave is owed
-    unsigned long served_ = 0;
+    HttpServer::Impl& server;
+    Listener& listener;
+    std::shared_ptr<asio::ssl::context> context;
+    std::unique_ptr<TlsStream> tls;
+    std::unique_ptr<tcp::socket> plain;
+    asio::steady_timer timer;
+    Clock::time_point deadline = Clock::time_point::max();
+    asio::ip::address peer;
+    unsigned short peerPort = 0;
+    Phase phase = HANDSHAKE;
+    std::vector<char> buffer;  // head and body limits, never more
+    size_t used = 0;           // bytes in buffer
+    size_t headEnd = 0;        // where the current request's body begins
+    size_t consumed = 0;       // bytes of buffer the current request took
+    size_t scanned = 0;        // bytes of the head looked at for bare line feeds
+    HttpRequest request;
+    std::string out;
+    std::string interim;  // "100 Continue"
+    bool interimPending = false;
+    std::unique_ptr<HttpResponse> deferred;
+    bool reading = false;
+    bool closeAfter = false;
+    bool admitted = false;  // admit said yes; leave is owed
+    unsigned long served = 0;
 };
 
 std::shared_ptr<HttpConnection> MakeHttpConnection(HttpServer::Impl& server, Listener& listener,

@@ -138,21 +138,21 @@ void HttpServer::Impl::ReloadCredentials() {
     }
 }
 
-void HttpServer::ReloadCredentials() { impl_->ReloadCredentials(); }
+void HttpServer::ReloadCredentials() { impl->ReloadCredentials(); }
 
 HttpServer::HttpServer(EventLog& log, asio::io_context* io, int ioThreads, int workers)
-    : impl_(new Impl(log, io, ioThreads, workers)) {}
+    : impl(new Impl(log, io, ioThreads, workers)) {}
 
 HttpServer::~HttpServer() {
     Shutdown();
     Wait();
-    if (!impl_->workersJoined) {
-        impl_->workers.join();
+    if (!impl->workersJoined) {
+        impl->workers.join();
     }
 }
 
 int HttpServer::Listen(const HttpListenerOptions& options, std::string* error) {
-    Impl& s = *impl_;
+    Impl& s = *impl;
     std::unique_ptr<Listener> l(new Listener);
     l->options = options;
     for (const std::string& t : options.trustedProxies) {
@@ -195,7 +195,7 @@ int HttpServer::Listen(const HttpListenerOptions& options, std::string* error) {
 }
 
 unsigned short HttpServer::Port(int listener) const {
-    std::vector<Listener*> all = impl_->AllListeners();
+    std::vector<Listener*> all = impl->AllListeners();
     if (listener < 0 || static_cast<size_t>(listener) >= all.size()) {
         return 0;
     }
@@ -205,7 +205,7 @@ unsigned short HttpServer::Port(int listener) const {
 }
 
 void HttpServer::Start() {
-    Impl& s = *impl_;
+    Impl& s = *impl;
     for (Listener* l : s.AllListeners()) {
         if (!l->started) {
             l->started = true;
@@ -220,14 +220,14 @@ void HttpServer::Start() {
 }
 
 void HttpServer::HandleSignals() {
-    Impl& s = *impl_;
+    Impl& s = *impl;
     s.signals.add(SIGINT);
     s.signals.add(SIGTERM);
     s.signals.add(SIGHUP);
     struct Waiter {
         HttpServer* server;
         void operator()(const asio::error_code& ec, int signal) const {
-            Impl& m = *server->impl_;
+            Impl& m = *server->impl;
             m.OnSignal(ec, signal);
             if (ec) {
                 return;
@@ -243,7 +243,7 @@ void HttpServer::HandleSignals() {
 }
 
 void HttpServer::Shutdown() {
-    Impl& s = *impl_;
+    Impl& s = *impl;
     std::vector<std::shared_ptr<HttpConnection>> open;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -273,10 +273,10 @@ void HttpServer::Shutdown() {
 }
 
 void HttpServer::Wait() {
-    for (std::thread& t : impl_->threads) {
+    for (std::thread& t : impl->threads) {
         if (t.joinable()) {
             t.join();
         }
     }
-    impl_->threads.clear();
+    impl->threads.clear();
 }

@@ -7,33 +7,33 @@
 #include "event_log.h"
 
 LogFile::~LogFile() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (file != nullptr) {
+        std::fclose(file);
     }
 }
 
-bool LogFile::Open(const std::string& path, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+bool LogFile::Open(const std::string& filePath, std::string* error) {
+    std::FILE* f = std::fopen(filePath.c_str(), "a");
     if (f == nullptr) {
-        *error = "cannot open the log " + path + ": " + std::strerror(errno);
+        *error = "cannot open the log " + filePath + ": " + std::strerror(errno);
         return false;
     }
-    path_ = path;
-    file_ = f;
+    path = filePath;
+    file = f;
     return true;
 }
 
 void LogFile::Reopen(EventLog& log) {
-    if (file_ == nullptr) {
+    if (file == nullptr) {
         return;  // the log goes to standard error: nothing to reopen
     }
-    std::FILE* f = std::fopen(path_.c_str(), "a");
+    std::FILE* f = std::fopen(path.c_str(), "a");
     if (f == nullptr) {
-        log.Write("cannot reopen the log " + path_ + ": " + std::strerror(errno) +
+        log.Write("cannot reopen the log " + path + ": " + std::strerror(errno) +
                   "; still writing to the old file");
         return;
     }
     std::fclose(log.Replace(f));
-    file_ = f;
+    file = f;
     log.Write("log reopened");
 }

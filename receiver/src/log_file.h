@@ -15,18 +15,18 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Opens path for appending (created when missing). False with a reason.
-    bool Open(const std::string& path, std::string* error);
+    // Opens filePath for appending (created when missing). False with a reason.
+    bool Open(const std::string& filePath, std::string* error);
     // The open file; null when none was opened.
-    std::FILE* Get() const { return file_; }
+    std::FILE* Get() const { return file; }
     // Opens the path anew and hands the new file to log; the old one is
     // closed once no line is being written to it. When the path cannot be
     // opened, log keeps the old file and says so.
     void Reopen(EventLog& log);
 
 private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    std::string path;
+    std::FILE* file = nullptr;
 };
 
 #endif

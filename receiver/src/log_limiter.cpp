@@ -9,9 +9,9 @@ const char SharedCaller[] = "other callers";
 
 void LogLimiter::Refill(Entry* e, int64_t nowMs) const {
     if (nowMs > e->atMs) {
-        e->tokens += static_cast<double>(nowMs - e->atMs) * limits_.perSecond / 1000.0;
-        if (e->tokens > limits_.burst) {
-            e->tokens = limits_.burst;
+        e->tokens += static_cast<double>(nowMs - e->atMs) * limits.perSecond / 1000.0;
+        if (e->tokens > limits.burst) {
+            e->tokens = limits.burst;
         }
         e->atMs = nowMs;
     }
@@ -23,15 +23,15 @@ std::string LogLimiter::Report(const std::string& caller, uint64_t suppressed) {
 }
 
 bool LogLimiter::Allow(const std::string& caller, int64_t nowMs, std::string* report) {
-    auto it = entries_.find(caller);
-    if (it == entries_.end()) {
-        const std::string& key = entries_.size() < limits_.maxCallers ? caller : std::string(SharedCaller);
-        it = entries_.find(key);
-        if (it == entries_.end()) {
+    auto it = entries.find(caller);
+    if (it == entries.end()) {
+        const std::string& key = entries.size() < limits.maxCallers ? caller : std::string(SharedCaller);
+        it = entries.find(key);
+        if (it == entries.end()) {
             Entry fresh;
-            fresh.tokens = limits_.burst;
+            fresh.tokens = limits.burst;
             fresh.atMs = nowMs;
-            it = entries_.emplace(key, fresh).first;
+            it = entries.emplace(key, fresh).first;
         }
     }
     Entry& e = it->second;
@@ -50,15 +50,15 @@ bool LogLimiter::Allow(const std::string& caller, int64_t nowMs, std::string* re
 
 std::vector<std::string> LogLimiter::TakeReports(int64_t nowMs) {
     std::vector<std::string> reports;
-    for (auto it = entries_.begin(); it != entries_.end();) {
+    for (auto it = entries.begin(); it != entries.end();) {
         Entry& e = it->second;
         Refill(&e, nowMs);
         if (e.suppressed > 0) {
             reports.push_back(Report(it->first, e.suppressed));
             e.suppressed = 0;
         }
-        if (e.tokens >= limits_.burst) {
-            it = entries_.erase(it);
+        if (e.tokens >= limits.burst) {
+            it = entries.erase(it);
         } else {
             ++it;
         }

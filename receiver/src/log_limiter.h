@@ -19,7 +19,7 @@ struct LogLimits {
 
 class LogLimiter {
 public:
-    explicit LogLimiter(const LogLimits& limits = LogLimits()) : limits_(limits) {}
+    explicit LogLimiter(const LogLimits& logLimits = LogLimits()) : limits(logLimits) {}
 
     // Whether caller may log a line now. When it may and lines of it were
     // suppressed before, *report gets the line that says how many.
@@ -37,8 +37,8 @@ private:
     void Refill(Entry* e, int64_t nowMs) const;
     static std::string Report(const std::string& caller, uint64_t suppressed);
 
-    LogLimits limits_;
-    std::unordered_map<std::string, Entry> entries_;
+    LogLimits limits;
+    std::unordered_map<std::string, Entry> entries;
 };
 
 #endif

@@ -24,7 +24,7 @@ struct LoginLimits {
 
 class LoginLimiter {
 public:
-    explicit LoginLimiter(const LoginLimits& limits = LoginLimits()) : limits_(limits) {}
+    explicit LoginLimiter(const LoginLimits& loginLimits = LoginLimits()) : limits(loginLimits) {}
 
     // Whether address may try a password now; when not, waitMs (if not
     // null) gets how long until it may.
@@ -41,9 +41,9 @@ private:
         int64_t lockedUntilMs = 0;
     };
 
-    LoginLimits limits_;
-    std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
+    LoginLimits limits;
+    std::mutex mutex;
+    std::map<std::string, Entry> entries;
 };
 
 #endif

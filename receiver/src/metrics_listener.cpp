@@ -27,12 +27,12 @@ struct MetricsListener::Impl {
 };
 
 MetricsListener::MetricsListener(const std::string& host, unsigned short port, const ReceiverMetrics& metrics)
-    : impl_(new Impl(host, port, metrics)) {}
+    : impl(new Impl(host, port, metrics)) {}
 
 MetricsListener::~MetricsListener() { Stop(); }
 
 bool MetricsListener::Start(std::string* error) {
-    Impl& m = *impl_;
+    Impl& m = *impl;
     m.http.set_payload_max_length(1024);
     m.http.set_read_timeout(5, 0);
     m.http.set_write_timeout(5, 0);
@@ -57,13 +57,13 @@ bool MetricsListener::Start(std::string* error) {
     return true;
 }
 
-unsigned short MetricsListener::Port() const { return impl_->port; }
+unsigned short MetricsListener::Port() const { return impl->port; }
 
-void MetricsListener::SetStopping() { impl_->stopping = true; }
+void MetricsListener::SetStopping() { impl->stopping = true; }
 
 void MetricsListener::Stop() {
-    if (impl_->thread.joinable()) {
-        impl_->http.stop();
-        impl_->thread.join();
+    if (impl->thread.joinable()) {
+        impl->http.stop();
+        impl->thread.join();
     }
 }

@@ -104,53 +104,53 @@ std::string RedactedDatabase(const std::string& database) {
 
 class PostgresStore::Lease {
 public:
-    explicit Lease(PostgresStore& store) : store_(store) {}
+    explicit Lease(PostgresStore& pool) : store(pool) {}
     ~Lease() { Return(); }
 
     // A connection: an idle one, a new one while under the limit, or one
     // that another thread gives back.
     PgConnection& Take() {
-        std::unique_lock<std::mutex> lock(store_.mutex_);
-        store_.available_.wait(lock,
-                               [this] { return !store_.idle_.empty() || store_.open_ < store_.limit_; });
-        if (!store_.idle_.empty()) {
-            connection_ = std::move(store_.idle_.back());
-            store_.idle_.pop_back();
+        std::unique_lock<std::mutex> lock(store.mutex);
+        store.available.wait(lock, [this] { return !store.idle.empty() || store.open < store.limit; });
+        if (!store.idle.empty()) {
+            connection = std::move(store.idle.back());
+            store.idle.pop_back();
         } else {
-            ++store_.open_;
+            ++store.open;
             lock.unlock();
             try {
-                connection_.reset(new PgConnection(store_.uri_));
-                connection_->c.set_client_encoding("UTF8");
+                connection.reset(new PgConnection(store.uri));
+                connection->c.set_client_encoding("UTF8");
             } catch (...) {
                 Drop();
                 throw;
             }
         }
-        return *connection_;
+        return *connection;
     }
     // The connection is broken: close it instead of pooling it.
     void Drop() {
-        connection_.reset();
-        std::lock_guard<std::mutex> lock(store_.mutex_);
-        --store_.open_;
-        store_.available_.notify_one();
+        connection.reset();
+        std::lock_guard<std::mutex> lock(store.mutex);
+        --store.open;
+        store.available.notify_one();
     }
 
 private:
     void Return() {
-        if (connection_) {
-            std::lock_guard<std::mutex> lock(store_.mutex_);
-            store_.idle_.push_back(std::move(connection_));
-            store_.available_.notify_one();
+        if (connection) {
+            std::lock_guard<std::mutex> lock(store.mutex);
+            store.idle.push_back(std::move(connection));
+            store.available.notify_one();
         }
     }
 
-    PostgresStore& store_;
-    std::unique_ptr<PgConnection> connection_;
+    PostgresStore& store;
+    std::unique_ptr<PgConnection> connection;
 };
 
-PostgresStore::PostgresStore(const std::string& uri, int connections) : uri_(uri), limit_(connections) {}
+PostgresStore::PostgresStore(const std::string& connectionUri, int connections)
+    : uri(connectionUri), limit(connections) {}
 
 PostgresStore::~PostgresStore() {}
 
@@ -233,7 +233,7 @@ int PostgresStore::ConcurrentBatches() const {
     // A few transactions at once: one is sent while another commits, and
     // the server syncs their commits together. Leaves connections for
     // readers.
-    return limit_ > 2 ? std::min(limit_ - 2, 4) : 1;
+    return limit > 2 ? std::min(limit - 2, 4) : 1;
 }
 
 void PostgresStore::StoreBatch(const std::vector<IncomingRecord>& records,

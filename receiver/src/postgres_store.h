@@ -47,18 +47,18 @@ public:
 
 private:
     class Lease;
-    PostgresStore(const std::string& uri, int connections);
+    PostgresStore(const std::string& connectionUri, int connections);
     bool PrepareSchema(std::string* error);
     // Runs work on a pooled connection; a broken connection is dropped and
     // the work tried once more on a new one. False with error.
     bool WithConnection(const std::function<void(PgConnection&)>& work, std::string* error);
 
-    std::string uri_;
-    int limit_;
-    int open_ = 0;
-    std::mutex mutex_;
-    std::condition_variable available_;
-    std::vector<std::unique_ptr<PgConnection>> idle_;
+    std::string uri;
+    int limit;
+    int open = 0;
+    std::mutex mutex;
+    std::condition_variable available;
+    std::vector<std::unique_ptr<PgConnection>> idle;
 };
 
 #endif

@@ -11,15 +11,15 @@
 
 class ReceiverMetrics {
 public:
-    void SessionOpened() { sessionsOpen_.fetch_add(1, std::memory_order_relaxed); }
-    void SessionClosed() { sessionsOpen_.fetch_sub(1, std::memory_order_relaxed); }
+    void SessionOpened() { sessionsOpen.fetch_add(1, std::memory_order_relaxed); }
+    void SessionClosed() { sessionsOpen.fetch_sub(1, std::memory_order_relaxed); }
     void SessionEnded(SessionOutcome outcome);
     // Every ERR answer, by its code.
     void ErrorAnswered(int code);
     void RecordHandled(RecordOutcome outcome);
     // One commit of the store: how long it took and how many records it
-    // wrote (1 when records are committed one by one).
-    void CommitObserved(double seconds, size_t records);
+    // wrote, batchSize (1 when records are committed one by one).
+    void CommitObserved(double seconds, size_t batchSize);
 
     MetricsSnapshot Snapshot() const;
 
@@ -30,12 +30,12 @@ private:
         std::atomic<uint64_t> sum{0};  // microseconds for the commit times; records for the batch sizes
     };
 
-    std::atomic<int64_t> sessionsOpen_{0};
-    std::atomic<uint64_t> sessions_[SESSION_OUTCOME_COUNT] = {};
-    std::atomic<uint64_t> errors_[METRICS_ERROR_SLOTS] = {};
-    std::atomic<uint64_t> records_[RECORD_OUTCOME_COUNT] = {};
-    Histogram commitSeconds_;
-    Histogram batchRecords_;
+    std::atomic<int64_t> sessionsOpen{0};
+    std::atomic<uint64_t> sessions[SESSION_OUTCOME_COUNT] = {};
+    std::atomic<uint64_t> errors[METRICS_ERROR_SLOTS] = {};
+    std::atomic<uint64_t> records[RECORD_OUTCOME_COUNT] = {};
+    Histogram commitSeconds;
+    Histogram batchRecords;
 };
 
 // The process's registry.

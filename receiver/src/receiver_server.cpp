@@ -145,45 +145,45 @@ struct ReceiverServer::Impl {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    // busy: the caller has too many sessions; it is told so and closed.
-    Connection(ReceiverServer::Impl& server, tcp::socket socket, std::string peer, std::string caller,
-               bool busy)
-        : server_(server),
-          socket_(std::move(socket)),
-          timer_(socket_.get_executor()),
-          machine_(server.options.policy, server.log, peer, caller),
-          peer_(std::move(peer)),
-          caller_(std::move(caller)),
-          busy_(busy),
-          slotHeld_(!busy),
-          lingered_(busy) {}
+    // tooBusy: the caller has too many sessions; it is told so and closed.
+    Connection(ReceiverServer::Impl& owner, tcp::socket accepted, std::string peerText, std::string callerKey,
+               bool tooBusy)
+        : server(owner),
+          socket(std::move(accepted)),
+          timer(socket.get_executor()),
+          machine(owner.options.policy, owner.log, peerText, callerKey),
+          peer(std::move(peerText)),
+          caller(std::move(callerKey)),
+          busy(tooBusy),
+          slotHeld(!tooBusy),
+          lingered(tooBusy) {}
 
     // Starts the session on the connection's own strand.
     void Begin() {
         std::shared_ptr<Connection> self = shared_from_this();
-        asio::post(socket_.get_executor(), [self] { self->Start(); });
+        asio::post(socket.get_executor(), [self] { self->Start(); });
     }
 
     void Start() {
-        if (phase_ != SERVING) {
+        if (phase != SERVING) {
             return;  // stopped before it began
         }
-        if (busy_) {
+        if (busy) {
             // Answered before anything is read, never queued: the sender
             // gives up for now and tries again later.
             char line[TFRP_LINE_MAX + 1];
-            out_.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, BusyText));
-            server_.log.WriteFrom(caller_,
-                                  peer_ + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " + BusyText);
+            out.append(line, TfrpComposeError(line, sizeof line, TFRP_ERR_BUSY, BusyText));
+            server.log.WriteFrom(caller,
+                                 peer + " - refused ERR " + std::to_string(TFRP_ERR_BUSY) + " " + BusyText);
             ProcessMetrics().ErrorAnswered(TFRP_ERR_BUSY);
             ProcessMetrics().SessionEnded(SESSION_REFUSED);
             Finish();
             return;
         }
         Clock::time_point now = Clock::now();
-        sessionDeadline_ = now + std::chrono::milliseconds(server_.options.sessionLimitMs);
-        messageDeadline_ = now + std::chrono::milliseconds(server_.options.timeoutMs);
-        logonDeadline_ = now + std::chrono::milliseconds(server_.options.logonTimeoutMs);
+        sessionDeadline = now + std::chrono::milliseconds(server.options.sessionLimitMs);
+        messageDeadline = now + std::chrono::milliseconds(server.options.timeoutMs);
+        logonDeadline = now + std::chrono::milliseconds(server.options.logonTimeoutMs);
         Rearm();
         Read();
     }
@@ -192,15 +192,15 @@ public:
     // answered first).
     void Abort(const char* how) {
         std::shared_ptr<Connection> self = shared_from_this();
-        asio::post(socket_.get_executor(), [self, how] {
-            if (self->phase_ == DONE) {
+        asio::post(socket.get_executor(), [self, how] {
+            if (self->phase == DONE) {
                 return;
             }
-            if (self->phase_ == SERVING && self->machine_.Storing()) {
-                self->abortHow_ = how;
+            if (self->phase == SERVING && self->machine.Storing()) {
+                self->abortHow = how;
                 return;
             }
-            self->machine_.ConnectionLost(how);
+            self->machine.ConnectionLost(how);
             self->Close();
         });
     }
@@ -209,8 +209,8 @@ public:
     // boundary between messages (now, if it is at one).
     void Drain() {
         std::shared_ptr<Connection> self = shared_from_this();
-        asio::post(socket_.get_executor(), [self] {
-            self->draining_ = true;
+        asio::post(socket.get_executor(), [self] {
+            self->draining = true;
             self->EndIfBetweenMessages();
         });
     }
@@ -224,14 +224,14 @@ private:
     };
 
     Clock::time_point Deadline() const {
-        if (phase_ != SERVING) {
-            return lingerDeadline_;
+        if (phase != SERVING) {
+            return lingerDeadline;
         }
-        if (machine_.Storing()) {
+        if (machine.Storing()) {
             return Clock::time_point::max();  // waiting on the store, not on the peer
         }
-        Clock::time_point d = std::min(messageDeadline_, sessionDeadline_);
-        return machine_.LoggedOn() ? d : std::min(d, logonDeadline_);
+        Clock::time_point d = std::min(messageDeadline, sessionDeadline);
+        return machine.LoggedOn() ? d : std::min(d, logonDeadline);
     }
 
     // Keeps one wait outstanding, no later than the deadline. A deadline
@@ -239,26 +239,26 @@ private:
     // the deadline not yet come and waits again, which is cheaper than
     // cancelling a wait at every message.
     void Rearm() {
-        if (phase_ == DONE) {
+        if (phase == DONE) {
             return;
         }
         Clock::time_point deadline = Deadline();
-        if ((waiting_ && armedAt_ <= deadline) || (!waiting_ && deadline == Clock::time_point::max())) {
+        if ((waiting && armedAt <= deadline) || (!waiting && deadline == Clock::time_point::max())) {
             return;
         }
         std::shared_ptr<Connection> self = shared_from_this();
-        timer_.expires_at(deadline);  // cancels an outstanding wait
-        armedAt_ = deadline;
-        waiting_ = true;
-        timer_.async_wait([self](const asio::error_code& ec) { self->OnTimer(ec); });
+        timer.expires_at(deadline);  // cancels an outstanding wait
+        armedAt = deadline;
+        waiting = true;
+        timer.async_wait([self](const asio::error_code& ec) { self->OnTimer(ec); });
     }
 
     void OnTimer(const asio::error_code& ec) {
         if (ec == asio::error::operation_aborted) {
             return;  // replaced by a sooner wait, or closed
         }
-        waiting_ = false;
-        if (phase_ == DONE) {
+        waiting = false;
+        if (phase == DONE) {
             return;
         }
         Clock::time_point now = Clock::now();
@@ -266,11 +266,11 @@ private:
             Rearm();  // the deadline moved on meanwhile
             return;
         }
-        if (phase_ == SERVING) {
-            SessionTimeout why = now >= sessionDeadline_                         ? TIMEOUT_SESSION
-                                 : !machine_.LoggedOn() && now >= logonDeadline_ ? TIMEOUT_LOGON
-                                                                                 : TIMEOUT_MESSAGE;
-            machine_.TimedOut(why, &out_);
+        if (phase == SERVING) {
+            SessionTimeout why = now >= sessionDeadline                        ? TIMEOUT_SESSION
+                                 : !machine.LoggedOn() && now >= logonDeadline ? TIMEOUT_LOGON
+                                                                               : TIMEOUT_MESSAGE;
+            machine.TimedOut(why, &out);
             Finish();
             return;
         }
@@ -278,52 +278,52 @@ private:
     }
 
     void EndIfBetweenMessages() {
-        if (draining_ && phase_ == SERVING && !machine_.Closing() && machine_.BetweenMessages()) {
-            machine_.ConnectionLost("receiver stopping");
+        if (draining && phase == SERVING && !machine.Closing() && machine.BetweenMessages()) {
+            machine.ConnectionLost("receiver stopping");
             Finish();
         }
     }
 
     void Finish() {
-        phase_ = FINISHING;
-        lingerDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.lingerMs);
+        phase = FINISHING;
+        lingerDeadline = Clock::now() + std::chrono::milliseconds(server.options.lingerMs);
         Rearm();
-        if (!writing_) {
+        if (!writing) {
             Write();
         }
     }
 
     void Read() {
-        if (reading_ || phase_ == DONE ||
-            (phase_ == SERVING && (out_.size() >= AnswerBacklog || machine_.Storing()))) {
+        if (reading || phase == DONE ||
+            (phase == SERVING && (out.size() >= AnswerBacklog || machine.Storing()))) {
             return;
         }
-        reading_ = true;
+        reading = true;
         std::shared_ptr<Connection> self = shared_from_this();
-        socket_.async_read_some(asio::buffer(in_),
-                                [self](const asio::error_code& ec, size_t n) { self->OnRead(ec, n); });
+        socket.async_read_some(asio::buffer(in),
+                               [self](const asio::error_code& ec, size_t n) { self->OnRead(ec, n); });
     }
 
     void OnRead(const asio::error_code& ec, size_t n) {
-        reading_ = false;
-        if (phase_ == DONE) {
+        reading = false;
+        if (phase == DONE) {
             return;
         }
         if (ec) {
             // The peer has closed or shut its side: answers still due are
             // written (a half-closed peer reads them), then the line closes.
-            peerGone_ = true;
-            lostHow_ = ec == asio::error::eof ? "closed by peer" : "line lost";
-            if (phase_ == SERVING && !machine_.Storing()) {
-                machine_.ConnectionLost(lostHow_);
+            peerGone = true;
+            lostHow = ec == asio::error::eof ? "closed by peer" : "line lost";
+            if (phase == SERVING && !machine.Storing()) {
+                machine.ConnectionLost(lostHow);
                 Finish();
-            } else if (phase_ != SERVING && !writing_) {
+            } else if (phase != SERVING && !writing) {
                 Close();
             }
             return;
         }
-        if (phase_ == SERVING) {
-            Consume(in_, n);
+        if (phase == SERVING) {
+            Consume(in, n);
         }
         Read();  // after the end, what the peer still sends is read and dropped
     }
@@ -331,84 +331,84 @@ private:
     // Feeds the machine; what it does not take while a record is stored
     // waits for the outcome.
     void Consume(const char* data, size_t n) {
-        size_t used = machine_.Feed(data, n, &out_);
-        if (machine_.TakeMessageDone() && !machine_.Closing()) {
-            messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
+        size_t used = machine.Feed(data, n, &out);
+        if (machine.TakeMessageDone() && !machine.Closing()) {
+            messageDeadline = Clock::now() + std::chrono::milliseconds(server.options.timeoutMs);
             Rearm();
         }
-        if (machine_.Storing()) {
-            held_.assign(data + used, n - used);
+        if (machine.Storing()) {
+            held.assign(data + used, n - used);
             std::shared_ptr<Connection> self = shared_from_this();
-            server_.writer.Submit(machine_.Pending(), caller_, socket_.get_executor(),
-                                  [self](const StoreOutcome& outcome) { self->OnStored(outcome); });
+            server.writer.Submit(machine.Pending(), caller, socket.get_executor(),
+                                 [self](const StoreOutcome& outcome) { self->OnStored(outcome); });
         }
-        if (machine_.Closing()) {
+        if (machine.Closing()) {
             Finish();
-        } else if (!writing_ && !out_.empty()) {
+        } else if (!writing && !out.empty()) {
             Write();
         }
         EndIfBetweenMessages();
     }
 
     void OnStored(const StoreOutcome& outcome) {
-        if (phase_ != SERVING) {
+        if (phase != SERVING) {
             return;
         }
-        machine_.Stored(outcome, &out_);
-        messageDeadline_ = Clock::now() + std::chrono::milliseconds(server_.options.timeoutMs);
+        machine.Stored(outcome, &out);
+        messageDeadline = Clock::now() + std::chrono::milliseconds(server.options.timeoutMs);
         Rearm();
-        if (!machine_.Closing() && abortHow_ != nullptr) {
-            machine_.ConnectionLost(abortHow_);
+        if (!machine.Closing() && abortHow != nullptr) {
+            machine.ConnectionLost(abortHow);
         }
-        if (!machine_.Closing() && !held_.empty()) {
+        if (!machine.Closing() && !held.empty()) {
             std::string rest;
-            rest.swap(held_);
+            rest.swap(held);
             Consume(rest.data(), rest.size());
-        } else if (machine_.Closing()) {
+        } else if (machine.Closing()) {
             Finish();
-        } else if (!writing_ && !out_.empty()) {
+        } else if (!writing && !out.empty()) {
             Write();
         }
-        if (phase_ == SERVING && !machine_.Storing() && peerGone_) {
-            machine_.ConnectionLost(lostHow_);
+        if (phase == SERVING && !machine.Storing() && peerGone) {
+            machine.ConnectionLost(lostHow);
             Finish();
         }
         EndIfBetweenMessages();
-        if (!peerGone_) {
+        if (!peerGone) {
             Read();
         }
     }
 
     void Write() {
-        if (out_.empty()) {
-            if (phase_ == FINISHING && peerGone_) {
+        if (out.empty()) {
+            if (phase == FINISHING && peerGone) {
                 Close();
-            } else if (phase_ == FINISHING) {
+            } else if (phase == FINISHING) {
                 Linger();
             }
             return;
         }
-        sending_.swap(out_);
-        out_.clear();
-        writing_ = true;
+        sending.swap(out);
+        out.clear();
+        writing = true;
         std::shared_ptr<Connection> self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(sending_),
+        asio::async_write(socket, asio::buffer(sending),
                           [self](const asio::error_code& ec, size_t) { self->OnWritten(ec); });
     }
 
     void OnWritten(const asio::error_code& ec) {
-        writing_ = false;
-        sending_.clear();
-        if (phase_ == DONE) {
+        writing = false;
+        sending.clear();
+        if (phase == DONE) {
             return;
         }
         if (ec) {
-            machine_.ConnectionLost("line lost");
+            machine.ConnectionLost("line lost");
             Close();
             return;
         }
         Write();
-        if (!peerGone_) {
+        if (!peerGone) {
             Read();
         }
     }
@@ -418,62 +418,62 @@ private:
     // whole rather than a reset.
     void Linger() {
         bool mayLinger = ReleaseSlot(true);
-        if (!mayLinger || server_.stopping) {
+        if (!mayLinger || server.stopping) {
             Close();
             return;
         }
-        phase_ = LINGERING;
-        lingered_ = true;
+        phase = LINGERING;
+        lingered = true;
         asio::error_code ignored;
-        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        socket.shutdown(tcp::socket::shutdown_send, ignored);
         Read();
     }
 
     bool ReleaseSlot(bool wantLinger) {
-        if (!slotHeld_) {
-            return server_.Release(std::string(), wantLinger);
+        if (!slotHeld) {
+            return server.Release(std::string(), wantLinger);
         }
-        slotHeld_ = false;
-        return server_.Release(caller_, wantLinger);
+        slotHeld = false;
+        return server.Release(caller, wantLinger);
     }
 
     void Close() {
-        if (phase_ == DONE) {
+        if (phase == DONE) {
             return;
         }
-        phase_ = DONE;
+        phase = DONE;
         asio::error_code ignored;
-        socket_.close(ignored);
-        timer_.cancel();
-        if (slotHeld_) {
+        socket.close(ignored);
+        timer.cancel();
+        if (slotHeld) {
             ReleaseSlot(false);
         }
-        server_.Unregister(this, lingered_);
+        server.Unregister(this, lingered);
     }
 
-    ReceiverServer::Impl& server_;
-    tcp::socket socket_;
-    asio::steady_timer timer_;
-    SessionMachine machine_;
-    std::string peer_;
-    std::string caller_;
-    bool busy_;
-    bool slotHeld_;  // counts as a session of its caller
-    bool lingered_;  // counts as lingering
-    Phase phase_ = SERVING;
-    Clock::time_point messageDeadline_, sessionDeadline_, logonDeadline_, lingerDeadline_;
-    Clock::time_point armedAt_;  // when the outstanding wait ends
-    bool waiting_ = false;       // a wait is outstanding
-    char in_[2048];
-    std::string held_;     // bytes that came after a record being stored
-    std::string out_;      // answers not yet handed to the socket
-    std::string sending_;  // answers being written
-    bool reading_ = false;
-    bool writing_ = false;
-    bool peerGone_ = false;
-    bool draining_ = false;  // the receiver is stopping
-    const char* lostHow_ = "closed by peer";
-    const char* abortHow_ = nullptr;  // the receiver stops while a record is stored
+    ReceiverServer::Impl& server;
+    tcp::socket socket;
+    asio::steady_timer timer;
+    SessionMachine machine;
+    std::string peer;
+    std::string caller;
+    bool busy;
+    bool slotHeld;  // counts as a session of its caller
+    bool lingered;  // counts as lingering
+    Phase phase = SERVING;
+    Clock::time_point messageDeadline, sessionDeadline, logonDeadline, lingerDeadline;
+    Clock::time_point armedAt;  // when the outstanding wait ends
+    bool waiting = false;       // a wait is outstanding
+    char in[2048];
+    std::string held;     // bytes that came after a record being stored
+    std::string out;      // answers not yet handed to the socket
+    std::string sending;  // answers being written
+    bool reading = false;
+    bool writing = false;
+    bool peerGone = false;
+    bool draining = false;  // the receiver is stopping
+    const char* lostHow = "closed by peer";
+    const char* abortHow = nullptr;  // the receiver stops while a record is stored
 };
 
 void ReceiverServer::Impl::DoAccept(Listener& listener) {
@@ -605,7 +605,7 @@ void ReceiverServer::Impl::ReportLater() {
 }
 
 ReceiverServer::ReceiverServer(const ServerOptions& options, StoreWriter& writer, EventLog& log)
-    : impl_(new Impl(options, writer, log)) {}
+    : impl(new Impl(options, writer, log)) {}
 
 ReceiverServer::~ReceiverServer() {
     Shutdown();
@@ -613,7 +613,7 @@ ReceiverServer::~ReceiverServer() {
 }
 
 bool ReceiverServer::Start(std::string* error) {
-    Impl& s = *impl_;
+    Impl& s = *impl;
     long descriptors = RaiseDescriptorLimit();
     s.maxConnections = std::max(2L, descriptors - ReservedDescriptors);
     // Each session may leave a lingering connection behind it.
@@ -663,7 +663,7 @@ bool ReceiverServer::Start(std::string* error) {
         s.signals.add(SIGTERM);
         s.signals.async_wait([this](const asio::error_code& e, int signal) {
             if (!e) {
-                impl_->log.Write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+                impl->log.Write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
                 Shutdown();
             }
         });
@@ -679,11 +679,11 @@ bool ReceiverServer::Start(std::string* error) {
 
 unsigned short ReceiverServer::Port() const {
     asio::error_code ec;
-    tcp::endpoint endpoint = impl_->listeners[0]->acceptor.local_endpoint(ec);
+    tcp::endpoint endpoint = impl->listeners[0]->acceptor.local_endpoint(ec);
     return ec ? 0 : endpoint.port();
 }
 
-int ReceiverServer::MaxSessions() const { return impl_->maxSessions; }
+int ReceiverServer::MaxSessions() const { return impl->maxSessions; }
 
 std::vector<std::shared_ptr<Connection>> ReceiverServer::Impl::StopAccepting() {
     std::vector<std::shared_ptr<Connection>> open;
@@ -717,11 +717,11 @@ std::vector<std::shared_ptr<Connection>> ReceiverServer::Impl::StopAccepting() {
 }
 
 void ReceiverServer::Shutdown() {
-    for (auto& c : impl_->StopAccepting()) {
+    for (auto& c : impl->StopAccepting()) {
         c->Abort("receiver stopping");
     }
     // Each thread ends once its connections have closed.
-    Impl& s = *impl_;
+    Impl& s = *impl;
     std::lock_guard<std::mutex> lock(s.mutex);
     for (auto& guard : s.keepRunning) {
         guard.reset();
@@ -729,7 +729,7 @@ void ReceiverServer::Shutdown() {
 }
 
 void ReceiverServer::Stop(long graceMs) {
-    Impl& s = *impl_;
+    Impl& s = *impl;
     for (auto& c : s.StopAccepting()) {
         c->Drain();
     }
@@ -741,13 +741,13 @@ void ReceiverServer::Stop(long graceMs) {
 }
 
 void ReceiverServer::Wait() {
-    for (std::thread& t : impl_->threads) {
+    for (std::thread& t : impl->threads) {
         if (t.joinable()) {
             t.join();
         }
     }
-    impl_->threads.clear();
-    impl_->log.ReportSuppressed();
+    impl->threads.clear();
+    impl->log.ReportSuppressed();
 }
 
-asio::io_context& ReceiverServer::Context() { return impl_->First(); }
+asio::io_context& ReceiverServer::Context() { return impl->First(); }

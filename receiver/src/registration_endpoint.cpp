@@ -69,9 +69,9 @@ int HttpStatusOfTfrpError(int code) {
     }
 }
 
-RegistrationEndpoint::RegistrationEndpoint(const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
-                                           CallerCount* callers)
-    : policy_(policy), writer_(writer), log_(log), callers_(callers) {}
+RegistrationEndpoint::RegistrationEndpoint(const SessionPolicy& sessionPolicy, StoreWriter& storeWriter,
+                                           EventLog& eventLog, CallerCount* callerCount)
+    : policy(sessionPolicy), writer(storeWriter), log(eventLog), callers(callerCount) {}
 
 void RegistrationEndpoint::Attach(HttpListenerOptions* options) {
     options->bodyMax = TFRP_RECORD_MAX;
@@ -85,7 +85,7 @@ void RegistrationEndpoint::Attach(HttpListenerOptions* options) {
 
 void RegistrationEndpoint::Log(const std::string& client, const std::string& product,
                                const std::string& text) {
-    log_.Write(client + " " + (product.empty() ? "-" : product) + " " + text);
+    log.Write(client + " " + (product.empty() ? "-" : product) + " " + text);
 }
 
 void RegistrationEndpoint::Error(int status, int code, const std::string& text, long version,
@@ -119,7 +119,7 @@ void RegistrationEndpoint::Refuse(int status, const std::string& reason, const s
         code = TFRP_ERR_BUSY;
         CountBusy();
     }
-    Error(status, code, text, policy_.versionMax, response);
+    Error(status, code, text, policy.versionMax, response);
     Log(client, "", "refused HTTP " + std::to_string(status) + " ERR " + std::to_string(code) + " " + reason);
 }
 
@@ -158,7 +158,7 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
     const HttpHead& head = request.head;
     HttpResponse refusal;
     auto refuse = [&](int status, int code, const std::string& text, const std::string& product) {
-        Error(status, code, text, policy_.versionMax, &refusal);
+        Error(status, code, text, policy.versionMax, &refusal);
         Log(client, product,
             "refused HTTP " + std::to_string(status) + " ERR " + std::to_string(code) + " " + text);
         reply(refusal);
@@ -198,8 +198,8 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
     // names holds the session, against the same per-address limit.
     const std::string caller = CallerOfAddress(request.clientAddress);
     bool counted = false;
-    if (request.forwarded && callers_ != nullptr) {
-        if (!callers_->Enter(caller)) {
+    if (request.forwarded && callers != nullptr) {
+        if (!callers->Enter(caller)) {
             CountBusy();
             refuse(429, TFRP_ERR_BUSY, "too many sessions from your address", *product);
             return;
@@ -208,14 +208,13 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
     }
 
     // The same session a TFRP sender would hold: log on, the answer, the record.
-    std::shared_ptr<EndpointSession> session =
-        std::make_shared<EndpointSession>(policy_, log_, client, caller);
+    std::shared_ptr<EndpointSession> session = std::make_shared<EndpointSession>(policy, log, client, caller);
     if (counted) {
-        session->counted = callers_;
+        session->counted = callers;
         session->countedCaller = caller;
     }
     session->reply = std::move(reply);
-    session->used = policy_.versionMax;
+    session->used = policy.versionMax;
     // Answers with the session's last answer line.
     auto respond = [](EndpointSession& s) {
         TfrpMessage answer;
@@ -282,9 +281,9 @@ void RegistrationEndpoint::Handle(const HttpRequest& request, asio::any_io_execu
         return;
     }
     // The writer copies the record; its outcome comes back on executor.
-    writer_.Submit(session->machine.Pending(), caller, executor,
-                   [session, respond](const StoreOutcome& outcome) {
-                       session->machine.Stored(outcome, &session->out);
-                       respond(*session);
-                   });
+    writer.Submit(session->machine.Pending(), caller, executor,
+                  [session, respond](const StoreOutcome& outcome) {
+                      session->machine.Stored(outcome, &session->out);
+                      respond(*session);
+                  });
 }

@@ -20,11 +20,11 @@ extern const char REGISTRATION_PATH[];
 
 class RegistrationEndpoint {
 public:
-    // Records are stored through writer. callers, when not null, limits
-    // the requests a trusted proxy forwards for one client at once (the
-    // listeners count direct peers themselves).
-    RegistrationEndpoint(const SessionPolicy& policy, StoreWriter& writer, EventLog& log,
-                         CallerCount* callers = nullptr);
+    // Records are stored through storeWriter. callerCount, when not null,
+    // limits the requests a trusted proxy forwards for one client at once
+    // (the listeners count direct peers themselves).
+    RegistrationEndpoint(const SessionPolicy& sessionPolicy, StoreWriter& storeWriter, EventLog& eventLog,
+                         CallerCount* callerCount = nullptr);
 
     // Sets the listener's handler and refusal, and the limits of a
     // registration (body at most one record).
@@ -40,10 +40,10 @@ private:
     void Error(int status, int code, const std::string& text, long version, HttpResponse* response);
     void Log(const std::string& client, const std::string& product, const std::string& text);
 
-    const SessionPolicy& policy_;
-    StoreWriter& writer_;
-    EventLog& log_;
-    CallerCount* callers_;
+    const SessionPolicy& policy;
+    StoreWriter& writer;
+    EventLog& log;
+    CallerCount* callers;
 };
 
 // The HTTP status that carries a TFRP error code.

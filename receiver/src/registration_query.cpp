@@ -63,28 +63,28 @@ size_t Utf8Characters(const std::string& s) {
 
 class Builder {
 public:
-    explicit Builder(const StoreDialect& dialect) : dialect_(dialect) {}
+    explicit Builder(const StoreDialect& engine) : dialect(engine) {}
 
     std::string Text(const std::string& value) {
         SqlValue v;
         v.text = value;
-        query_.params.push_back(v);
+        query.params.push_back(v);
         return Placeholder();
     }
     std::string Integer(int64_t value) {
         SqlValue v;
         v.isInteger = true;
         v.integer = value;
-        query_.params.push_back(v);
+        query.params.push_back(v);
         return Placeholder();
     }
-    SqlQuery& Query() { return query_; }
+    SqlQuery& Query() { return query; }
 
 private:
-    std::string Placeholder() const { return dialect_.placeholder + std::to_string(query_.params.size()); }
+    std::string Placeholder() const { return dialect.placeholder + std::to_string(query.params.size()); }
 
-    const StoreDialect& dialect_;
-    SqlQuery query_;
+    const StoreDialect& dialect;
+    SqlQuery query;
 };
 
 // " WHERE ..." for the filter, or nothing; its values bound through b.

@@ -8,60 +8,61 @@
 #include "protocol/record_fields_text.h"
 #include "receiver_metrics.h"
 
-SessionMachine::SessionMachine(const SessionPolicy& policy, EventLog& log, std::string peer,
-                               std::string caller)
-    : policy_(policy), log_(log), peer_(std::move(peer)), caller_(std::move(caller)) {
-    TfrpLineReset(&reader_);
+SessionMachine::SessionMachine(const SessionPolicy& sessionPolicy, EventLog& eventLog, std::string peerText,
+                               std::string callerKey)
+    : policy(sessionPolicy), log(eventLog), peer(std::move(peerText)), caller(std::move(callerKey)) {
+    TfrpLineReset(&reader);
 }
 
 bool SessionMachine::TakeMessageDone() {
-    bool done = messageDone_;
-    messageDone_ = false;
+    bool done = messageDone;
+    messageDone = false;
     return done;
 }
 
 void SessionMachine::Log(const std::string& text) {
-    logged_ = true;
-    log_.WriteFrom(caller_, peer_ + " " + (product_.empty() ? "-" : product_) + " " + text);
+    logged = true;
+    log.WriteFrom(caller, peer + " " + (product.empty() ? "-" : product) + " " + text);
 }
 
-void SessionMachine::Answer(size_t length, std::string* out) { out->append(answer_, length); }
+void SessionMachine::Answer(size_t length, std::string* out) { out->append(answer, length); }
 
-void SessionMachine::Refuse(int code, const std::string& text, std::string* out, const std::string& logged) {
-    Answer(TfrpComposeError(answer_, sizeof answer_, code, text.c_str()), out);
-    Log("refused ERR " + std::to_string(code) + " " + text + logged);
+void SessionMachine::Refuse(int code, const std::string& text, std::string* out,
+                            const std::string& logDetail) {
+    Answer(TfrpComposeError(answer, sizeof answer, code, text.c_str()), out);
+    Log("refused ERR " + std::to_string(code) + " " + text + logDetail);
     ProcessMetrics().ErrorAnswered(code);
-    if (code != TFRP_ERR_CHECKSUM || checksumFaults_ > policy_.checksumRetries) {
-        state_ = CLOSED;
+    if (code != TFRP_ERR_CHECKSUM || checksumFaults > policy.checksumRetries) {
+        state = CLOSED;
         ProcessMetrics().SessionEnded(SESSION_REFUSED);
     }
 }
 
 size_t SessionMachine::Feed(const char* data, size_t length, std::string* out) {
     size_t i = 0;
-    while (i < length && state_ != CLOSED && state_ != STORING) {
-        if (state_ == RECORD_BYTES) {
+    while (i < length && state != CLOSED && state != STORING) {
+        if (state == RECORD_BYTES) {
             size_t take = length - i;
-            if (take > recordLength_ - recordUsed_) {
-                take = recordLength_ - recordUsed_;
+            if (take > recordLength - recordUsed) {
+                take = recordLength - recordUsed;
             }
-            std::memcpy(record_ + recordUsed_, data + i, take);
-            recordUsed_ += static_cast<uint32_t>(take);
+            std::memcpy(record + recordUsed, data + i, take);
+            recordUsed += static_cast<uint32_t>(take);
             i += take;
-            if (recordUsed_ == recordLength_) {
-                messageDone_ = true;
+            if (recordUsed == recordLength) {
+                messageDone = true;
                 HandleRecord(out);
             }
             continue;
         }
         char byte = data[i++];
-        int fed = TfrpLineFeed(&reader_, byte);
+        int fed = TfrpLineFeed(&reader, byte);
         if (fed == TFRP_LINE_TOO_LONG) {
             Refuse(TFRP_ERR_SYNTAX, "line longer than 128 bytes", out);
         } else if (fed == TFRP_LINE_DONE) {
-            messageDone_ = true;
+            messageDone = true;
             HandleLine(out);
-            TfrpLineReset(&reader_);
+            TfrpLineReset(&reader);
         } else if (byte == '\n') {
             // A line feed without its carriage return: the line can never end.
             Refuse(TFRP_ERR_SYNTAX, "a line ends in CR LF", out);
@@ -102,23 +103,23 @@ bool IsRecordLengthOutOfRange(const char* line, size_t length) {
 
 void SessionMachine::HandleLine(std::string* out) {
     TfrpMessage message;
-    int kind = TfrpParseLine(reader_.line, reader_.used, &message);
+    int kind = TfrpParseLine(reader.line, reader.used, &message);
     switch (kind) {
         case TFRP_MSG_HELLO:
-            if (state_ != LOGON) {
+            if (state != LOGON) {
                 Refuse(TFRP_ERR_SYNTAX, "already logged on", out);
                 return;
             }
-            if (message.version < policy_.versionMin) {
+            if (message.version < policy.versionMin) {
                 Refuse(TFRP_ERR_VERSION,
                        "version " + std::to_string(message.version) + " not served, only " +
-                           std::to_string(policy_.versionMin) + " to " + std::to_string(policy_.versionMax),
+                           std::to_string(policy.versionMin) + " to " + std::to_string(policy.versionMax),
                        out);
                 return;
             }
-            if (!policy_.products.empty()) {
+            if (!policy.products.empty()) {
                 bool allowed = false;
-                for (const std::string& id : policy_.products) {
+                for (const std::string& id : policy.products) {
                     allowed = allowed || id == message.word;
                 }
                 if (!allowed) {
@@ -126,30 +127,30 @@ void SessionMachine::HandleLine(std::string* out) {
                     return;
                 }
             }
-            product_ = message.word;
-            state_ = COMMAND;
-            version_ = message.version < policy_.versionMax ? message.version : policy_.versionMax;
-            Answer(TfrpComposeOk(answer_, sizeof answer_, version_, policy_.name.c_str()), out);
+            product = message.word;
+            state = COMMAND;
+            version = message.version < policy.versionMax ? message.version : policy.versionMax;
+            Answer(TfrpComposeOk(answer, sizeof answer, version, policy.name.c_str()), out);
             return;
         case TFRP_MSG_DISCLOSE:
             HandleDisclose(message, out);
             return;
         case TFRP_MSG_RECORD:
-            if (state_ != COMMAND) {
+            if (state != COMMAND) {
                 Refuse(TFRP_ERR_SYNTAX, "log on with TFRP first", out);
                 return;
             }
-            recordLength_ = message.length;
-            recordCrc_ = message.crc;
-            recordUsed_ = 0;
-            state_ = RECORD_BYTES;
+            recordLength = message.length;
+            recordCrc = message.crc;
+            recordUsed = 0;
+            state = RECORD_BYTES;
             return;
         case TFRP_MSG_BYE:
-            Answer(TfrpComposeBye(answer_, sizeof answer_), out);
-            if (!logged_) {
+            Answer(TfrpComposeBye(answer, sizeof answer), out);
+            if (!logged) {
                 Log("ended without a record");
             }
-            state_ = CLOSED;
+            state = CLOSED;
             ProcessMetrics().SessionEnded(SESSION_BYE);
             return;
         case TFRP_MSG_OK:
@@ -159,112 +160,112 @@ void SessionMachine::HandleLine(std::string* out) {
             Refuse(TFRP_ERR_SYNTAX, "a receiver's answer sent to the receiver", out);
             return;
         default:
-            if (state_ == COMMAND && IsRecordLengthOutOfRange(reader_.line, reader_.used)) {
+            if (state == COMMAND && IsRecordLengthOutOfRange(reader.line, reader.used)) {
                 Refuse(TFRP_ERR_LENGTH, "record length must be 1 to 4096", out);
             } else {
                 Refuse(TFRP_ERR_SYNTAX, "cannot read the line", out,
-                       ": " + Excerpt(reader_.line, reader_.used));
+                       ": " + Excerpt(reader.line, reader.used));
             }
             return;
     }
 }
 
 void SessionMachine::HandleDisclose(const TfrpMessage& message, std::string* out) {
-    if (state_ != COMMAND) {
+    if (state != COMMAND) {
         Refuse(TFRP_ERR_SYNTAX, "log on with TFRP first", out);
         return;
     }
     // Version 1 has no such command.
-    if (version_ < TFRP_VERSION_DISCLOSE) {
-        Refuse(TFRP_ERR_SYNTAX, "unknown command DISCLOSE in version " + std::to_string(version_), out);
+    if (version < TFRP_VERSION_DISCLOSE) {
+        Refuse(TFRP_ERR_SYNTAX, "unknown command DISCLOSE in version " + std::to_string(version), out);
         return;
     }
-    disclosure_ = message.disclose == TFRP_DISCLOSE_YES ? DISCLOSURE_YES : DISCLOSURE_NO;
-    Answer(TfrpComposeAccepted(answer_, sizeof answer_), out);
+    disclosure = message.disclose == TFRP_DISCLOSE_YES ? DISCLOSURE_YES : DISCLOSURE_NO;
+    Answer(TfrpComposeAccepted(answer, sizeof answer), out);
 }
 
 void SessionMachine::HandleRecord(std::string* out) {
-    state_ = COMMAND;
-    if (TfrpCrc32(0, record_, recordLength_) != recordCrc_) {
+    state = COMMAND;
+    if (TfrpCrc32(0, record, recordLength) != recordCrc) {
         // A few resends are allowed; a peer that keeps sending bad sums is
         // not heard further.
-        ++checksumFaults_;
+        ++checksumFaults;
         Refuse(TFRP_ERR_CHECKSUM,
-               checksumFaults_ > policy_.checksumRetries ? "checksum mismatch, too many resends"
-                                                         : "checksum mismatch, send the record again",
+               checksumFaults > policy.checksumRetries ? "checksum mismatch, too many resends"
+                                                       : "checksum mismatch, send the record again",
                out);
         return;
     }
     RecordCheck check;
-    if (ValidateRecordLine(record_, recordLength_, &check) != RECORD_OK) {
+    if (ValidateRecordLine(record, recordLength, &check) != RECORD_OK) {
         Refuse(TFRP_ERR_RECORD, check.text, out);
         return;
     }
-    if (!RecordProductCodeEndsWith(record_, recordLength_, product_.c_str())) {
-        Refuse(TFRP_ERR_RECORD_PRODUCT, "product code does not end in " + product_, out);
+    if (!RecordProductCodeEndsWith(record, recordLength, product.c_str())) {
+        Refuse(TFRP_ERR_RECORD_PRODUCT, "product code does not end in " + product, out);
         return;
     }
-    pending_.bytes = record_;
-    pending_.length = recordLength_;
-    pending_.product = product_;
-    pending_.peer = peer_;
-    pending_.received = UtcNowIso8601();
-    pending_.disclosure = disclosure_;
-    state_ = STORING;
+    pending.bytes = record;
+    pending.length = recordLength;
+    pending.product = product;
+    pending.peer = peer;
+    pending.received = UtcNowIso8601();
+    pending.disclosure = disclosure;
+    state = STORING;
 }
 
 void SessionMachine::Stored(const StoreOutcome& outcome, std::string* out) {
-    if (state_ != STORING) {
+    if (state != STORING) {
         return;  // the connection ended meanwhile
     }
     // The store has logged the outcome.
-    logged_ = true;
-    lastStoreResult_ = outcome.result;
+    logged = true;
+    lastStoreResult = outcome.result;
     if (outcome.result == STORE_FAILED) {
-        Answer(TfrpComposeError(answer_, sizeof answer_, TFRP_ERR_STORAGE,
+        Answer(TfrpComposeError(answer, sizeof answer, TFRP_ERR_STORAGE,
                                 "could not store the record, try later"),
                out);
-        state_ = CLOSED;
+        state = CLOSED;
         ProcessMetrics().ErrorAnswered(TFRP_ERR_STORAGE);
         ProcessMetrics().RecordHandled(RECORD_FAILED);
         ProcessMetrics().SessionEnded(SESSION_REFUSED);
         return;
     }
-    Answer(TfrpComposeAck(answer_, sizeof answer_, outcome.receipt), out);
+    Answer(TfrpComposeAck(answer, sizeof answer, outcome.receipt), out);
     ProcessMetrics().RecordHandled(outcome.result == STORE_NEW ? RECORD_STORED : RECORD_DUPLICATE);
-    state_ = COMMAND;
+    state = COMMAND;
 }
 
 void SessionMachine::TimedOut(SessionTimeout why, std::string* out) {
-    if (state_ == CLOSED || state_ == STORING) {
+    if (state == CLOSED || state == STORING) {
         return;
     }
     std::string text = why == TIMEOUT_SESSION ? "session lasted too long"
                        : why == TIMEOUT_LOGON ? "no log-on in time"
                                               : "peer silent or too slow";
-    if (state_ == RECORD_BYTES) {
-        text += ", " + std::to_string(recordUsed_) + " of " + std::to_string(recordLength_) +
-                " record bytes came";
+    if (state == RECORD_BYTES) {
+        text +=
+            ", " + std::to_string(recordUsed) + " of " + std::to_string(recordLength) + " record bytes came";
     }
     Refuse(TFRP_ERR_TIMEOUT, text, out);
 }
 
 void SessionMachine::ConnectionLost(const char* how) {
-    if (state_ == CLOSED) {
+    if (state == CLOSED) {
         return;
     }
     std::string text = how;
-    if (state_ == STORING) {
+    if (state == STORING) {
         text += " while its record was being stored";
         Log(text);
-    } else if (state_ == RECORD_BYTES) {
-        text += " after " + std::to_string(recordUsed_) + " of " + std::to_string(recordLength_) +
-                " record bytes";
+    } else if (state == RECORD_BYTES) {
+        text +=
+            " after " + std::to_string(recordUsed) + " of " + std::to_string(recordLength) + " record bytes";
         Log(text);
-    } else if (!logged_) {
+    } else if (!logged) {
         Log(text + " without a record");
     }
-    state_ = CLOSED;
+    state = CLOSED;
     ProcessMetrics().SessionEnded(std::strcmp(how, "closed by peer") == 0      ? SESSION_PEER_CLOSED
                                   : std::strcmp(how, "receiver stopping") == 0 ? SESSION_STOPPING
                                                                                : SESSION_LINE_LOST);

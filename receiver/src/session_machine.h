@@ -33,9 +33,10 @@ enum SessionTimeout {
 
 class SessionMachine {
 public:
-    // peer: "address:port" for the log and the store; caller: whom its log
-    // lines count against (peer_address.h).
-    SessionMachine(const SessionPolicy& policy, EventLog& log, std::string peer, std::string caller);
+    // peerText: "address:port" for the log and the store; callerKey: whom
+    // its log lines count against (peer_address.h).
+    SessionMachine(const SessionPolicy& sessionPolicy, EventLog& eventLog, std::string peerText,
+                   std::string callerKey);
 
     // Takes bytes from the peer and appends the answers to *out. Returns how
     // many bytes it took: all of them, unless the session came to its end
@@ -44,20 +45,20 @@ public:
     size_t Feed(const char* data, size_t length, std::string* out);
 
     // The session has ended: write what is out, then close.
-    bool Closing() const { return state_ == CLOSED; }
-    bool LoggedOn() const { return state_ != LOGON; }
+    bool Closing() const { return state == CLOSED; }
+    bool LoggedOn() const { return state != LOGON; }
 
     // A checked record waits to be stored: the connection hands Pending()
     // to the store and its outcome to Stored. Meanwhile nothing is read and
     // no timeout runs (the store has its own).
-    bool Storing() const { return state_ == STORING; }
-    const IncomingRecord& Pending() const { return pending_; }
+    bool Storing() const { return state == STORING; }
+    const IncomingRecord& Pending() const { return pending; }
     // Appends the record's answer (ACK, or ERR 451 and the end).
     void Stored(const StoreOutcome& outcome, std::string* out);
 
     // Whether the session waits for its next message with nothing of one
     // read yet (the receiver may then end it without cutting a record).
-    bool BetweenMessages() const { return (state_ == LOGON || state_ == COMMAND) && reader_.used == 0; }
+    bool BetweenMessages() const { return (state == LOGON || state == COMMAND) && reader.used == 0; }
 
     // Whether a whole message (a line or a record) arrived since the last
     // call; the connection restarts its wait for the next one.
@@ -69,7 +70,7 @@ public:
 
     // What became of the last record handed to the store: STORE_NEW,
     // STORE_DUPLICATE or STORE_FAILED; -1 before any.
-    int LastStoreResult() const { return lastStoreResult_; }
+    int LastStoreResult() const { return lastStoreResult; }
 
     // The connection ended without the session ending (peer closed, line
     // lost, receiver stopping): logs what became of it.
@@ -81,31 +82,31 @@ private:
     void HandleLine(std::string* out);
     void HandleRecord(std::string* out);
     void HandleDisclose(const TfrpMessage& message, std::string* out);
-    // Answers ERR code text and logs it, with logged added to the log line.
-    void Refuse(int code, const std::string& text, std::string* out, const std::string& logged = "");
+    // Answers ERR code text and logs it, with logDetail added to the log line.
+    void Refuse(int code, const std::string& text, std::string* out, const std::string& logDetail = "");
     void Answer(size_t length, std::string* out);
     void Log(const std::string& text);
 
-    const SessionPolicy& policy_;
-    EventLog& log_;
-    std::string peer_;
-    std::string caller_;
-    std::string product_;  // once logged on
-    long version_ = 0;     // the session's version, once logged on
-    int disclosure_ = 0;   // the player's answer a DISCLOSE gave (Disclosure), for
-                           // every record that follows in the session
-    State state_ = LOGON;
-    bool messageDone_ = false;
-    bool logged_ = false;  // an outcome of this session is in the log
-    TfrpLineReader reader_;
-    char answer_[TFRP_LINE_MAX + 1];
-    char record_[TFRP_RECORD_MAX];  // never more than the largest record
-    uint32_t recordLength_ = 0;
-    uint32_t recordCrc_ = 0;
-    uint32_t recordUsed_ = 0;
-    int lastStoreResult_ = -1;
-    int checksumFaults_ = 0;
-    IncomingRecord pending_;
+    const SessionPolicy& policy;
+    EventLog& log;
+    std::string peer;
+    std::string caller;
+    std::string product;  // once logged on
+    long version = 0;     // the session's version, once logged on
+    int disclosure = 0;   // the player's answer a DISCLOSE gave (Disclosure), for
+                          // every record that follows in the session
+    State state = LOGON;
+    bool messageDone = false;
+    bool logged = false;  // an outcome of this session is in the log
+    TfrpLineReader reader;
+    char answer[TFRP_LINE_MAX + 1];
+    char record[TFRP_RECORD_MAX];  // never more than the largest record
+    uint32_t recordLength = 0;
+    uint32_t recordCrc = 0;
+    uint32_t recordUsed = 0;
+    int lastStoreResult = -1;
+    int checksumFaults = 0;
+    IncomingRecord pending;
 };
 
 // The first 40 bytes of a line for the log, in quotes, each byte outside

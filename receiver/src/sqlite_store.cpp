@@ -76,10 +76,10 @@ void Bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
 }  // namespace
 
 SqliteStore::~SqliteStore() {
-    checkpointer_.reset();
-    sqlite3_finalize(find_);
-    sqlite3_finalize(insert_);
-    sqlite3_close(db_);
+    checkpointer.reset();
+    sqlite3_finalize(find);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool create, std::string* error) {
@@ -100,16 +100,16 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
     return store;
 }
 
-bool SqliteStore::Exec(const char* sql, std::string* error) { return SqliteExec(db_, sql, error); }
+bool SqliteStore::Exec(const char* sql, std::string* error) { return SqliteExec(db, sql, error); }
 
 bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     if (!create) {
         // Another program's database is left as it is, not even its journal mode changed.
         Statement probe;
-        if (sqlite3_prepare_v2(db_,
+        if (sqlite3_prepare_v2(db,
                                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'",
                                -1, &probe.stmt, nullptr) != SQLITE_OK) {
-            *error = sqlite3_errmsg(db_);
+            *error = sqlite3_errmsg(db);
             return false;
         }
         if (sqlite3_step(probe.stmt) != SQLITE_ROW) {
@@ -121,19 +121,19 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
     if (!Exec("PRAGMA journal_mode=WAL", error) || !Exec("PRAGMA synchronous=FULL", error)) {
         return false;
     }
-    SqliteTransaction t(db_, "BEGIN IMMEDIATE", error);
+    SqliteTransaction t(db, "BEGIN IMMEDIATE", error);
     if (!t.Begun()) {
         return false;
     }
     Statement check;
     int version = 0;
     bool ok = sqlite3_prepare_v2(
-                  db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", -1,
+                  db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'", -1,
                   &check.stmt, nullptr) == SQLITE_OK;
     bool exists = ok && sqlite3_step(check.stmt) == SQLITE_ROW;
     if (ok && exists) {
         Statement read;
-        ok = sqlite3_prepare_v2(db_, "SELECT MAX(version) FROM schema_version", -1, &read.stmt, nullptr) ==
+        ok = sqlite3_prepare_v2(db, "SELECT MAX(version) FROM schema_version", -1, &read.stmt, nullptr) ==
                  SQLITE_OK &&
              sqlite3_step(read.stmt) == SQLITE_ROW;
         if (ok) {
@@ -141,7 +141,7 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
         }
     }
     if (!ok) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         return false;
     }
     if (!exists && !create) {
@@ -172,22 +172,22 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
 }
 
 bool SqliteStore::PrepareWrites(std::string* error) {
-    if (!checkpointer_) {
+    if (!checkpointer) {
         // The log is copied back by a thread of its own; this connection
         // does so only if the log grows far beyond the usual size.
         std::string ignored;
         Exec("PRAGMA wal_autocheckpoint=20000", &ignored);
-        checkpointer_.reset(new SqliteCheckpointer(path_));
+        checkpointer.reset(new SqliteCheckpointer(path));
     }
-    if (find_ == nullptr && sqlite3_prepare_v3(db_, "SELECT receipt FROM registrations WHERE record = ?", -1,
-                                               SQLITE_PREPARE_PERSISTENT, &find_, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
+    if (find == nullptr && sqlite3_prepare_v3(db, "SELECT receipt FROM registrations WHERE record = ?", -1,
+                                              SQLITE_PREPARE_PERSISTENT, &find, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
         return false;
     }
     std::string sql = InsertSql();
-    if (insert_ == nullptr &&
-        sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
+    if (insert == nullptr &&
+        sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
         return false;
     }
     return true;
@@ -196,19 +196,19 @@ bool SqliteStore::PrepareWrites(std::string* error) {
 // The receipt of a record already held: 1 and *receipt, 0 when none, -1 on
 // an error.
 int SqliteStore::Find(const IncomingRecord& record, long long* receipt, std::string* error) {
-    sqlite3_reset(find_);
-    sqlite3_bind_blob(find_, 1, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
-    int rc = sqlite3_step(find_);
+    sqlite3_reset(find);
+    sqlite3_bind_blob(find, 1, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
+    int rc = sqlite3_step(find);
     int found = 0;
     if (rc == SQLITE_ROW) {
-        *receipt = sqlite3_column_int64(find_, 0);
+        *receipt = sqlite3_column_int64(find, 0);
         found = 1;
     } else if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         found = -1;
     }
-    sqlite3_reset(find_);
-    sqlite3_clear_bindings(find_);
+    sqlite3_reset(find);
+    sqlite3_clear_bindings(find);
     return found;
 }
 
@@ -218,30 +218,30 @@ bool SqliteStore::Insert(const IncomingRecord& record, long long* receipt, std::
     if (!RecordFieldTexts(record, &fields, error)) {
         return false;
     }
-    sqlite3_stmt* insert = insert_;
-    sqlite3_reset(insert);
-    sqlite3_bind_text(insert, 1, record.received.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 2, record.product.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 3, record.peer.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_blob(insert, 4, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
+    sqlite3_stmt* statement = insert;
+    sqlite3_reset(statement);
+    sqlite3_bind_text(statement, 1, record.received.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, record.product.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 3, record.peer.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_blob(statement, 4, record.bytes, static_cast<int>(record.length), SQLITE_STATIC);
     DisclosureColumns answer = PlayerDisclosure(record.disclosure, record.received);
-    sqlite3_bind_int(insert, 5, answer.disclosure);
-    sqlite3_bind_text(insert, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(statement, 5, answer.disclosure);
+    sqlite3_bind_text(statement, 6, answer.source.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, 7, answer.at.c_str(), -1, SQLITE_TRANSIENT);
     for (int i = 0; i < RECORD_FIELD_COUNT; ++i) {
-        sqlite3_bind_text(insert, STORE_INSERT_VALUES_BEFORE_FIELDS + 1 + i, fields[i].c_str(),
+        sqlite3_bind_text(statement, STORE_INSERT_VALUES_BEFORE_FIELDS + 1 + i, fields[i].c_str(),
                           static_cast<int>(fields[i].size()), SQLITE_STATIC);
     }
-    bool ok = sqlite3_step(insert) == SQLITE_ROW;
+    bool ok = sqlite3_step(statement) == SQLITE_ROW;
     if (ok) {
-        *receipt = sqlite3_column_int64(insert, 0);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
+        *receipt = sqlite3_column_int64(statement, 0);
+        ok = sqlite3_step(statement) == SQLITE_DONE;
     }
     if (!ok) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
     }
-    sqlite3_reset(insert);
-    sqlite3_clear_bindings(insert);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     return ok;
 }
 
@@ -255,7 +255,7 @@ void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records,
                              std::vector<StoreOutcome>* outcomes) {
     outcomes->assign(records.size(), StoreOutcome());
     std::string error;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     // Each record is looked up first and added only when new, all in one
     // write transaction with one commit, so that neither a second receiver
     // on the file nor a repeat uses up a receipt number. Nothing counts as
@@ -270,7 +270,7 @@ void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records,
         failAll(error);
         return;
     }
-    SqliteTransaction t(db_, "BEGIN IMMEDIATE", &error);
+    SqliteTransaction t(db, "BEGIN IMMEDIATE", &error);
     if (!t.Begun()) {
         failAll(error);
         return;
@@ -301,11 +301,11 @@ void SqliteStore::StoreBatch(const std::vector<IncomingRecord>& records,
 
 bool SqliteStore::List(uint32_t fromReceipt, const std::function<bool(const StoredRegistration&)>& each,
                        std::string* error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     Statement list;
     std::string sql = ListSql();
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &list.stmt, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &list.stmt, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
         return false;
     }
     sqlite3_bind_int64(list.stmt, 1, fromReceipt);
@@ -317,7 +317,7 @@ bool SqliteStore::List(uint32_t fromReceipt, const std::function<bool(const Stor
         }
     }
     if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         return false;
     }
     return true;
@@ -326,9 +326,9 @@ bool SqliteStore::List(uint32_t fromReceipt, const std::function<bool(const Stor
 bool SqliteStore::Find(const RegistrationFilter& filter,
                        const std::function<bool(const StoredRegistration&)>& each, uint64_t* total,
                        std::string* error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     // One read transaction, so that the count and the page agree.
-    SqliteTransaction t(db_, "BEGIN", error);
+    SqliteTransaction t(db, "BEGIN", error);
     if (!t.Begun()) {
         return false;
     }
@@ -336,7 +336,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
     if (total != nullptr) {
         SqlQuery count = BuildCountQuery(filter, SqliteDialect);
         Statement c;
-        ok = sqlite3_prepare_v2(db_, count.text.c_str(), -1, &c.stmt, nullptr) == SQLITE_OK;
+        ok = sqlite3_prepare_v2(db, count.text.c_str(), -1, &c.stmt, nullptr) == SQLITE_OK;
         if (ok) {
             Bind(c.stmt, count.params);
             ok = sqlite3_step(c.stmt) == SQLITE_ROW;
@@ -346,11 +346,11 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         }
     }
     if (ok) {
-        SqlQuery find = BuildFindQuery(filter, SqliteDialect);
+        SqlQuery page = BuildFindQuery(filter, SqliteDialect);
         Statement f;
-        ok = sqlite3_prepare_v2(db_, find.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
+        ok = sqlite3_prepare_v2(db, page.text.c_str(), -1, &f.stmt, nullptr) == SQLITE_OK;
         if (ok) {
-            Bind(f.stmt, find.params);
+            Bind(f.stmt, page.params);
             int rc;
             while ((rc = sqlite3_step(f.stmt)) == SQLITE_ROW && each(ReadRow(f.stmt))) {
             }
@@ -358,7 +358,7 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
         }
     }
     if (!ok) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
     }
     std::string ignored;
     t.Commit(&ignored);
@@ -366,12 +366,12 @@ bool SqliteStore::Find(const RegistrationFilter& filter,
 }
 
 bool SqliteStore::Get(uint32_t receipt, StoredRegistration* out, bool* found, std::string* error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     *found = false;
     Statement get;
     std::string sql = "SELECT " + RegistrationColumns() + " FROM registrations WHERE receipt = ?";
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &get.stmt, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &get.stmt, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
         return false;
     }
     sqlite3_bind_int64(get.stmt, 1, receipt);
@@ -382,7 +382,7 @@ bool SqliteStore::Get(uint32_t receipt, StoredRegistration* out, bool* found, st
         return true;
     }
     if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         return false;
     }
     return true;
@@ -390,19 +390,19 @@ bool SqliteStore::Get(uint32_t receipt, StoredRegistration* out, bool* found, st
 
 bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::string& actor, bool* found,
                                 std::string* error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     *found = false;
     const std::string now = UtcNowIso8601();
     DisclosureColumns answer = MakerDisclosure(disclosure, now);
     // The answer and its audit row together, or neither.
-    SqliteTransaction t(db_, "BEGIN IMMEDIATE", error);
+    SqliteTransaction t(db, "BEGIN IMMEDIATE", error);
     if (!t.Begun()) {
         return false;
     }
     Statement set;
     Statement audit;
     bool ok =
-        sqlite3_prepare_v2(db_,
+        sqlite3_prepare_v2(db,
                            "UPDATE registrations SET disclose = ?, disclose_source = ?, disclose_at = ? "
                            "WHERE receipt = ?",
                            -1, &set.stmt, nullptr) == SQLITE_OK;
@@ -413,10 +413,10 @@ bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::str
         sqlite3_bind_int64(set.stmt, 4, receipt);
         ok = sqlite3_step(set.stmt) == SQLITE_DONE;
     }
-    *found = ok && sqlite3_changes(db_) > 0;
+    *found = ok && sqlite3_changes(db) > 0;
     if (ok && *found) {
         ok = sqlite3_prepare_v2(
-                 db_,
+                 db,
                  "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'disclosure', ?, ?)",
                  -1, &audit.stmt, nullptr) == SQLITE_OK;
         if (ok) {
@@ -428,7 +428,7 @@ bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::str
         }
     }
     if (!ok) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         *found = false;
         return false;
     }
@@ -436,14 +436,14 @@ bool SqliteStore::SetDisclosure(uint32_t receipt, int disclosure, const std::str
 }
 
 bool SqliteStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std::string* error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     out->clear();
     Statement list;
-    if (sqlite3_prepare_v2(db_,
+    if (sqlite3_prepare_v2(db,
                            "SELECT at, actor, action, receipt, detail FROM audit WHERE receipt = ? "
                            "ORDER BY id",
                            -1, &list.stmt, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         return false;
     }
     sqlite3_bind_int64(list.stmt, 1, receipt);
@@ -458,7 +458,7 @@ bool SqliteStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std
         out->push_back(e);
     }
     if (rc != SQLITE_DONE) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         return false;
     }
     return true;
@@ -466,11 +466,11 @@ bool SqliteStore::AuditTrail(uint32_t receipt, std::vector<AuditEntry>* out, std
 
 bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::string& at, bool* found,
                          std::string* error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex);
     *found = false;
     // The row goes and its audit row comes in one transaction: neither
     // without the other.
-    SqliteTransaction t(db_, "BEGIN IMMEDIATE", error);
+    SqliteTransaction t(db, "BEGIN IMMEDIATE", error);
     if (!t.Begun()) {
         return false;
     }
@@ -479,7 +479,7 @@ bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::
     {
         Statement get;
         std::string sql = "SELECT " + RegistrationColumns() + " FROM registrations WHERE receipt = ?";
-        ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &get.stmt, nullptr) == SQLITE_OK;
+        ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &get.stmt, nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_bind_int64(get.stmt, 1, receipt);
             int rc = sqlite3_step(get.stmt);
@@ -493,10 +493,10 @@ bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::
     if (ok && *found) {
         Statement del;
         Statement audit;
-        ok = sqlite3_prepare_v2(db_, "DELETE FROM registrations WHERE receipt = ?", -1, &del.stmt, nullptr) ==
+        ok = sqlite3_prepare_v2(db, "DELETE FROM registrations WHERE receipt = ?", -1, &del.stmt, nullptr) ==
                  SQLITE_OK &&
              sqlite3_prepare_v2(
-                 db_, "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'delete', ?, ?)",
+                 db, "INSERT INTO audit (at, actor, action, receipt, detail) VALUES (?, ?, 'delete', ?, ?)",
                  -1, &audit.stmt, nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_bind_int64(del.stmt, 1, receipt);
@@ -508,7 +508,7 @@ bool SqliteStore::Delete(uint32_t receipt, const std::string& actor, const std::
         }
     }
     if (!ok) {
-        *error = sqlite3_errmsg(db_);
+        *error = sqlite3_errmsg(db);
         *found = false;
         return false;
     }

@@ -36,20 +36,20 @@ public:
                 std::string* error) override;
 
 private:
-    SqliteStore(sqlite3* db, const std::string& path) : db_(db), path_(path) {}
+    SqliteStore(sqlite3* opened, const std::string& filePath) : db(opened), path(filePath) {}
     bool Exec(const char* sql, std::string* error);
     bool PrepareSchema(bool create, std::string* error);
     int Find(const IncomingRecord& record, long long* receipt, std::string* error);
     bool Insert(const IncomingRecord& record, long long* receipt, std::string* error);
     bool PrepareWrites(std::string* error);
 
-    sqlite3* db_;
-    std::string path_;
-    std::unique_ptr<SqliteCheckpointer> checkpointer_;  // started with the write path
+    sqlite3* db;
+    std::string path;
+    std::unique_ptr<SqliteCheckpointer> checkpointer;  // started with the write path
     // The write path's statements, prepared once on first use.
-    sqlite3_stmt* find_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    std::mutex mutex_;
+    sqlite3_stmt* find = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    std::mutex mutex;
 };
 
 #endif

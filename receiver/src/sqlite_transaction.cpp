@@ -13,18 +13,19 @@ bool SqliteExec(sqlite3* db, const char* sql, std::string* error) {
     return true;
 }
 
-SqliteTransaction::SqliteTransaction(sqlite3* db, const char* begin, std::string* error) : db_(db) {
-    begun_ = SqliteExec(db_, begin, error);
+SqliteTransaction::SqliteTransaction(sqlite3* database, const char* begin, std::string* error)
+    : db(database) {
+    begun = SqliteExec(db, begin, error);
 }
 
 SqliteTransaction::~SqliteTransaction() {
-    if (begun_ && !done_) {
+    if (begun && !done) {
         std::string ignored;
-        SqliteExec(db_, "ROLLBACK", &ignored);
+        SqliteExec(db, "ROLLBACK", &ignored);
     }
 }
 
 bool SqliteTransaction::Commit(std::string* error) {
-    done_ = begun_ && SqliteExec(db_, "COMMIT", error);
-    return done_;
+    done = begun && SqliteExec(db, "COMMIT", error);
+    return done;
 }

@@ -21,14 +21,15 @@ const long SpinUs = 1000;
 
 }  // namespace
 
-StoreWriter::StoreWriter(RegistrationStore& store, EventLog& log, const StoreWriterOptions& options)
-    : store_(store), log_(log), options_(options) {
-    if (options_.maxBatch < 1) {
-        options_.maxBatch = 1;
+StoreWriter::StoreWriter(RegistrationStore& target, EventLog& eventLog,
+                         const StoreWriterOptions& writerOptions)
+    : store(target), log(eventLog), options(writerOptions) {
+    if (options.maxBatch < 1) {
+        options.maxBatch = 1;
     }
-    for (int i = 0; i < std::max(1, store_.ConcurrentBatches()); ++i) {
+    for (int i = 0; i < std::max(1, store.ConcurrentBatches()); ++i) {
         bool looks = i == 0;
-        threads_.emplace_back([this, looks] { Run(looks); });
+        threads.emplace_back([this, looks] { Run(looks); });
     }
 }
 
@@ -46,11 +47,11 @@ void StoreWriter::Submit(const IncomingRecord& record, const std::string& caller
     p.executor = asio::prefer(executor, asio::execution::outstanding_work.tracked);
     p.done = std::move(done);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!stopping_) {
-            queue_.push_back(std::move(p));
-            queued_.store(queue_.size(), std::memory_order_release);
-            wake_.notify_one();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!stopping) {
+            queue.push_back(std::move(p));
+            queued.store(queue.size(), std::memory_order_release);
+            wake.notify_one();
             return;
         }
     }
@@ -62,16 +63,16 @@ void StoreWriter::Submit(const IncomingRecord& record, const std::string& caller
 
 void StoreWriter::Stop() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        wake_.notify_all();
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        wake.notify_all();
     }
-    for (std::thread& t : threads_) {
+    for (std::thread& t : threads) {
         if (t.joinable()) {
             t.join();
         }
     }
-    threads_.clear();
+    threads.clear();
 }
 
 void StoreWriter::Run(bool looks) {
@@ -81,21 +82,21 @@ void StoreWriter::Run(bool looks) {
         // wake-up, which is most of a commit's time on a fast disk. One
         // thread looks; any others sleep until woken.
         Clock::time_point until = Clock::now() + std::chrono::microseconds(looks ? SpinUs : 0);
-        while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until) {
+        while (queued.load(std::memory_order_acquire) == 0 && Clock::now() < until) {
             std::this_thread::yield();
         }
         std::deque<Pending> batch;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) {
                 return;  // stopping, and everything handed in is answered
             }
-            while (!queue_.empty() && batch.size() < options_.maxBatch) {
-                batch.push_back(std::move(queue_.front()));
-                queue_.pop_front();
+            while (!queue.empty() && batch.size() < options.maxBatch) {
+                batch.push_back(std::move(queue.front()));
+                queue.pop_front();
             }
-            queued_.store(queue_.size(), std::memory_order_release);
+            queued.store(queue.size(), std::memory_order_release);
         }
         Commit(&batch);
     }
@@ -110,7 +111,7 @@ void StoreWriter::Commit(std::deque<Pending>* batch) {
     }
     std::vector<StoreOutcome> outcomes;
     Clock::time_point began = Clock::now();
-    store_.StoreBatch(records, &outcomes);
+    store.StoreBatch(records, &outcomes);
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     outcomes.resize(records.size());  // a store that answered fewer failed the rest
     std::vector<LogLine> lines;
@@ -147,5 +148,5 @@ void StoreWriter::Commit(std::deque<Pending>* batch) {
         StoreOutcome outcome = outcomes[i];
         asio::post((*batch)[i].executor, [done, outcome] { done(outcome); });
     }
-    log_.WriteLines(lines);
+    log.WriteLines(lines);
 }

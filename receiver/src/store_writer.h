@@ -31,10 +31,10 @@ class StoreWriter {
 public:
     using Done = std::function<void(const StoreOutcome&)>;
 
-    // Writes through store (its connection is the writer's own from now
-    // on) and logs each outcome, once per batch, in log.
-    StoreWriter(RegistrationStore& store, EventLog& log,
-                const StoreWriterOptions& options = StoreWriterOptions());
+    // Writes through target (its connection is the writer's own from now
+    // on) and logs each outcome, once per batch, in eventLog.
+    StoreWriter(RegistrationStore& target, EventLog& eventLog,
+                const StoreWriterOptions& writerOptions = StoreWriterOptions());
     ~StoreWriter();  // Stop()
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;
@@ -61,15 +61,15 @@ private:
     void Run(bool looks);
     void Commit(std::deque<Pending>* batch);
 
-    RegistrationStore& store_;
-    EventLog& log_;
-    StoreWriterOptions options_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Pending> queue_;
-    std::atomic<size_t> queued_{0};  // queue_.size(), read without the lock
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    RegistrationStore& store;
+    EventLog& log;
+    StoreWriterOptions options;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Pending> queue;
+    std::atomic<size_t> queued{0};  // queue.size(), read without the lock
+    bool stopping = false;
+    std::vector<std::thread> threads;
 };
 
 #endif

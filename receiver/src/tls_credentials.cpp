@@ -69,36 +69,36 @@ bool KeyFilePrivate(const std::string& keyFile, std::string* error) {
     return true;
 }
 
-bool TlsCredentials::Load(const std::string& certFile, const std::string& keyFile, std::string* error) {
-    std::shared_ptr<asio::ssl::context> context = MakeContext(certFile, keyFile, error);
+bool TlsCredentials::Load(const std::string& certPath, const std::string& keyPath, std::string* error) {
+    std::shared_ptr<asio::ssl::context> context = MakeContext(certPath, keyPath, error);
     if (!context) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    certFile_ = certFile;
-    keyFile_ = keyFile;
-    current_ = context;
+    std::lock_guard<std::mutex> lock(mutex);
+    certFile = certPath;
+    keyFile = keyPath;
+    current = context;
     return true;
 }
 
 bool TlsCredentials::Reload(std::string* error) {
-    std::string certFile;
-    std::string keyFile;
+    std::string certPath;
+    std::string keyPath;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        certFile = certFile_;
-        keyFile = keyFile_;
+        std::lock_guard<std::mutex> lock(mutex);
+        certPath = certFile;
+        keyPath = keyFile;
     }
-    std::shared_ptr<asio::ssl::context> context = MakeContext(certFile, keyFile, error);
+    std::shared_ptr<asio::ssl::context> context = MakeContext(certPath, keyPath, error);
     if (!context) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    current_ = context;
+    std::lock_guard<std::mutex> lock(mutex);
+    current = context;
     return true;
 }
 
 std::shared_ptr<asio::ssl::context> TlsCredentials::Current() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return current_;
+    std::lock_guard<std::mutex> lock(mutex);
+    return current;
 }

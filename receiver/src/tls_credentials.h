@@ -20,18 +20,18 @@ public:
     // False with a reason when a file is unreadable or not PEM, the key
     // does not match the certificate, or the key file may be read by its
     // group or by others.
-    bool Load(const std::string& certFile, const std::string& keyFile, std::string* error);
+    bool Load(const std::string& certPath, const std::string& keyPath, std::string* error);
     // Loads the same files again; on failure the pair in use stays.
     bool Reload(std::string* error);
     // The pair in use (null before a Load succeeded).
     std::shared_ptr<asio::ssl::context> Current() const;
-    const std::string& CertFile() const { return certFile_; }
+    const std::string& CertFile() const { return certFile; }
 
 private:
-    std::string certFile_;
-    std::string keyFile_;
-    mutable std::mutex mutex_;
-    std::shared_ptr<asio::ssl::context> current_;
+    std::string certFile;
+    std::string keyFile;
+    mutable std::mutex mutex;
+    std::shared_ptr<asio::ssl::context> current;
 };
 
 // Whether a key file is readable only by its owner; false with a reason.

@@ -7,20 +7,20 @@ std::string UrlHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
-WebListeners::WebListeners(const WebSettings& settings, const SessionPolicy& policy, StoreWriter& writer,
+WebListeners::WebListeners(const WebSettings& webSettings, const SessionPolicy& policy, StoreWriter& writer,
                            EventLog& log, asio::io_context& io, int perAddressSessions)
-    : settings_(settings),
-      callers_(perAddressSessions),
-      endpoint_(policy, writer, log, &callers_),
-      server_(log, &io, 0, 4) {}
+    : settings(webSettings),
+      callers(perAddressSessions),
+      endpoint(policy, writer, log, &callers),
+      server(log, &io, 0, 4) {}
 
 bool WebListeners::Bind(std::string* error) {
-    if (!CheckWebSettings(settings_, error)) {
+    if (!CheckWebSettings(settings, error)) {
         return false;
     }
-    if (settings_.https.enabled || settings_.consoleHttps.enabled) {
-        tls_ = std::make_shared<TlsCredentials>();
-        if (!tls_->Load(settings_.tlsCert, settings_.tlsKey, error)) {
+    if (settings.https.enabled || settings.consoleHttps.enabled) {
+        tls = std::make_shared<TlsCredentials>();
+        if (!tls->Load(settings.tlsCert, settings.tlsKey, error)) {
             return false;
         }
     }
@@ -30,8 +30,8 @@ bool WebListeners::Bind(std::string* error) {
         const char* what;
         const char* suffix;
     };
-    const Wanted wanted[] = {{settings_.https, true, "registrations over HTTPS on https://", ".https"},
-                             {settings_.http, false, "registrations over HTTP on http://", ".http"}};
+    const Wanted wanted[] = {{settings.https, true, "registrations over HTTPS on https://", ".https"},
+                             {settings.http, false, "registrations over HTTP on http://", ".http"}};
     for (const Wanted& w : wanted) {
         if (!w.listen.enabled) {
             continue;
@@ -40,9 +40,9 @@ bool WebListeners::Bind(std::string* error) {
         options.host = w.listen.host;
         options.port = w.listen.port;
         if (w.tls) {
-            options.tls = tls_;
+            options.tls = tls;
         } else {
-            options.trustedProxies = settings_.trustedProxies;
+            options.trustedProxies = settings.trustedProxies;
         }
         // Each connection is a session of its peer, except a trusted proxy's:
         // it speaks for many clients, and the endpoint counts the one it
@@ -60,20 +60,20 @@ bool WebListeners::Bind(std::string* error) {
             return true;
         };
         options.admit = [this, counted](const std::string& address) {
-            return !counted(address) || callers_.Enter(CallerOfAddress(address));
+            return !counted(address) || callers.Enter(CallerOfAddress(address));
         };
         options.leave = [this, counted](const std::string& address) {
             if (counted(address)) {
-                callers_.Leave(CallerOfAddress(address));
+                callers.Leave(CallerOfAddress(address));
             }
         };
-        endpoint_.Attach(&options);
-        int index = server_.Listen(options, error);
+        endpoint.Attach(&options);
+        int index = server.Listen(options, error);
         if (index < 0) {
             return false;
         }
-        unsigned short port = server_.Port(index);
-        bound_.push_back(Bound{
+        unsigned short port = server.Port(index);
+        bound.push_back(Bound{
             std::string(w.what) + UrlHost(w.listen.host) + ":" + std::to_string(port) + REGISTRATION_PATH,
             w.suffix, port});
     }

@@ -245,14 +245,14 @@ TEST(ConsolePassword, IsKeptAsASaltedHashInAPrivateFile) {
 
 class LoginLinks : public ::testing::Test {
 protected:
-    std::string Folder() const { return LoginLinkFolder(scratch_.Path("console.password")); }
+    std::string Folder() const { return LoginLinkFolder(scratch.Path("console.password")); }
     std::string Make(int64_t now) {
         std::string token;
         std::string error;
         EXPECT_TRUE(CreateLoginLink(Folder(), now, &token, &error)) << error;
         return token;
     }
-    Scratch scratch_;
+    Scratch scratch;
 };
 
 TEST_F(LoginLinks, WorkOnceWithinMinutesAndKeepOnlyTheTokensHash) {
@@ -320,7 +320,7 @@ TEST_F(LoginLinks, AreRefusedFromAFolderOrFileOthersCouldReachOrAPlantedLink) {
             name = e->d_name;
     }
     closedir(dir);
-    std::string target = scratch_.Path("elsewhere");
+    std::string target = scratch.Path("elsewhere");
     WriteWholeFile(target, "99999999999\n");
     ASSERT_EQ(chmod(target.c_str(), 0600), 0);
     std::string path = Folder() + "/" + name;
@@ -329,9 +329,9 @@ TEST_F(LoginLinks, AreRefusedFromAFolderOrFileOthersCouldReachOrAPlantedLink) {
     EXPECT_FALSE(ConsumeLoginLink(Folder(), planted, 1001));
 
     // A folder that is a symbolic link is refused too.
-    std::string real = scratch_.Path("real");
+    std::string real = scratch.Path("real");
     ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
-    std::string linked = scratch_.Path("linked.links");
+    std::string linked = scratch.Path("linked.links");
     ASSERT_EQ(symlink(real.c_str(), linked.c_str()), 0);
     EXPECT_FALSE(CreateLoginLink(linked, 1000, &another, &error));
 }

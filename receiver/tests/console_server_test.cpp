@@ -30,8 +30,8 @@ class Console : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        store_ = SqliteStore::Open(scratch_.Path("r.db"), true, &error);
-        ASSERT_TRUE(store_) << error;
+        store = SqliteStore::Open(scratch.Path("r.db"), true, &error);
+        ASSERT_TRUE(store) << error;
         std::vector<std::string> f = SampleFields();
         f[1] = "<script>document.title='owned'</script>";
         f[2] = "\"><img src=x onerror=alert(1)>";
@@ -39,33 +39,33 @@ protected:
         Add(f, "2026-12-23T10:00:00Z");
         Add(SampleFields("-plain"), "2026-12-24T01:00:00Z");
 
-        ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword(Password), &error)) << error;
-        log_ = std::fopen(scratch_.Path("log").c_str(), "w");
-        eventLog_.reset(new EventLog(log_));
+        ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword(Password), &error)) << error;
+        log = std::fopen(scratch.Path("log").c_str(), "w");
+        eventLog.reset(new EventLog(log));
         ConsoleOptions o;
         o.port = 0;
-        o.passwordFile = scratch_.Path("pw");
+        o.passwordFile = scratch.Path("pw");
         o.loginLimits.freeFailures = 2;
         o.loginLimits.firstLockMs = 1500;
-        console_.reset(new ConsoleServer(o, *store_, *eventLog_));
-        ASSERT_TRUE(console_->Start(&error)) << error;
-        port_ = console_->Port();
+        console.reset(new ConsoleServer(o, *store, *eventLog));
+        ASSERT_TRUE(console->Start(&error)) << error;
+        port = console->Port();
     }
     void TearDown() override {
-        console_.reset();
-        eventLog_.reset();
-        if (log_ != nullptr)
-            std::fclose(log_);
+        console.reset();
+        eventLog.reset();
+        if (log != nullptr)
+            std::fclose(log);
     }
 
     void Add(const std::vector<std::string>& fields, const char* received) {
         std::string line = JoinRecord(fields);
         IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:9", received};
-        ASSERT_EQ(store_->Store(in).result, STORE_NEW);
+        ASSERT_EQ(store->Store(in).result, STORE_NEW);
     }
 
     httplib::Client Client() {
-        httplib::Client c("127.0.0.1", port_);
+        httplib::Client c("127.0.0.1", port);
         c.set_connection_timeout(5, 0);
         c.set_read_timeout(10, 0);
         return c;
@@ -97,7 +97,7 @@ protected:
         return c.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
     }
 
-    std::string Own() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string Own() const { return "http://127.0.0.1:" + std::to_string(port); }
 
     // The value of the hidden input named name on a page.
     static std::string Hidden(const std::string& html, const std::string& name) {
@@ -106,12 +106,12 @@ protected:
         return std::regex_search(html, m, input) ? m[1].str() : std::string();
     }
 
-    Scratch scratch_;
-    std::unique_ptr<SqliteStore> store_;
-    std::FILE* log_ = nullptr;
-    std::unique_ptr<EventLog> eventLog_;
-    std::unique_ptr<ConsoleServer> console_;
-    unsigned short port_ = 0;
+    Scratch scratch;
+    std::unique_ptr<SqliteStore> store;
+    std::FILE* log = nullptr;
+    std::unique_ptr<EventLog> eventLog;
+    std::unique_ptr<ConsoleServer> console;
+    unsigned short port = 0;
 };
 
 TEST_F(Console, AsksForThePasswordAndGivesAStrictHttpOnlySessionCookie) {
@@ -258,7 +258,7 @@ TEST_F(Console, AnswersOnlyAsItsOwnAddressAndRefusesLoginsFromOtherSites) {
     auto rebound = c.Get("/login", httplib::Headers{{"Host", "attacker.example:80"}});
     ASSERT_TRUE(rebound);
     EXPECT_EQ(rebound->status, 421);
-    auto local = c.Get("/login", httplib::Headers{{"Host", "localhost:" + std::to_string(port_)}});
+    auto local = c.Get("/login", httplib::Headers{{"Host", "localhost:" + std::to_string(port)}});
     ASSERT_TRUE(local);
     EXPECT_EQ(local->status, 200);
     auto foreign = c.Post("/login", httplib::Headers{{"Origin", "http://attacker.example"}},
@@ -356,7 +356,7 @@ TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
     }
     std::vector<AuditEntry> trail;
     std::string error;
-    ASSERT_TRUE(store_->AuditTrail(2, &trail, &error));
+    ASSERT_TRUE(store->AuditTrail(2, &trail, &error));
     EXPECT_TRUE(trail.empty()) << "nothing refused was recorded";
 
     httplib::Client client = Client();
@@ -367,10 +367,10 @@ TEST_F(Console, RecordsTheAnswerOfAMailedCardFromTheRecordPageOnly) {
     EXPECT_EQ(res->get_header_value("Location"), "/record?receipt=2");
     StoredRegistration r;
     bool found = false;
-    ASSERT_TRUE(store_->Get(2, &r, &found, &error));
+    ASSERT_TRUE(store->Get(2, &r, &found, &error));
     EXPECT_EQ(r.disclosure, DISCLOSURE_YES);
     EXPECT_EQ(r.discloseSource, "maker");
-    ASSERT_TRUE(store_->AuditTrail(2, &trail, &error));
+    ASSERT_TRUE(store->AuditTrail(2, &trail, &error));
     ASSERT_EQ(trail.size(), 1u);
     EXPECT_EQ(trail[0].actor, "console:127.0.0.1");
     EXPECT_EQ(trail[0].detail, "yes");
@@ -404,7 +404,7 @@ std::vector<HttpAnswer> Answers(unsigned short port, const std::string& bytes, b
 }
 
 TEST_F(Console, NeverServesARequestSmuggledInsideAnotherOnesBody) {
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
     const std::string inner = "GET /login?smuggled HTTP/1.1\r\n" + host + "\r\n";
     auto post = [&](const std::string& outerHost, const std::string& body) {
         return "POST /api/overview HTTP/1.1\r\n" + outerHost +
@@ -430,16 +430,16 @@ TEST_F(Console, NeverServesARequestSmuggledInsideAnotherOnesBody) {
     };
     for (const Case& c : cases) {
         bool closed = false;
-        std::vector<HttpAnswer> answers = Answers(port_, c.bytes, &closed);
+        std::vector<HttpAnswer> answers = Answers(port, c.bytes, &closed);
         ASSERT_EQ(answers.size(), 1u) << c.what << ": the body was served as a request";
         EXPECT_EQ(answers[0].status, c.status) << c.what;
     }
-    std::string log = ReadWholeFile(scratch_.Path("log"));
-    EXPECT_EQ(log.find("smuggled"), std::string::npos) << log;
+    std::string logText = ReadWholeFile(scratch.Path("log"));
+    EXPECT_EQ(logText.find("smuggled"), std::string::npos) << logText;
 }
 
 TEST_F(Console, RefusesAmbiguousFramingWith400AndCloses) {
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
     const std::string login =
         "POST /login HTTP/1.1\r\n" + host + "Content-Type: application/x-www-form-urlencoded\r\n";
     const std::string form = "password=guess";
@@ -455,25 +455,25 @@ TEST_F(Console, RefusesAmbiguousFramingWith400AndCloses) {
         {"two lengths", login + "Content-Length: 14\r\nContent-Length: 0\r\n\r\n" + form + after},
         {"two hosts", "GET /login HTTP/1.1\r\n" + host + "Host: rebind.test\r\n\r\n" + after},
         {"space before the colon",
-         "GET /login HTTP/1.1\r\nHost : 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n" + after},
+         "GET /login HTTP/1.1\r\nHost : 127.0.0.1:" + std::to_string(port) + "\r\n\r\n" + after},
         {"folded line", "GET /login HTTP/1.1\r\n" + host + "X-A: 1\r\n 2\r\n\r\n" + after},
         {"bad request line", "GET /login  HTTP/1.1\r\n" + host + "\r\n" + after},
         {"bare line feeds", "GET /login HTTP/1.1\n" + host.substr(0, host.size() - 2) + "\n\n" + after},
     };
     for (const Case& c : cases) {
         bool closed = false;
-        std::vector<HttpAnswer> answers = Answers(port_, c.bytes, &closed);
+        std::vector<HttpAnswer> answers = Answers(port, c.bytes, &closed);
         ASSERT_EQ(answers.size(), 1u) << c.what;
         EXPECT_EQ(answers[0].status, 400) << c.what;
         EXPECT_EQ(answers[0].Field("Connection"), "close") << c.what;
         EXPECT_TRUE(closed) << c.what;
     }
     // None of them reached the login.
-    EXPECT_EQ(ReadWholeFile(scratch_.Path("log")).find("wrong password"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(scratch.Path("log")).find("wrong password"), std::string::npos);
 }
 
 TEST_F(Console, AnswersPromptlyWhileManyClientsSendTheirHeadsByTheByte) {
-    const std::string head = "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+    const std::string head = "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                              "\r\n"
                              "X-Slow: " +
                              std::string(200, 's') + "\r\n\r\n";
@@ -481,7 +481,7 @@ TEST_F(Console, AnswersPromptlyWhileManyClientsSendTheirHeadsByTheByte) {
         std::vector<std::unique_ptr<HttpTestConnection>> clients;
         for (int i = 0; i < slow; ++i) {
             clients.emplace_back(new HttpTestConnection);
-            ASSERT_TRUE(clients.back()->Connect(port_)) << i;
+            ASSERT_TRUE(clients.back()->Connect(port)) << i;
             clients.back()->Send(head.substr(0, 1));
         }
         // Each slow client goes on a byte at a time while a normal GET is
@@ -564,7 +564,7 @@ TEST_F(Console, ANewPasswordEndsEverySessionOfTheOldOneInTheRunningConsole) {
     EXPECT_EQ(before->status, 200);
     // set-password writes the file; the running console was not told.
     std::string error;
-    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("a new secret 2"), &error))
+    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword("a new secret 2"), &error))
         << error;
     for (const std::string& cookie : {first, second}) {
         auto after = Get("/api/overview", cookie);
@@ -598,7 +598,7 @@ TEST_F(Console, ALoginLinkLetsTheOwnerInOnceEvenWhileTheAddressIsLockedOut) {
 
     std::string token;
     std::string error;
-    ASSERT_TRUE(CreateLoginLink(LoginLinkFolder(scratch_.Path("pw")), std::time(nullptr), &token, &error))
+    ASSERT_TRUE(CreateLoginLink(LoginLinkFolder(scratch.Path("pw")), std::time(nullptr), &token, &error))
         << error;
     // Fetching the link (a preview, a prefetch) only shows a button.
     for (int i = 0; i < 2; ++i) {
@@ -629,7 +629,7 @@ TEST_F(Console, ALoginLinkLetsTheOwnerInOnceEvenWhileTheAddressIsLockedOut) {
     auto made = PostForm("/login-link", "", "token=" + std::string(64, '0'), Own());
     ASSERT_TRUE(made);
     EXPECT_EQ(made->status, 403);
-    EXPECT_EQ(ReadWholeFile(scratch_.Path("log")).find(token), std::string::npos);  // never logged
+    EXPECT_EQ(ReadWholeFile(scratch.Path("log")).find(token), std::string::npos);  // never logged
 }
 
 TEST_F(Console, DeletesARegistrationOnlyThroughItsOwnConfirmationFormAndKeepsAnAuditLine) {
@@ -676,9 +676,9 @@ TEST_F(Console, DeletesARegistrationOnlyThroughItsOwnConfirmationFormAndKeepsAnA
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 404);
     EXPECT_NE(page->body.find("has been deleted"), std::string::npos);
-    std::string log = ReadWholeFile(scratch_.Path("log"));
-    EXPECT_NE(log.find("registration 1 deleted by console:127.0.0.1"), std::string::npos) << log;
-    EXPECT_EQ(log.find("owned"), std::string::npos) << log;
+    std::string logText = ReadWholeFile(scratch.Path("log"));
+    EXPECT_NE(logText.find("registration 1 deleted by console:127.0.0.1"), std::string::npos) << logText;
+    EXPECT_EQ(logText.find("owned"), std::string::npos) << logText;
 }
 
 TEST_F(Console, TheRecordPageSaysTheCodesInWordsAndLeadsToItsNeighboursInTheList) {

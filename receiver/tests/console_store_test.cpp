@@ -24,15 +24,15 @@ namespace {
 // through the in-memory defaults (the rule the SQL must follow).
 class ListOnlyStore : public RegistrationStore {
 public:
-    explicit ListOnlyStore(RegistrationStore& inner) : inner_(inner) {}
-    StoreOutcome Store(const IncomingRecord& r) override { return inner_.Store(r); }
+    explicit ListOnlyStore(RegistrationStore& wrapped) : inner(wrapped) {}
+    StoreOutcome Store(const IncomingRecord& r) override { return inner.Store(r); }
     bool List(uint32_t from, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override {
-        return inner_.List(from, each, error);
+        return inner.List(from, each, error);
     }
 
 private:
-    RegistrationStore& inner_;
+    RegistrationStore& inner;
 };
 
 // A store whose Find ignores the filter: the export must still keep out
@@ -68,8 +68,8 @@ class ConsoleStore : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        store_ = SqliteStore::Open(scratch_.Path("r.db"), true, &error);
-        ASSERT_TRUE(store_) << error;
+        store = SqliteStore::Open(scratch.Path("r.db"), true, &error);
+        ASSERT_TRUE(store) << error;
         for (const Person& p : People) {
             std::vector<std::string> f = SampleFields();
             f[0] = std::string("TF1") + p.product;
@@ -84,10 +84,10 @@ protected:
             }
             std::string line = JoinRecord(f);
             IncomingRecord in{line.data(), line.size(), p.product, "127.0.0.1:5000", p.received};
-            StoreOutcome out = store_->Store(in);
+            StoreOutcome out = store->Store(in);
             ASSERT_EQ(out.result, STORE_NEW) << out.error;
             bool found = false;
-            ASSERT_TRUE(store_->SetDisclosure(out.receipt, p.disclosure, "cli", &found, &error)) << error;
+            ASSERT_TRUE(store->SetDisclosure(out.receipt, p.disclosure, "cli", &found, &error)) << error;
             ASSERT_TRUE(found);
         }
     }
@@ -107,8 +107,8 @@ protected:
         return names;
     }
 
-    Scratch scratch_;
-    std::unique_ptr<SqliteStore> store_;
+    Scratch scratch;
+    std::unique_ptr<SqliteStore> store;
 };
 
 TEST(RegistrationQuery, BindsEveryValueAndNumbersThePlaceholders) {
@@ -187,7 +187,7 @@ TEST(RegistrationQuery, ReadsAFilterFromRequestParametersAndRefusesWhatIsOutOfFo
 }
 
 TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
-    ListOnlyStore memory(*store_);
+    ListOnlyStore memory(*store);
     struct Case {
         RegistrationFilter filter;
         const char* expected;  // last names, newest first
@@ -228,19 +228,18 @@ TEST_F(ConsoleStore, SqliteAnswersEachFilterAsTheInMemoryRuleDoes) {
     for (const Case& c : cases) {
         uint64_t sqlTotal = 99;
         uint64_t memoryTotal = 98;
-        EXPECT_EQ(Names(*store_, c.filter, &sqlTotal), c.expected)
-            << c.filter.name << "|" << c.filter.product;
+        EXPECT_EQ(Names(*store, c.filter, &sqlTotal), c.expected) << c.filter.name << "|" << c.filter.product;
         EXPECT_EQ(Names(memory, c.filter, &memoryTotal), c.expected) << c.filter.name;
         EXPECT_EQ(sqlTotal, c.total) << c.expected;
         EXPECT_EQ(memoryTotal, c.total) << c.expected;
     }
     uint64_t total = 0;
-    Names(*store_, RegistrationFilter(), &total);
+    Names(*store, RegistrationFilter(), &total);
     EXPECT_EQ(total, 6u);  // the hostile search dropped nothing
 }
 
 TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
-    ListOnlyStore memory(*store_);
+    ListOnlyStore memory(*store);
     struct Case {
         const char* sort;
         const char* order;
@@ -270,7 +269,7 @@ TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
         f.receipt = static_cast<uint32_t>(std::atoi(c.receipt));
         uint64_t sqlTotal = 0;
         uint64_t memoryTotal = 0;
-        EXPECT_EQ(Names(*store_, f, &sqlTotal), c.expected) << c.sort << " " << c.order << " " << c.page;
+        EXPECT_EQ(Names(*store, f, &sqlTotal), c.expected) << c.sort << " " << c.order << " " << c.page;
         EXPECT_EQ(Names(memory, f, &memoryTotal), c.expected) << c.sort << " " << c.order << " " << c.page;
         EXPECT_EQ(sqlTotal, memoryTotal);
     }
@@ -291,14 +290,14 @@ TEST_F(ConsoleStore, SqliteSortsAndPicksOneReceiptAsTheInMemoryRuleDoes) {
 TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
     bool found = false;
     std::string error;
-    ASSERT_TRUE(store_->Delete(4, "console:127.0.0.1", "2027-01-01T10:00:00Z", &found, &error)) << error;
+    ASSERT_TRUE(store->Delete(4, "console:127.0.0.1", "2027-01-01T10:00:00Z", &found, &error)) << error;
     EXPECT_TRUE(found);
     StoredRegistration r;
-    ASSERT_TRUE(store_->Get(4, &r, &found, &error));
+    ASSERT_TRUE(store->Get(4, &r, &found, &error));
     EXPECT_FALSE(found);
-    ASSERT_TRUE(store_->Delete(4, "cli", "2027-01-01T10:00:01Z", &found, &error)) << error;
+    ASSERT_TRUE(store->Delete(4, "cli", "2027-01-01T10:00:01Z", &found, &error)) << error;
     EXPECT_FALSE(found);  // gone already: no second audit row
-    ASSERT_TRUE(store_->Delete(6, "console:::1", "2027-01-01T10:00:02Z", &found, &error)) << error;
+    ASSERT_TRUE(store->Delete(6, "console:::1", "2027-01-01T10:00:02Z", &found, &error)) << error;
     EXPECT_TRUE(found);
 
     // The same bytes sent again are a new registration under a new receipt.
@@ -312,12 +311,12 @@ TEST_F(ConsoleStore, DeletingLeavesOnlyAnAuditRowAndNeverReusesTheReceipt) {
         f[static_cast<size_t>(i)] = "X";
     std::string line = JoinRecord(f);
     IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:5000", "2027-01-02T00:00:00Z"};
-    StoreOutcome out = store_->Store(in);
+    StoreOutcome out = store->Store(in);
     EXPECT_EQ(out.result, STORE_NEW) << out.error;
     EXPECT_EQ(out.receipt, 7u);
 
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(scratch_.Path("r.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(scratch.Path("r.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     // The deletions' rows (the fixture's answers wrote rows of their own).
     ASSERT_EQ(sqlite3_prepare_v2(db,
@@ -359,16 +358,16 @@ TEST_F(ConsoleStore, TheExportsKeepSpreadsheetsFromRunningWhatAPlayerTypedAndThe
     f[9] = hostile[5];
     std::string line = JoinRecord(f);
     IncomingRecord in{line.data(), line.size(), "DMO", "127.0.0.1:5000", "2026-12-25T00:00:00Z"};
-    StoreOutcome out = store_->Store(in);
+    StoreOutcome out = store->Store(in);
     ASSERT_EQ(out.result, STORE_NEW) << out.error;
     bool found = false;
     std::string error;
-    ASSERT_TRUE(store_->SetDisclosure(out.receipt, DISCLOSURE_YES, "cli", &found, &error));
+    ASSERT_TRUE(store->SetDisclosure(out.receipt, DISCLOSURE_YES, "cli", &found, &error));
     for (int kind : {EXPORT_FULL, EXPORT_THIRD_PARTY}) {
         RegistrationFilter one;
         one.receipt = out.receipt;
         std::ostringstream csv;
-        ASSERT_TRUE(WriteConsoleCsv(*store_, one, kind, csv, &error)) << error;
+        ASSERT_TRUE(WriteConsoleCsv(*store, one, kind, csv, &error)) << error;
         std::string row = csv.str().substr(csv.str().find("\r\n") + 2);
         EXPECT_NE(row.find(",\"'=HYPERLINK(\"\"//e.x\"\",\"\"go\"\")\","), std::string::npos) << row;
         EXPECT_NE(row.find(",'-2+3+cmd|'/C x'!A0,"), std::string::npos) << row;
@@ -382,7 +381,7 @@ TEST_F(ConsoleStore, TheExportsKeepSpreadsheetsFromRunningWhatAPlayerTypedAndThe
         }
     }
     StoredRegistration r;
-    ASSERT_TRUE(store_->Get(out.receipt, &r, &found, &error));
+    ASSERT_TRUE(store->Get(out.receipt, &r, &found, &error));
     EXPECT_EQ(r.fields[1], hostile[0]);  // kept as it came
     EXPECT_EQ(r.fields[2], hostile[1]);
 }
@@ -391,16 +390,16 @@ TEST_F(ConsoleStore, GetsOneRegistrationAndRecordsTheDisclosureAnswer) {
     StoredRegistration r;
     bool found = false;
     std::string error;
-    ASSERT_TRUE(store_->Get(5, &r, &found, &error)) << error;
+    ASSERT_TRUE(store->Get(5, &r, &found, &error)) << error;
     ASSERT_TRUE(found);
     EXPECT_EQ(r.fields[1], "<script>");
     EXPECT_EQ(r.disclosure, DISCLOSURE_UNKNOWN);
-    ASSERT_TRUE(store_->SetDisclosure(5, DISCLOSURE_YES, "cli", &found, &error));
-    ASSERT_TRUE(store_->Get(5, &r, &found, &error));
+    ASSERT_TRUE(store->SetDisclosure(5, DISCLOSURE_YES, "cli", &found, &error));
+    ASSERT_TRUE(store->Get(5, &r, &found, &error));
     EXPECT_EQ(r.disclosure, DISCLOSURE_YES);
-    ASSERT_TRUE(store_->Get(77, &r, &found, &error));
+    ASSERT_TRUE(store->Get(77, &r, &found, &error));
     EXPECT_FALSE(found);
-    ASSERT_TRUE(store_->SetDisclosure(77, DISCLOSURE_YES, "cli", &found, &error));
+    ASSERT_TRUE(store->SetDisclosure(77, DISCLOSURE_YES, "cli", &found, &error));
     EXPECT_FALSE(found);
 }
 
@@ -417,15 +416,15 @@ std::string Receipts(const std::string& csv) {
 }
 
 TEST_F(ConsoleStore, TheThirdPartyExportHoldsOnlyThoseAnsweredYesAndTheFullOneAll) {
-    CarelessStore careless(*store_);
-    ListOnlyStore memory(*store_);
-    RegistrationStore* stores[] = {store_.get(), &memory, &careless};
-    for (RegistrationStore* store : stores) {
+    CarelessStore careless(*store);
+    ListOnlyStore memory(*store);
+    RegistrationStore* stores[] = {store.get(), &memory, &careless};
+    for (RegistrationStore* source : stores) {
         std::ostringstream full;
         std::ostringstream third;
         std::string error;
-        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_FULL, full, &error)) << error;
-        ASSERT_TRUE(WriteConsoleCsv(*store, RegistrationFilter(), EXPORT_THIRD_PARTY, third, &error))
+        ASSERT_TRUE(WriteConsoleCsv(*source, RegistrationFilter(), EXPORT_FULL, full, &error)) << error;
+        ASSERT_TRUE(WriteConsoleCsv(*source, RegistrationFilter(), EXPORT_THIRD_PARTY, third, &error))
             << error;
         EXPECT_EQ(Receipts(full.str()), "6,5,4,3,2,1");
         EXPECT_EQ(Receipts(third.str()), "4,1");
@@ -437,7 +436,7 @@ TEST_F(ConsoleStore, TheThirdPartyExportHoldsOnlyThoseAnsweredYesAndTheFullOneAl
     RegistrationFilter f;
     f.product = "GLX";
     f.limit = 1;  // a page does not cut an export
-    ASSERT_TRUE(WriteConsoleCsv(*store_, f, EXPORT_FULL, full, &error));
+    ASSERT_TRUE(WriteConsoleCsv(*store, f, EXPORT_FULL, full, &error));
     EXPECT_EQ(Receipts(full.str()), "4,3");
     std::string header = full.str().substr(0, full.str().find("\r\n"));
     EXPECT_EQ(
@@ -452,7 +451,7 @@ TEST_F(ConsoleStore, TheThirdPartyExportHoldsOnlyThoseAnsweredYesAndTheFullOneAl
 TEST_F(ConsoleStore, TheOverviewCountsEveryRegistrationButTheSurveyOnlyWhereIncluded) {
     Overview o;
     std::string error;
-    ASSERT_TRUE(BuildOverview(*store_, &o, &error)) << error;
+    ASSERT_TRUE(BuildOverview(*store, &o, &error)) << error;
     EXPECT_EQ(o.registrations, 6u);
     EXPECT_EQ(o.withHardware, 4u);
     EXPECT_EQ(o.perDay["2026-12-21"], 2u);

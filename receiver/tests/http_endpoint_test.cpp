@@ -50,85 +50,85 @@ public:
 // inner: a commit that takes as long as the test wants.
 class HeldStore : public RegistrationStore {
 public:
-    explicit HeldStore(RegistrationStore& inner) : inner_(inner) {}
+    explicit HeldStore(RegistrationStore& wrapped) : inner(wrapped) {}
     StoreOutcome Store(const IncomingRecord& record) override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++waiting_;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-        return inner_.Store(record);
+        std::unique_lock<std::mutex> lock(mutex);
+        ++waiting;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        return inner.Store(record);
     }
     bool List(uint32_t from, const std::function<bool(const StoredRegistration&)>& each,
               std::string* error) override {
-        return inner_.List(from, each, error);
+        return inner.List(from, each, error);
     }
     // Waits until a record is held (false after a few seconds).
     bool WaitUntilHolding() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return waiting_ > 0; });
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [this] { return waiting > 0; });
     }
     void Release() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
     }
 
 private:
-    RegistrationStore& inner_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int waiting_ = 0;
-    bool released_ = false;
+    RegistrationStore& inner;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waiting = 0;
+    bool released = false;
 };
 
 class Endpoint : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        store_ = SqliteStore::Open(scratch_.Path("r.db"), true, &error);
-        ASSERT_TRUE(store_) << error;
-        policy_.products = {"DMO", "ABC"};
+        store = SqliteStore::Open(scratch.Path("r.db"), true, &error);
+        ASSERT_TRUE(store) << error;
+        policy.products = {"DMO", "ABC"};
     }
     void TearDown() override { Stop(); }
 
     // Serves on two listeners: one alone, one behind a proxy at 127.0.0.1.
-    void Start(RegistrationStore* store = nullptr) {
-        logFile_ = std::fopen(scratch_.Path("log").c_str(), "w");
-        log_.reset(new EventLog(logFile_));
-        writer_.reset(new StoreWriter(store != nullptr ? *store : *store_, *log_));
-        endpoint_.reset(new RegistrationEndpoint(policy_, *writer_, *log_, callers_.get()));
-        server_.reset(new HttpServer(*log_, nullptr, 2, 2));
+    void Start(RegistrationStore* replacement = nullptr) {
+        logFile = std::fopen(scratch.Path("log").c_str(), "w");
+        log.reset(new EventLog(logFile));
+        writer.reset(new StoreWriter(replacement != nullptr ? *replacement : *store, *log));
+        endpoint.reset(new RegistrationEndpoint(policy, *writer, *log, callers.get()));
+        server.reset(new HttpServer(*log, nullptr, 2, 2));
         HttpListenerOptions options;
         options.headMs = 600;
         options.bodyMs = 600;
-        options.admit = admit_;
-        options.leave = leave_;
-        endpoint_->Attach(&options);
+        options.admit = admit;
+        options.leave = leave;
+        endpoint->Attach(&options);
         std::string error;
-        int direct = server_->Listen(options, &error);
+        int direct = server->Listen(options, &error);
         ASSERT_GE(direct, 0) << error;
         options.trustedProxies = {"127.0.0.1"};
-        int proxied = server_->Listen(options, &error);
+        int proxied = server->Listen(options, &error);
         ASSERT_GE(proxied, 0) << error;
-        server_->Start();
-        port_ = server_->Port(direct);
-        proxiedPort_ = server_->Port(proxied);
+        server->Start();
+        port = server->Port(direct);
+        proxiedPort = server->Port(proxied);
     }
     void Stop() {
-        server_.reset();
-        endpoint_.reset();
-        writer_.reset();
-        log_.reset();
-        if (logFile_ != nullptr) {
-            std::fclose(logFile_);
-            logFile_ = nullptr;
+        server.reset();
+        endpoint.reset();
+        writer.reset();
+        log.reset();
+        if (logFile != nullptr) {
+            std::fclose(logFile);
+            logFile = nullptr;
         }
     }
 
     std::vector<StoredRegistration> Rows() {
         std::vector<StoredRegistration> rows;
         std::string error;
-        store_->List(
+        store->List(
             0,
             [&rows](const StoredRegistration& r) {
                 rows.push_back(r);
@@ -138,25 +138,25 @@ protected:
         return rows;
     }
 
-    Scratch scratch_;
-    std::unique_ptr<SqliteStore> store_;
-    SessionPolicy policy_;
-    std::function<bool(const std::string&)> admit_;
-    std::function<void(const std::string&)> leave_;
-    std::FILE* logFile_ = nullptr;
-    std::unique_ptr<EventLog> log_;
-    std::unique_ptr<CallerCount> callers_;
-    std::unique_ptr<StoreWriter> writer_;
-    std::unique_ptr<RegistrationEndpoint> endpoint_;
-    std::unique_ptr<HttpServer> server_;
-    unsigned short port_ = 0;
-    unsigned short proxiedPort_ = 0;
+    Scratch scratch;
+    std::unique_ptr<SqliteStore> store;
+    SessionPolicy policy;
+    std::function<bool(const std::string&)> admit;
+    std::function<void(const std::string&)> leave;
+    std::FILE* logFile = nullptr;
+    std::unique_ptr<EventLog> log;
+    std::unique_ptr<CallerCount> callers;
+    std::unique_ptr<StoreWriter> writer;
+    std::unique_ptr<RegistrationEndpoint> endpoint;
+    std::unique_ptr<HttpServer> server;
+    unsigned short port = 0;
+    unsigned short proxiedPort = 0;
 };
 
 TEST_F(Endpoint, StoresANewRecordWith201AndTheSameBytesAgainWith200AndTheFirstReceipt) {
     Start();
     const std::string record = SampleRecord();
-    HttpAnswer first = Exchange(port_, RegistrationRequest(record));
+    HttpAnswer first = Exchange(port, RegistrationRequest(record));
     ASSERT_EQ(first.status, 201) << first.body;
     EXPECT_EQ(first.body, "ACK 1\r\n");
     EXPECT_EQ(first.Field("Tallyform-Receipt"), "1");
@@ -166,7 +166,7 @@ TEST_F(Endpoint, StoresANewRecordWith201AndTheSameBytesAgainWith200AndTheFirstRe
 
     // Again, kept alive on one connection, the second in absolute form.
     HttpTestConnection c;
-    ASSERT_TRUE(c.Connect(port_));
+    ASSERT_TRUE(c.Connect(port));
     std::string absolute = RegistrationRequest(record);
     absolute.replace(0, std::string("POST /v1").size(), "POST https://127.0.0.1:8443/v1");
     ASSERT_TRUE(c.Send(RegistrationRequest(record) + absolute));
@@ -182,9 +182,9 @@ TEST_F(Endpoint, StoresANewRecordWith201AndTheSameBytesAgainWith200AndTheFirstRe
     EXPECT_EQ(rows[0].record, record);
     EXPECT_EQ(rows[0].product, "DMO");
     EXPECT_EQ(rows[0].peer.rfind("127.0.0.1:", 0), 0u) << rows[0].peer;
-    std::string log = ReadWholeFile(scratch_.Path("log"));
-    EXPECT_NE(log.find(" DMO stored receipt 1"), std::string::npos) << log;
-    EXPECT_NE(log.find(" DMO duplicate receipt 1"), std::string::npos) << log;
+    std::string logText = ReadWholeFile(scratch.Path("log"));
+    EXPECT_NE(logText.find(" DMO stored receipt 1"), std::string::npos) << logText;
+    EXPECT_NE(logText.find(" DMO duplicate receipt 1"), std::string::npos) << logText;
 }
 
 // Tallyform-Disclosure with protocol 2 is stored as the player's answer,
@@ -210,7 +210,7 @@ TEST_F(Endpoint, StoresTheDisclosureHeaderAsThePlayersAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string record = JoinRecord(SampleFields(c.tag));
-        HttpAnswer answer = Exchange(port_, RegistrationRequest(record, "DMO", c.extra, c.version));
+        HttpAnswer answer = Exchange(port, RegistrationRequest(record, "DMO", c.extra, c.version));
         ASSERT_EQ(answer.status, c.status) << answer.body;
         EXPECT_EQ(answer.Field("Tallyform-Protocol"), std::to_string(c.version));
         for (const StoredRegistration& row : Rows()) {
@@ -230,7 +230,7 @@ TEST_F(Endpoint, WaitsForTheBodyAfterAnsweringContinue) {
     std::string request = RegistrationRequest(record, "DMO", "Expect: 100-continue\r\n");
     std::string head = request.substr(0, request.size() - record.size());
     HttpTestConnection c;
-    ASSERT_TRUE(c.Connect(port_));
+    ASSERT_TRUE(c.Connect(port));
     ASSERT_TRUE(c.Send(head));
     std::string interim = c.ReadAll(300);
     EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
@@ -308,7 +308,7 @@ TEST_F(Endpoint, RefusesEachBadRequestWithItsStatusAndCodeAndStoresNothing) {
     };
     for (const Case& c : cases) {
         HttpTestConnection connection;
-        ASSERT_TRUE(connection.Connect(port_)) << c.what;
+        ASSERT_TRUE(connection.Connect(port)) << c.what;
         connection.Send(c.request);
         bool closed = false;
         std::vector<HttpAnswer> answers = ParseAnswers(connection.ReadAll(3000, &closed));
@@ -329,9 +329,9 @@ TEST_F(Endpoint, RefusesEachBadRequestWithItsStatusAndCodeAndStoresNothing) {
 }
 
 TEST_F(Endpoint, AnswersAVersionNotServedWithTheSessionsCode) {
-    policy_.versionMin = 2;
+    policy.versionMin = 2;
     Start();
-    HttpAnswer a = Exchange(port_, RegistrationRequest(SampleRecord()));
+    HttpAnswer a = Exchange(port, RegistrationRequest(SampleRecord()));
     EXPECT_EQ(a.status, 400);
     EXPECT_EQ(a.Field("Tallyform-Error"), "402");
     EXPECT_TRUE(Rows().empty());
@@ -341,7 +341,7 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
     // One connection per address at a time.
     std::mutex mutex;
     std::map<std::string, int> open;
-    admit_ = [&](const std::string& address) {
+    admit = [&](const std::string& address) {
         std::lock_guard<std::mutex> lock(mutex);
         if (open[address] >= 1) {
             return false;
@@ -349,14 +349,14 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
         ++open[address];
         return true;
     };
-    leave_ = [&](const std::string& address) {
+    leave = [&](const std::string& address) {
         std::lock_guard<std::mutex> lock(mutex);
         --open[address];
     };
     Start();
     auto refusedAtOnce = [&](const std::string& what) {
         HttpTestConnection c;
-        ASSERT_TRUE(c.Connect(port_)) << what;
+        ASSERT_TRUE(c.Connect(port)) << what;
         bool closed = false;
         std::vector<HttpAnswer> answers = ParseAnswers(c.ReadAll(3000, &closed));  // sends nothing
         ASSERT_EQ(answers.size(), 1u) << what;
@@ -368,7 +368,7 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
     };
     {
         HttpTestConnection first;
-        ASSERT_TRUE(first.Connect(port_));
+        ASSERT_TRUE(first.Connect(port));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         refusedAtOnce("a second connection");
         refusedAtOnce("a third one");
@@ -377,7 +377,7 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
     HttpAnswer later;
     for (int i = 0; i < 50 && later.status != 201; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        later = Exchange(port_, RegistrationRequest(SampleRecord()));
+        later = Exchange(port, RegistrationRequest(SampleRecord()));
     }
     EXPECT_EQ(later.status, 201);
     EXPECT_EQ(Rows().size(), 1u);
@@ -388,8 +388,8 @@ TEST_F(Endpoint, TellsAPeerOverItsLimitToComeBackLater) {
 
 TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient) {
     // Two requests at a time per client; the store holds every record.
-    callers_.reset(new CallerCount(2));
-    HeldStore held(*store_);
+    callers.reset(new CallerCount(2));
+    HeldStore held(*store);
     Start(&held);
     const std::string record = SampleRecord();
     auto forwarded = [&](const std::string& client) {
@@ -399,7 +399,7 @@ TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient)
     std::vector<std::unique_ptr<HttpTestConnection>> waiting;
     for (const char* client : {"198.51.100.1", "198.51.100.1", "198.51.100.2"}) {
         waiting.emplace_back(new HttpTestConnection);
-        ASSERT_TRUE(waiting.back()->Connect(proxiedPort_));
+        ASSERT_TRUE(waiting.back()->Connect(proxiedPort));
         ASSERT_TRUE(waiting.back()->Send(forwarded(client)));
         if (waiting.size() == 1) {
             ASSERT_TRUE(held.WaitUntilHolding());
@@ -408,11 +408,11 @@ TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // Meanwhile a third one of the first client is turned away at once, one
     // of another client is still counted apart, and a refusal needs no store.
-    HttpAnswer busy = Exchange(proxiedPort_, forwarded("198.51.100.1"), 2000);
+    HttpAnswer busy = Exchange(proxiedPort, forwarded("198.51.100.1"), 2000);
     EXPECT_EQ(busy.status, 429) << busy.body;
     EXPECT_EQ(busy.Field("Tallyform-Error"), "429");
     EXPECT_EQ(busy.Field("Retry-After"), "5");
-    HttpAnswer wrongPath = Exchange(port_, "GET /elsewhere HTTP/1.1\r\nHost: a\r\n\r\n", 2000);
+    HttpAnswer wrongPath = Exchange(port, "GET /elsewhere HTTP/1.1\r\nHost: a\r\n\r\n", 2000);
     EXPECT_EQ(wrongPath.status, 404);
     EXPECT_TRUE(Rows().empty());  // nothing counts as stored before the commit
 
@@ -429,7 +429,7 @@ TEST_F(Endpoint, AnswersWhileRecordsWaitForTheStoreAndLimitsEachForwardedClient)
     EXPECT_EQ(Rows().size(), 1u);
     // Their answers gave the client's slots back.
     waiting.clear();
-    HttpAnswer later = Exchange(proxiedPort_, forwarded("198.51.100.1"));
+    HttpAnswer later = Exchange(proxiedPort, forwarded("198.51.100.1"));
     EXPECT_EQ(later.status, 200) << later.body;
     Stop();  // before the held store goes
 }
@@ -492,7 +492,7 @@ TEST(GroupCommit, IsObservedOnceWithItsRecordsAndAnswersEachRecordAfterIt) {
 TEST_F(Endpoint, AsksForALaterTryWhenTheStoreFails) {
     FailingStore failing;
     Start(&failing);
-    HttpAnswer a = Exchange(port_, RegistrationRequest(SampleRecord()));
+    HttpAnswer a = Exchange(port, RegistrationRequest(SampleRecord()));
     EXPECT_EQ(a.status, 503);
     EXPECT_EQ(a.Field("Retry-After"), "30");
     EXPECT_EQ(a.Field("Tallyform-Error"), "451");
@@ -515,7 +515,7 @@ TEST_F(Endpoint, ClosesOnASilentOrSlowPeerWith408) {
     };
     for (const Case& c : cases) {
         HttpTestConnection connection;
-        ASSERT_TRUE(connection.Connect(port_));
+        ASSERT_TRUE(connection.Connect(port));
         connection.Send(c.sent);
         Clock::time_point start = Clock::now();
         bool closed = false;
@@ -530,7 +530,7 @@ TEST_F(Endpoint, ClosesOnASilentOrSlowPeerWith408) {
     }
     // A head sent a byte at a time is held to the deadline of the whole head.
     HttpTestConnection slow;
-    ASSERT_TRUE(slow.Connect(port_));
+    ASSERT_TRUE(slow.Connect(port));
     Clock::time_point start = Clock::now();
     std::string answer;
     for (size_t i = 0; i < headLength && answer.empty(); ++i) {
@@ -556,7 +556,7 @@ TEST_F(Endpoint, NeverReadsARefusedRequestsBodyAsARequest) {
         "\r\n\r\n" + inner;
     for (const std::string& request : {outer, wrongPath}) {
         HttpTestConnection c;
-        ASSERT_TRUE(c.Connect(port_));
+        ASSERT_TRUE(c.Connect(port));
         c.Send(request);
         bool closed = false;
         std::vector<HttpAnswer> answers = ParseAnswers(c.ReadAll(3000, &closed));
@@ -588,7 +588,7 @@ TEST_F(Endpoint, TakesTheClientsAddressFromATrustedProxyOnly) {
     int n = 0;
     for (const Case& c : cases) {
         HttpTestConnection connection;
-        ASSERT_TRUE(connection.Connect(c.proxied ? proxiedPort_ : port_, c.from)) << c.what;
+        ASSERT_TRUE(connection.Connect(c.proxied ? proxiedPort : port, c.from)) << c.what;
         connection.Send(RegistrationRequest(SampleRecord(std::to_string(++n)), "DMO", c.fields));
         HttpAnswer a;
         ASSERT_TRUE(connection.ReadAnswer(&a)) << c.what;

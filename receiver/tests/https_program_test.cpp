@@ -63,29 +63,29 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(MakeTestCertificate(Cert(), Key(), "first")) << "the openssl program failed";
     }
-    std::string Cert() const { return scratch_.Path("cert.pem"); }
-    std::string Key() const { return scratch_.Path("key.pem"); }
+    std::string Cert() const { return scratch.Path("cert.pem"); }
+    std::string Key() const { return scratch.Path("key.pem"); }
 
     bool Start(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--listen",    "127.0.0.1:0",
-                                         "--db",        scratch_.Path("r.db"),
-                                         "--log",       scratch_.Path("log"),
-                                         "--port-file", scratch_.Path("port"),
+                                         "--db",        scratch.Path("r.db"),
+                                         "--log",       scratch.Path("log"),
+                                         "--port-file", scratch.Path("port"),
                                          "--https",     "127.0.0.1:0",
                                          "--tls-cert",  Cert(),
                                          "--tls-key",   Key()};
         args.insert(args.end(), extra.begin(), extra.end());
-        if (!receiver_.Start(args)) {
+        if (!receiver.Start(args)) {
             return false;
         }
-        port_ = PortIn(scratch_.Path("port.https"));
-        return port_ != 0;
+        port = PortIn(scratch.Path("port.https"));
+        return port != 0;
     }
 
     std::vector<StoredRegistration> Rows() {
         std::vector<StoredRegistration> rows;
         std::string error;
-        std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch_.Path("r.db"), false, &error);
+        std::unique_ptr<SqliteStore> store = SqliteStore::Open(scratch.Path("r.db"), false, &error);
         if (store) {
             store->List(
                 0,
@@ -98,18 +98,18 @@ protected:
         return rows;
     }
 
-    Scratch scratch_;
-    ReceiverProcess receiver_;
-    unsigned short port_ = 0;
+    Scratch scratch;
+    ReceiverProcess receiver;
+    unsigned short port = 0;
 };
 
 TEST_F(Https, StoresARecordOnceAndAnswersTheSameBytesWithTheFirstReceipt) {
     ASSERT_TRUE(Start());
     const std::string record = SampleRecord();
-    HttpAnswer first = ExchangeTls(port_, RegistrationRequest(record));
+    HttpAnswer first = ExchangeTls(port, RegistrationRequest(record));
     ASSERT_EQ(first.status, 201) << first.body;
     EXPECT_EQ(first.Field("Tallyform-Receipt"), "1");
-    HttpAnswer again = ExchangeTls(port_, RegistrationRequest(record));
+    HttpAnswer again = ExchangeTls(port, RegistrationRequest(record));
     EXPECT_EQ(again.status, 200) << again.body;
     EXPECT_EQ(again.Field("Tallyform-Receipt"), "1");
     EXPECT_EQ(again.body, "ACK 1\r\n");
@@ -119,28 +119,28 @@ TEST_F(Https, StoresARecordOnceAndAnswersTheSameBytesWithTheFirstReceipt) {
 
     // Plain HTTP on the TLS port is no request at all: nothing stored.
     HttpTestConnection plain;
-    ASSERT_TRUE(plain.Connect(port_));
+    ASSERT_TRUE(plain.Connect(port));
     plain.Send(RegistrationRequest(SampleRecord("-clear")));
     bool closed = false;
     EXPECT_TRUE(ParseAnswers(plain.ReadAll(3000, &closed)).empty());
     EXPECT_TRUE(closed);
     EXPECT_EQ(Rows().size(), 1u);
-    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+    EXPECT_EQ(receiver.Stop(SIGTERM), 0);
 }
 
 TEST_F(Https, TurnsAwayAnAddressOverItsSessionLimitAndServesItOnceASessionEnds) {
     ASSERT_TRUE(Start({"--per-address-sessions", "2"}));
     HttpTestConnection first, second;
-    ASSERT_TRUE(first.ConnectTls(port_));
-    ASSERT_TRUE(second.ConnectTls(port_));
+    ASSERT_TRUE(first.ConnectTls(port));
+    ASSERT_TRUE(second.ConnectTls(port));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    HttpAnswer busy = ExchangeTls(port_, RegistrationRequest(SampleRecord()));
+    HttpAnswer busy = ExchangeTls(port, RegistrationRequest(SampleRecord()));
     EXPECT_EQ(busy.status, 429) << busy.body;
     EXPECT_EQ(busy.Field("Tallyform-Error"), "429");
     EXPECT_FALSE(busy.Field("Retry-After").empty());
     // Another address is a caller of its own.
     HttpTestConnection other;
-    ASSERT_TRUE(other.ConnectTls(port_, "127.0.0.2"));
+    ASSERT_TRUE(other.ConnectTls(port, "127.0.0.2"));
     ASSERT_TRUE(other.Send(RegistrationRequest(SampleRecord())));
     HttpAnswer served;
     ASSERT_TRUE(other.ReadAnswer(&served));
@@ -150,11 +150,11 @@ TEST_F(Https, TurnsAwayAnAddressOverItsSessionLimitAndServesItOnceASessionEnds) 
     HttpAnswer later;
     for (int i = 0; i < 50 && later.status != 200; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        later = ExchangeTls(port_, RegistrationRequest(SampleRecord()));
+        later = ExchangeTls(port, RegistrationRequest(SampleRecord()));
     }
     EXPECT_EQ(later.status, 200) << later.body;
     EXPECT_EQ(Rows().size(), 1u);
-    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+    EXPECT_EQ(receiver.Stop(SIGTERM), 0);
 }
 
 TEST_F(Https, RefusesToStartWithAKeyOthersMayReadOrWithoutTheFiles) {
@@ -164,7 +164,7 @@ TEST_F(Https, RefusesToStartWithAKeyOthersMayReadOrWithoutTheFiles) {
         std::vector<std::string> args;
         const char* message;
     };
-    std::string db = scratch_.Path("r.db");
+    std::string db = scratch.Path("r.db");
     const Case cases[] = {
         {"key readable by all",
          0644,
@@ -177,11 +177,11 @@ TEST_F(Https, RefusesToStartWithAKeyOthersMayReadOrWithoutTheFiles) {
         {"no key", 0600, {"--https", "127.0.0.1:0", "--tls-cert", Cert()}, "--tls-key"},
         {"key of another certificate",
          0600,
-         {"--https", "127.0.0.1:0", "--tls-cert", scratch_.Path("other.pem"), "--tls-key", Key()},
+         {"--https", "127.0.0.1:0", "--tls-cert", scratch.Path("other.pem"), "--tls-key", Key()},
          "does not belong"},
         {"console over TLS without files", 0600, {"--console-https", "127.0.0.1:0"}, "--tls-cert"},
     };
-    ASSERT_TRUE(MakeTestCertificate(scratch_.Path("other.pem"), scratch_.Path("other-key.pem"), "other"));
+    ASSERT_TRUE(MakeTestCertificate(scratch.Path("other.pem"), scratch.Path("other-key.pem"), "other"));
     for (const Case& c : cases) {
         ASSERT_EQ(::chmod(Key().c_str(), c.keyMode), 0);
         std::vector<std::string> args = {"serve", "--listen", "127.0.0.1:0", "--db", db};
@@ -196,46 +196,46 @@ TEST_F(Https, RefusesToStartWithAKeyOthersMayReadOrWithoutTheFiles) {
 TEST_F(Https, ServesARenewedCertificateAfterSighupAndKeepsTheOldOneWhenTheNewIsBroken) {
     ASSERT_TRUE(Start());
     std::string before;
-    ASSERT_EQ(ExchangeTls(port_, RegistrationRequest(SampleRecord("-1")), &before).status, 201);
+    ASSERT_EQ(ExchangeTls(port, RegistrationRequest(SampleRecord("-1")), &before).status, 201);
     ASSERT_FALSE(before.empty());
 
     // Renewed: both files replaced, then the signal.
-    ASSERT_TRUE(MakeTestCertificate(scratch_.Path("new.pem"), scratch_.Path("new-key.pem"), "second"));
-    ASSERT_EQ(std::rename(scratch_.Path("new.pem").c_str(), Cert().c_str()), 0);
-    ASSERT_EQ(std::rename(scratch_.Path("new-key.pem").c_str(), Key().c_str()), 0);
-    receiver_.Signal(SIGHUP);
-    std::string log = WaitForText(scratch_.Path("log"), "reloaded the TLS certificate");
+    ASSERT_TRUE(MakeTestCertificate(scratch.Path("new.pem"), scratch.Path("new-key.pem"), "second"));
+    ASSERT_EQ(std::rename(scratch.Path("new.pem").c_str(), Cert().c_str()), 0);
+    ASSERT_EQ(std::rename(scratch.Path("new-key.pem").c_str(), Key().c_str()), 0);
+    receiver.Signal(SIGHUP);
+    std::string log = WaitForText(scratch.Path("log"), "reloaded the TLS certificate");
     ASSERT_NE(log.find("reloaded the TLS certificate"), std::string::npos) << log;
     std::string after;
-    ASSERT_EQ(ExchangeTls(port_, RegistrationRequest(SampleRecord("-2")), &after).status, 201);
+    ASSERT_EQ(ExchangeTls(port, RegistrationRequest(SampleRecord("-2")), &after).status, 201);
     EXPECT_NE(after, before);
     EXPECT_EQ(after, ReadWholeFile(Cert()));
 
     // Broken: a certificate cut short. The pair in use stays.
     std::string good = ReadWholeFile(Cert());
     WriteWholeFile(Cert(), good.substr(0, good.size() / 2));
-    receiver_.Signal(SIGHUP);
-    log = WaitForText(scratch_.Path("log"), "kept the TLS certificate in use");
+    receiver.Signal(SIGHUP);
+    log = WaitForText(scratch.Path("log"), "kept the TLS certificate in use");
     ASSERT_NE(log.find("kept the TLS certificate in use"), std::string::npos) << log;
     std::string kept;
-    ASSERT_EQ(ExchangeTls(port_, RegistrationRequest(SampleRecord("-3")), &kept).status, 201);
+    ASSERT_EQ(ExchangeTls(port, RegistrationRequest(SampleRecord("-3")), &kept).status, 201);
     EXPECT_EQ(kept, after);
     EXPECT_EQ(Rows().size(), 3u);
-    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+    EXPECT_EQ(receiver.Stop(SIGTERM), 0);
 }
 
 TEST_F(Https, ServesTheConsoleOverTlsAndInClearOnTheSameServer) {
     std::string error;
-    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error))
+    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword("maker's secret 1"), &error))
         << error;
     ASSERT_TRUE(Start({"--console", "127.0.0.1:0", "--console-https", "127.0.0.1:0",
-                       "--console-password-file", scratch_.Path("pw")}));
-    unsigned short plain = PortIn(scratch_.Path("port.console"));
-    unsigned short tls = PortIn(scratch_.Path("port.console-https"));
+                       "--console-password-file", scratch.Path("pw")}));
+    unsigned short plain = PortIn(scratch.Path("port.console"));
+    unsigned short tls = PortIn(scratch.Path("port.console-https"));
     ASSERT_NE(plain, 0);
     ASSERT_NE(tls, 0);
-    auto page = [](unsigned short port) {
-        return "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    auto page = [](unsigned short hostPort) {
+        return "GET /login HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(hostPort) + "\r\n\r\n";
     };
     HttpAnswer overTls = ExchangeTls(tls, page(tls));
     EXPECT_EQ(overTls.status, 200);
@@ -245,21 +245,21 @@ TEST_F(Https, ServesTheConsoleOverTlsAndInClearOnTheSameServer) {
     std::string registration = RegistrationRequest(SampleRecord());
     registration.replace(registration.find("Host: 127.0.0.1"), 15, "Host: 127.0.0.1:" + std::to_string(tls));
     EXPECT_EQ(ExchangeTls(tls, registration).status, 401);
-    EXPECT_EQ(ExchangeTls(port_, page(port_)).status, 404);
+    EXPECT_EQ(ExchangeTls(port, page(port)).status, 404);
     EXPECT_TRUE(Rows().empty());
-    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+    EXPECT_EQ(receiver.Stop(SIGTERM), 0);
 }
 
 TEST_F(Https, PrintsALoginLinkForAConsoleServedOnlyOverTlsThatLogsInOnceWithASecureCookie) {
     std::string error;
-    ASSERT_TRUE(WritePasswordFile(scratch_.Path("pw"), HashConsolePassword("maker's secret 1"), &error))
+    ASSERT_TRUE(WritePasswordFile(scratch.Path("pw"), HashConsolePassword("maker's secret 1"), &error))
         << error;
-    ASSERT_TRUE(Start({"--console-https", "127.0.0.1:0", "--console-password-file", scratch_.Path("pw")}));
-    unsigned short tls = PortIn(scratch_.Path("port.console-https"));
+    ASSERT_TRUE(Start({"--console-https", "127.0.0.1:0", "--console-password-file", scratch.Path("pw")}));
+    unsigned short tls = PortIn(scratch.Path("port.console-https"));
     ASSERT_NE(tls, 0);
     CommandResult link =
         RunReceiverProgram({"login-link", "--console-https", "127.0.0.1:0", "--console-password-file",
-                            scratch_.Path("pw"), "--port-file", scratch_.Path("port")});
+                            scratch.Path("pw"), "--port-file", scratch.Path("port")});
     ASSERT_EQ(link.status, 0) << link.err;
     const std::string host = "127.0.0.1:" + std::to_string(tls);
     const std::string prefix = "https://" + host + "/login-link?token=";
@@ -275,7 +275,7 @@ TEST_F(Https, PrintsALoginLinkForAConsoleServedOnlyOverTlsThatLogsInOnceWithASec
     HttpAnswer again = ExchangeTls(tls, use);
     EXPECT_EQ(again.status, 403);
     EXPECT_FALSE(again.Has("Set-Cookie"));
-    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+    EXPECT_EQ(receiver.Stop(SIGTERM), 0);
 }
 
 // The example configuration of the tree, with the test's ports and files.
@@ -307,35 +307,35 @@ TEST_F(Https, BehindNginxLogsAndStoresThePlayersAddress) {
     std::vector<std::string> args = {"--listen",
                                      "127.0.0.1:0",
                                      "--db",
-                                     scratch_.Path("r.db"),
+                                     scratch.Path("r.db"),
                                      "--log",
-                                     scratch_.Path("log"),
+                                     scratch.Path("log"),
                                      "--port-file",
-                                     scratch_.Path("port"),
+                                     scratch.Path("port"),
                                      "--http",
                                      "127.0.0.1:0",
                                      "--trusted-proxy",
                                      "127.0.0.1"};
-    ASSERT_TRUE(receiver_.Start(args));
-    unsigned short upstream = PortIn(scratch_.Path("port.http"));
+    ASSERT_TRUE(receiver.Start(args));
+    unsigned short upstream = PortIn(scratch.Path("port.http"));
     ASSERT_NE(upstream, 0);
-    unsigned short port = FreeLoopbackPort();
-    std::string server = ExampleServerBlock(port, upstream, Cert(), Key());
+    unsigned short nginxPort = FreeLoopbackPort();
+    std::string server = ExampleServerBlock(nginxPort, upstream, Cert(), Key());
     ASSERT_FALSE(server.empty())
         << "receiver/deploy/nginx-tallyform.conf no longer has the lines the test adapts";
     NginxProcess nginx;
     std::string error;
-    ASSERT_TRUE(nginx.Start(scratch_.Dir(), server, port, &error)) << error;
+    ASSERT_TRUE(nginx.Start(scratch.Dir(), server, nginxPort, &error)) << error;
 
     // The player at 127.0.0.2, as nginx sees it; the receiver sees nginx at 127.0.0.1.
     HttpTestConnection c;
-    ASSERT_TRUE(c.ConnectTls(port, "127.0.0.2"));
+    ASSERT_TRUE(c.ConnectTls(nginxPort, "127.0.0.2"));
     ASSERT_TRUE(c.Send(RegistrationRequest(SampleRecord(), "DMO", "X-Forwarded-For: 198.51.100.66\r\n")));
     HttpAnswer a;
     ASSERT_TRUE(c.ReadAnswer(&a));
     EXPECT_EQ(a.status, 201) << a.body;
     EXPECT_EQ(a.Field("Tallyform-Receipt"), "1");
-    std::string log = WaitForText(scratch_.Path("log"), "stored receipt 1");
+    std::string log = WaitForText(scratch.Path("log"), "stored receipt 1");
     EXPECT_NE(log.find(" 127.0.0.2 DMO stored receipt 1"), std::string::npos) << log;
     EXPECT_EQ(log.find("198.51.100.66"), std::string::npos) << "a client's own claim was believed: " << log;
     std::vector<StoredRegistration> rows = Rows();
@@ -343,11 +343,11 @@ TEST_F(Https, BehindNginxLogsAndStoresThePlayersAddress) {
     EXPECT_EQ(rows[0].peer, "127.0.0.2");
 
     // nginx passes the receiver's refusals through as they are.
-    HttpAnswer refused = ExchangeTls(port, RegistrationRequest("not a record\r\n"));
+    HttpAnswer refused = ExchangeTls(nginxPort, RegistrationRequest("not a record\r\n"));
     EXPECT_EQ(refused.status, 422);
     EXPECT_EQ(refused.Field("Tallyform-Error"), "412");
     nginx.Stop();
-    EXPECT_EQ(receiver_.Stop(SIGTERM), 0);
+    EXPECT_EQ(receiver.Stop(SIGTERM), 0);
 }
 
 }  // namespace

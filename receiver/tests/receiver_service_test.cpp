@@ -177,38 +177,38 @@ TEST_F(ReceiverService, TermClosesARecordNotFinishedWithinTheGraceAndStoresNothi
 // A datagram socket standing in for the service manager's.
 class NotifySocket {
 public:
-    // name: a path, or "@name" for an abstract socket.
-    explicit NotifySocket(const std::string& name) : name_(name) {
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // socketName: a path, or "@name" for an abstract socket.
+    explicit NotifySocket(const std::string& socketName) : name(socketName) {
+        fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un a;
         std::memset(&a, 0, sizeof a);
         a.sun_family = AF_UNIX;
-        std::memcpy(a.sun_path, name.data(), name.size());
-        if (name[0] == '@') {
+        std::memcpy(a.sun_path, socketName.data(), socketName.size());
+        if (socketName[0] == '@') {
             a.sun_path[0] = '\0';
         }
-        socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), size) == 0;
-        setenv("NOTIFY_SOCKET", name.c_str(), 1);
+        socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketName.size());
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), size) == 0;
+        setenv("NOTIFY_SOCKET", socketName.c_str(), 1);
     }
     ~NotifySocket() {
         unsetenv("NOTIFY_SOCKET");
-        ::close(fd_);
+        ::close(fd);
     }
-    bool Bound() const { return bound_; }
+    bool Bound() const { return bound; }
     // The next datagram; empty when none comes within timeoutMs.
     std::string Next(int timeoutMs = 5000) {
         timeval t = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
         char buffer[512];
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
     }
 
 private:
-    std::string name_;
-    int fd_ = -1;
-    bool bound_ = false;
+    std::string name;
+    int fd = -1;
+    bool bound = false;
 };
 
 TEST_F(ReceiverService, TellsTheServiceManagerWhenReadyAndWhenStopping) {

@@ -27,16 +27,16 @@ class StoreContract : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         if (GetParam() == ENGINE_POSTGRES) {
-            const char* url = std::getenv("TALLYFORM_TEST_POSTGRES");
-            if (url == nullptr || *url == '\0') {
+            const char* serverUrl = std::getenv("TALLYFORM_TEST_POSTGRES");
+            if (serverUrl == nullptr || *serverUrl == '\0') {
                 GTEST_SKIP() << "PostgreSQL not tested: TALLYFORM_TEST_POSTGRES names no server "
                                 "(run through the store_contract_test script, which starts one)";
             }
-            url_ = url;
+            url = serverUrl;
             // Every test starts from an empty database.
             Exec("DROP TABLE IF EXISTS audit, registrations, schema_version");
         } else {
-            path_ = scratch_.Path("contract.db");
+            path = scratch.Path("contract.db");
         }
     }
 
@@ -48,9 +48,9 @@ protected:
         std::string error;
         std::unique_ptr<RegistrationStore> store;
         if (GetParam() == ENGINE_POSTGRES) {
-            store = PostgresStore::Open(url_, 4, &error);
+            store = PostgresStore::Open(url, 4, &error);
         } else {
-            store = SqliteStore::Open(path_, true, &error);
+            store = SqliteStore::Open(path, true, &error);
         }
         EXPECT_TRUE(store) << error;
         return store;
@@ -59,13 +59,13 @@ protected:
     // Runs statements on the database directly, past the store.
     void Exec(const std::string& sql) {
         if (GetParam() == ENGINE_POSTGRES) {
-            pqxx::connection c(url_);
+            pqxx::connection c(url);
             pqxx::nontransaction t(c);
             t.exec(sql);
             return;
         }
         sqlite3* db = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_open(path_.c_str(), &db));
+        ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
         char* message = nullptr;
         int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
         std::string why = message != nullptr ? message : "";
@@ -116,9 +116,9 @@ protected:
         return rows;
     }
 
-    Scratch scratch_;
-    std::string path_;
-    std::string url_;
+    Scratch scratch;
+    std::string path;
+    std::string url;
 };
 
 TEST_P(StoreContract, KeepsEachRecordOnceAndReadsItBackExactly) {
@@ -291,7 +291,7 @@ TEST_P(StoreContract, AnOlderDatabaseIsMigratedAndKeepsItsRows) {
         if (GetParam() == ENGINE_POSTGRES) {
             Exec("DROP TABLE IF EXISTS audit, registrations, schema_version");
         } else {
-            path_ = scratch_.Path("old" + std::to_string(version) + ".db");
+            path = scratch.Path("old" + std::to_string(version) + ".db");
         }
         MakeOldDatabase(version);
         std::unique_ptr<RegistrationStore> store = Open();

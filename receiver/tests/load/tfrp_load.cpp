@@ -64,32 +64,37 @@ struct Totals {
 // One sender: sessions one after another until the deadline.
 class Sender : public std::enable_shared_from_this<Sender> {
 public:
-    Sender(asio::io_context& io, tcp::endpoint target, asio::ip::address source, std::string tag,
-           Clock::time_point end, Totals& totals)
-        : socket_(io), target_(target), source_(source), tag_(std::move(tag)), end_(end), totals_(totals) {}
+    Sender(asio::io_context& io, tcp::endpoint receiverAt, asio::ip::address fromAddress,
+           std::string senderTag, Clock::time_point deadline, Totals& shared)
+        : socket(io),
+          target(receiverAt),
+          source(fromAddress),
+          tag(std::move(senderTag)),
+          end(deadline),
+          totals(shared) {}
 
     void Post() {
         auto self = shared_from_this();
-        asio::post(socket_.get_executor(), [self] { self->Next(); });
+        asio::post(socket.get_executor(), [self] { self->Next(); });
     }
 
     void Next() {
-        if (Clock::now() >= end_) {
+        if (Clock::now() >= end) {
             return;
         }
-        ++count_;
-        start_ = Clock::now();
-        buffer_.clear();
+        ++count;
+        start = Clock::now();
+        buffer.clear();
         asio::error_code ec;
-        socket_.open(tcp::v4(), ec);
-        socket_.set_option(tcp::no_delay(true), ec);
+        socket.open(tcp::v4(), ec);
+        socket.set_option(tcp::no_delay(true), ec);
         // The port is chosen at connect, for the whole address pair: far
         // quicker than bind's search among the ports of closed sessions.
         int one = 1;
-        ::setsockopt(socket_.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
-        socket_.bind(tcp::endpoint(source_, 0), ec);
+        ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+        socket.bind(tcp::endpoint(source, 0), ec);
         auto self = shared_from_this();
-        socket_.async_connect(target_, [self](const asio::error_code& e) {
+        socket.async_connect(target, [self](const asio::error_code& e) {
             if (e) {
                 return self->Fail("connect: " + e.message());
             }
@@ -97,7 +102,7 @@ public:
                 if (hello.compare(0, 3, "OK ") != 0) {
                     return self->Fail(hello);
                 }
-                std::string record = SampleRecord(self->tag_ + "-" + std::to_string(self->count_));
+                std::string record = SampleRecord(self->tag + "-" + std::to_string(self->count));
                 char line[TFRP_LINE_MAX + 1];
                 size_t n = TfrpComposeRecord(line, sizeof line, static_cast<uint32_t>(record.size()),
                                              TfrpCrc32(0, record.data(), record.size()));
@@ -105,13 +110,12 @@ public:
                     if (ack.compare(0, 4, "ACK ") != 0) {
                         return self->Fail(ack);
                     }
-                    double ms =
-                        std::chrono::duration<double, std::milli>(Clock::now() - self->start_).count();
+                    double ms = std::chrono::duration<double, std::milli>(Clock::now() - self->start).count();
                     self->Ask("BYE\r\n", [self, ms](const std::string&) {
                         {
-                            std::lock_guard<std::mutex> lock(self->totals_.mutex);
-                            ++self->totals_.sessions;
-                            self->totals_.ackMs.push_back(ms);
+                            std::lock_guard<std::mutex> lock(self->totals.mutex);
+                            ++self->totals.sessions;
+                            self->totals.ackMs.push_back(ms);
                         }
                         self->Done();
                     });
@@ -123,9 +127,9 @@ public:
 private:
     template <typename Then>
     void Ask(const std::string& message, Then then) {
-        out_ = message;
+        out = message;
         auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(out_), [self, then](const asio::error_code& e, size_t) {
+        asio::async_write(socket, asio::buffer(out), [self, then](const asio::error_code& e, size_t) {
             if (e) {
                 return self->Fail("write: " + e.message());
             }
@@ -136,40 +140,40 @@ private:
     template <typename Then>
     void ReadLine(Then then) {
         auto self = shared_from_this();
-        asio::async_read_until(socket_, asio::dynamic_buffer(buffer_), "\r\n",
+        asio::async_read_until(socket, asio::dynamic_buffer(buffer), "\r\n",
                                [self, then](const asio::error_code& e, size_t n) {
                                    if (e) {
                                        return self->Fail("read: " + e.message());
                                    }
-                                   std::string line = self->buffer_.substr(0, n - 2);
-                                   self->buffer_.erase(0, n);
+                                   std::string line = self->buffer.substr(0, n - 2);
+                                   self->buffer.erase(0, n);
                                    then(line);
                                });
     }
 
     void Fail(const std::string& why) {
         {
-            std::lock_guard<std::mutex> lock(totals_.mutex);
-            ++totals_.failures;
-            ++totals_.failed[why.substr(0, 40)];
+            std::lock_guard<std::mutex> lock(totals.mutex);
+            ++totals.failures;
+            ++totals.failed[why.substr(0, 40)];
         }
         Done();
     }
 
     void Done() {
         asio::error_code ignored;
-        socket_.close(ignored);
+        socket.close(ignored);
         Next();
     }
 
-    tcp::socket socket_;
-    tcp::endpoint target_;
-    asio::ip::address source_;
-    std::string tag_;
-    Clock::time_point end_, start_;
-    Totals& totals_;
-    long count_ = 0;
-    std::string out_, buffer_;
+    tcp::socket socket;
+    tcp::endpoint target;
+    asio::ip::address source;
+    std::string tag;
+    Clock::time_point end, start;
+    Totals& totals;
+    long count = 0;
+    std::string out, buffer;
 };
 
 double Percentile(std::vector<double>& v, double p) {

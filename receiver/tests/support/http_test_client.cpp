@@ -104,35 +104,35 @@ std::vector<HttpAnswer> ParseAnswers(const std::string& bytes) {
 HttpTestConnection::~HttpTestConnection() { Close(); }
 
 void HttpTestConnection::Close() {
-    if (ssl_ != nullptr) {
-        SSL_free(static_cast<SSL*>(ssl_));
-        ssl_ = nullptr;
+    if (ssl != nullptr) {
+        SSL_free(static_cast<SSL*>(ssl));
+        ssl = nullptr;
     }
-    if (ctx_ != nullptr) {
-        SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
-        ctx_ = nullptr;
+    if (ctx != nullptr) {
+        SSL_CTX_free(static_cast<SSL_CTX*>(ctx));
+        ctx = nullptr;
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
     }
-    pending_.clear();
+    pending.clear();
 }
 
 bool HttpTestConnection::Connect(unsigned short port, const std::string& from) {
     Close();
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd_ < 0) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
         return false;
     }
     int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (!from.empty()) {
         sockaddr_in local;
         std::memset(&local, 0, sizeof local);
         local.sin_family = AF_INET;
         if (::inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1 ||
-            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
             Close();
             return false;
         }
@@ -142,7 +142,7 @@ bool HttpTestConnection::Connect(unsigned short port, const std::string& from) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         Close();
         return false;
     }
@@ -154,16 +154,16 @@ bool HttpTestConnection::ConnectTls(unsigned short port, const std::string& from
         return false;
     }
     timeval five = {5, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
-    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &five, sizeof five);
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-    ctx_ = ctx;
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    SSL* ssl = SSL_new(ctx);
-    ssl_ = ssl;
-    SSL_set_fd(ssl, fd_);
-    SSL_set_tlsext_host_name(ssl, "localhost");
-    if (SSL_connect(ssl) != 1) {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &five, sizeof five);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &five, sizeof five);
+    SSL_CTX* tlsContext = SSL_CTX_new(TLS_client_method());
+    ctx = tlsContext;
+    SSL_CTX_set_min_proto_version(tlsContext, TLS1_2_VERSION);
+    SSL* tlsSession = SSL_new(tlsContext);
+    ssl = tlsSession;
+    SSL_set_fd(tlsSession, fd);
+    SSL_set_tlsext_host_name(tlsSession, "localhost");
+    if (SSL_connect(tlsSession) != 1) {
         ERR_clear_error();
         Close();
         return false;
@@ -172,10 +172,10 @@ bool HttpTestConnection::ConnectTls(unsigned short port, const std::string& from
 }
 
 std::string HttpTestConnection::PeerCertificate() const {
-    if (ssl_ == nullptr) {
+    if (ssl == nullptr) {
         return std::string();
     }
-    X509* cert = SSL_get1_peer_certificate(static_cast<SSL*>(ssl_));
+    X509* cert = SSL_get1_peer_certificate(static_cast<SSL*>(ssl));
     if (cert == nullptr) {
         return std::string();
     }
@@ -193,11 +193,10 @@ bool HttpTestConnection::Send(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         long n;
-        if (ssl_ != nullptr) {
-            n = SSL_write(static_cast<SSL*>(ssl_), bytes.data() + done,
-                          static_cast<int>(bytes.size() - done));
+        if (ssl != nullptr) {
+            n = SSL_write(static_cast<SSL*>(ssl), bytes.data() + done, static_cast<int>(bytes.size() - done));
         } else {
-            n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -212,32 +211,32 @@ bool HttpTestConnection::Send(const std::string& bytes) {
 
 // Bytes read, 0 when the server closed, -1 on timeout.
 long HttpTestConnection::ReadSome(char* buffer, size_t bytes, int timeoutMs) {
-    if (fd_ < 0) {
+    if (fd < 0) {
         return 0;
     }
-    if (ssl_ == nullptr || SSL_pending(static_cast<SSL*>(ssl_)) == 0) {
-        pollfd p = {fd_, POLLIN, 0};
+    if (ssl == nullptr || SSL_pending(static_cast<SSL*>(ssl)) == 0) {
+        pollfd p = {fd, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) <= 0) {
             return -1;
         }
     }
-    if (ssl_ != nullptr) {
-        int n = SSL_read(static_cast<SSL*>(ssl_), buffer, static_cast<int>(bytes));
+    if (ssl != nullptr) {
+        int n = SSL_read(static_cast<SSL*>(ssl), buffer, static_cast<int>(bytes));
         if (n <= 0) {
-            int e = SSL_get_error(static_cast<SSL*>(ssl_), n);
+            int e = SSL_get_error(static_cast<SSL*>(ssl), n);
             ERR_clear_error();
             return e == SSL_ERROR_WANT_READ ? -1 : 0;
         }
         return n;
     }
-    ssize_t n = ::recv(fd_, buffer, bytes, 0);
+    ssize_t n = ::recv(fd, buffer, bytes, 0);
     return n < 0 ? 0 : static_cast<long>(n);
 }
 
 std::string HttpTestConnection::ReadAll(int timeoutMs, bool* closed) {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string text;
-    text.swap(pending_);
+    text.swap(pending);
     bool ended = false;
     while (!ended) {
         char buffer[4096];
@@ -264,8 +263,8 @@ bool HttpTestConnection::ReadAnswer(HttpAnswer* answer, int timeoutMs) {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         size_t used;
-        while ((used = ParseOne(pending_, answer)) != 0) {
-            pending_ = pending_.substr(used);
+        while ((used = ParseOne(pending, answer)) != 0) {
+            pending = pending.substr(used);
             if (answer->status != 100) {
                 return true;
             }
@@ -276,7 +275,7 @@ bool HttpTestConnection::ReadAnswer(HttpAnswer* answer, int timeoutMs) {
             return false;
         }
         if (n > 0) {
-            pending_.append(buffer, static_cast<size_t>(n));
+            pending.append(buffer, static_cast<size_t>(n));
         }
     }
 }

@@ -44,10 +44,10 @@ public:
 private:
     long ReadSome(char* buffer, size_t bytes, int timeoutMs);
 
-    int fd_ = -1;
-    void* ctx_ = nullptr;  // SSL_CTX
-    void* ssl_ = nullptr;  // SSL
-    std::string pending_;
+    int fd = -1;
+    void* ctx = nullptr;  // SSL_CTX
+    void* ssl = nullptr;  // SSL
+    std::string pending;
 };
 
 // A registration request: POST /v1/registrations with the protocol and

@@ -79,8 +79,8 @@ bool NginxProcess::Start(const std::string& dir, const std::string& server, unsi
                        "    scgi_temp_path " +
                        dir + "/scgi;\n" + server + "}\n";
     WriteWholeFile(dir + "/nginx.conf", conf);
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    pid = ::fork();
+    if (pid == 0) {
         execl(Nginx, Nginx, "-p", (dir + "/").c_str(), "-e", (dir + "/error.log").c_str(), "-c",
               (dir + "/nginx.conf").c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -88,8 +88,8 @@ bool NginxProcess::Start(const std::string& dir, const std::string& server, unsi
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
             *error = "nginx ended: " + ReadWholeFile(dir + "/error.log");
             return false;
         }
@@ -104,19 +104,19 @@ bool NginxProcess::Start(const std::string& dir, const std::string& server, unsi
 }
 
 void NginxProcess::Stop() {
-    if (pid_ <= 0) {
+    if (pid <= 0) {
         return;
     }
-    ::kill(pid_, SIGTERM);
+    ::kill(pid, SIGTERM);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
         if (std::chrono::steady_clock::now() >= end) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    pid_ = -1;
+    pid = -1;
 }

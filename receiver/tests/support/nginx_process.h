@@ -16,7 +16,7 @@ public:
     void Stop();
 
 private:
-    pid_t pid_ = -1;
+    pid_t pid = -1;
 };
 
 // A loopback port free at the moment of asking.

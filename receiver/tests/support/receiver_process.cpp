@@ -123,7 +123,7 @@ CommandResult RunReceiverProgram(const std::vector<std::string>& args, int timeo
 }
 
 ReceiverProcess::~ReceiverProcess() {
-    if (pid_ > 0) {
+    if (pid > 0) {
         Stop(SIGKILL, 2000);
     }
 }
@@ -131,19 +131,19 @@ ReceiverProcess::~ReceiverProcess() {
 bool ReceiverProcess::Start(const std::vector<std::string>& args, long fileSizeLimit) {
     std::vector<std::string> all = {"serve"};
     all.insert(all.end(), args.begin(), args.end());
-    pid_ = Spawn(all, &stdout_, nullptr, fileSizeLimit);
-    if (pid_ < 0) {
+    pid = Spawn(all, &childStdout, nullptr, fileSizeLimit);
+    if (pid < 0) {
         return false;
     }
     auto end = Clock::now() + std::chrono::seconds(10);
     std::string text;
     while (text.find('\n') == std::string::npos && Clock::now() < end) {
-        pollfd p = {stdout_, POLLIN, 0};
+        pollfd p = {childStdout, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) {
             continue;
         }
         char buffer[256];
-        ssize_t n = read(stdout_, buffer, sizeof buffer);
+        ssize_t n = read(childStdout, buffer, sizeof buffer);
         if (n <= 0) {
             break;
         }
@@ -153,55 +153,55 @@ bool ReceiverProcess::Start(const std::vector<std::string>& args, long fileSizeL
     if (newline == std::string::npos) {
         return false;
     }
-    line_ = text.substr(0, newline);
-    pending_ = text.substr(newline + 1);
+    line = text.substr(0, newline);
+    pending = text.substr(newline + 1);
     static const char prefix[] = "listening on 127.0.0.1:";
-    if (line_.compare(0, sizeof prefix - 1, prefix) != 0) {
+    if (line.compare(0, sizeof prefix - 1, prefix) != 0) {
         return false;
     }
-    port_ = static_cast<unsigned short>(std::atoi(line_.c_str() + sizeof prefix - 1));
-    return port_ != 0;
+    port = static_cast<unsigned short>(std::atoi(line.c_str() + sizeof prefix - 1));
+    return port != 0;
 }
 
 std::string ReceiverProcess::NextLine(int timeoutMs) {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (pending_.find('\n') == std::string::npos && stdout_ >= 0 && Clock::now() < end) {
-        pollfd p = {stdout_, POLLIN, 0};
+    while (pending.find('\n') == std::string::npos && childStdout >= 0 && Clock::now() < end) {
+        pollfd p = {childStdout, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0) {
             continue;
         }
         char buffer[256];
-        ssize_t n = read(stdout_, buffer, sizeof buffer);
+        ssize_t n = read(childStdout, buffer, sizeof buffer);
         if (n <= 0) {
             break;
         }
-        pending_.append(buffer, static_cast<size_t>(n));
+        pending.append(buffer, static_cast<size_t>(n));
     }
-    size_t newline = pending_.find('\n');
+    size_t newline = pending.find('\n');
     if (newline == std::string::npos) {
         return std::string();
     }
-    std::string line = pending_.substr(0, newline);
-    pending_.erase(0, newline + 1);
-    return line;
+    std::string next = pending.substr(0, newline);
+    pending.erase(0, newline + 1);
+    return next;
 }
 
 void ReceiverProcess::Signal(int signal) {
-    if (pid_ > 0) {
-        kill(pid_, signal);
+    if (pid > 0) {
+        kill(pid, signal);
     }
 }
 
 int ReceiverProcess::Stop(int signal, int timeoutMs) {
-    if (pid_ <= 0) {
+    if (pid <= 0) {
         return -1;
     }
-    kill(pid_, signal);
-    int status = WaitFor(pid_, timeoutMs);
-    pid_ = -1;
-    if (stdout_ >= 0) {
-        close(stdout_);
-        stdout_ = -1;
+    kill(pid, signal);
+    int status = WaitFor(pid, timeoutMs);
+    pid = -1;
+    if (childStdout >= 0) {
+        close(childStdout);
+        childStdout = -1;
     }
     return status;
 }

@@ -22,8 +22,8 @@ public:
     // "listening on 127.0.0.1:PORT" line. fileSizeLimit: when not 0, no
     // file of the program may grow beyond so many bytes (a disk that fills).
     bool Start(const std::vector<std::string>& args, long fileSizeLimit = 0);
-    unsigned short Port() const { return port_; }
-    const std::string& ListeningLine() const { return line_; }
+    unsigned short Port() const { return port; }
+    const std::string& ListeningLine() const { return line; }
     // The next line the program prints after the listening line (without
     // its newline); empty when none comes within timeoutMs.
     std::string NextLine(int timeoutMs = 5000);
@@ -34,11 +34,11 @@ public:
     int Stop(int signal, int timeoutMs = 5000);
 
 private:
-    pid_t pid_ = -1;
-    int stdout_ = -1;
-    std::string pending_;  // printed after the last line taken
-    unsigned short port_ = 0;
-    std::string line_;
+    pid_t pid = -1;
+    int childStdout = -1;
+    std::string pending;  // printed after the last line taken
+    unsigned short port = 0;
+    std::string line;
 };
 
 #endif

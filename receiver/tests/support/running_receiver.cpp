@@ -17,38 +17,38 @@ bool RunningReceiver::Start(const ServerOptions& options, RegistrationStore* sto
     Stop();
     std::string error;
     if (store == nullptr) {
-        ownStore_ = SqliteStore::Open(DatabasePath(), true, &error);
-        if (!ownStore_) {
+        ownStore = SqliteStore::Open(DatabasePath(), true, &error);
+        if (!ownStore) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return false;
         }
-        store = ownStore_.get();
+        store = ownStore.get();
     }
-    logFile_ = std::fopen(LogPath().c_str(), "a");
-    log_.reset(new EventLog(logFile_));
-    writer_.reset(new StoreWriter(*store, *log_));
-    server_.reset(new ReceiverServer(options, *writer_, *log_));
-    if (!server_->Start(&error)) {
+    logFile = std::fopen(LogPath().c_str(), "a");
+    log.reset(new EventLog(logFile));
+    writer.reset(new StoreWriter(*store, *log));
+    server.reset(new ReceiverServer(options, *writer, *log));
+    if (!server->Start(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    port_ = server_->Port();
+    port = server->Port();
     return true;
 }
 
 void RunningReceiver::Stop() {
-    if (server_) {
-        server_->Shutdown();
-        server_->Wait();
-        server_.reset();
+    if (server) {
+        server->Shutdown();
+        server->Wait();
+        server.reset();
     }
-    writer_.reset();
-    log_.reset();
-    if (logFile_ != nullptr) {
-        std::fclose(logFile_);
-        logFile_ = nullptr;
+    writer.reset();
+    log.reset();
+    if (logFile != nullptr) {
+        std::fclose(logFile);
+        logFile = nullptr;
     }
-    ownStore_.reset();
+    ownStore.reset();
 }
 
 std::vector<StoredRegistration> RunningReceiver::Rows() const {

@@ -19,30 +19,30 @@ ServerOptions TestServerOptions();
 
 class RunningReceiver {
 public:
-    explicit RunningReceiver(const Scratch& scratch) : scratch_(scratch) {}
+    explicit RunningReceiver(const Scratch& folder) : scratch(folder) {}
     ~RunningReceiver() { Stop(); }
 
     // Opens the database (kept across Stop and Start) and serves on it;
     // store replaces the SQLite database when given.
     bool Start(const ServerOptions& options = TestServerOptions(), RegistrationStore* store = nullptr);
     void Stop();
-    unsigned short Port() const { return port_; }
-    ReceiverServer& Server() { return *server_; }
+    unsigned short Port() const { return port; }
+    ReceiverServer& Server() { return *server; }
 
     // Every stored registration, read through a store of its own.
     std::vector<StoredRegistration> Rows() const;
     std::string LogText() const { return ReadWholeFile(LogPath()); }
-    std::string DatabasePath() const { return scratch_.Path("registrations.db"); }
-    std::string LogPath() const { return scratch_.Path("receiver.log"); }
+    std::string DatabasePath() const { return scratch.Path("registrations.db"); }
+    std::string LogPath() const { return scratch.Path("receiver.log"); }
 
 private:
-    const Scratch& scratch_;
-    std::unique_ptr<RegistrationStore> ownStore_;
-    std::FILE* logFile_ = nullptr;
-    std::unique_ptr<EventLog> log_;
-    std::unique_ptr<StoreWriter> writer_;
-    std::unique_ptr<ReceiverServer> server_;
-    unsigned short port_ = 0;
+    const Scratch& scratch;
+    std::unique_ptr<RegistrationStore> ownStore;
+    std::FILE* logFile = nullptr;
+    std::unique_ptr<EventLog> log;
+    std::unique_ptr<StoreWriter> writer;
+    std::unique_ptr<ReceiverServer> server;
+    unsigned short port = 0;
 };
 
 #endif

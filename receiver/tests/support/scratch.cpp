@@ -10,13 +10,13 @@ Scratch::Scratch() {
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tallyform-receiver-test-XXXXXX";
     char* made = mkdtemp(&pattern[0]);
-    dir_ = made != nullptr ? made : "";
+    dir = made != nullptr ? made : "";
 }
 
 Scratch::~Scratch() {
-    if (!dir_.empty()) {
+    if (!dir.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        std::filesystem::remove_all(dir, ignored);
     }
 }
 

@@ -10,11 +10,11 @@ public:
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
-    const std::string& Dir() const { return dir_; }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string& Dir() const { return dir; }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
 
 private:
-    std::string dir_;
+    std::string dir;
 };
 
 std::string ReadWholeFile(const std::string& path);

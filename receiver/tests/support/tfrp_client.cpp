@@ -27,33 +27,33 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
 TfrpClient::~TfrpClient() { Close(); }
 
 void TfrpClient::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
     }
-    pending_.clear();
+    pending.clear();
 }
 
 void TfrpClient::ShutdownSend() {
-    if (fd_ >= 0) {
-        ::shutdown(fd_, SHUT_WR);
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_WR);
     }
 }
 
 bool TfrpClient::Connect(unsigned short port, const char* from) {
     Close();
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd_ < 0) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
         return false;
     }
     int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (from != nullptr) {
         sockaddr_in source;
         std::memset(&source, 0, sizeof source);
         source.sin_family = AF_INET;
         if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
-            ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
             Close();
             return false;
         }
@@ -63,7 +63,7 @@ bool TfrpClient::Connect(unsigned short port, const char* from) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         Close();
         return false;
     }
@@ -73,7 +73,7 @@ bool TfrpClient::Connect(unsigned short port, const char* from) {
 bool TfrpClient::Send(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -88,16 +88,16 @@ bool TfrpClient::Send(const std::string& bytes) {
 std::string TfrpClient::ReadLine(int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        size_t at = pending_.find("\r\n");
+        size_t at = pending.find("\r\n");
         if (at != std::string::npos) {
-            std::string line = pending_.substr(0, at);
-            pending_.erase(0, at + 2);
+            std::string line = pending.substr(0, at);
+            pending.erase(0, at + 2);
             return line;
         }
-        if (fd_ < 0) {
+        if (fd < 0) {
             return "<closed>";
         }
-        pollfd p = {fd_, POLLIN, 0};
+        pollfd p = {fd, POLLIN, 0};
         int ready = ::poll(&p, 1, MillisecondsLeft(end));
         if (ready < 0 && errno == EINTR) {
             continue;
@@ -106,21 +106,21 @@ std::string TfrpClient::ReadLine(int timeoutMs) {
             return "<timeout>";
         }
         char buffer[1024];
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
             return "<closed>";
         }
-        pending_.append(buffer, static_cast<size_t>(n));
+        pending.append(buffer, static_cast<size_t>(n));
     }
 }
 
 bool TfrpClient::WaitClosed(int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (fd_ >= 0) {
-        pollfd p = {fd_, POLLIN, 0};
+    while (fd >= 0) {
+        pollfd p = {fd, POLLIN, 0};
         int ready = ::poll(&p, 1, MillisecondsLeft(end));
         if (ready < 0 && errno == EINTR) {
             continue;
@@ -129,7 +129,7 @@ bool TfrpClient::WaitClosed(int timeoutMs) {
             return false;
         }
         char buffer[1024];
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) {
             continue;
         }

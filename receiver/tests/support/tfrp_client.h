@@ -36,8 +36,8 @@ public:
     std::string Bye();
 
 private:
-    int fd_ = -1;
-    std::string pending_;  // bytes read past the last line
+    int fd = -1;
+    std::string pending;  // bytes read past the last line
 };
 
 // The CRC-32 the protocol puts on a record.
