@@ -24,20 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // Waits for a file to hold text (a port file, a log line).
-std::string WaitForText(const std::string& path, const std::string& text, int timeoutMs = 5000) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string content;
-    while (Clock::now() < end) {
-        content = ReadWholeFile(path);
-        if (content.find(text) != std::string::npos) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return content;
+std::string WaitForText(const std::string& path, const std::string& text) {
+    return WaitForFileText(path, text);
 }
 
 unsigned short PortIn(const std::string& path) {

@@ -142,8 +142,8 @@ TEST(ReceiverDurability, ALockedDatabaseIsAnsweredWithErr451AfterTheBusyTimeout)
     sqlite3_close(locker);
     EXPECT_EQ("ACK 2", DeliverRecord(receiver.Port(), "DMO", record));
     receiver.Stop();
-    EXPECT_NE(std::string::npos,
-              receiver.LogText().find("refused ERR 451 could not store the record: database is locked"))
+    EXPECT_NE(std::string::npos, receiver.LogTextWith("refused ERR 451")
+                                     .find("refused ERR 451 could not store the record: database is locked"))
         << receiver.LogText();
 }
 

@@ -62,8 +62,8 @@ TEST(ReceiverPerAddress, AnswersACallerOverItsLimitAtOnceAndServesItAgainLater) 
     }
     EXPECT_TRUE(served);
     receiver.Stop();
-    EXPECT_NE(std::string::npos,
-              receiver.LogText().find(" - refused ERR 429 too many sessions from your address\n"))
+    EXPECT_NE(std::string::npos, receiver.LogTextWith("refused ERR 429")
+                                     .find(" - refused ERR 429 too many sessions from your address\n"))
         << receiver.LogText();
 }
 

@@ -32,9 +32,9 @@ TEST_F(ReceiverOnce, AcknowledgesARepeatInTheSameSessionWithTheSameReceipt) {
     EXPECT_EQ("ACK 1", client.SendRecord(record));
     EXPECT_EQ("BYE", client.Bye());
     EXPECT_EQ(1u, receiver.Rows().size());
-    std::string log = receiver.LogText();
-    EXPECT_NE(std::string::npos, log.find("DMO stored receipt 1\n"));
-    EXPECT_NE(std::string::npos, log.find("DMO duplicate receipt 1\n"));
+    std::string log = receiver.LogTextWith("DMO duplicate receipt 1\n");
+    EXPECT_NE(std::string::npos, log.find("DMO stored receipt 1\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("DMO duplicate receipt 1\n")) << log;
 }
 
 TEST_F(ReceiverOnce, AcknowledgesARepeatInAnotherSessionWithTheSameReceipt) {

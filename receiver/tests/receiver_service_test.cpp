@@ -35,15 +35,8 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 // Waits until the file holds part (the receiver writes from its own threads).
-bool WaitForText(const std::string& path, const std::string& part, int timeoutMs = 5000) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        if (Contains(ReadWholeFile(path), part)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+bool WaitForText(const std::string& path, const std::string& part) {
+    return Contains(WaitForFileText(path, part), part);
 }
 
 // The RECORD line of a record and the record's bytes.
@@ -71,6 +64,9 @@ TEST_F(ReceiverService, HangupReopensTheLogThatLogrotateMovedAway) {
     ReceiverProcess process;
     ASSERT_TRUE(process.Start(ServeArgs()));
     ASSERT_EQ("ACK 1", DeliverRecord(process.Port(), "DMO", SampleRecord("-before")));
+    // The record's line is written after its answer: it must be in the log
+    // before the log is moved away.
+    ASSERT_TRUE(WaitForText(log, "DMO stored receipt 1\n"));
     std::string rotated = scratch.Path("receiver.log.1");
     ASSERT_EQ(0, std::rename(log.c_str(), rotated.c_str()));
 

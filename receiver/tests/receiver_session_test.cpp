@@ -59,8 +59,8 @@ TEST_F(ReceiverSession, StoresASoundRecordWithItsReceiptProductPeerAndTime) {
     EXPECT_EQ('Z', row.received[19]);
     EXPECT_EQ(record, row.record);
     EXPECT_EQ(SampleFields(), row.fields);
-    EXPECT_NE(std::string::npos, receiver.LogText().find(row.peer + " DMO stored receipt 1\n"))
-        << receiver.LogText();
+    std::string log = receiver.LogTextWith(row.peer + " DMO stored receipt 1\n");
+    EXPECT_NE(std::string::npos, log.find(row.peer + " DMO stored receipt 1\n")) << log;
 }
 
 TEST_F(ReceiverSession, KeepsAnsiTextExactAndItsFieldsAsUtf8) {
@@ -91,7 +91,7 @@ TEST_F(ReceiverSession, AsksAgainAfterABadChecksumAndStoresTheGoodResend) {
     std::vector<StoredRegistration> rows = receiver.Rows();
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(record, rows[0].record);
-    std::string log = receiver.LogText();
+    std::string log = receiver.LogTextWith("DMO stored receipt 1");
     EXPECT_NE(std::string::npos, log.find("DMO refused ERR 411 checksum mismatch")) << log;
     EXPECT_NE(std::string::npos, log.find("DMO stored receipt 1")) << log;
 }
@@ -158,7 +158,8 @@ TEST_F(ReceiverSession, ByeBeforeAnyRecordEndsTheSession) {
     EXPECT_EQ("BYE", client.Bye());
     EXPECT_TRUE(client.WaitClosed());
     EXPECT_TRUE(receiver.Rows().empty());
-    EXPECT_NE(std::string::npos, receiver.LogText().find("- ended without a record"));
+    EXPECT_NE(std::string::npos,
+              receiver.LogTextWith("- ended without a record").find("- ended without a record"));
 }
 
 TEST(ReceiverVersions, AnswersWithTheLowerOfBothHighestVersions) {
@@ -212,8 +213,8 @@ TEST(ReceiverStorage, AnswersErr451WhenTheRecordCannotBeStored) {
     EXPECT_EQ("ERR 451 could not store the record, try later", client.SendRecord(SampleRecord()));
     EXPECT_TRUE(client.WaitClosed());
     receiver.Stop();
-    EXPECT_NE(std::string::npos,
-              receiver.LogText().find("refused ERR 451 could not store the record: disk full"));
+    EXPECT_NE(std::string::npos, receiver.LogTextWith("refused ERR 451")
+                                     .find("refused ERR 451 could not store the record: disk full"));
 }
 
 // One bad session: what the sender sends, step by step, and the answer

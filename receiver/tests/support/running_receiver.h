@@ -32,6 +32,8 @@ public:
     // Every stored registration, read through a store of its own.
     std::vector<StoredRegistration> Rows() const;
     std::string LogText() const { return ReadWholeFile(LogPath()); }
+    // The log once it holds part (see WaitForFileText).
+    std::string LogTextWith(const std::string& part) const { return WaitForFileText(LogPath(), part); }
     std::string DatabasePath() const { return scratch.Path("registrations.db"); }
     std::string LogPath() const { return scratch.Path("receiver.log"); }
 

@@ -1,9 +1,11 @@
 #include "scratch.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 Scratch::Scratch() {
     const char* base = std::getenv("TMPDIR");
@@ -30,4 +32,14 @@ std::string ReadWholeFile(const std::string& path) {
 void WriteWholeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+std::string WaitForFileText(const std::string& path, const std::string& part, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string text = ReadWholeFile(path);
+    while (text.find(part) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        text = ReadWholeFile(path);
+    }
+    return text;
 }
