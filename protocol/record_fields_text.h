@@ -70,6 +70,24 @@ constexpr RecordFieldTable BuildFieldTable() {
 // RecordFields[n - 1] is field n.
 inline constexpr RecordFieldTable RecordFields = record_fields_detail::BuildFieldTable();
 
+// The number of the line's field with the given column name, 0 for none; a
+// constant expression, so that a program that reads a field by its meaning
+// takes the number from the table.
+constexpr int RecordFieldNumber(const char* column) {
+    for (const RecordField& field : RecordFields) {
+        const char* a = field.column;
+        const char* b = column;
+        while (*a != '\0' && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == *b) {
+            return field.number;
+        }
+    }
+    return 0;
+}
+
 // The longest line the widths allow, CR LF included.
 size_t RecordLineMaxBytes();
 

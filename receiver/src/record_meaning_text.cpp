@@ -1,14 +1,17 @@
 // The coded fields in words.
 #include "record_meaning_text.h"
 
+#include "protocol/record_fields_text.h"
 #include "survey_shares_text.h"
 
 namespace {
 
+constexpr int FIELD_SOUND_CARD = RecordFieldNumber("sound_card");
+constexpr int FIELD_CODE_1 = RECORD_CODE_FIRST;  // code position p is field FIELD_CODE_1 - 1 + p
+constexpr int FIELD_CODE_12 = RECORD_FIELD_COUNT;
+static_assert(FIELD_SOUND_CARD != 0, "the sound card is on the line");
+
 enum {
-    FIELD_SOUND_CARD = 22,
-    FIELD_CODE_1 = 25,  // code position p is field 24 + p
-    FIELD_CODE_12 = 36,
     POSITION_HARDWARE = 11,
     POSITION_SURVEY_FIRST = 3  // positions 3 to 12 come from the survey
 };

@@ -40,7 +40,7 @@ struct StoredRegistration {
     std::string product;
     std::string peer;
     std::string record;
-    std::vector<std::string> fields;      // the 36 fields, field 1 first
+    std::vector<std::string> fields;      // the record line's fields, field 1 first
     int disclosure = DISCLOSURE_UNKNOWN;  // may it go to third parties (Disclosure)
     std::string discloseSource;           // "" no answer, "player" came with the record, "maker" typed in
     std::string discloseAt;               // when that answer was given, in the form of received

@@ -81,7 +81,7 @@ std::string InsertColumns() {
 bool RecordFieldTexts(const IncomingRecord& record, std::vector<std::string>* fields, std::string* error) {
     RecordFieldSpan spans[RECORD_FIELD_COUNT];
     if (SplitRecordLine(record.bytes, record.length, spans) != RECORD_FIELD_COUNT) {
-        *error = "the record does not have 36 fields";
+        *error = "the record does not have " + std::to_string(RECORD_FIELD_COUNT) + " fields";
         return false;
     }
     fields->clear();

@@ -3,15 +3,17 @@
 
 #include <cstdlib>
 
+#include "protocol/record_fields_text.h"
+
 namespace {
 
 // Field numbers (from 1) of the record line.
-enum {
-    FIELD_MEMORY = 18,
-    FIELD_SOUND_CARD = 22,
-    FIELD_WINDOWS = 24,
-    FIELD_CODE_1 = 25  // code position p is field 24 + p
-};
+constexpr int FIELD_MEMORY = RecordFieldNumber("memory");
+constexpr int FIELD_SOUND_CARD = RecordFieldNumber("sound_card");
+constexpr int FIELD_WINDOWS = RecordFieldNumber("windows_version");
+constexpr int FIELD_CODE_1 = RECORD_CODE_FIRST;  // code position p is field FIELD_CODE_1 - 1 + p
+static_assert(FIELD_MEMORY != 0 && FIELD_SOUND_CARD != 0 && FIELD_WINDOWS != 0,
+              "the survey's fields are on the line");
 
 char CodeAt(const std::vector<std::string>& fields, int position) {
     size_t index = static_cast<size_t>(FIELD_CODE_1 - 1 + position - 1);
