@@ -19,7 +19,7 @@ namespace {
 // Menu commands of the game window.
 enum { MENU_REGISTER = 1001, MENU_EXIT = 1002 };
 
-const char kWindowClass[] = "TallyformGameHost";
+const char WindowClassName[] = "TallyformGameHost";
 
 // What the game keeps across runs: the sums of every call's counters, and
 // whether a registration was ever delivered.
@@ -165,12 +165,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(NULL, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = WindowClassName;
     if (RegisterClassA(&windowClass) == 0) {
         return 1;
     }
     Tallyform_Show3D();  // once, optional: three-dimensional controls on the screens
-    HWND window = CreateWindowA(kWindowClass, "Starfield Skirmish", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    HWND window = CreateWindowA(WindowClassName, "Starfield Skirmish", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 480, 320, NULL, GameMenu(), instance, NULL);
     if (window == NULL) {
         return 1;

@@ -78,8 +78,8 @@ public:
         }
     }
 
-    bool holding() const { return holding_; }
-    bool done() const { return done_; }
+    bool Holding() const { return holding_; }
+    bool Done() const { return done_; }
     // The record's bytes the sender sent (the first RECORD's).
     std::string Record() const { return record_; }
 
@@ -360,7 +360,7 @@ int cancelPresses = 0;
 // The user presses Cancel in the status window once the record is half way
 // to the receiver.
 void CALLBACK PressCancelWhenHalfSent(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (holdingRelay == nullptr || !holdingRelay->holding()) {
+    if (holdingRelay == nullptr || !holdingRelay->Holding()) {
         return;
     }
     if (CancelInTheStatusWindow(timer)) {
@@ -382,7 +382,7 @@ TEST_F(SendToReceiver, CancelDuringTheTransferStoresNothing) {
     KillTimer(NULL, timer);
     holdingRelay = nullptr;
     EXPECT_EQ(cancelPresses, 1);
-    EXPECT_TRUE(WaitUntil([&] { return relay.done(); }, 5000)) << "the library closed the connection";
+    EXPECT_TRUE(WaitUntil([&] { return relay.Done(); }, 5000)) << "the library closed the connection";
     Sleep(300);  // the receiver has seen the end of the half record
     EXPECT_TRUE(receiver->Records().empty()) << receiver->Log();
 }

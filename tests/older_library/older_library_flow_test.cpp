@@ -20,7 +20,7 @@ namespace {
 class OlderLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        FakeDovirir_Reset();
+        FakeDovirirReset();
         static char base[MAX_PATH];
         if (base[0] == '\0') {
             GetTempPathA(MAX_PATH, base);
@@ -67,13 +67,13 @@ TEST_F(OlderLibrary, ARegistrationSendsAndPrintsAsBefore) {
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(counters.timesRegistered, 1);
     EXPECT_EQ(registered, 1);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     const std::string record(send->file, send->fileBytes);
     EXPECT_EQ(record.rfind("TFBRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t", 0), 0u) << record;
     EXPECT_EQ(send->args[9], DOVIRIR_SEND_PROTOCOL_VERSION);
-    const FakeDovirirCall* print = FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
+    const FakeDovirirCall* print = FakeDovirirLastOf(DOVIRIR_ORD_PRINT_FILE);
     ASSERT_NE(print, nullptr);
     EXPECT_NE(std::string(print->file, print->fileBytes).find("Disclose To Third Parties: No\n\r"),
               std::string::npos);

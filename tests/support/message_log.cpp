@@ -78,7 +78,7 @@ MessageLog::~MessageLog() {
     }
 }
 
-bool MessageLog::ok() const { return currentLog == this && before_ != NULL && after_ != NULL; }
+bool MessageLog::Ok() const { return currentLog == this && before_ != NULL && after_ != NULL; }
 
 const LoggedMessage* MessageLog::First(HWND window, UINT message) const {
     for (const LoggedMessage& entry : entries_) {

@@ -36,7 +36,7 @@ public:
     MessageLog(const MessageLog&) = delete;
     MessageLog& operator=(const MessageLog&) = delete;
 
-    bool ok() const;
+    bool Ok() const;
     const std::vector<LoggedMessage>& Entries() const { return entries_; }
 
     // The first entry of message sent to window, or null.

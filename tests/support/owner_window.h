@@ -13,7 +13,7 @@ public:
     OwnerWindow& operator=(const OwnerWindow&) = delete;
 
     operator HWND() const { return window_; }
-    HWND get() const { return window_; }
+    HWND Get() const { return window_; }
 
 private:
     HWND window_;

@@ -48,8 +48,8 @@ public:
     // The console's port when the receiver was started with one, else 0.
     int ConsolePort() const;
 
-    int port() const { return port_; }
-    int httpsPort() const { return httpsPort_; }
+    int Port() const { return port_; }
+    int HttpsPort() const { return httpsPort_; }
     // The database's Linux path.
     std::string Database() const;
 

@@ -89,8 +89,8 @@ void ScratchTempDir::SetTemp(const std::string& value) const {
 
 void ScratchTempDir::EnterAsCurrentDirectory() { SetCurrentDirectoryA(path_.c_str()); }
 
-const PlantedLink kPlantedLinks[2] = {{"link to a file of the user's", NULL},
-                                      {"link to a device", "/dev/null"}};
+const PlantedLink PlantedLinks[2] = {{"link to a file of the user's", NULL},
+                                     {"link to a device", "/dev/null"}};
 
 bool ScratchTempDir::Plant(const PlantedLink& link, const std::string& name, const std::string& usersFile,
                            std::string* why) {

@@ -18,7 +18,7 @@ struct PlantedLink {
     const char* what;
     const char* unixTarget;  // NULL: the user's file the test names
 };
-extern const PlantedLink kPlantedLinks[2];
+extern const PlantedLink PlantedLinks[2];
 
 class ScratchTempDir {
 public:
@@ -27,9 +27,9 @@ public:
     ScratchTempDir(const ScratchTempDir&) = delete;
     ScratchTempDir& operator=(const ScratchTempDir&) = delete;
 
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
     // The folder, ending in a backslash.
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + name; }
 
     // Points TMP and TEMP at value instead (a folder that need not exist).

@@ -115,9 +115,9 @@ std::string WholeCard(const RegRecord& record) {
 }
 
 TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     ScratchTempDir scratch;
-    ASSERT_TRUE(scratch.ok());
+    ASSERT_TRUE(scratch.Ok());
     // The shape of the outputs with the defaults, to compare with.
     RegRecord plain;
     memset(&plain, 0, sizeof plain);
@@ -189,7 +189,7 @@ public:
         }
         RemoveDirectoryA(folder_.c_str());
     }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     std::string folder_;
@@ -198,9 +198,9 @@ private:
 };
 
 TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     ScratchTempDir scratch;
-    ASSERT_TRUE(scratch.ok());
+    ASSERT_TRUE(scratch.Ok());
     const std::string aFile = scratch.File("a-file");
     ASSERT_TRUE(WriteWholeFile(aFile, "not a folder"));
     ReadOnlyFolder readOnly(scratch.File("read-only\\"));
@@ -213,8 +213,8 @@ TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
     const Case cases[] = {
         {"missing", scratch.File("missing\\"), true},
         {"a file", aFile + "\\", true},
-        {"read only", scratch.File("read-only\\"), readOnly.ok()},
-        {"too long", scratch.path() + std::string(300, 'd') + "\\", true},
+        {"read only", scratch.File("read-only\\"), readOnly.Ok()},
+        {"too long", scratch.Path() + std::string(300, 'd') + "\\", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,10 +229,10 @@ TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
         LoadRecordResources(&record, moduleInstance);
         EXPECT_NE(WriteModemFile(&record), 0);
         EXPECT_NE(PrintRegistration(&record), 0);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0) << "nothing to print";
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0) << "nothing to print";
     }
     // Only what the test made is there.
-    std::vector<std::string> entries = FolderEntries(scratch.path());
+    std::vector<std::string> entries = FolderEntries(scratch.Path());
     EXPECT_EQ(entries.size(), 2u);
 }
 

@@ -23,14 +23,11 @@
 
 namespace {
 
-// The sample registration (sample_registration.h) as the server receives it
-// (tests/data/golden_record_line.txt).
-const auto& kGoldenLine = GoldenRecordLine;
-
-// The same registration when the user declined to send the hardware
-// description: fields 18 to 24 empty, code positions 3 to 12 'X'
-// (tests/data/golden_record_line_no_hardware.txt).
-const auto& kLineWithoutHardware = GoldenRecordLineNoHardware;
+// GoldenRecordLine is the sample registration (sample_registration.h) as the
+// server receives it (tests/data/golden_record_line.txt);
+// GoldenRecordLineNoHardware the same registration when the user declined to
+// send the hardware description: fields 18 to 24 empty, code positions 3 to
+// 12 'X' (tests/data/golden_record_line_no_hardware.txt).
 
 // The fields of a record line (1-based: fields[0] is field 1). A line that
 // does not end in CR LF, or holds another CR or LF, gives no fields.
@@ -60,7 +57,7 @@ std::string Repeat(size_t count, char c) { return std::string(count, c); }
 class ModemFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(scratch_.ok());
+        ASSERT_TRUE(scratch_.Ok());
         memset(&record_, 0, sizeof record_);
         FillSampleRegistration(&record_);
         CompleteModemPath();
@@ -87,7 +84,7 @@ protected:
 TEST_F(ModemFileTest, WritesTheRecordLineByteForByte) {
     ASSERT_EQ(WriteModemFile(&record_), 0);
     EXPECT_EQ(std::string(record_.modemFilePath), scratch_.File("talyfrm.mdm"));
-    EXPECT_EQ(Written(), kGoldenLine);
+    EXPECT_EQ(Written(), GoldenRecordLine);
     EXPECT_TRUE(OpensExclusively(record_.modemFilePath)) << "the writer's handle is still open";
     // Positions 1 and 2 of the record's code now carry gender and the extra
     // choice; the rest is as the survey left it.
@@ -98,7 +95,7 @@ TEST_F(ModemFileTest, WithoutTheHardwareDescription) {
     record_.hardwareIncluded = 0;
     ConfigCodeAt(&record_, CONFIG_POS_HARDWARE_INCLUDED) = '0';
     ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kLineWithoutHardware);
+    EXPECT_EQ(Written(), GoldenRecordLineNoHardware);
     // The record keeps its own code; only the written copy is masked.
     EXPECT_STREQ(record_.configCode, "233161120601");
 }
@@ -160,11 +157,11 @@ TEST_F(ModemFileTest, WritingTwiceLeavesOneLine) {
     snprintf(record_.firstName, sizeof record_.firstName, "Alexandrina-Theodora");
     snprintf(record_.address, sizeof record_.address, "1200 Long Meadow Boulevard, Apartment 17");
     ASSERT_EQ(WriteModemFile(&record_), 0);
-    ASSERT_GT(Written().size(), sizeof kGoldenLine);
+    ASSERT_GT(Written().size(), sizeof GoldenRecordLine);
 
     FillSampleRegistration(&record_);
     ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kGoldenLine);
+    EXPECT_EQ(Written(), GoldenRecordLine);
 }
 
 TEST_F(ModemFileTest, TabsAndLineBreaksInsideValuesBecomeSpaces) {
@@ -244,9 +241,9 @@ TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
         bool placeholderRemains;  // the path could not be completed
     } cases[] = {
         {"temporary directory missing", scratch_.File("missing\\"), false},
-        {"temporary path too long to read", scratch_.path() + Repeat(300, 'd') + "\\", true},
+        {"temporary path too long to read", scratch_.Path() + Repeat(300, 'd') + "\\", true},
         {"temporary directory too long to complete the path",
-         scratch_.path() + Repeat(249 - scratch_.path().size(), 'd') + "\\", true},
+         scratch_.Path() + Repeat(249 - scratch_.Path().size(), 'd') + "\\", true},
     };
     scratch_.EnterAsCurrentDirectory();
     for (const auto& c : cases) {
@@ -256,7 +253,7 @@ TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
         ASSERT_EQ(HasPlaceholder(record_.modemFilePath, 1) != 0, c.placeholderRemains)
             << record_.modemFilePath;
         EXPECT_EQ(WriteModemFile(&record_), 1);
-        EXPECT_TRUE(FolderEntries(scratch_.path()).empty());
+        EXPECT_TRUE(FolderEntries(scratch_.Path()).empty());
     }
 }
 
@@ -268,7 +265,7 @@ TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
 TEST_F(ModemFileTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
     const std::string target = scratch_.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
-    for (const PlantedLink& c : kPlantedLinks) {
+    for (const PlantedLink& c : PlantedLinks) {
         SCOPED_TRACE(c.what);
         std::string why;
         if (!scratch_.Plant(c, "talyfrm.mdm", target, &why)) {
@@ -290,14 +287,14 @@ TEST_F(ModemFileTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
     CompleteModemPath();
     ASSERT_EQ(std::string(record_.modemFilePath), folder + "talyfrm.mdm");
     ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kGoldenLine);
+    EXPECT_EQ(Written(), GoldenRecordLine);
 }
 
 // A plain earlier file is removed and the new one created in its place.
 TEST_F(ModemFileTest, AnEarlierFileIsReplacedByANewOne) {
     ASSERT_TRUE(WriteWholeFile(record_.modemFilePath, std::string(600, 'z')));
     ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kGoldenLine);
+    EXPECT_EQ(Written(), GoldenRecordLine);
 }
 
 // A full disk: every write fails (the program runs under a file size limit

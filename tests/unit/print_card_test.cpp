@@ -74,7 +74,7 @@ std::string GoldenCard(const std::string& date) {
            "Disclose To Third Parties: Yes\n\r";
 }
 
-const size_t kCardLines = 44;
+const size_t CARD_LINES = 44;
 
 // Today's date the way the card shows it: MM/DD/YY from the local time.
 std::string Today() {
@@ -125,8 +125,8 @@ std::string Repeat(size_t count, char c) { return std::string(count, c); }
 class PrintCardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(scratch_.ok());
-        FakeDovirir_Reset();
+        ASSERT_TRUE(scratch_.Ok());
+        FakeDovirirReset();
         savedDisclose_ = discloseToThirdParties;
         discloseToThirdParties = 1;
         NewRegistration();
@@ -156,7 +156,7 @@ protected:
         return result;
     }
 
-    static const FakeDovirirCall* LastPrint() { return FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE); }
+    static const FakeDovirirCall* LastPrint() { return FakeDovirirLastOf(DOVIRIR_ORD_PRINT_FILE); }
     // The file's bytes as the support library found them.
     static std::string PrintedCard() {
         const FakeDovirirCall* call = LastPrint();
@@ -174,13 +174,13 @@ TEST_F(PrintCardTest, PrintsTheCardByteForByteAndDeletesIt) {
     std::string path = scratch_.File("talyfrm.prt");
     EXPECT_EQ(std::string(record_.printFilePath), path);
 
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
     const FakeDovirirCall* call = LastPrint();
     EXPECT_EQ(std::string(call->text1), path);
     EXPECT_EQ(call->args[1], 1);
     ASSERT_TRUE(call->fileExisted);
     EXPECT_EQ(PrintedCard(), GoldenCard(date));
-    EXPECT_EQ(LinesOf(PrintedCard()).size(), kCardLines);
+    EXPECT_EQ(LinesOf(PrintedCard()).size(), CARD_LINES);
 
     EXPECT_FALSE(EntryExists(path));
     EXPECT_STREQ(record_.configCode, "233161120611");
@@ -281,11 +281,11 @@ TEST_F(PrintCardTest, LinesFollowTheRecord) {
         SCOPED_TRACE(c.what);
         NewRegistration();
         discloseToThirdParties = 1;
-        FakeDovirir_ClearCalls();
+        FakeDovirirClearCalls();
         c.change(&record_);
         ASSERT_EQ(Print(), 0);
         std::vector<std::string> lines = LinesOf(PrintedCard());
-        ASSERT_EQ(lines.size(), kCardLines);
+        ASSERT_EQ(lines.size(), CARD_LINES);
         for (const auto& line : c.expected) {
             EXPECT_EQ(ValueOf(lines, line.first), line.second) << line.first;
         }
@@ -305,7 +305,7 @@ TEST_F(PrintCardTest, HeaderLinesStayWholeAroundLineBreaks) {
     snprintf(record_.faxNumber, sizeof record_.faxNumber, "%s", "(541)\r555-0199");
     ASSERT_EQ(Print(), 0);
     std::vector<std::string> lines = LinesOf(PrintedCard());
-    ASSERT_EQ(lines.size(), kCardLines);
+    ASSERT_EQ(lines.size(), CARD_LINES);
     EXPECT_EQ(lines[1], "    Ironclad  Harbour");
     EXPECT_EQ(lines[7], "P.O. Box 77; Lakeview, OR 97630");
     EXPECT_EQ(lines[10], "    to Brellwick at: (541) 555-0199 ");
@@ -334,7 +334,7 @@ TEST_F(PrintCardTest, TheHeaderNamesTheMakerInBothForms) {
         snprintf(record_.makerCapitals, sizeof record_.makerCapitals, "%s", c.capitals);
         ASSERT_EQ(Print(), 0);
         std::vector<std::string> lines = LinesOf(PrintedCard());
-        ASSERT_EQ(lines.size(), kCardLines);
+        ASSERT_EQ(lines.size(), CARD_LINES);
         EXPECT_EQ(lines[4], c.mailLine);
         EXPECT_EQ(lines[10], c.faxLine);
     }
@@ -352,10 +352,10 @@ TEST_F(PrintCardTest, ValuesWithoutTerminatorsStopAtTheirFieldWidth) {
         SCOPED_TRACE(testing::Message() << "fill byte " << static_cast<int>(f.fill));
         memset(&record_, f.fill, sizeof record_);
         snprintf(record_.printFilePath, sizeof record_.printFilePath, "%s", "%1talyfrm.prt");
-        FakeDovirir_ClearCalls();
+        FakeDovirirClearCalls();
         ASSERT_EQ(Print(), 0);
         std::vector<std::string> lines = LinesOf(PrintedCard());
-        ASSERT_EQ(lines.size(), kCardLines);
+        ASSERT_EQ(lines.size(), CARD_LINES);
         EXPECT_EQ(lines[1], "    " + Repeat(PRODUCT_NAME_BYTES - 1, f.value));
         EXPECT_EQ(lines[7],
                   Repeat(ADDRESS_LINE_BYTES - 1, f.value) + "; " + Repeat(ADDRESS_LINE_BYTES - 1, f.value));
@@ -400,7 +400,7 @@ TEST_F(PrintCardTest, PrintingTwiceReusesTheCompletedPath) {
     std::string date;
     ASSERT_EQ(Print(&date), 0);
     EXPECT_EQ(std::string(record_.printFilePath), path);
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 2);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 2);
     EXPECT_EQ(std::string(LastPrint()->text1), path);
     EXPECT_EQ(PrintedCard(), GoldenCard(date));
     EXPECT_FALSE(EntryExists(path));
@@ -417,17 +417,17 @@ TEST_F(PrintCardTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
         SCOPED_TRACE("print " + std::to_string(print));
         ASSERT_EQ(Print(), 0);
         EXPECT_EQ(std::string(record_.printFilePath), folder + "talyfrm.prt");
-        ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), print);
+        ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), print);
         EXPECT_TRUE(LastPrint()->fileExisted);
         EXPECT_FALSE(EntryExists(folder + "talyfrm.prt"));
     }
 }
 
 TEST_F(PrintCardTest, PrintFailureIsPassedOnAndTheFileStillDeleted) {
-    FakeDovirir_Script()->printResult = 5;
+    FakeDovirirGetScript()->printResult = 5;
     std::string date;
     EXPECT_EQ(Print(&date), 5);
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
     EXPECT_EQ(PrintedCard(), GoldenCard(date));
     EXPECT_FALSE(EntryExists(record_.printFilePath));
 }
@@ -441,7 +441,7 @@ TEST_F(PrintCardTest, WriteFailureGivesTwoPrintsNothingAndKeepsTheFile) {
     }
     EXPECT_EQ(Print(), 2);
     EXPECT_EQ(std::string(record_.printFilePath), scratch_.File("talyfrm.prt"));
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0);
     EXPECT_TRUE(EntryExists(record_.printFilePath));
 }
 
@@ -451,16 +451,16 @@ TEST_F(PrintCardTest, WriteFailureGivesTwoPrintsNothingAndKeepsTheFile) {
 TEST_F(PrintCardTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
     const std::string target = scratch_.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
-    for (const PlantedLink& c : kPlantedLinks) {
+    for (const PlantedLink& c : PlantedLinks) {
         SCOPED_TRACE(c.what);
         NewRegistration();
-        FakeDovirir_ClearCalls();
+        FakeDovirirClearCalls();
         std::string why;
         if (!scratch_.Plant(c, "talyfrm.prt", target, &why)) {
             GTEST_SKIP() << why;
         }
         EXPECT_EQ(Print(), 1);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0);
         EXPECT_EQ(ReadWholeFile(target), "precious");
         EXPECT_TRUE(EntryExists(scratch_.File("talyfrm.prt"))) << "the link was removed";
         scratch_.RemoveUnixLinks();
@@ -477,21 +477,21 @@ TEST_F(PrintCardTest, CreateFailureGivesOneWithoutPrinting) {
         bool placeholderRemains;  // the template could not be completed
     } cases[] = {
         {"temporary directory missing", scratch_.File("missing\\"), false},
-        {"temporary path too long to read", scratch_.path() + Repeat(300, 'd') + "\\", true},
+        {"temporary path too long to read", scratch_.Path() + Repeat(300, 'd') + "\\", true},
         {"temporary directory too long to complete the path",
-         scratch_.path() + Repeat(249 - scratch_.path().size(), 'd') + "\\", true},
+         scratch_.Path() + Repeat(249 - scratch_.Path().size(), 'd') + "\\", true},
     };
     scratch_.EnterAsCurrentDirectory();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         NewRegistration();
-        FakeDovirir_ClearCalls();
+        FakeDovirirClearCalls();
         scratch_.SetTemp(c.temp);
         EXPECT_EQ(Print(), 1);
         EXPECT_EQ(HasPlaceholder(record_.printFilePath, 1) != 0, c.placeholderRemains)
             << record_.printFilePath;
-        EXPECT_EQ(FakeDovirir_CallCount(), 0);
-        EXPECT_TRUE(FolderEntries(scratch_.path()).empty());
+        EXPECT_EQ(FakeDovirirCallCount(), 0);
+        EXPECT_TRUE(FolderEntries(scratch_.Path()).empty());
     }
 }
 

@@ -83,7 +83,7 @@ struct SurveyCase {
 
 void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.name; }
 
-const SurveyCase kSurveyCases[] = {
+const SurveyCase SurveyCases[] = {
     {"PlainMachine", [](FakeDovirirScript*) {}, "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)",
      "D (CD)", "2", "1", "PS/2",
      "XX"
@@ -316,12 +316,12 @@ const SurveyCase kSurveyCases[] = {
 
 class SurveyTable : public testing::TestWithParam<SurveyCase> {
 protected:
-    void SetUp() override { FakeDovirir_Reset(); }
+    void SetUp() override { FakeDovirirReset(); }
 };
 
 TEST_P(SurveyTable, RecordHoldsNamesListsCountsAndCode) {
     const SurveyCase& c = GetParam();
-    c.script(FakeDovirir_Script());
+    c.script(FakeDovirirGetScript());
     FreshRecord fresh;
     RegRecord& r = fresh.record;
 
@@ -346,7 +346,7 @@ TEST_P(SurveyTable, RecordHoldsNamesListsCountsAndCode) {
     EXPECT_STREQ(r.soundCardCode, "") << "the sound card is the confirmation screen's to ask";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SurveyTable, testing::ValuesIn(kSurveyCases),
+INSTANTIATE_TEST_SUITE_P(Answers, SurveyTable, testing::ValuesIn(SurveyCases),
                          [](const testing::TestParamInfo<SurveyCase>& row) {
                              return std::string(row.param.name);
                          });
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SurveyTable, testing::ValuesIn(kSurveyCases),
 // log of the plain machine (drives 0, 2 and 3) shows every call with its
 // selector or drive argument.
 TEST(SurveyCalls, AskTheLibraryInOrderWithTheirArguments) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     FreshRecord fresh;
     SurveyHardware(&fresh.record);
 
@@ -372,9 +372,9 @@ TEST(SurveyCalls, AskTheLibraryInOrderWithTheirArguments) {
         {DOVIRIR_ORD_VERSION_STRING, 1}, {DOVIRIR_ORD_VERSION_STRING, 2},
     };
     const int expectedCount = static_cast<int>(sizeof expected / sizeof expected[0]);
-    ASSERT_EQ(FakeDovirir_CallCount(), expectedCount);
+    ASSERT_EQ(FakeDovirirCallCount(), expectedCount);
     for (int i = 0; i < expectedCount; ++i) {
-        const FakeDovirirCall* call = FakeDovirir_Call(i);
+        const FakeDovirirCall* call = FakeDovirirCallAt(i);
         SCOPED_TRACE("call " + std::to_string(i));
         EXPECT_EQ(call->ordinal, expected[i].ordinal);
         switch (call->ordinal) {
@@ -392,11 +392,11 @@ TEST(SurveyCalls, AskTheLibraryInOrderWithTheirArguments) {
 
     // The texts go straight into their fields, with the counts of
     // characters that fit.
-    const FakeDovirirCall* system = FakeDovirir_LastOf(DOVIRIR_ORD_SYSTEM_STRING);
+    const FakeDovirirCall* system = FakeDovirirLastOf(DOVIRIR_ORD_SYSTEM_STRING);
     EXPECT_EQ(system->args[0], reinterpret_cast<LONG>(fresh.record.systemString));
     EXPECT_EQ(system->args[1], 49);
-    const FakeDovirirCall* version1 = FakeDovirir_Call(expectedCount - 2);
-    const FakeDovirirCall* version2 = FakeDovirir_Call(expectedCount - 1);
+    const FakeDovirirCall* version1 = FakeDovirirCallAt(expectedCount - 2);
+    const FakeDovirirCall* version2 = FakeDovirirCallAt(expectedCount - 1);
     EXPECT_EQ(version1->args[1], reinterpret_cast<LONG>(fresh.record.versionString1));
     EXPECT_EQ(version1->args[2], 39);
     EXPECT_EQ(version2->args[1], reinterpret_cast<LONG>(fresh.record.windowsVersion));
@@ -436,7 +436,7 @@ std::vector<WrittenField> WrittenFields(const RegRecord& r) {
 // twelve printable characters.
 class HostileSurvey : public testing::Test {
 protected:
-    void SetUp() override { FakeDovirir_Reset(); }
+    void SetUp() override { FakeDovirirReset(); }
 
     void SurveyAndCheckBounds() {
         memset(&guarded_, 0x5A, sizeof guarded_);
@@ -469,7 +469,7 @@ protected:
 };
 
 TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
-    FakeDovirirScript* s = FakeDovirir_Script();
+    FakeDovirirScript* s = FakeDovirirGetScript();
     s->cpuType = -1;
     s->memoryKb1 = LONG_MAX;
     s->memoryKb2 = LONG_MAX;
@@ -499,7 +499,7 @@ TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
 }
 
 TEST_F(HostileSurvey, MemoryBelowTheNumberRangeShowsTheSmallestValue) {
-    FakeDovirirScript* s = FakeDovirir_Script();
+    FakeDovirirScript* s = FakeDovirirGetScript();
     s->memoryKb1 = LONG_MIN;
     s->memoryKb2 = -1;
     SurveyAndCheckBounds();
@@ -507,7 +507,7 @@ TEST_F(HostileSurvey, MemoryBelowTheNumberRangeShowsTheSmallestValue) {
 }
 
 TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
-    FakeDovirirScript* s = FakeDovirir_Script();
+    FakeDovirirScript* s = FakeDovirirGetScript();
     memset(s->systemString, 'S', 299);
     s->systemString[299] = '\0';
     memset(s->versionString1, '1', 299);
@@ -526,7 +526,7 @@ TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
 // A library that keeps naming the same drive would never answer -1; the
 // survey still ends, with the counter at '9' and the list full.
 TEST_F(HostileSurvey, EndlessDriveEnumerationEnds) {
-    ScriptDrives(FakeDovirir_Script(),
+    ScriptDrives(FakeDovirirGetScript(),
                  {{2, DOVIRIR_DRIVE_HARD_DISK, 540}, {2, DOVIRIR_DRIVE_HARD_DISK, 540}});
 
     SurveyAndCheckBounds();
@@ -534,7 +534,7 @@ TEST_F(HostileSurvey, EndlessDriveEnumerationEnds) {
     const RegRecord& r = guarded_;
     EXPECT_EQ(CodeAt(r, 6), '9');
     EXPECT_STREQ(r.hardDiskList, "C (540) C (540) C (540) C  C  C  C  C  C  C  C ");
-    EXPECT_GE(FakeDovirir_CountOf(DOVIRIR_ORD_DRIVE_INFO), 26) << "a machine may use every drive letter";
+    EXPECT_GE(FakeDovirirCountOf(DOVIRIR_ORD_DRIVE_INFO), 26) << "a machine may use every drive letter";
 }
 
 }  // namespace
