@@ -39,12 +39,12 @@ protected:
             GetTempPathA(MAX_PATH, base);  // the machine's own, before any test changes it
         }
         static int serial = 0;
-        snprintf(tempDir_, sizeof tempDir_, "%stf-flow-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
-        CreateDirectoryA(tempDir_, NULL);
-        SetEnvironmentVariableA("TMP", tempDir_);
-        SetEnvironmentVariableA("TEMP", tempDir_);
+        snprintf(tempDir, sizeof tempDir, "%stf-flow-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
+        CreateDirectoryA(tempDir, NULL);
+        SetEnvironmentVariableA("TMP", tempDir);
+        SetEnvironmentVariableA("TEMP", tempDir);
     }
-    void TearDown() override { RemoveDirectoryA(tempDir_); }
+    void TearDown() override { RemoveDirectoryA(tempDir); }
 
     Outcome Run(Journey* journey, LONG suppressBypassCount = 0, LONG countRun = 1) {
         Outcome outcome = {};
@@ -53,7 +53,7 @@ protected:
         outcome.counters.timesRun = 9;
         outcome.registered = 3;
         DialogRun run = RunJourney(journey, [&] {
-            return static_cast<INT_PTR>(Tallyform_Register(host_, suppressBypassCount, countRun, 0,
+            return static_cast<INT_PTR>(Tallyform_Register(host, suppressBypassCount, countRun, 0,
                                                            &outcome.counters, &outcome.registered));
         });
         outcome.result = static_cast<LONG>(run.result);
@@ -62,8 +62,8 @@ protected:
         return outcome;
     }
 
-    OwnerWindow host_;
-    char tempDir_[MAX_PATH] = {};
+    OwnerWindow host;
+    char tempDir[MAX_PATH] = {};
 };
 
 typedef std::vector<std::string> Screens;
@@ -162,7 +162,7 @@ TEST_F(RegistrationFlow, PrintFailingAfterASuccessfulTransmissionIsNoBypass) {
     Outside(&j, "");
     Press(&j, "success", ID_PRINT);
     std::string told;
-    AcknowledgePrintFailure(&j, host_, &told);
+    AcknowledgePrintFailure(&j, host, &told);
     ExpectCounters(Run(&j), 1, 0, 1, 1);
     EXPECT_EQ(told, PrintFailureMessage(IDS_PRINT_CAUSE_UNREADABLE));
 }
@@ -188,17 +188,17 @@ TEST_F(RegistrationFlow, FailedPrintTellsItsCauseAndEndsAsABypass) {
         FakeDovirirReset();
         FakeDovirirGetScript()->printResult = c.printResult;
         if (c.noTempFolder) {
-            const std::string missing = std::string(tempDir_) + "missing\\";
+            const std::string missing = std::string(tempDir) + "missing\\";
             SetEnvironmentVariableA("TMP", missing.c_str());
             SetEnvironmentVariableA("TEMP", missing.c_str());
         }
         Journey j;
         UpToMethod(&j, ID_PRINT);
         std::string told;
-        AcknowledgePrintFailure(&j, host_, &told);
+        AcknowledgePrintFailure(&j, host, &told);
         Outcome o = Run(&j);
-        SetEnvironmentVariableA("TMP", tempDir_);
-        SetEnvironmentVariableA("TEMP", tempDir_);
+        SetEnvironmentVariableA("TMP", tempDir);
+        SetEnvironmentVariableA("TEMP", tempDir);
         ExpectCounters(o, 0, 1, 1, 0);
         EXPECT_FALSE(o.timedOut);
         EXPECT_EQ(told, PrintFailureMessage(c.causeId));
@@ -279,7 +279,7 @@ TEST_F(RegistrationFlow, ClosingTheOutsideLineScreenDialsNothing) {
 TEST_F(RegistrationFlow, RecordFileThatCannotBeWrittenEndsSilently) {
     // A temporary directory that does not exist: the record file cannot be
     // created, nothing is transmitted and nothing but the run is counted.
-    std::string missing = std::string(tempDir_) + "missing\\";
+    std::string missing = std::string(tempDir) + "missing\\";
     SetEnvironmentVariableA("TMP", missing.c_str());
     SetEnvironmentVariableA("TEMP", missing.c_str());
     Journey j;
@@ -324,7 +324,7 @@ TEST_F(RegistrationFlow, FailedPrintIsABypass) {
             Journey j;
             UpToMethod(&j, ID_PRINT);
             std::string told;
-            AcknowledgePrintFailure(&j, host_, &told);
+            AcknowledgePrintFailure(&j, host, &told);
             ExpectCounters(Run(&j, suppress), 0, suppress ? 0 : 1, 1, 0);
         }
         EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 2) << "status " << status;
@@ -444,12 +444,12 @@ public:
     explicit DialogRefusal(int which) {
         refusedDialog = which;
         dialogsCreated = 0;
-        hook_ = SetWindowsHookExA(WH_CBT, Hook, NULL, GetCurrentThreadId());
+        hook = SetWindowsHookExA(WH_CBT, Hook, NULL, GetCurrentThreadId());
     }
-    ~DialogRefusal() { UnhookWindowsHookEx(hook_); }
+    ~DialogRefusal() { UnhookWindowsHookEx(hook); }
     DialogRefusal(const DialogRefusal&) = delete;
     DialogRefusal& operator=(const DialogRefusal&) = delete;
-    bool Installed() const { return hook_ != NULL; }
+    bool Installed() const { return hook != NULL; }
     static bool Refused() { return dialogsCreated >= refusedDialog; }
 
 private:
@@ -467,7 +467,7 @@ private:
     }
     static int refusedDialog;
     static int dialogsCreated;
-    HHOOK hook_ = NULL;
+    HHOOK hook = NULL;
 };
 int DialogRefusal::refusedDialog = 0;
 int DialogRefusal::dialogsCreated = 0;
@@ -610,10 +610,10 @@ void PumpUntilMade(const NestedCall& call, HWND window = NULL) {
 TEST_F(RegistrationFlow, ANestedCallFromAHostTimerInsideAScreenIsRefused) {
     NestedCall nested;
     timerCall = &nested;
-    timerHost = host_;
+    timerHost = host;
     Journey j;
     On(&j, "welcome", [&](HWND d) {
-        ASSERT_NE(SetTimer(host_, 4711, 1, HostTimer), 0u);
+        ASSERT_NE(SetTimer(host, 4711, 1, HostTimer), 0u);
         PumpUntilMade(nested);
         Click(d, ID_REGISTER_LATER);
     });
@@ -648,7 +648,7 @@ TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
         FakeDovirirReset();
         NestedCall nested;
         timerCall = &nested;
-        timerHost = host_;
+        timerHost = host;
         FakeDovirirScript* script = FakeDovirirGetScript();
         script->sendResult = sendResult;
         script->progressCount = 1;
@@ -666,7 +666,7 @@ TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
         timerCall = nullptr;
         nested.ExpectRefused();
         EXPECT_FALSE(nested.hostEnabled) << "the host window takes input during the transmission";
-        EXPECT_TRUE(IsWindowEnabled(host_));
+        EXPECT_TRUE(IsWindowEnabled(host));
         ExpectCounters(o, sendResult == 0 ? 1 : 0, sendResult == 0 ? 0 : 1, 1, sendResult == 0 ? 1 : 0);
         EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 1);
     }

@@ -104,11 +104,11 @@ protected:
         char base[MAX_PATH];
         GetTempPathA(MAX_PATH, base);
         static int serial = 0;
-        temp_ = std::string(base) + "tf-hostile-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++serial) + "\\";
-        CreateDirectoryA(temp_.c_str(), NULL);
-        SetEnvironmentVariableA("TMP", temp_.c_str());
-        SetEnvironmentVariableA("TEMP", temp_.c_str());
+        temp = std::string(base) + "tf-hostile-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++serial) + "\\";
+        CreateDirectoryA(temp.c_str(), NULL);
+        SetEnvironmentVariableA("TMP", temp.c_str());
+        SetEnvironmentVariableA("TEMP", temp.c_str());
         FakeDovirirReset();
         GetParam().script(FakeDovirirGetScript());
         FakeDovirirGetScript()->progressCount = 2;
@@ -116,21 +116,21 @@ protected:
         FakeDovirirGetScript()->progressCode[1] = 77;
     }
     void TearDown() override {
-        EXPECT_TRUE(RemoveDirectoryA(temp_.c_str())) << "work files left in " << temp_;
+        EXPECT_TRUE(RemoveDirectoryA(temp.c_str())) << "work files left in " << temp;
         SetEnvironmentVariableA("TMP", NULL);
         SetEnvironmentVariableA("TEMP", NULL);
     }
     LONG Register(const std::vector<DialogStep>& steps, LONG* registered) {
         RegCounters counters;
         DialogRun run = RunDialogs(
-            [&] { return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, registered)); },
+            [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, &counters, registered)); },
             steps);
         EXPECT_FALSE(run.timedOut);
         return static_cast<LONG>(run.result);
     }
 
-    OwnerWindow host_;
-    std::string temp_;
+    OwnerWindow host;
+    std::string temp;
 };
 
 TEST_P(HostileLibrary, SentLineHasThirtySixFieldsOnOneLine) {

@@ -32,36 +32,35 @@ public:
     CallerPages() {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
-        pageSize_ = info.dwPageSize;
-        base_ =
-            static_cast<BYTE*>(VirtualAlloc(NULL, 2 * pageSize_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        if (base_ != nullptr) {
-            memset(base_, PATTERN, 2 * pageSize_);
+        pageSize = info.dwPageSize;
+        base = static_cast<BYTE*>(VirtualAlloc(NULL, 2 * pageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (base != nullptr) {
+            memset(base, PATTERN, 2 * pageSize);
         }
     }
     ~CallerPages() {
-        if (base_ != nullptr) {
-            VirtualFree(base_, 0, MEM_RELEASE);
+        if (base != nullptr) {
+            VirtualFree(base, 0, MEM_RELEASE);
         }
     }
     CallerPages(const CallerPages&) = delete;
     CallerPages& operator=(const CallerPages&) = delete;
 
-    bool Ok() const { return base_ != nullptr; }
-    size_t PageSize() const { return pageSize_; }
-    BYTE* At(size_t offset) const { return base_ + offset; }
+    bool Ok() const { return base != nullptr; }
+    size_t PageSize() const { return pageSize; }
+    BYTE* At(size_t offset) const { return base + offset; }
 
     bool Protect(int page, DWORD protection) {
         DWORD old = 0;
-        return VirtualProtect(base_ + page * pageSize_, pageSize_, protection, &old) != 0;
+        return VirtualProtect(base + page * pageSize, pageSize, protection, &old) != 0;
     }
 
     // Every byte still holds the pattern (after making both pages readable).
     bool Untouched() {
         Protect(0, PAGE_READWRITE);
         Protect(1, PAGE_READWRITE);
-        for (size_t i = 0; i < 2 * pageSize_; ++i) {
-            if (base_[i] != PATTERN) {
+        for (size_t i = 0; i < 2 * pageSize; ++i) {
+            if (base[i] != PATTERN) {
                 return false;
             }
         }
@@ -69,8 +68,8 @@ public:
     }
 
 private:
-    BYTE* base_ = nullptr;
-    size_t pageSize_ = 0;
+    BYTE* base = nullptr;
+    size_t pageSize = 0;
 };
 
 enum HostKind { HOST_WINDOW, NO_SUCH_WINDOW, NULL_WINDOW, DESTROYED_WINDOW };

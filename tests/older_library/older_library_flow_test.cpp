@@ -26,15 +26,15 @@ protected:
             GetTempPathA(MAX_PATH, base);
         }
         static int serial = 0;
-        snprintf(tempDir_, sizeof tempDir_, "%stf-older-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
-        CreateDirectoryA(tempDir_, NULL);
-        SetEnvironmentVariableA("TMP", tempDir_);
-        SetEnvironmentVariableA("TEMP", tempDir_);
+        snprintf(tempDir, sizeof tempDir, "%stf-older-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
+        CreateDirectoryA(tempDir, NULL);
+        SetEnvironmentVariableA("TMP", tempDir);
+        SetEnvironmentVariableA("TEMP", tempDir);
     }
-    void TearDown() override { RemoveDirectoryA(tempDir_); }
+    void TearDown() override { RemoveDirectoryA(tempDir); }
 
-    OwnerWindow host_;
-    char tempDir_[MAX_PATH] = {};
+    OwnerWindow host;
+    char tempDir[MAX_PATH] = {};
 };
 
 TEST_F(OlderLibrary, HasNoOrdinal31) {
@@ -62,7 +62,7 @@ TEST_F(OlderLibrary, ARegistrationSendsAndPrintsAsBefore) {
     RegCounters counters = {0, 0, 0};
     LONG registered = 0;
     DialogRun run = RunJourney(
-        &j, [&] { return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, &registered)); });
+        &j, [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, &counters, &registered)); });
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(counters.timesRegistered, 1);

@@ -89,47 +89,47 @@ public:
     ~ScriptedReceiver() { Stop(); }
 
     // Listens on port (0: any free one). Returns the port, 0 on failure.
-    int Start(const Script& script, int port = 0) {
-        script_ = script;
-        connections_ = 0;
-        recordsComplete_ = 0;
-        acks_ = 0;
-        sawClose_ = false;
+    int Start(const Script& givenScript, int port = 0) {
+        script = givenScript;
+        connections = 0;
+        recordsComplete = 0;
+        acks = 0;
+        sawClose = false;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            wire_.clear();
+            std::lock_guard<std::mutex> lock(mutex);
+            wire.clear();
         }
         int bound = 0;
-        listener_ = ListenOnLoopback(port, 4, &bound);
-        if (listener_ == INVALID_SOCKET) {
+        listener = ListenOnLoopback(port, 4, &bound);
+        if (listener == INVALID_SOCKET) {
             return 0;
         }
-        stop_ = false;
-        thread_ = std::thread([this] { Serve(); });
+        stop = false;
+        thread = std::thread([this] { Serve(); });
         return bound;
     }
 
     void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+        stop = true;
+        if (thread.joinable()) {
+            thread.join();
         }
-        if (listener_ != INVALID_SOCKET) {
-            closesocket(listener_);
-            listener_ = INVALID_SOCKET;
+        if (listener != INVALID_SOCKET) {
+            closesocket(listener);
+            listener = INVALID_SOCKET;
         }
     }
 
     // Waits until no connection has been served for a moment (so one the
     // sender made has surely been accepted and ended), at most 5 s.
     bool WaitIdle() {
-        if (!thread_.joinable()) {
+        if (!thread.joinable()) {
             return true;
         }
         DWORD start = GetTickCount();
         DWORD idleSince = start;
         while (GetTickCount() - start < 5000) {
-            if (busy_) {
+            if (busy) {
                 idleSince = GetTickCount();
             } else if (GetTickCount() - idleSince >= 200) {
                 return true;
@@ -140,46 +140,46 @@ public:
     }
 
     std::string Wire() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return wire_;
+        std::lock_guard<std::mutex> lock(mutex);
+        return wire;
     }
-    int Connections() const { return connections_; }
-    int RecordsComplete() const { return recordsComplete_; }
-    int Acks() const { return acks_; }
-    bool SawClose() const { return sawClose_; }
+    int Connections() const { return connections; }
+    int RecordsComplete() const { return recordsComplete; }
+    int Acks() const { return acks; }
+    bool SawClose() const { return sawClose; }
 
 private:
     void Serve() {
-        while (!stop_) {
+        while (!stop) {
             fd_set readable;
             FD_ZERO(&readable);
-            FD_SET(listener_, &readable);
+            FD_SET(listener, &readable);
             timeval tv = {0, 20000};
             if (select(0, &readable, NULL, NULL, &tv) <= 0) {
                 continue;
             }
-            SOCKET peer = accept(listener_, NULL, NULL);
+            SOCKET peer = accept(listener, NULL, NULL);
             if (peer == INVALID_SOCKET) {
                 continue;
             }
-            busy_ = true;
-            ++connections_;
+            busy = true;
+            ++connections;
             Converse(peer);
             closesocket(peer);
-            busy_ = false;
+            busy = false;
         }
     }
 
     // Reads one byte within 10 s; false when the sender closed or failed.
     bool ReadByte(SOCKET peer, char* byte) {
-        for (int waited = 0; waited < 500 && !stop_; ++waited) {
+        for (int waited = 0; waited < 500 && !stop; ++waited) {
             fd_set readable;
             FD_ZERO(&readable);
             FD_SET(peer, &readable);
             timeval tv = {0, 20000};
             int n = select(0, &readable, NULL, NULL, &tv);
             if (n < 0) {
-                sawClose_ = true;
+                sawClose = true;
                 return false;
             }
             if (n == 0) {
@@ -187,11 +187,11 @@ private:
             }
             int got = recv(peer, byte, 1, 0);
             if (got <= 0) {
-                sawClose_ = true;
+                sawClose = true;
                 return false;
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            wire_.push_back(*byte);
+            std::lock_guard<std::mutex> lock(mutex);
+            wire.push_back(*byte);
             return true;
         }
         return false;
@@ -202,14 +202,14 @@ private:
     // sender closed or 10 s passed.
     unsigned ReadBytes(SOCKET peer, unsigned count) {
         unsigned got = 0;
-        for (int waited = 0; got < count && waited < 500 && !stop_;) {
+        for (int waited = 0; got < count && waited < 500 && !stop;) {
             fd_set readable;
             FD_ZERO(&readable);
             FD_SET(peer, &readable);
             timeval tv = {0, 20000};
             int n = select(0, &readable, NULL, NULL, &tv);
             if (n < 0) {
-                sawClose_ = true;
+                sawClose = true;
                 break;
             }
             if (n == 0) {
@@ -220,11 +220,11 @@ private:
             unsigned want = count - got < sizeof chunk ? count - got : sizeof chunk;
             int r = recv(peer, chunk, static_cast<int>(want), 0);
             if (r <= 0) {
-                sawClose_ = true;
+                sawClose = true;
                 break;
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            wire_.append(chunk, static_cast<size_t>(r));
+            std::lock_guard<std::mutex> lock(mutex);
+            wire.append(chunk, static_cast<size_t>(r));
             got += static_cast<unsigned>(r);
         }
         return got;
@@ -256,7 +256,7 @@ private:
                 return;
             }
             const std::string reply =
-                index < script_.replies.size() ? script_.replies[index] : std::string(Silent);
+                index < script.replies.size() ? script.replies[index] : std::string(Silent);
             unsigned length = 0;
             unsigned crc = 0;
             if (sscanf(line.c_str(), "RECORD %u %x", &length, &crc) == 2) {
@@ -265,10 +265,10 @@ private:
                 if (reply == CloseMidRecord || got < length) {
                     return;
                 }
-                ++recordsComplete_;
+                ++recordsComplete;
             }
-            if (script_.beforeReply) {
-                script_.beforeReply(index);
+            if (script.beforeReply) {
+                script.beforeReply(index);
             }
             if (reply == Silent) {
                 WaitForClose(peer);
@@ -279,22 +279,22 @@ private:
             }
             send(peer, reply.data(), static_cast<int>(reply.size()), 0);
             if (reply.compare(0, 4, "ACK ") == 0) {
-                ++acks_;
+                ++acks;
             }
         }
     }
 
-    Script script_;
-    SOCKET listener_ = INVALID_SOCKET;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> busy_{false};
-    std::atomic<int> connections_{0};
-    std::atomic<int> recordsComplete_{0};
-    std::atomic<int> acks_{0};
-    std::atomic<bool> sawClose_{false};
-    std::mutex mutex_;
-    std::string wire_;
+    Script script;
+    SOCKET listener = INVALID_SOCKET;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> busy{false};
+    std::atomic<int> connections{0};
+    std::atomic<int> recordsComplete{0};
+    std::atomic<int> acks{0};
+    std::atomic<bool> sawClose{false};
+    std::mutex mutex;
+    std::string wire;
 };
 
 // --- The caller's side --------------------------------------------------------

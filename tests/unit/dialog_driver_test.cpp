@@ -22,7 +22,7 @@ namespace {
 // An in-memory template with one edit (id 10) and two buttons (ids 11, 12).
 class TemplateBuilder {
 public:
-    void Word(WORD w) { words_.push_back(w); }
+    void Word(WORD w) { words.push_back(w); }
     void Dword(DWORD d) {
         Word(LOWORD(d));
         Word(HIWORD(d));
@@ -33,7 +33,7 @@ public:
         Word(0);
     }
     void Align() {
-        if (words_.size() % 2)
+        if (words.size() % 2)
             Word(0);
     }
     void Item(WORD id, WORD atom, DWORD style, short x, const char* text) {
@@ -50,10 +50,10 @@ public:
         Text(text);
         Word(0);
     }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words.data()); }
 
 private:
-    std::vector<WORD> words_;
+    std::vector<WORD> words;
 };
 
 const DLGTEMPLATE* MakeTemplate() {

@@ -176,25 +176,25 @@ bool CanCreateIn(const std::string& folder) {
 // however the test ends.
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+    explicit ReadOnlyFolder(const std::string& path) : folder(path) {
         CreateDirectoryA(folder.c_str(), NULL);
-        unix_ = UnixPathOf(folder);
-        if (!unix_.empty()) {
-            ok_ = RunUnixUntil("/usr/bin/chattr +i \"" + unix_ + "\"", [&] { return !CanCreateIn(folder_); });
+        unix = UnixPathOf(folder);
+        if (!unix.empty()) {
+            ok = RunUnixUntil("/usr/bin/chattr +i \"" + unix + "\"", [&] { return !CanCreateIn(folder); });
         }
     }
     ~ReadOnlyFolder() {
-        if (!unix_.empty()) {
-            RunUnixUntil("/usr/bin/chattr -i \"" + unix_ + "\"", [&] { return CanCreateIn(folder_); });
+        if (!unix.empty()) {
+            RunUnixUntil("/usr/bin/chattr -i \"" + unix + "\"", [&] { return CanCreateIn(folder); });
         }
-        RemoveDirectoryA(folder_.c_str());
+        RemoveDirectoryA(folder.c_str());
     }
-    bool Ok() const { return ok_; }
+    bool Ok() const { return ok; }
 
 private:
-    std::string folder_;
-    std::string unix_;
-    bool ok_ = false;
+    std::string folder;
+    std::string unix;
+    bool ok = false;
 };
 
 TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {

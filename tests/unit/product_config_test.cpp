@@ -46,21 +46,21 @@ class TempFolder {
 public:
     TempFolder() {
         static int folders = 0;
-        path_ = TempPath() + "tf-product-config-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++folders) + "\\";
-        ok_ = CreateDirectoryA(path_.c_str(), NULL) != 0;
+        path = TempPath() + "tf-product-config-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++folders) + "\\";
+        ok = CreateDirectoryA(path.c_str(), NULL) != 0;
     }
     ~TempFolder() {
-        for (const std::string& file : files_) {
+        for (const std::string& file : files) {
             DeleteFileA(file.c_str());
         }
-        RemoveDirectoryA(path_.c_str());
+        RemoveDirectoryA(path.c_str());
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    bool Ok() const { return ok_; }
-    std::string File(const char* name) const { return path_ + name; }
+    bool Ok() const { return ok; }
+    std::string File(const char* name) const { return path + name; }
 
     std::string Write(const char* name, const std::string& content) {
         std::string file = File(name);
@@ -68,15 +68,15 @@ public:
         if (out != nullptr) {
             fwrite(content.data(), 1, content.size(), out);
             fclose(out);
-            files_.push_back(file);
+            files.push_back(file);
         }
         return file;
     }
 
 private:
-    std::string path_;
-    std::vector<std::string> files_;
-    bool ok_ = false;
+    std::string path;
+    std::vector<std::string> files;
+    bool ok = false;
 };
 
 // A zero-filled record of the module, as Tallyform_Register allocates it.
@@ -323,13 +323,13 @@ public:
         for (int i = 0; i < 2; ++i) {
             char value[32768];
             DWORD length = GetEnvironmentVariableA(Names[i], value, sizeof value);
-            had_[i] = length > 0 && length < sizeof value;
-            saved_[i] = had_[i] ? std::string(value, length) : std::string();
+            had[i] = length > 0 && length < sizeof value;
+            saved[i] = had[i] ? std::string(value, length) : std::string();
         }
     }
     ~TempVariables() {
         for (int i = 0; i < 2; ++i) {
-            SetEnvironmentVariableA(Names[i], had_[i] ? saved_[i].c_str() : NULL);
+            SetEnvironmentVariableA(Names[i], had[i] ? saved[i].c_str() : NULL);
         }
     }
     TempVariables(const TempVariables&) = delete;
@@ -342,8 +342,8 @@ public:
 
 private:
     static constexpr const char* Names[2] = {"TMP", "TEMP"};
-    bool had_[2] = {};
-    std::string saved_[2];
+    bool had[2] = {};
+    std::string saved[2];
 };
 
 // A syntactically valid directory of the given length, backslash included.

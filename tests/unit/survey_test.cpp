@@ -439,18 +439,18 @@ protected:
     void SetUp() override { FakeDovirirReset(); }
 
     void SurveyAndCheckBounds() {
-        memset(&guarded_, 0x5A, sizeof guarded_);
-        memset(guarded_.configCode, 'X', CONFIG_CODE_CHARS);
-        guarded_.configCode[CONFIG_CODE_CHARS] = '\0';
-        memset(guarded_.cpuName, 0, guarded_.soundCardCode - guarded_.cpuName);
-        guarded_.hardwareIncluded = 0;
+        memset(&guarded, 0x5A, sizeof guarded);
+        memset(guarded.configCode, 'X', CONFIG_CODE_CHARS);
+        guarded.configCode[CONFIG_CODE_CHARS] = '\0';
+        memset(guarded.cpuName, 0, guarded.soundCardCode - guarded.cpuName);
+        guarded.hardwareIncluded = 0;
 
-        SurveyHardware(&guarded_);
+        SurveyHardware(&guarded);
 
-        for (const WrittenField& field : WrittenFields(guarded_)) {
+        for (const WrittenField& field : WrittenFields(guarded)) {
             EXPECT_NE(memchr(field.text, '\0', field.width), nullptr) << field.name << " is not terminated";
         }
-        const RegRecord& r = guarded_;
+        const RegRecord& r = guarded;
         for (int position = 1; position <= CONFIG_CODE_CHARS; ++position) {
             const char c = r.configCode[position - 1];
             EXPECT_TRUE((c >= '0' && c <= '9') || c == 'X') << "position " << position << " holds " << int(c);
@@ -465,7 +465,7 @@ protected:
         EXPECT_EQ(static_cast<unsigned char>(r.firstName[0]), 0x5A);
     }
 
-    RegRecord guarded_;
+    RegRecord guarded;
 };
 
 TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
@@ -486,7 +486,7 @@ TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
 
     SurveyAndCheckBounds();
 
-    const RegRecord& r = guarded_;
+    const RegRecord& r = guarded;
     EXPECT_STREQ(r.memoryText, "2147483647 KB") << "a sum beyond the number range shows the largest value";
     EXPECT_STREQ(r.hardDiskList, "C (-2147483648) D (2147483647) E (-2147483648)");
     EXPECT_STREQ(r.deviceCount2Text, "-5");
@@ -503,7 +503,7 @@ TEST_F(HostileSurvey, MemoryBelowTheNumberRangeShowsTheSmallestValue) {
     s->memoryKb1 = LONG_MIN;
     s->memoryKb2 = -1;
     SurveyAndCheckBounds();
-    EXPECT_STREQ(guarded_.memoryText, "-2147483648 KB");
+    EXPECT_STREQ(guarded.memoryText, "-2147483648 KB");
 }
 
 TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
@@ -517,7 +517,7 @@ TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
 
     SurveyAndCheckBounds();
 
-    const RegRecord& r = guarded_;
+    const RegRecord& r = guarded;
     EXPECT_EQ(std::string(r.systemString), std::string(49, 'S'));
     EXPECT_EQ(std::string(r.versionString1), std::string(39, '1'));
     EXPECT_EQ(std::string(r.windowsVersion), std::string(39, '2'));
@@ -531,7 +531,7 @@ TEST_F(HostileSurvey, EndlessDriveEnumerationEnds) {
 
     SurveyAndCheckBounds();
 
-    const RegRecord& r = guarded_;
+    const RegRecord& r = guarded;
     EXPECT_EQ(CodeAt(r, 6), '9');
     EXPECT_STREQ(r.hardDiskList, "C (540) C (540) C (540) C  C  C  C  C  C  C  C ");
     EXPECT_GE(FakeDovirirCountOf(DOVIRIR_ORD_DRIVE_INFO), 26) << "a machine may use every drive letter";

@@ -96,11 +96,11 @@ protected:
         char temp[MAX_PATH] = {};
         ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
         static int serial = 0;
-        char folder[MAX_PATH] = {};
-        snprintf(folder, sizeof folder, "%stf_transmit_%lu_%d\\", temp,
+        char name[MAX_PATH] = {};
+        snprintf(name, sizeof name, "%stf_transmit_%lu_%d\\", temp,
                  static_cast<unsigned long>(GetCurrentProcessId()), ++serial);
-        folder_ = folder;
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+        folder = name;
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
 
         Put(record.codePrefix, "TF");
         Put(record.productId, "BRW");
@@ -119,14 +119,14 @@ protected:
         Put(record.configCode, "XXXXXXXXXXXX");
         Put(record.productName, "Testbed Racer");
         Put(record.dialString, DialString);
-        Put(record.modemFilePath, (folder_ + "talyfrm.mdm").c_str());
+        Put(record.modemFilePath, (folder + "talyfrm.mdm").c_str());
         ASSERT_NE(owner.Get(), (HWND)NULL);
     }
 
     void TearDown() override {
         DeleteFileA(record.modemFilePath);
-        DeleteFileA((folder_ + "expected.mdm").c_str());
-        RemoveDirectoryA(folder_.c_str());
+        DeleteFileA((folder + "expected.mdm").c_str());
+        RemoveDirectoryA(folder.c_str());
     }
 
     // The library will report these progress codes, calling onStep before
@@ -137,9 +137,9 @@ protected:
         for (size_t i = 0; i < codes.size(); ++i) {
             script->progressCode[i] = codes[i];
         }
-        action_ = onStep;
+        action = onStep;
         script->sendHook = onStep ? RunStepAction : NULL;
-        script->sendHookContext = &action_;
+        script->sendHookContext = &action;
     }
 
     LONG Transmit() { return TransmitRegistration(owner, &record); }
@@ -147,15 +147,15 @@ protected:
     // The line WriteModemFile produces for this record, written elsewhere.
     std::string ExpectedLine() {
         RegRecord copy = record;
-        Put(copy.modemFilePath, (folder_ + "expected.mdm").c_str());
+        Put(copy.modemFilePath, (folder + "expected.mdm").c_str());
         EXPECT_EQ(WriteModemFile(&copy), 0);
         std::string bytes = ReadWholeFile(copy.modemFilePath);
         DeleteFileA(copy.modemFilePath);
         return bytes;
     }
 
-    std::string folder_;
-    StepAction action_;
+    std::string folder;
+    StepAction action;
 };
 
 // --- What goes to the library ---------------------------------------------------
@@ -500,7 +500,7 @@ TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
 // that fails, nothing goes out (a partial record would), and the result is
 // the file problem, 101. A file whose write failed stays.
 TEST_F(Transmission, RecordFileThatCannotBeCreatedAgainIsNotSent) {
-    Put(record.modemFilePath, (folder_ + "missing\\talyfrm.mdm").c_str());
+    Put(record.modemFilePath, (folder + "missing\\talyfrm.mdm").c_str());
     EXPECT_EQ(Transmit(), DOVIRIR_ERR_FILE_IO);
     EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 0);
     EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
