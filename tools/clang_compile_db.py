@@ -57,12 +57,12 @@ def is_cross(compiler):
     return CROSS_TARGET in os.path.basename(compiler)
 
 
-def clang_arguments(arguments, source, cxx_folders):
+def clang_arguments(arguments, source, cxx_folders_of):
     compiler, rest = arguments[0], arguments[1:]
     kept = [a for a in rest if a not in DROPPED_OPTIONS]
     added = [f"--target={CROSS_TARGET}"]
     if not source.endswith(".c"):
-        for folder in cxx_folders:
+        for folder in cxx_folders_of(compiler):
             added += ["-isystem", folder]
     return [compiler] + added + kept
 
@@ -73,15 +73,18 @@ def main():
     build, output = sys.argv[1:3]
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as source:
         entries = json.load(source)
-    folders_of = {}
+    folders = {}
+
+    def cxx_folders_of(compiler):
+        if compiler not in folders:
+            folders[compiler] = cxx_include_folders(compiler)
+        return folders[compiler]
+
     written = []
     for entry in entries:
         arguments = arguments_of(entry)
-        compiler = arguments[0]
-        if is_cross(compiler):
-            if compiler not in folders_of:
-                folders_of[compiler] = cxx_include_folders(compiler)
-            arguments = clang_arguments(arguments, entry["file"], folders_of[compiler])
+        if is_cross(arguments[0]):
+            arguments = clang_arguments(arguments, entry["file"], cxx_folders_of)
         written.append({"directory": entry["directory"], "file": entry["file"], "arguments": arguments})
     os.makedirs(output, exist_ok=True)
     with open(os.path.join(output, "compile_commands.json"), "w", encoding="utf-8") as target:
