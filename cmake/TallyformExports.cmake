@@ -47,8 +47,8 @@ set(TALLYFORM_DOVIRIR_RUNTIME_BOUND_ORDINALS 31)
 
 # The scripted double's own functions, exported by name after the library's.
 set(TALLYFORM_FAKE_DOVIRIR_EXTRA_EXPORTS
-    FakeDovirir_Reset FakeDovirir_Script FakeDovirir_CallCount FakeDovirir_Call
-    FakeDovirir_CountOf FakeDovirir_LastOf FakeDovirir_ClearCalls)
+    FakeDovirirReset FakeDovirirGetScript FakeDovirirCallCount FakeDovirirCallAt
+    FakeDovirirCountOf FakeDovirirLastOf FakeDovirirClearCalls)
 
 set(TALLYFORM_EXPORTS_DIR ${TALLYFORM_GENERATED_DIR}/exports)
 

@@ -79,7 +79,7 @@ struct SampleField {
     const char* text;
 };
 
-const SampleField sampleDetails[] = {
+const SampleField SampleDetails[] = {
     {FIELD_INTERNET, "anne.marie@example.net"},
     {FIELD_FIRST_NAME, "anne"},
     {FIELD_LAST_NAME, "marie"},
@@ -111,7 +111,7 @@ void TypeInto(HWND dialog, int id, const char* text) {
 }
 
 const char* SampleText(int id) {
-    for (const SampleField& field : sampleDetails) {
+    for (const SampleField& field : SampleDetails) {
         if (field.id == id) {
             return field.text;
         }
@@ -180,7 +180,7 @@ const char* Fill(HWND dialog) {
         return "method";
     } else if (GetDlgItem(dialog, FIELD_INTERNET) != NULL) {
         const bool leaveZipEmpty = tour && registrationNumber == 1;
-        for (const SampleField& field : sampleDetails) {
+        for (const SampleField& field : SampleDetails) {
             if (!(leaveZipEmpty && field.id == FIELD_ZIP)) {
                 TypeInto(dialog, field.id, field.text);
             }

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Checks the names of the native build's own sources (the text routines,
-# the protocol, the receiver and their tests) with clang-tidy's
+# Checks the names of a build's own sources with clang-tidy's
 # readability-identifier-naming, set up in .clang-tidy as
 # docs/contributing.md states the convention. Needs the build's
-# compile_commands.json (CMAKE_EXPORT_COMPILE_COMMANDS).
+# compile_commands.json (CMAKE_EXPORT_COMPILE_COMMANDS). Either build
+# folder: the native one (the text routines, the protocol, the receiver and
+# their tests) or the Windows cross build (both modules, the sample host and
+# their tests), whose database tools/clang_compile_db.py first makes one
+# clang can read.
 #
-#   tools/check_naming.sh <native build folder> [top] [clang-tidy]
+#   tools/check_naming.sh <build folder> [top] [clang-tidy]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 top=$(cd "${2:-$(dirname "$0")/..}" && pwd)
@@ -31,11 +34,13 @@ if [ ${#files[@]} -eq 0 ]; then
     echo "check_naming: no sources of $top in $database" >&2
     exit 1
 fi
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+log="$work/log"
+python3 "$top/tools/clang_compile_db.py" "$build" "$work/database"
 status=0
 printf '%s\n' "${files[@]}" |
-    xargs -P 4 -n 8 "$tidy" -p "$build" --quiet >"$log" 2>&1 || status=1
+    xargs -P 4 -n 8 "$tidy" -p "$work/database" --quiet >"$log" 2>&1 || status=1
 if [ $status -ne 0 ]; then
     grep -E 'error:|warning:' "$log" | sort -u
     echo "check_naming: names off the convention (docs/contributing.md, .clang-tidy)"

@@ -19,13 +19,13 @@ namespace {
 // Menu commands of the game window.
 enum { MENU_REGISTER = 1001, MENU_EXIT = 1002 };
 
-const char kWindowClass[] = "TallyformGameHost";
+const char WindowClassName[] = "TallyformGameHost";
 
 // What the game keeps across runs: the sums of every call's counters, and
 // whether a registration was ever delivered.
 class SavedTotals {
 public:
-    SavedTotals() : registered_(0), bypassed_(0), run_(0), isRegistered_(0) {
+    SavedTotals() : timesRegistered(0), timesBypassed(0), timesRun(0), isRegistered(0) {
         char path[MAX_PATH];
         if (!FilePath(path, sizeof path)) {
             return;
@@ -34,10 +34,10 @@ public:
         if (file == NULL) {
             return;
         }
-        if (fscanf(file, "timesRegistered=%lu timesBypassed=%lu timesRun=%lu registered=%ld", &registered_,
-                   &bypassed_, &run_, &isRegistered_) != 4) {
-            registered_ = bypassed_ = run_ = 0;
-            isRegistered_ = 0;
+        if (fscanf(file, "timesRegistered=%lu timesBypassed=%lu timesRun=%lu registered=%ld",
+                   &timesRegistered, &timesBypassed, &timesRun, &isRegistered) != 4) {
+            timesRegistered = timesBypassed = timesRun = 0;
+            isRegistered = 0;
         }
         fclose(file);
     }
@@ -51,24 +51,24 @@ public:
         if (file == NULL) {
             return;
         }
-        fprintf(file, "timesRegistered=%lu timesBypassed=%lu timesRun=%lu registered=%ld\n", registered_,
-                bypassed_, run_, isRegistered_);
+        fprintf(file, "timesRegistered=%lu timesBypassed=%lu timesRun=%lu registered=%ld\n", timesRegistered,
+                timesBypassed, timesRun, isRegistered);
         fclose(file);
     }
 
     // Adds the outcome of one call: its counters describe that call alone.
     void Add(const RegCounters& counters, LONG registered) {
-        registered_ += counters.timesRegistered;
-        bypassed_ += counters.timesBypassed;
-        run_ += counters.timesRun;
+        timesRegistered += counters.timesRegistered;
+        timesBypassed += counters.timesBypassed;
+        timesRun += counters.timesRun;
         if (registered != 0) {
-            isRegistered_ = 1;
+            isRegistered = 1;
         }
     }
 
     void Describe(char* text, size_t bytes) const {
         _snprintf(text, bytes - 1, "%s. Registrations: %lu, put off: %lu, runs: %lu.",
-                  isRegistered_ ? "Registered" : "Not registered", registered_, bypassed_, run_);
+                  isRegistered ? "Registered" : "Not registered", timesRegistered, timesBypassed, timesRun);
         text[bytes - 1] = '\0';
     }
 
@@ -89,10 +89,10 @@ private:
         return true;
     }
 
-    unsigned long registered_;
-    unsigned long bypassed_;
-    unsigned long run_;
-    long isRegistered_;
+    unsigned long timesRegistered;
+    unsigned long timesBypassed;
+    unsigned long timesRun;
+    long isRegistered;
 };
 
 SavedTotals totals;
@@ -165,12 +165,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(NULL, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = WindowClassName;
     if (RegisterClassA(&windowClass) == 0) {
         return 1;
     }
     Tallyform_Show3D();  // once, optional: three-dimensional controls on the screens
-    HWND window = CreateWindowA(kWindowClass, "Starfield Skirmish", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    HWND window = CreateWindowA(WindowClassName, "Starfield Skirmish", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 480, 320, NULL, GameMenu(), instance, NULL);
     if (window == NULL) {
         return 1;

@@ -16,11 +16,11 @@
 #error "CTL3D_STANDIN_MARKER must be defined"
 #endif
 
-static const char logVariable[] = "CTL3D_STANDIN_LOG";
+static const char LogVariable[] = "CTL3D_STANDIN_LOG";
 
 static void AppendToLog(const char* event, HINSTANCE instance, bool withInstance) {
     char log[4096];
-    DWORD length = GetEnvironmentVariableA(logVariable, log, sizeof log);
+    DWORD length = GetEnvironmentVariableA(LogVariable, log, sizeof log);
     if (length >= sizeof log) {
         // A log this long means a runaway test; start over rather than cut.
         length = 0;
@@ -35,7 +35,7 @@ static void AppendToLog(const char* event, HINSTANCE instance, bool withInstance
     }
     char updated[4096 + 96];
     snprintf(updated, sizeof updated, "%s%s%s", log, length > 0 ? " " : "", entry);
-    SetEnvironmentVariableA(logVariable, updated);
+    SetEnvironmentVariableA(LogVariable, updated);
 }
 
 extern "C" BOOL WINAPI Ctl3dRegister(HINSTANCE instance) {

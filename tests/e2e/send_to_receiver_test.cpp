@@ -55,33 +55,33 @@ class Relay {
 public:
     ~Relay() { Stop(); }
 
-    int Start(int upstreamPort, RelayMode mode) {
-        upstreamPort_ = upstreamPort;
-        mode_ = mode;
+    int Start(int receiverPort, RelayMode relayMode) {
+        upstreamPort = receiverPort;
+        mode = relayMode;
         int port = 0;
-        listener_ = ListenOnLoopback(0, 2, &port);
-        if (listener_ == INVALID_SOCKET) {
+        listener = ListenOnLoopback(0, 2, &port);
+        if (listener == INVALID_SOCKET) {
             return 0;
         }
-        thread_ = std::thread([this] { Serve(); });
+        thread = std::thread([this] { Serve(); });
         return port;
     }
 
     void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+        stop = true;
+        if (thread.joinable()) {
+            thread.join();
         }
-        if (listener_ != INVALID_SOCKET) {
-            closesocket(listener_);
-            listener_ = INVALID_SOCKET;
+        if (listener != INVALID_SOCKET) {
+            closesocket(listener);
+            listener = INVALID_SOCKET;
         }
     }
 
-    bool holding() const { return holding_; }
-    bool done() const { return done_; }
+    bool Holding() const { return holding; }
+    bool Done() const { return done; }
     // The record's bytes the sender sent (the first RECORD's).
-    std::string Record() const { return record_; }
+    std::string Record() const { return record; }
 
 private:
     static bool Readable(SOCKET s) {
@@ -94,9 +94,9 @@ private:
 
     void Serve() {
         SOCKET sender = INVALID_SOCKET;
-        while (!stop_ && sender == INVALID_SOCKET) {
-            if (Readable(listener_)) {
-                sender = accept(listener_, NULL, NULL);
+        while (!stop && sender == INVALID_SOCKET) {
+            if (Readable(listener)) {
+                sender = accept(listener, NULL, NULL);
             } else {
                 Sleep(5);
             }
@@ -109,17 +109,17 @@ private:
         memset(&address, 0, sizeof address);
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<u_short>(upstreamPort_));
+        address.sin_port = htons(static_cast<u_short>(upstreamPort));
         if (connect(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
             closesocket(sender);
             closesocket(receiver);
-            done_ = true;
+            done = true;
             return;
         }
         Pump(sender, receiver);
         closesocket(sender);
         closesocket(receiver);
-        done_ = true;
+        done = true;
     }
 
     void Pump(SOCKET sender, SOCKET receiver) {
@@ -127,7 +127,7 @@ private:
         size_t recordStart = std::string::npos;
         size_t recordLength = 0;
         size_t forwarded = 0;  // bytes of the sender passed on
-        while (!stop_) {
+        while (!stop) {
             bool any = false;
             char buffer[4096];
             if (Readable(sender)) {
@@ -145,21 +145,21 @@ private:
                         recordStart = end + 2;
                     }
                 }
-                if (recordStart != std::string::npos && record_.empty() &&
+                if (recordStart != std::string::npos && record.empty() &&
                     fromSender.size() >= recordStart + recordLength) {
-                    record_ = fromSender.substr(recordStart, recordLength);
+                    record = fromSender.substr(recordStart, recordLength);
                 }
                 size_t allowed = fromSender.size();
-                if (mode_ == RELAY_HOLD_RECORD && recordStart != std::string::npos) {
+                if (mode == RELAY_HOLD_RECORD && recordStart != std::string::npos) {
                     allowed = recordStart + recordLength / 2;
                 }
                 if (allowed > forwarded) {
                     send(receiver, fromSender.data() + forwarded, static_cast<int>(allowed - forwarded), 0);
                     forwarded = allowed;
                 }
-                if (mode_ == RELAY_HOLD_RECORD && recordStart != std::string::npos &&
+                if (mode == RELAY_HOLD_RECORD && recordStart != std::string::npos &&
                     forwarded == recordStart + recordLength / 2) {
-                    holding_ = true;
+                    holding = true;
                 }
             }
             if (Readable(receiver)) {
@@ -168,7 +168,7 @@ private:
                     return;
                 }
                 any = true;
-                if (mode_ == RELAY_DROP_ACK && got >= 4 && memcmp(buffer, "ACK ", 4) == 0) {
+                if (mode == RELAY_DROP_ACK && got >= 4 && memcmp(buffer, "ACK ", 4) == 0) {
                     return;  // the acknowledgement is lost on the line
                 }
                 send(sender, buffer, got, 0);
@@ -179,14 +179,14 @@ private:
         }
     }
 
-    int upstreamPort_ = 0;
-    RelayMode mode_ = RELAY_DROP_ACK;
-    SOCKET listener_ = INVALID_SOCKET;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> holding_{false};
-    std::atomic<bool> done_{false};
-    std::string record_;
+    int upstreamPort = 0;
+    RelayMode mode = RELAY_DROP_ACK;
+    SOCKET listener = INVALID_SOCKET;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> done{false};
+    std::string record;
 };
 
 // --- The screens ---------------------------------------------------------------------
@@ -360,7 +360,7 @@ int cancelPresses = 0;
 // The user presses Cancel in the status window once the record is half way
 // to the receiver.
 void CALLBACK PressCancelWhenHalfSent(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (holdingRelay == nullptr || !holdingRelay->holding()) {
+    if (holdingRelay == nullptr || !holdingRelay->Holding()) {
         return;
     }
     if (CancelInTheStatusWindow(timer)) {
@@ -382,7 +382,7 @@ TEST_F(SendToReceiver, CancelDuringTheTransferStoresNothing) {
     KillTimer(NULL, timer);
     holdingRelay = nullptr;
     EXPECT_EQ(cancelPresses, 1);
-    EXPECT_TRUE(WaitUntil([&] { return relay.done(); }, 5000)) << "the library closed the connection";
+    EXPECT_TRUE(WaitUntil([&] { return relay.Done(); }, 5000)) << "the library closed the connection";
     Sleep(300);  // the receiver has seen the end of the half record
     EXPECT_TRUE(receiver->Records().empty()) << receiver->Log();
 }

@@ -54,7 +54,7 @@ static void CaptureFile(FakeDovirirCall* call, const char* path) {
     CloseHandle(file);
 }
 
-extern "C" void __cdecl FakeDovirir_Reset(void) {
+extern "C" void __cdecl FakeDovirirReset(void) {
     memset(&script, 0, sizeof script);
     snprintf(script.codePrefix, sizeof script.codePrefix, "%s", "TF");
     script.cpuType = 0x41;
@@ -84,19 +84,19 @@ extern "C" void __cdecl FakeDovirir_Reset(void) {
     cancelSeen = 0;
 }
 
-extern "C" FakeDovirirScript* __cdecl FakeDovirir_Script(void) { return &script; }
-extern "C" int __cdecl FakeDovirir_CallCount(void) { return callCount; }
-extern "C" const FakeDovirirCall* __cdecl FakeDovirir_Call(int index) {
+extern "C" FakeDovirirScript* __cdecl FakeDovirirGetScript(void) { return &script; }
+extern "C" int __cdecl FakeDovirirCallCount(void) { return callCount; }
+extern "C" const FakeDovirirCall* __cdecl FakeDovirirCallAt(int index) {
     return (index >= 0 && index < callCount) ? &calls[index] : NULL;
 }
-extern "C" int __cdecl FakeDovirir_CountOf(int ordinal) {
+extern "C" int __cdecl FakeDovirirCountOf(int ordinal) {
     int n = 0;
     for (int i = 0; i < callCount; ++i) {
         n += calls[i].ordinal == ordinal;
     }
     return n;
 }
-extern "C" const FakeDovirirCall* __cdecl FakeDovirir_LastOf(int ordinal) {
+extern "C" const FakeDovirirCall* __cdecl FakeDovirirLastOf(int ordinal) {
     for (int i = callCount - 1; i >= 0; --i) {
         if (calls[i].ordinal == ordinal) {
             return &calls[i];
@@ -104,7 +104,7 @@ extern "C" const FakeDovirirCall* __cdecl FakeDovirir_LastOf(int ordinal) {
     }
     return NULL;
 }
-extern "C" void __cdecl FakeDovirir_ClearCalls(void) { callCount = 0; }
+extern "C" void __cdecl FakeDovirirClearCalls(void) { callCount = 0; }
 
 extern "C" LONG WINAPI TalyCodePrefix(char* codePrefix) {
     Record(DOVIRIR_ORD_CODE_PREFIX)->args[0] = reinterpret_cast<LONG>(codePrefix);
@@ -278,7 +278,7 @@ extern "C" LONG WINAPI TalyPrintFile(const char* path, LONG mode) {
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
-        FakeDovirir_Reset();
+        FakeDovirirReset();
     }
     return TRUE;
 }

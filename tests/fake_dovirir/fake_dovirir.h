@@ -85,14 +85,14 @@ struct FakeDovirirCall {
 // Back to defaults: an empty call log and a plain machine (80486 with
 // coprocessor, 640+384 KB, VGA, A: 1.44M, C: hard disk 540, D: CD, PS/2 mouse),
 // successful send and print with no progress calls.
-FAKE_DOVIRIR_API void __cdecl FakeDovirir_Reset(void);
-FAKE_DOVIRIR_API struct FakeDovirirScript* __cdecl FakeDovirir_Script(void);
-FAKE_DOVIRIR_API int __cdecl FakeDovirir_CallCount(void);
-FAKE_DOVIRIR_API const struct FakeDovirirCall* __cdecl FakeDovirir_Call(int index);
+FAKE_DOVIRIR_API void __cdecl FakeDovirirReset(void);
+FAKE_DOVIRIR_API struct FakeDovirirScript* __cdecl FakeDovirirGetScript(void);
+FAKE_DOVIRIR_API int __cdecl FakeDovirirCallCount(void);
+FAKE_DOVIRIR_API const struct FakeDovirirCall* __cdecl FakeDovirirCallAt(int index);
 // Number of recorded calls of one ordinal, and the last such call (or NULL).
-FAKE_DOVIRIR_API int __cdecl FakeDovirir_CountOf(int ordinal);
-FAKE_DOVIRIR_API const struct FakeDovirirCall* __cdecl FakeDovirir_LastOf(int ordinal);
-FAKE_DOVIRIR_API void __cdecl FakeDovirir_ClearCalls(void);
+FAKE_DOVIRIR_API int __cdecl FakeDovirirCountOf(int ordinal);
+FAKE_DOVIRIR_API const struct FakeDovirirCall* __cdecl FakeDovirirLastOf(int ordinal);
+FAKE_DOVIRIR_API void __cdecl FakeDovirirClearCalls(void);
 
 #ifdef __cplusplus
 }

@@ -30,7 +30,7 @@ TEST(Ctl3dMissing, Show3DReturnsZeroAndTheRegistrationStillRuns) {
     EXPECT_EQ(Tallyform_Show3D(), 0);
     EXPECT_EQ(LoadedCtl3dPath(), "");
 
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     HWND host = CreateHostWindow();
     ASSERT_NE(host, (HWND)NULL);
     RegCounters counters = {5, 7, 9};

@@ -23,13 +23,13 @@
 
 namespace {
 
-const int kSystemMarker = 7;
-const int kPlantedMarker = 99;
-const char kReportVariable[] = "TALLYFORM_PLANTED_REPORT";
+const int SYSTEM_MARKER = 7;
+const int PLANTED_MARKER = 99;
+const char ReportVariable[] = "TALLYFORM_PLANTED_REPORT";
 
 std::string ReportPathForThisCopy() {
     char path[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableA(kReportVariable, path, MAX_PATH);
+    DWORD length = GetEnvironmentVariableA(ReportVariable, path, MAX_PATH);
     return length == 0 || length >= MAX_PATH ? std::string() : std::string(path, length);
 }
 
@@ -46,7 +46,7 @@ public:
     void TearDown() override { slot.reset(); }
 };
 
-testing::Environment* const systemSlotEnvironment =
+testing::Environment* const SystemSlotRegistration =
     testing::AddGlobalTestEnvironment(new SystemSlotEnvironment);
 
 std::string Joined(const std::vector<std::string>& words) {
@@ -159,7 +159,7 @@ protected:
     // Runs the host copy and returns its report.
     Report RunHostCopy() {
         std::string reportPath = base + "report.txt";
-        SetEnvironmentVariableA(kReportVariable, reportPath.c_str());
+        SetEnvironmentVariableA(ReportVariable, reportPath.c_str());
         std::string commandLine = "\"" + program + "\" --gtest_filter=PlantedChild.*";
         std::vector<char> command(commandLine.begin(), commandLine.end());
         command.push_back('\0');
@@ -168,7 +168,7 @@ protected:
         PROCESS_INFORMATION process = {};
         BOOL started = CreateProcessA(program.c_str(), command.data(), NULL, NULL, TRUE, 0, NULL,
                                       currentDirectory.c_str(), &startup, &process);
-        SetEnvironmentVariableA(kReportVariable, NULL);
+        SetEnvironmentVariableA(ReportVariable, NULL);
         Report report;
         EXPECT_TRUE(started) << "cannot start " << program << " (error " << GetLastError() << ")";
         if (!started) {
@@ -200,10 +200,10 @@ protected:
         EXPECT_TRUE(SamePath(report["module"], appDirectory + "TALYFRM2.dll")) << report["module"];
         EXPECT_TRUE(SamePath(report["cwd"] + "\\", currentDirectory)) << report["cwd"];
         EXPECT_TRUE(
-            SamePath(report["byname"], appDirectory + "CTL3D32.DLL " + std::to_string(kPlantedMarker)))
+            SamePath(report["byname"], appDirectory + "CTL3D32.DLL " + std::to_string(PLANTED_MARKER)))
             << report["byname"];
         EXPECT_TRUE(
-            SamePath(report["fromcwd"], currentDirectory + "CTL3D32.DLL " + std::to_string(kPlantedMarker)))
+            SamePath(report["fromcwd"], currentDirectory + "CTL3D32.DLL " + std::to_string(PLANTED_MARKER)))
             << report["fromcwd"];
     }
 
@@ -219,10 +219,10 @@ TEST_F(PlantedCopies, SystemLibraryIsLoadedNotThePlantedOnes) {
     Report report = RunHostCopy();
     ExpectPlantedSetting(report);
 
-    EXPECT_EQ(report["show3d"], std::to_string(kSystemMarker));
+    EXPECT_EQ(report["show3d"], std::to_string(SYSTEM_MARKER));
     EXPECT_TRUE(SamePath(report["loaded"], SystemCtl3dPath())) << report["loaded"];
-    EXPECT_EQ(report["log"].find(":" + std::to_string(kPlantedMarker)), std::string::npos) << report["log"];
-    EXPECT_EQ(report["log"].rfind(LoadWord("attach", kSystemMarker), 0), 0u) << report["log"];
+    EXPECT_EQ(report["log"].find(":" + std::to_string(PLANTED_MARKER)), std::string::npos) << report["log"];
+    EXPECT_EQ(report["log"].rfind(LoadWord("attach", SYSTEM_MARKER), 0), 0u) << report["log"];
     EXPECT_EQ(report["wep"], "1");
     EXPECT_EQ(report["afterwep"], "");
 }

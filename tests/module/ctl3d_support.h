@@ -106,77 +106,77 @@ inline std::vector<char> ReadLibraryBytes(const std::string& path) {
 class SystemCtl3dSlot {
 public:
     SystemCtl3dSlot() {
-        lock_ = CreateMutexA(NULL, FALSE, "Tallyform.Tests.SystemCtl3dSlot");
-        DWORD waited = lock_ == NULL ? WAIT_FAILED : WaitForSingleObject(lock_, 240000);
-        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-        if (!held_) {
+        lock = CreateMutexA(NULL, FALSE, "Tallyform.Tests.SystemCtl3dSlot");
+        DWORD waited = lock == NULL ? WAIT_FAILED : WaitForSingleObject(lock, 240000);
+        held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        if (!held) {
             return;
         }
-        path_ = SystemCtl3dPath();
+        path = SystemCtl3dPath();
         char temp[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, temp);
-        backupPath_ = std::string(temp) + "tallyform-system-ctl3d32.dll";
+        backupPath = std::string(temp) + "tallyform-system-ctl3d32.dll";
 
         // A wildcard makes the search report the name as the directory
         // spells it.
         WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((path_.substr(0, path_.size() - 1) + "?").c_str(), &found);
+        HANDLE search = FindFirstFileA((path.substr(0, path.size() - 1) + "?").c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) {
             return;
         }
         FindClose(search);
-        originalPath_ = DirectoryOf(path_) + found.cFileName;
-        std::vector<char> bytes = ReadLibraryBytes(path_);
+        originalPath = DirectoryOf(path) + found.cFileName;
+        std::vector<char> bytes = ReadLibraryBytes(path);
         if (!IsStandin(bytes)) {
-            original_ = bytes;
-            hadOriginal_ = true;
-            WriteLibraryBytes(backupPath_, original_);
+            original = bytes;
+            hadOriginal = true;
+            WriteLibraryBytes(backupPath, original);
             return;
         }
         // Left behind by an interrupted run.
-        changed_ = true;
-        std::vector<char> backup = ReadLibraryBytes(backupPath_);
+        changed = true;
+        std::vector<char> backup = ReadLibraryBytes(backupPath);
         if (!backup.empty() && !IsStandin(backup)) {
-            original_ = backup;
-            hadOriginal_ = true;
+            original = backup;
+            hadOriginal = true;
         }
     }
 
     ~SystemCtl3dSlot() {
-        if (held_) {
+        if (held) {
             Restore();
             // The copy only guards against an interrupted run; once the
             // file is back (or was never changed) it has served.
-            if (!backupPath_.empty() && (!hadOriginal_ || ReadLibraryBytes(path_) == original_)) {
-                DeleteFileA(backupPath_.c_str());
+            if (!backupPath.empty() && (!hadOriginal || ReadLibraryBytes(path) == original)) {
+                DeleteFileA(backupPath.c_str());
             }
-            ReleaseMutex(lock_);
+            ReleaseMutex(lock);
         }
-        if (lock_ != NULL) {
-            CloseHandle(lock_);
+        if (lock != NULL) {
+            CloseHandle(lock);
         }
     }
 
     SystemCtl3dSlot(const SystemCtl3dSlot&) = delete;
     SystemCtl3dSlot& operator=(const SystemCtl3dSlot&) = delete;
 
-    bool Held() const { return held_; }
+    bool Held() const { return held; }
 
     // Puts a built stand-in into the slot.
     bool Install(const char* variant) {
-        changed_ = true;
-        return held_ && CopyFileA(StandinPath(variant).c_str(), path_.c_str(), FALSE) != 0;
+        changed = true;
+        return held && CopyFileA(StandinPath(variant).c_str(), path.c_str(), FALSE) != 0;
     }
 
     // Leaves the system directory without a CTL3D32.DLL.
     bool Empty() {
-        changed_ = true;
-        return held_ && (!FileExists(path_) || DeleteFileA(path_.c_str()) != 0);
+        changed = true;
+        return held && (!FileExists(path) || DeleteFileA(path.c_str()) != 0);
     }
 
     // Puts back what was there when the slot was taken.
     void Restore() {
-        if (!changed_) {
+        if (!changed) {
             return;
         }
         // A library that this process still holds (after a failed test) would
@@ -185,10 +185,10 @@ public:
             FreeLibrary(GetModuleHandleA("ctl3d32.dll"));
         }
         Empty();
-        if (hadOriginal_) {
-            WriteLibraryBytes(originalPath_, original_);
+        if (hadOriginal) {
+            WriteLibraryBytes(originalPath, original);
         }
-        changed_ = false;
+        changed = false;
     }
 
 private:
@@ -203,14 +203,14 @@ private:
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    HANDLE lock_ = NULL;
-    bool held_ = false;
-    std::string path_;
-    std::string backupPath_;
-    std::string originalPath_;
-    std::vector<char> original_;
-    bool hadOriginal_ = false;
-    bool changed_ = false;
+    HANDLE lock = NULL;
+    bool held = false;
+    std::string path;
+    std::string backupPath;
+    std::string originalPath;
+    std::vector<char> original;
+    bool hadOriginal = false;
+    bool changed = false;
 };
 
 #endif

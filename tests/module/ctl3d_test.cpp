@@ -16,8 +16,8 @@
 
 namespace {
 
-const int kSystemMarker = 7;   // what the system stand-in's Ctl3dAutoSubclass returns
-const int kPartialMarker = 5;  // the stand-in without Ctl3dAutoSubclass
+const int SYSTEM_MARKER = 7;   // what the system stand-in's Ctl3dAutoSubclass returns
+const int PARTIAL_MARKER = 5;  // the stand-in without Ctl3dAutoSubclass
 
 std::unique_ptr<SystemCtl3dSlot> slot;
 
@@ -27,7 +27,7 @@ public:
     void TearDown() override { slot.reset(); }
 };
 
-testing::Environment* const systemSlotEnvironment =
+testing::Environment* const SystemSlotRegistration =
     testing::AddGlobalTestEnvironment(new SystemSlotEnvironment);
 
 class Ctl3dTest : public testing::Test {
@@ -62,38 +62,38 @@ protected:
 typedef std::vector<std::string> Log;
 
 TEST_F(Ctl3dTest, Show3DRegistersThenSubclassesWithTheModuleInstanceAndReturnsTheResult) {
-    EXPECT_EQ(Tallyform_Show3D(), kSystemMarker);
+    EXPECT_EQ(Tallyform_Show3D(), SYSTEM_MARKER);
 
     EXPECT_EQ(StandinLog(),
-              (Log{LoadWord("attach", kSystemMarker), Register(kSystemMarker), AutoSubclass(kSystemMarker)}));
+              (Log{LoadWord("attach", SYSTEM_MARKER), Register(SYSTEM_MARKER), AutoSubclass(SYSTEM_MARKER)}));
     std::string loaded = LoadedCtl3dPath();
     EXPECT_TRUE(SamePath(loaded, SystemCtl3dPath())) << loaded;
 }
 
 TEST_F(Ctl3dTest, SecondShow3DKeepsTheLibraryAndRegistersAgain) {
-    ASSERT_EQ(Tallyform_Show3D(), kSystemMarker);
+    ASSERT_EQ(Tallyform_Show3D(), SYSTEM_MARKER);
     HMODULE first = GetModuleHandleA("ctl3d32.dll");
     ASSERT_NE(first, (HMODULE)NULL);
 
-    EXPECT_EQ(Tallyform_Show3D(), kSystemMarker);
+    EXPECT_EQ(Tallyform_Show3D(), SYSTEM_MARKER);
     EXPECT_EQ(GetModuleHandleA("ctl3d32.dll"), first);
     EXPECT_EQ(StandinLog(),
-              (Log{LoadWord("attach", kSystemMarker), Register(kSystemMarker), AutoSubclass(kSystemMarker),
-                   Register(kSystemMarker), AutoSubclass(kSystemMarker)}));
+              (Log{LoadWord("attach", SYSTEM_MARKER), Register(SYSTEM_MARKER), AutoSubclass(SYSTEM_MARKER),
+                   Register(SYSTEM_MARKER), AutoSubclass(SYSTEM_MARKER)}));
 
     // One reference only: a single WEP unloads it.
     ClearStandinLog();
     EXPECT_EQ(WEP(0), 1);
     EXPECT_EQ(LoadedCtl3dPath(), "");
-    EXPECT_EQ(StandinLog(), (Log{Unregister(kSystemMarker), LoadWord("detach", kSystemMarker)}));
+    EXPECT_EQ(StandinLog(), (Log{Unregister(SYSTEM_MARKER), LoadWord("detach", SYSTEM_MARKER)}));
 }
 
 TEST_F(Ctl3dTest, WepUnregistersAndFreesTheLibraryThenDoesNothing) {
-    ASSERT_EQ(Tallyform_Show3D(), kSystemMarker);
+    ASSERT_EQ(Tallyform_Show3D(), SYSTEM_MARKER);
     ClearStandinLog();
 
     EXPECT_EQ(WEP(0), 1);
-    EXPECT_EQ(StandinLog(), (Log{Unregister(kSystemMarker), LoadWord("detach", kSystemMarker)}));
+    EXPECT_EQ(StandinLog(), (Log{Unregister(SYSTEM_MARKER), LoadWord("detach", SYSTEM_MARKER)}));
     EXPECT_EQ(LoadedCtl3dPath(), "");
 
     ClearStandinLog();
@@ -110,16 +110,16 @@ TEST_F(Ctl3dTest, WepWithoutShow3DReturnsOneAndCallsNothing) {
 }
 
 TEST_F(Ctl3dTest, Show3DAfterWepLoadsTheLibraryAfresh) {
-    ASSERT_EQ(Tallyform_Show3D(), kSystemMarker);
+    ASSERT_EQ(Tallyform_Show3D(), SYSTEM_MARKER);
     ASSERT_EQ(WEP(0), 1);
     ClearStandinLog();
 
-    EXPECT_EQ(Tallyform_Show3D(), kSystemMarker);
+    EXPECT_EQ(Tallyform_Show3D(), SYSTEM_MARKER);
     EXPECT_EQ(StandinLog(),
-              (Log{LoadWord("attach", kSystemMarker), Register(kSystemMarker), AutoSubclass(kSystemMarker)}));
+              (Log{LoadWord("attach", SYSTEM_MARKER), Register(SYSTEM_MARKER), AutoSubclass(SYSTEM_MARKER)}));
     ClearStandinLog();
     EXPECT_EQ(WEP(0), 1);
-    EXPECT_EQ(StandinLog(), (Log{Unregister(kSystemMarker), LoadWord("detach", kSystemMarker)}));
+    EXPECT_EQ(StandinLog(), (Log{Unregister(SYSTEM_MARKER), LoadWord("detach", SYSTEM_MARKER)}));
 }
 
 TEST_F(Ctl3dTest, LibraryWithoutAutoSubclassIsRegisteredAndShow3DReturnsZero) {
@@ -127,15 +127,15 @@ TEST_F(Ctl3dTest, LibraryWithoutAutoSubclassIsRegisteredAndShow3DReturnsZero) {
     ClearStandinLog();
 
     EXPECT_EQ(Tallyform_Show3D(), 0);
-    EXPECT_EQ(StandinLog(), (Log{LoadWord("attach", kPartialMarker), Register(kPartialMarker)}));
+    EXPECT_EQ(StandinLog(), (Log{LoadWord("attach", PARTIAL_MARKER), Register(PARTIAL_MARKER)}));
 
     ClearStandinLog();
     EXPECT_EQ(Tallyform_Show3D(), 0);
-    EXPECT_EQ(StandinLog(), Log{Register(kPartialMarker)});
+    EXPECT_EQ(StandinLog(), Log{Register(PARTIAL_MARKER)});
 
     ClearStandinLog();
     EXPECT_EQ(WEP(0), 1);
-    EXPECT_EQ(StandinLog(), (Log{Unregister(kPartialMarker), LoadWord("detach", kPartialMarker)}));
+    EXPECT_EQ(StandinLog(), (Log{Unregister(PARTIAL_MARKER), LoadWord("detach", PARTIAL_MARKER)}));
     EXPECT_EQ(LoadedCtl3dPath(), "");
 }
 

@@ -31,7 +31,7 @@ struct Outcome {
 class RegistrationFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        FakeDovirir_Reset();
+        FakeDovirirReset();
         // A temporary directory of this test's own, so parallel test programs
         // never share work files.
         static char base[MAX_PATH];
@@ -39,12 +39,12 @@ protected:
             GetTempPathA(MAX_PATH, base);  // the machine's own, before any test changes it
         }
         static int serial = 0;
-        snprintf(tempDir_, sizeof tempDir_, "%stf-flow-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
-        CreateDirectoryA(tempDir_, NULL);
-        SetEnvironmentVariableA("TMP", tempDir_);
-        SetEnvironmentVariableA("TEMP", tempDir_);
+        snprintf(tempDir, sizeof tempDir, "%stf-flow-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
+        CreateDirectoryA(tempDir, NULL);
+        SetEnvironmentVariableA("TMP", tempDir);
+        SetEnvironmentVariableA("TEMP", tempDir);
     }
-    void TearDown() override { RemoveDirectoryA(tempDir_); }
+    void TearDown() override { RemoveDirectoryA(tempDir); }
 
     Outcome Run(Journey* journey, LONG suppressBypassCount = 0, LONG countRun = 1) {
         Outcome outcome = {};
@@ -53,7 +53,7 @@ protected:
         outcome.counters.timesRun = 9;
         outcome.registered = 3;
         DialogRun run = RunJourney(journey, [&] {
-            return static_cast<INT_PTR>(Tallyform_Register(host_, suppressBypassCount, countRun, 0,
+            return static_cast<INT_PTR>(Tallyform_Register(host, suppressBypassCount, countRun, 0,
                                                            &outcome.counters, &outcome.registered));
         });
         outcome.result = static_cast<LONG>(run.result);
@@ -62,8 +62,8 @@ protected:
         return outcome;
     }
 
-    OwnerWindow host_;
-    char tempDir_[MAX_PATH] = {};
+    OwnerWindow host;
+    char tempDir[MAX_PATH] = {};
 };
 
 typedef std::vector<std::string> Screens;
@@ -78,16 +78,16 @@ void ExpectCounters(const Outcome& o, int registered, int bypassed, int run, LON
 
 TEST_F(RegistrationFlow, RegisterLaterOnTheWelcomeScreenIsABypass) {
     for (LONG suppress : {0L, 1L}) {
-        FakeDovirir_Reset();
+        FakeDovirirReset();
         Journey j;
         Press(&j, "welcome", ID_REGISTER_LATER);
         Outcome o = Run(&j, suppress);
         ExpectCounters(o, 0, suppress ? 0 : 1, 1, 0);
         EXPECT_EQ(o.screens, Screens({"welcome"}));
         // The survey ran before the first screen.
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_CPU_TYPE), 1);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_CPU_TYPE), 1);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 0);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0);
     }
 }
 
@@ -111,15 +111,15 @@ TEST_F(RegistrationFlow, SendSucceedsThenContinue) {
     Outcome o = Run(&j);
     ExpectCounters(o, 1, 0, 1, 1);
     EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "outside", "success"}));
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     EXPECT_STREQ(send->text2, "9,18005550123");
     ASSERT_TRUE(send->fileExisted);
     const std::string line(send->file, send->fileBytes);
     EXPECT_EQ(line.rfind("TFBRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t", 0), 0u) << line;
     // The record file is gone after the transmission.
     EXPECT_EQ(GetFileAttributesA(send->text1), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0);
 }
 
 TEST_F(RegistrationFlow, SendSucceedsThenPrintGivesOneCardWithoutReminder) {
@@ -130,7 +130,7 @@ TEST_F(RegistrationFlow, SendSucceedsThenPrintGivesOneCardWithoutReminder) {
     Outcome o = Run(&j);
     ExpectCounters(o, 1, 0, 1, 1);
     EXPECT_EQ(o.screens.back(), "success");
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
 }
 
 // A failed print is told in a message box owned by the game's window, which
@@ -156,13 +156,13 @@ std::string PrintFailureMessage(UINT causeId) {
 }
 
 TEST_F(RegistrationFlow, PrintFailingAfterASuccessfulTransmissionIsNoBypass) {
-    FakeDovirir_Script()->printResult = 3;
+    FakeDovirirGetScript()->printResult = 3;
     Journey j;
     UpToMethod(&j, ID_SEND);
     Outside(&j, "");
     Press(&j, "success", ID_PRINT);
     std::string told;
-    AcknowledgePrintFailure(&j, host_, &told);
+    AcknowledgePrintFailure(&j, host, &told);
     ExpectCounters(Run(&j), 1, 0, 1, 1);
     EXPECT_EQ(told, PrintFailureMessage(IDS_PRINT_CAUSE_UNREADABLE));
 }
@@ -185,24 +185,24 @@ TEST_F(RegistrationFlow, FailedPrintTellsItsCauseAndEndsAsABypass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDovirir_Reset();
-        FakeDovirir_Script()->printResult = c.printResult;
+        FakeDovirirReset();
+        FakeDovirirGetScript()->printResult = c.printResult;
         if (c.noTempFolder) {
-            const std::string missing = std::string(tempDir_) + "missing\\";
+            const std::string missing = std::string(tempDir) + "missing\\";
             SetEnvironmentVariableA("TMP", missing.c_str());
             SetEnvironmentVariableA("TEMP", missing.c_str());
         }
         Journey j;
         UpToMethod(&j, ID_PRINT);
         std::string told;
-        AcknowledgePrintFailure(&j, host_, &told);
+        AcknowledgePrintFailure(&j, host, &told);
         Outcome o = Run(&j);
-        SetEnvironmentVariableA("TMP", tempDir_);
-        SetEnvironmentVariableA("TEMP", tempDir_);
+        SetEnvironmentVariableA("TMP", tempDir);
+        SetEnvironmentVariableA("TEMP", tempDir);
         ExpectCounters(o, 0, 1, 1, 0);
         EXPECT_FALSE(o.timedOut);
         EXPECT_EQ(told, PrintFailureMessage(c.causeId));
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), c.noTempFolder ? 0 : 1);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), c.noTempFolder ? 0 : 1);
     }
 }
 
@@ -215,13 +215,13 @@ TEST_F(RegistrationFlow, SuccessScreenClosedEndsRegistered) {
 }
 
 TEST_F(RegistrationFlow, RetryAfterAFailedTransmissionWritesTheRecordFileAgain) {
-    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_NO_MODEM;
+    FakeDovirirGetScript()->sendResult = DOVIRIR_ERR_NO_MODEM;
     Journey j;
     UpToMethod(&j, ID_SEND);
     Outside(&j, "9");
     On(&j, "problem", [](HWND d) {
         EXPECT_EQ(GetItemText(d, IDC_MESSAGE), "Cannot find a modem.");
-        FakeDovirir_Script()->sendResult = 0;
+        FakeDovirirGetScript()->sendResult = 0;
         Click(d, ID_SEND);
     });
     Outside(&j, "");
@@ -230,10 +230,10 @@ TEST_F(RegistrationFlow, RetryAfterAFailedTransmissionWritesTheRecordFileAgain) 
     ExpectCounters(o, 1, 0, 1, 1);
     EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "outside", "problem", "outside",
                                   "success"}));
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 2);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 2);
     int sends = 0;
-    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
-        const FakeDovirirCall* call = FakeDovirir_Call(i);
+    for (int i = 0; i < FakeDovirirCallCount(); ++i) {
+        const FakeDovirirCall* call = FakeDovirirCallAt(i);
         if (call->ordinal != DOVIRIR_ORD_SEND_FILE)
             continue;
         ++sends;
@@ -244,7 +244,7 @@ TEST_F(RegistrationFlow, RetryAfterAFailedTransmissionWritesTheRecordFileAgain) 
 }
 
 TEST_F(RegistrationFlow, FailedTransmissionThenPrintShowsTheReminder) {
-    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_CONNECT;
+    FakeDovirirGetScript()->sendResult = DOVIRIR_ERR_CONNECT;
     Journey j;
     UpToMethod(&j, ID_SEND);
     Outside(&j, "");
@@ -253,11 +253,11 @@ TEST_F(RegistrationFlow, FailedTransmissionThenPrintShowsTheReminder) {
     Outcome o = Run(&j);
     ExpectCounters(o, 1, 0, 1, 1);
     EXPECT_EQ(o.screens.back(), "reminder");
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
 }
 
 TEST_F(RegistrationFlow, FailedTransmissionThenRegisterLaterIsABypass) {
-    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_CONNECT;
+    FakeDovirirGetScript()->sendResult = DOVIRIR_ERR_CONNECT;
     for (LONG suppress : {0L, 1L}) {
         Journey j;
         UpToMethod(&j, ID_SEND);
@@ -273,13 +273,13 @@ TEST_F(RegistrationFlow, ClosingTheOutsideLineScreenDialsNothing) {
     On(&j, "outside", RequestClose);
     Outcome o = Run(&j);
     ExpectCounters(o, 0, 1, 1, 0);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 0);
 }
 
 TEST_F(RegistrationFlow, RecordFileThatCannotBeWrittenEndsSilently) {
     // A temporary directory that does not exist: the record file cannot be
     // created, nothing is transmitted and nothing but the run is counted.
-    std::string missing = std::string(tempDir_) + "missing\\";
+    std::string missing = std::string(tempDir) + "missing\\";
     SetEnvironmentVariableA("TMP", missing.c_str());
     SetEnvironmentVariableA("TEMP", missing.c_str());
     Journey j;
@@ -288,7 +288,7 @@ TEST_F(RegistrationFlow, RecordFileThatCannotBeWrittenEndsSilently) {
     Outcome o = Run(&j);
     ExpectCounters(o, 0, 0, 1, 0);
     EXPECT_EQ(o.screens.back(), "outside");
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 0);
 }
 
 TEST_F(RegistrationFlow, PrintThenContinueOnTheReminder) {
@@ -298,8 +298,8 @@ TEST_F(RegistrationFlow, PrintThenContinueOnTheReminder) {
     Outcome o = Run(&j);
     ExpectCounters(o, 1, 0, 1, 1);
     EXPECT_EQ(o.screens, Screens({"welcome", "details", "hardware", "method", "reminder"}));
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
-    const FakeDovirirCall* print = FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    const FakeDovirirCall* print = FakeDovirirLastOf(DOVIRIR_ORD_PRINT_FILE);
     const std::string card(print->file, print->fileBytes);
     EXPECT_NE(card.find("               First name: Anne\n\r"), std::string::npos) << card;
     EXPECT_EQ(GetFileAttributesA(print->text1), INVALID_FILE_ATTRIBUTES) << "the card is deleted";
@@ -312,22 +312,22 @@ TEST_F(RegistrationFlow, PrintOnTheReminderPrintsASecondCopyAndEnds) {
     Outcome o = Run(&j);
     ExpectCounters(o, 1, 0, 1, 1);
     EXPECT_EQ(o.screens.back(), "reminder");
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 2);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 2);
 }
 
 TEST_F(RegistrationFlow, FailedPrintIsABypass) {
     // 124 is also ID_PRINT: a failed print must still end the registration.
     for (LONG status : {2L, 124L}) {
-        FakeDovirir_Reset();
-        FakeDovirir_Script()->printResult = status;
+        FakeDovirirReset();
+        FakeDovirirGetScript()->printResult = status;
         for (LONG suppress : {0L, 1L}) {
             Journey j;
             UpToMethod(&j, ID_PRINT);
             std::string told;
-            AcknowledgePrintFailure(&j, host_, &told);
+            AcknowledgePrintFailure(&j, host, &told);
             ExpectCounters(Run(&j, suppress), 0, suppress ? 0 : 1, 1, 0);
         }
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 2) << "status " << status;
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 2) << "status " << status;
     }
 }
 
@@ -370,7 +370,7 @@ TEST_F(RegistrationFlow, HardwareScreenClosedStillLeadsToTheMethodScreen) {
 namespace {
 
 std::string LastCard() {
-    const FakeDovirirCall* print = FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
+    const FakeDovirirCall* print = FakeDovirirLastOf(DOVIRIR_ORD_PRINT_FILE);
     return print != NULL ? std::string(print->file, print->fileBytes) : std::string();
 }
 
@@ -397,7 +397,7 @@ TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAg
     EXPECT_NE(card.find("            Computer type: \n\r"), std::string::npos) << card;
     EXPECT_NE(card.find("Disclose To Third Parties: No\n\r"), std::string::npos) << card;
 
-    FakeDovirir_ClearCalls();
+    FakeDovirirClearCalls();
     Journey k;
     Press(&k, "welcome", ID_REGISTER_NOW);
     On(&k, "details", [](HWND d) {
@@ -417,7 +417,7 @@ TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAg
     card = LastCard();
     EXPECT_NE(card.find("Disclose To Third Parties: Yes\n\r"), std::string::npos) << card;
     EXPECT_NE(card.find("               Sound Card: SoundBlaster\n\r"), std::string::npos) << card;
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     ASSERT_NE(send, nullptr);
     const std::string line(send->file, send->fileBytes);
     // Fields 22 (sound card) and 35 (code position 11, included).
@@ -442,15 +442,15 @@ TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAg
 class DialogRefusal {
 public:
     explicit DialogRefusal(int which) {
-        which_ = which;
-        created_ = 0;
-        hook_ = SetWindowsHookExA(WH_CBT, Hook, NULL, GetCurrentThreadId());
+        refusedDialog = which;
+        dialogsCreated = 0;
+        hook = SetWindowsHookExA(WH_CBT, Hook, NULL, GetCurrentThreadId());
     }
-    ~DialogRefusal() { UnhookWindowsHookEx(hook_); }
+    ~DialogRefusal() { UnhookWindowsHookEx(hook); }
     DialogRefusal(const DialogRefusal&) = delete;
     DialogRefusal& operator=(const DialogRefusal&) = delete;
-    bool Installed() const { return hook_ != NULL; }
-    static bool Refused() { return created_ >= which_; }
+    bool Installed() const { return hook != NULL; }
+    static bool Refused() { return dialogsCreated >= refusedDialog; }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
@@ -459,18 +459,18 @@ private:
             char className[16] = {};
             GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof className);
             if (lstrcmpA(className, "#32770") == 0 && (create->lpcs->style & WS_CHILD) == 0 &&
-                ++created_ == which_) {
+                ++dialogsCreated == refusedDialog) {
                 return 1;  // refused
             }
         }
         return CallNextHookEx(NULL, code, wParam, lParam);
     }
-    static int which_;
-    static int created_;
-    HHOOK hook_ = NULL;
+    static int refusedDialog;
+    static int dialogsCreated;
+    HHOOK hook = NULL;
 };
-int DialogRefusal::which_ = 0;
-int DialogRefusal::created_ = 0;
+int DialogRefusal::refusedDialog = 0;
+int DialogRefusal::dialogsCreated = 0;
 
 // A screen that cannot be shown ends the registration at once. Before
 // anything was delivered it counts as neither registered nor bypassed (the
@@ -527,8 +527,8 @@ TEST_F(RegistrationFlow, AScreenThatCannotBeShownEndsTheRegistration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
-        FakeDovirir_Reset();
-        FakeDovirir_Script()->sendResult = c.sendResult;
+        FakeDovirirReset();
+        FakeDovirirGetScript()->sendResult = c.sendResult;
         Journey j;
         c.before(&j);
         const size_t stepsBefore = j.steps.size();
@@ -539,8 +539,8 @@ TEST_F(RegistrationFlow, AScreenThatCannotBeShownEndsTheRegistration) {
         EXPECT_EQ(o.screens.size(), stepsBefore) << "a screen came after the one refused";
         EXPECT_FALSE(o.timedOut) << "a screen came after the one refused";
         ExpectCounters(o, c.registered, 0, 1, c.registered);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), c.sends);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), c.prints);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), c.sends);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), c.prints);
     }
 }
 
@@ -559,9 +559,9 @@ struct NestedCall {
     void Make(HWND host) {
         made = true;
         hostEnabled = IsWindowEnabled(host) != FALSE;
-        libraryCallsBefore = FakeDovirir_CallCount();
+        libraryCallsBefore = FakeDovirirCallCount();
         result = Tallyform_Register(host, 0, 1, 0, &counters, &registered);
-        libraryCallsAfter = FakeDovirir_CallCount();
+        libraryCallsAfter = FakeDovirirCallCount();
     }
     // Refused, and nothing touched: neither its own results nor the support
     // library (no second survey, no screens).
@@ -610,10 +610,10 @@ void PumpUntilMade(const NestedCall& call, HWND window = NULL) {
 TEST_F(RegistrationFlow, ANestedCallFromAHostTimerInsideAScreenIsRefused) {
     NestedCall nested;
     timerCall = &nested;
-    timerHost = host_;
+    timerHost = host;
     Journey j;
     On(&j, "welcome", [&](HWND d) {
-        ASSERT_NE(SetTimer(host_, 4711, 1, HostTimer), 0u);
+        ASSERT_NE(SetTimer(host, 4711, 1, HostTimer), 0u);
         PumpUntilMade(nested);
         Click(d, ID_REGISTER_LATER);
     });
@@ -645,11 +645,11 @@ void HostTimerDuringTheSend(int step, LONG, void*) {
 TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
     for (LONG sendResult : {0L, static_cast<LONG>(DOVIRIR_ERR_CONNECT)}) {
         SCOPED_TRACE("send result " + std::to_string(sendResult));
-        FakeDovirir_Reset();
+        FakeDovirirReset();
         NestedCall nested;
         timerCall = &nested;
-        timerHost = host_;
-        FakeDovirirScript* script = FakeDovirir_Script();
+        timerHost = host;
+        FakeDovirirScript* script = FakeDovirirGetScript();
         script->sendResult = sendResult;
         script->progressCount = 1;
         script->progressCode[0] = 5;
@@ -666,9 +666,9 @@ TEST_F(RegistrationFlow, ANestedCallWhileTheLibraryTransmitsIsRefused) {
         timerCall = nullptr;
         nested.ExpectRefused();
         EXPECT_FALSE(nested.hostEnabled) << "the host window takes input during the transmission";
-        EXPECT_TRUE(IsWindowEnabled(host_));
+        EXPECT_TRUE(IsWindowEnabled(host));
         ExpectCounters(o, sendResult == 0 ? 1 : 0, sendResult == 0 ? 0 : 1, 1, sendResult == 0 ? 1 : 0);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 1);
     }
 }
 
@@ -689,21 +689,21 @@ struct DisclosureCalls {
 
 DisclosureCalls CollectDisclosureCalls() {
     DisclosureCalls c;
-    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
-        const FakeDovirirCall* call = FakeDovirir_Call(i);
+    for (int i = 0; i < FakeDovirirCallCount(); ++i) {
+        const FakeDovirirCall* call = FakeDovirirCallAt(i);
         if (call->ordinal == DOVIRIR_ORD_SET_DISCLOSURE) {
             c.answers.push_back(call->args[0]);
-            const FakeDovirirCall* next = FakeDovirir_Call(i + 1);
+            const FakeDovirirCall* next = FakeDovirirCallAt(i + 1);
             c.strayCalls += next == NULL || next->ordinal != DOVIRIR_ORD_SEND_FILE;
         } else if (call->ordinal == DOVIRIR_ORD_SEND_FILE) {
-            c.sendsWithout += i == 0 || FakeDovirir_Call(i - 1)->ordinal != DOVIRIR_ORD_SET_DISCLOSURE;
+            c.sendsWithout += i == 0 || FakeDovirirCallAt(i - 1)->ordinal != DOVIRIR_ORD_SET_DISCLOSURE;
         }
     }
     return c;
 }
 
 std::string LastSentRecord() {
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     return send != NULL ? std::string(send->file, send->fileBytes) : std::string();
 }
 
@@ -750,14 +750,14 @@ TEST_F(RegistrationFlow, TheDisclosureAnswerGoesToTheLibraryJustBeforeEachSend) 
     std::string records[2];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDovirir_Reset();
-        FakeDovirir_Script()->sendResult = c.firstSendResult;
+        FakeDovirirReset();
+        FakeDovirirGetScript()->sendResult = c.firstSendResult;
         Journey j;
         UpToMethodWith(&j, c.hardware, ID_SEND);
         Outside(&j, "");
         if (c.firstSendResult != 0) {
             On(&j, "problem", [](HWND d) {
-                FakeDovirir_Script()->sendResult = 0;
+                FakeDovirirGetScript()->sendResult = 0;
                 Click(d, ID_SEND);
             });
             Outside(&j, "");
@@ -788,8 +788,8 @@ TEST_F(RegistrationFlow, PrintingPassesNoDisclosureAnswer) {
         ID_PRINT);
     Press(&j, "reminder", ID_CONTINUE);
     ExpectCounters(Run(&j), 1, 0, 1, 1);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct ShippedDll {
 };
 
 // The modules as built for shipping, beside the sample host.
-const ShippedDll kShipped[] = {
+const ShippedDll Shipped[] = {
     {"TALYFRM2.dll", "..\\bin\\", "dovirir.dll"},
     {"DOVIRIR.dll", "..\\bin\\", ""},
 };
@@ -130,7 +130,7 @@ TEST_P(Hardening, NamesCtl3d32OnlyAsTheEndOfAPath) {
 // word twice, on entry and before it returns, through an absolute address
 // the base relocations name: the code's many reads of it show the protected
 // functions are there, stripped or not.
-enum : DWORD { kGuardStartValue = 0xBB40E64Eu };
+enum : DWORD { GUARD_START_VALUE = 0xBB40E64Eu };
 
 // How often code reads each word of writable data through an absolute
 // address: the base relocations that lie in executable sections, by the
@@ -169,7 +169,7 @@ TEST_P(Hardening, CarriesTheStackProtector) {
     int guardReads = 0;
     for (const auto& word : DataWordsReadByCode(*pe)) {
         const DWORD* value = pe->AtRva<DWORD>(word.first);
-        if (value != nullptr && *value == kGuardStartValue) {
+        if (value != nullptr && *value == GUARD_START_VALUE) {
             guardReads = std::max(guardReads, word.second);
         }
     }
@@ -190,7 +190,7 @@ TEST_P(Hardening, CarriesTheStackProtector) {
     EXPECT_TRUE(seedsTheGuard) << "the guard is not seeded from RtlGenRandom";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedDlls, Hardening, testing::ValuesIn(kShipped),
+INSTANTIATE_TEST_SUITE_P(ShippedDlls, Hardening, testing::ValuesIn(Shipped),
                          [](const testing::TestParamInfo<ShippedDll>& p) {
                              std::string name = p.param.name;
                              return name.substr(0, name.find('.'));

@@ -33,12 +33,12 @@ struct Extreme {
 void PrintTo(const Extreme& extreme, std::ostream* out) { *out << extreme.what; }
 
 void EveryLetter(FakeDovirirScript* s) {
-    static const LONG kTypes[] = {DOVIRIR_DRIVE_1440K,     4, 8, 16, DOVIRIR_DRIVE_CD,
-                                  DOVIRIR_DRIVE_HARD_DISK, 7, 0, -1, 99};
+    static const LONG types[] = {DOVIRIR_DRIVE_1440K,     4, 8, 16, DOVIRIR_DRIVE_CD,
+                                 DOVIRIR_DRIVE_HARD_DISK, 7, 0, -1, 99};
     s->driveCount = 26;
     for (int i = 0; i < 26; ++i) {
         s->driveNumber[i] = i;
-        s->driveType[i] = kTypes[i % (sizeof kTypes / sizeof kTypes[0])];
+        s->driveType[i] = types[i % (sizeof types / sizeof types[0])];
         s->driveDetail[i] = i % 2 ? LONG_MAX : LONG_MIN;
     }
 }
@@ -81,7 +81,7 @@ void Unterminated(FakeDovirirScript* s) {
     strcpy(s->versionString2, "");
 }
 
-const Extreme kExtremes[] = {
+const Extreme Extremes[] = {
     {"every drive letter, every drive type", EveryLetter},
     {"drive numbers outside A: to Z:", OutOfRange},
     {"huge numbers", HugeNumbers},
@@ -104,33 +104,33 @@ protected:
         char base[MAX_PATH];
         GetTempPathA(MAX_PATH, base);
         static int serial = 0;
-        temp_ = std::string(base) + "tf-hostile-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++serial) + "\\";
-        CreateDirectoryA(temp_.c_str(), NULL);
-        SetEnvironmentVariableA("TMP", temp_.c_str());
-        SetEnvironmentVariableA("TEMP", temp_.c_str());
-        FakeDovirir_Reset();
-        GetParam().script(FakeDovirir_Script());
-        FakeDovirir_Script()->progressCount = 2;
-        FakeDovirir_Script()->progressCode[0] = 1;
-        FakeDovirir_Script()->progressCode[1] = 77;
+        temp = std::string(base) + "tf-hostile-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++serial) + "\\";
+        CreateDirectoryA(temp.c_str(), NULL);
+        SetEnvironmentVariableA("TMP", temp.c_str());
+        SetEnvironmentVariableA("TEMP", temp.c_str());
+        FakeDovirirReset();
+        GetParam().script(FakeDovirirGetScript());
+        FakeDovirirGetScript()->progressCount = 2;
+        FakeDovirirGetScript()->progressCode[0] = 1;
+        FakeDovirirGetScript()->progressCode[1] = 77;
     }
     void TearDown() override {
-        EXPECT_TRUE(RemoveDirectoryA(temp_.c_str())) << "work files left in " << temp_;
+        EXPECT_TRUE(RemoveDirectoryA(temp.c_str())) << "work files left in " << temp;
         SetEnvironmentVariableA("TMP", NULL);
         SetEnvironmentVariableA("TEMP", NULL);
     }
     LONG Register(const std::vector<DialogStep>& steps, LONG* registered) {
         RegCounters counters;
         DialogRun run = RunDialogs(
-            [&] { return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, registered)); },
+            [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, &counters, registered)); },
             steps);
         EXPECT_FALSE(run.timedOut);
         return static_cast<LONG>(run.result);
     }
 
-    OwnerWindow host_;
-    std::string temp_;
+    OwnerWindow host;
+    std::string temp;
 };
 
 TEST_P(HostileLibrary, SentLineHasThirtySixFieldsOnOneLine) {
@@ -143,7 +143,7 @@ TEST_P(HostileLibrary, SentLineHasThirtySixFieldsOnOneLine) {
     LONG registered = 0;
     EXPECT_EQ(Register(steps, &registered), 0);
     EXPECT_EQ(registered, 1);
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     ASSERT_NE(send, nullptr);
     ASSERT_TRUE(send->fileExisted);
     const std::string file(send->file, static_cast<size_t>(send->fileBytes));
@@ -164,7 +164,7 @@ TEST_P(HostileLibrary, PrintedCardKeepsItsLines) {
     LONG registered = 0;
     EXPECT_EQ(Register(steps, &registered), 0);
     EXPECT_EQ(registered, 1);
-    const FakeDovirirCall* print = FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
+    const FakeDovirirCall* print = FakeDovirirLastOf(DOVIRIR_ORD_PRINT_FILE);
     ASSERT_NE(print, nullptr);
     const std::string card(print->file, static_cast<size_t>(print->fileBytes));
     // Every line ends in LF CR, and no value adds a line: as many as the
@@ -182,7 +182,7 @@ TEST_P(HostileLibrary, PrintedCardKeepsItsLines) {
     EXPECT_EQ(lines, 44u) << card;
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, HostileLibrary, testing::ValuesIn(kExtremes),
+INSTANTIATE_TEST_SUITE_P(Answers, HostileLibrary, testing::ValuesIn(Extremes),
                          [](const testing::TestParamInfo<Extreme>& param) {
                              std::string name;
                              for (const char* p = param.param.what; *p != '\0'; ++p) {

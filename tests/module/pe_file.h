@@ -22,7 +22,7 @@ class PeFile {
 public:
     explicit PeFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     bool Parse() {
@@ -30,42 +30,40 @@ public:
         if (dos == nullptr || dos->e_magic != IMAGE_DOS_SIGNATURE) {
             return false;
         }
-        nt_ = At<IMAGE_NT_HEADERS32>(static_cast<size_t>(dos->e_lfanew));
-        if (nt_ == nullptr || nt_->Signature != IMAGE_NT_SIGNATURE ||
-            nt_->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        nt = At<IMAGE_NT_HEADERS32>(static_cast<size_t>(dos->e_lfanew));
+        if (nt == nullptr || nt->Signature != IMAGE_NT_SIGNATURE ||
+            nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
             return false;
         }
         size_t sectionTable = static_cast<size_t>(dos->e_lfanew) +
                               offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                              nt_->FileHeader.SizeOfOptionalHeader;
-        for (WORD i = 0; i < nt_->FileHeader.NumberOfSections; ++i) {
+                              nt->FileHeader.SizeOfOptionalHeader;
+        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
             const IMAGE_SECTION_HEADER* section =
                 At<IMAGE_SECTION_HEADER>(sectionTable + i * sizeof(IMAGE_SECTION_HEADER));
             if (section == nullptr) {
                 return false;
             }
-            sections_.push_back(*section);
+            sections.push_back(*section);
         }
         return true;
     }
 
-    const IMAGE_NT_HEADERS32& Nt() const { return *nt_; }
+    const IMAGE_NT_HEADERS32& Nt() const { return *nt; }
 
-    const IMAGE_DATA_DIRECTORY& Directory(int index) const {
-        return nt_->OptionalHeader.DataDirectory[index];
-    }
+    const IMAGE_DATA_DIRECTORY& Directory(int index) const { return nt->OptionalHeader.DataDirectory[index]; }
 
     template <typename T>
     const T* At(size_t offset) const {
-        if (offset > bytes_.size() || bytes_.size() - offset < sizeof(T)) {
+        if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) {
             return nullptr;
         }
-        return reinterpret_cast<const T*>(bytes_.data() + offset);
+        return reinterpret_cast<const T*>(bytes.data() + offset);
     }
 
     // File offset of a relative virtual address, or SIZE_MAX.
     size_t OffsetOf(DWORD rva) const {
-        for (const IMAGE_SECTION_HEADER& section : sections_) {
+        for (const IMAGE_SECTION_HEADER& section : sections) {
             DWORD size = std::max(section.Misc.VirtualSize, section.SizeOfRawData);
             if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size) {
                 return section.PointerToRawData + (rva - section.VirtualAddress);
@@ -83,16 +81,16 @@ public:
     // The terminated text at a relative virtual address ("" when outside).
     std::string TextAt(DWORD rva) const {
         size_t offset = OffsetOf(rva);
-        if (offset == SIZE_MAX || offset >= bytes_.size()) {
+        if (offset == SIZE_MAX || offset >= bytes.size()) {
             return "";
         }
-        const char* begin = bytes_.data() + offset;
-        const void* end = memchr(begin, '\0', bytes_.size() - offset);
+        const char* begin = bytes.data() + offset;
+        const void* end = memchr(begin, '\0', bytes.size() - offset);
         return end == nullptr ? "" : std::string(begin, static_cast<const char*>(end));
     }
 
     bool InExecutableSection(DWORD rva) const {
-        for (const IMAGE_SECTION_HEADER& section : sections_) {
+        for (const IMAGE_SECTION_HEADER& section : sections) {
             if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.Misc.VirtualSize) {
                 return (section.Characteristics & IMAGE_SCN_MEM_EXECUTE) != 0;
             }
@@ -101,7 +99,7 @@ public:
     }
 
     bool InWritableDataSection(DWORD rva) const {
-        for (const IMAGE_SECTION_HEADER& section : sections_) {
+        for (const IMAGE_SECTION_HEADER& section : sections) {
             if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.Misc.VirtualSize) {
                 return (section.Characteristics & IMAGE_SCN_MEM_WRITE) != 0 &&
                        (section.Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0;
@@ -110,13 +108,13 @@ public:
         return false;
     }
 
-    const std::vector<IMAGE_SECTION_HEADER>& Sections() const { return sections_; }
-    const std::vector<char>& Bytes() const { return bytes_; }
+    const std::vector<IMAGE_SECTION_HEADER>& Sections() const { return sections; }
+    const std::vector<char>& Bytes() const { return bytes; }
 
 private:
-    std::vector<char> bytes_;
-    const IMAGE_NT_HEADERS32* nt_ = nullptr;
-    std::vector<IMAGE_SECTION_HEADER> sections_;
+    std::vector<char> bytes;
+    const IMAGE_NT_HEADERS32* nt = nullptr;
+    std::vector<IMAGE_SECTION_HEADER> sections;
 };
 
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const BYTE kPattern = 0xA5;
+const BYTE PATTERN = 0xA5;
 
 // A call that wrongly accepts read-only memory faults when it writes there;
 // the test program's main makes such a crash end the program at once.
@@ -32,36 +32,35 @@ public:
     CallerPages() {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
-        pageSize_ = info.dwPageSize;
-        base_ =
-            static_cast<BYTE*>(VirtualAlloc(NULL, 2 * pageSize_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        if (base_ != nullptr) {
-            memset(base_, kPattern, 2 * pageSize_);
+        pageSize = info.dwPageSize;
+        base = static_cast<BYTE*>(VirtualAlloc(NULL, 2 * pageSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (base != nullptr) {
+            memset(base, PATTERN, 2 * pageSize);
         }
     }
     ~CallerPages() {
-        if (base_ != nullptr) {
-            VirtualFree(base_, 0, MEM_RELEASE);
+        if (base != nullptr) {
+            VirtualFree(base, 0, MEM_RELEASE);
         }
     }
     CallerPages(const CallerPages&) = delete;
     CallerPages& operator=(const CallerPages&) = delete;
 
-    bool Ok() const { return base_ != nullptr; }
-    size_t PageSize() const { return pageSize_; }
-    BYTE* At(size_t offset) const { return base_ + offset; }
+    bool Ok() const { return base != nullptr; }
+    size_t PageSize() const { return pageSize; }
+    BYTE* At(size_t offset) const { return base + offset; }
 
     bool Protect(int page, DWORD protection) {
         DWORD old = 0;
-        return VirtualProtect(base_ + page * pageSize_, pageSize_, protection, &old) != 0;
+        return VirtualProtect(base + page * pageSize, pageSize, protection, &old) != 0;
     }
 
     // Every byte still holds the pattern (after making both pages readable).
     bool Untouched() {
         Protect(0, PAGE_READWRITE);
         Protect(1, PAGE_READWRITE);
-        for (size_t i = 0; i < 2 * pageSize_; ++i) {
-            if (base_[i] != kPattern) {
+        for (size_t i = 0; i < 2 * pageSize; ++i) {
+            if (base[i] != PATTERN) {
                 return false;
             }
         }
@@ -69,16 +68,16 @@ public:
     }
 
 private:
-    BYTE* base_ = nullptr;
-    size_t pageSize_ = 0;
+    BYTE* base = nullptr;
+    size_t pageSize = 0;
 };
 
 enum HostKind { HOST_WINDOW, NO_SUCH_WINDOW, NULL_WINDOW, DESTROYED_WINDOW };
 
 // Where the counters and the flag lie: a byte offset from the start of the
-// second page (negative: in the first page), or kNull for a null pointer.
-const long kNull = LONG_MIN;
-const long kFirstPage = -1024;
+// second page (negative: in the first page), or NULL_OFFSET for a null pointer.
+const long NULL_OFFSET = LONG_MIN;
+const long FIRST_PAGE = -1024;
 
 struct RefusedCase {
     const char* name;
@@ -88,25 +87,25 @@ struct RefusedCase {
     bool secondPageReadOnly;
 };
 
-const RefusedCase kRefused[] = {
-    {"window handle that names no window", NO_SUCH_WINDOW, kFirstPage, kFirstPage + 64, false},
-    {"null window", NULL_WINDOW, kFirstPage, kFirstPage + 64, false},
-    {"destroyed window", DESTROYED_WINDOW, kFirstPage, kFirstPage + 64, false},
-    {"read-only counters", HOST_WINDOW, 0, kFirstPage, true},
-    {"counters whose last counter is read-only", HOST_WINDOW, -4, kFirstPage, true},
-    {"counters whose last byte is read-only", HOST_WINDOW, -5, kFirstPage, true},
-    {"null counters", HOST_WINDOW, kNull, kFirstPage, false},
-    {"read-only flag", HOST_WINDOW, kFirstPage, 0, true},
-    {"flag whose upper half is read-only", HOST_WINDOW, kFirstPage, -2, true},
-    {"flag whose last byte is read-only", HOST_WINDOW, kFirstPage, -3, true},
-    {"null flag", HOST_WINDOW, kFirstPage, kNull, false},
+const RefusedCase Refused[] = {
+    {"window handle that names no window", NO_SUCH_WINDOW, FIRST_PAGE, FIRST_PAGE + 64, false},
+    {"null window", NULL_WINDOW, FIRST_PAGE, FIRST_PAGE + 64, false},
+    {"destroyed window", DESTROYED_WINDOW, FIRST_PAGE, FIRST_PAGE + 64, false},
+    {"read-only counters", HOST_WINDOW, 0, FIRST_PAGE, true},
+    {"counters whose last counter is read-only", HOST_WINDOW, -4, FIRST_PAGE, true},
+    {"counters whose last byte is read-only", HOST_WINDOW, -5, FIRST_PAGE, true},
+    {"null counters", HOST_WINDOW, NULL_OFFSET, FIRST_PAGE, false},
+    {"read-only flag", HOST_WINDOW, FIRST_PAGE, 0, true},
+    {"flag whose upper half is read-only", HOST_WINDOW, FIRST_PAGE, -2, true},
+    {"flag whose last byte is read-only", HOST_WINDOW, FIRST_PAGE, -3, true},
+    {"null flag", HOST_WINDOW, FIRST_PAGE, NULL_OFFSET, false},
     {"read-only counters and flag", HOST_WINDOW, 0, 64, true},
 };
 
 class RegisterArguments : public testing::Test {
 protected:
     void SetUp() override {
-        FakeDovirir_Reset();
+        FakeDovirirReset();
         host = CreateHostWindow();
         ASSERT_NE(host, (HWND)NULL);
     }
@@ -116,7 +115,8 @@ protected:
 };
 
 void* Place(CallerPages& pages, long at) {
-    return at == kNull ? nullptr : pages.At(static_cast<size_t>(static_cast<long>(pages.PageSize()) + at));
+    return at == NULL_OFFSET ? nullptr
+                             : pages.At(static_cast<size_t>(static_cast<long>(pages.PageSize()) + at));
 }
 
 TEST_F(RegisterArguments, RefusedArgumentsGiveMinusOneTouchNothingAndShowNothing) {
@@ -125,7 +125,7 @@ TEST_F(RegisterArguments, RefusedArgumentsGiveMinusOneTouchNothingAndShowNothing
     DestroyWindow(destroyed);
     ASSERT_FALSE(IsWindow(destroyed));
 
-    for (const RefusedCase& c : kRefused) {
+    for (const RefusedCase& c : Refused) {
         SCOPED_TRACE(c.name);
         CallerPages pages;
         ASSERT_TRUE(pages.Ok());
@@ -144,7 +144,7 @@ TEST_F(RegisterArguments, RefusedArgumentsGiveMinusOneTouchNothingAndShowNothing
         EXPECT_EQ(run.result, -1);
         EXPECT_TRUE(run.screens.empty());
         EXPECT_TRUE(pages.Untouched());
-        EXPECT_EQ(FakeDovirir_CallCount(), 0) << "the support library was asked";
+        EXPECT_EQ(FakeDovirirCallCount(), 0) << "the support library was asked";
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(RegisterArguments, AcceptedCallsReportThisCallAloneWhateverReservedHolds)
         for (LONG countRun : countRuns) {
             SCOPED_TRACE("suppressBypassCount " + std::to_string(suppress) + ", countRun " +
                          std::to_string(countRun));
-            FakeDovirir_Reset();
+            FakeDovirirReset();
             Outcome plain = RunAccepted(host, suppress, countRun, 0);
             EXPECT_EQ(plain.result, 0);
             // Nothing was delivered; whatever the counters held before is gone.
@@ -199,7 +199,7 @@ TEST_F(RegisterArguments, AcceptedCallsReportThisCallAloneWhateverReservedHolds)
             EXPECT_EQ(plain.registered, 0);
 
             for (LONG reserved : reservedValues) {
-                FakeDovirir_Reset();
+                FakeDovirirReset();
                 EXPECT_EQ(RunAccepted(host, suppress, countRun, reserved), plain) << "reserved " << reserved;
             }
         }
@@ -238,10 +238,10 @@ TEST_F(RegisterArguments, GuardPagesAndReservedMemoryAreRefusedUntouched) {
         long countersAt;
         long flagAt;
     } cases[] = {
-        {"counters on a guard page", 0, kFirstPage},
-        {"counters whose last counter is on a guard page", -4, kFirstPage},
-        {"flag on a guard page", kFirstPage, 0},
-        {"flag whose last byte is on a guard page", kFirstPage, -3},
+        {"counters on a guard page", 0, FIRST_PAGE},
+        {"counters whose last counter is on a guard page", -4, FIRST_PAGE},
+        {"flag on a guard page", FIRST_PAGE, 0},
+        {"flag whose last byte is on a guard page", FIRST_PAGE, -3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,7 +368,7 @@ TEST_F(RegisterArguments, AHostWindowOfAnotherThreadIsRefusedWithoutWaiting) {
     EXPECT_EQ(counters.timesBypassed, 7);
     EXPECT_EQ(counters.timesRun, 9);
     EXPECT_EQ(registered, 77);
-    EXPECT_EQ(FakeDovirir_CallCount(), 0);
+    EXPECT_EQ(FakeDovirirCallCount(), 0);
     // Nor a child window of the caller's under it.
     ChildCall* childCall = new ChildCall{busy.window, 12345, false};
     HANDLE caller = CreateThread(NULL, 0, RegisterWithChildOfForeignWindow, childCall, 0, NULL);
@@ -391,14 +391,14 @@ TEST_F(RegisterArguments, AHostWindowOfAnotherThreadIsRefusedWithoutWaiting) {
     CloseHandle(busy.release);
 }
 
-const char kForeignHostVariable[] = "TALLYFORM_FOREIGN_HOST";
+const char ForeignHostVariable[] = "TALLYFORM_FOREIGN_HOST";
 
 // Runs only in the copy of this program that AHostWindowOfAnotherProcess...
 // starts: creates a window, tells its handle through the file named by the
 // variable, and then reads no messages until the parent's event is set.
 TEST(ForeignHostChild, HoldsAWindowWithoutReadingMessages) {
     char setting[MAX_PATH * 2] = {};
-    DWORD length = GetEnvironmentVariableA(kForeignHostVariable, setting, sizeof setting);
+    DWORD length = GetEnvironmentVariableA(ForeignHostVariable, setting, sizeof setting);
     if (length == 0 || length >= sizeof setting) {
         GTEST_SKIP() << "runs only as the copy started by AHostWindowOfAnotherProcessIsRefused";
     }
@@ -434,13 +434,13 @@ TEST_F(RegisterArguments, AHostWindowOfAnotherProcessIsRefused) {
     std::string commandLine = std::string("\"") + program + "\" --gtest_filter=ForeignHostChild.*";
     std::vector<char> command(commandLine.begin(), commandLine.end());
     command.push_back('\0');
-    SetEnvironmentVariableA(kForeignHostVariable, (handleFile + "|" + eventName).c_str());
+    SetEnvironmentVariableA(ForeignHostVariable, (handleFile + "|" + eventName).c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child = {};
     BOOL started =
         CreateProcessA(program, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &child);
-    SetEnvironmentVariableA(kForeignHostVariable, NULL);
+    SetEnvironmentVariableA(ForeignHostVariable, NULL);
     ASSERT_TRUE(started);
 
     HWND window = NULL;
@@ -467,7 +467,7 @@ TEST_F(RegisterArguments, AHostWindowOfAnotherProcessIsRefused) {
         EXPECT_TRUE(finished) << "the call waits for the other process";
         EXPECT_EQ(counters.timesRun, 9);
         EXPECT_EQ(registered, 77);
-        EXPECT_EQ(FakeDovirir_CallCount(), 0);
+        EXPECT_EQ(FakeDovirirCallCount(), 0);
     }
     SetEvent(release);
     EXPECT_EQ(WaitForSingleObject(child.hProcess, 30000), WAIT_OBJECT_0);

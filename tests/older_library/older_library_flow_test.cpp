@@ -20,21 +20,21 @@ namespace {
 class OlderLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        FakeDovirir_Reset();
+        FakeDovirirReset();
         static char base[MAX_PATH];
         if (base[0] == '\0') {
             GetTempPathA(MAX_PATH, base);
         }
         static int serial = 0;
-        snprintf(tempDir_, sizeof tempDir_, "%stf-older-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
-        CreateDirectoryA(tempDir_, NULL);
-        SetEnvironmentVariableA("TMP", tempDir_);
-        SetEnvironmentVariableA("TEMP", tempDir_);
+        snprintf(tempDir, sizeof tempDir, "%stf-older-%lu-%d\\", base, GetCurrentProcessId(), ++serial);
+        CreateDirectoryA(tempDir, NULL);
+        SetEnvironmentVariableA("TMP", tempDir);
+        SetEnvironmentVariableA("TEMP", tempDir);
     }
-    void TearDown() override { RemoveDirectoryA(tempDir_); }
+    void TearDown() override { RemoveDirectoryA(tempDir); }
 
-    OwnerWindow host_;
-    char tempDir_[MAX_PATH] = {};
+    OwnerWindow host;
+    char tempDir[MAX_PATH] = {};
 };
 
 TEST_F(OlderLibrary, HasNoOrdinal31) {
@@ -62,18 +62,18 @@ TEST_F(OlderLibrary, ARegistrationSendsAndPrintsAsBefore) {
     RegCounters counters = {0, 0, 0};
     LONG registered = 0;
     DialogRun run = RunJourney(
-        &j, [&] { return static_cast<INT_PTR>(Tallyform_Register(host_, 0, 1, 0, &counters, &registered)); });
+        &j, [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, &counters, &registered)); });
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(counters.timesRegistered, 1);
     EXPECT_EQ(registered, 1);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SET_DISCLOSURE), 0);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     const std::string record(send->file, send->fileBytes);
     EXPECT_EQ(record.rfind("TFBRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t", 0), 0u) << record;
     EXPECT_EQ(send->args[9], DOVIRIR_SEND_PROTOCOL_VERSION);
-    const FakeDovirirCall* print = FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE);
+    const FakeDovirirCall* print = FakeDovirirLastOf(DOVIRIR_ORD_PRINT_FILE);
     ASSERT_NE(print, nullptr);
     EXPECT_NE(std::string(print->file, print->fileBytes).find("Disclose To Third Parties: No\n\r"),
               std::string::npos);

@@ -23,8 +23,8 @@ struct HandleList {
     HandleEntry entries[1];
 };
 typedef LONG(WINAPI* NtQuerySystemInformationProc)(ULONG, PVOID, ULONG, PULONG);
-const ULONG kSystemHandleInformation = 16;
-const LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+const ULONG SYSTEM_HANDLE_INFORMATION = 16;
+const LONG INFO_LENGTH_MISMATCH = static_cast<LONG>(0xC0000004);
 
 long CountHandles() {
     static NtQuerySystemInformationProc query = reinterpret_cast<NtQuerySystemInformationProc>(
@@ -36,8 +36,8 @@ long CountHandles() {
     for (int attempt = 0; attempt < 8; ++attempt) {
         ULONG needed = 0;
         const LONG status =
-            query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == kInfoLengthMismatch) {
+            query(SYSTEM_HANDLE_INFORMATION, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == INFO_LENGTH_MISMATCH) {
             buffer.resize(buffer.size() * 2 > needed ? buffer.size() * 2 : needed + 4096);
             continue;
         }
@@ -57,9 +57,9 @@ long CountHandles() {
 
 // The GDI handle table: 65536 entries of 24 bytes, the object type in byte
 // 14 of an entry, 0 for a free entry.
-const size_t kGdiEntries = 0x10000;
-const size_t kGdiEntryBytes = 24;
-const size_t kGdiTypeAt = 14;
+const size_t GDI_ENTRIES = 0x10000;
+const size_t GDI_ENTRY_BYTES = 24;
+const size_t GDI_TYPE_AT = 14;
 
 // The process environment block, by its basic information.
 struct BasicInformation {
@@ -71,7 +71,7 @@ struct BasicInformation {
     ULONG_PTR parentPid;
 };
 typedef LONG(WINAPI* NtQueryInformationProcessProc)(HANDLE, ULONG, PVOID, ULONG, PULONG);
-const size_t kPebGdiSharedHandleTable = 0x94;  // 32-bit layout
+const size_t PEB_GDI_SHARED_HANDLE_TABLE = 0x94;  // 32-bit layout
 
 long CountGdiObjects() {
 #if defined(_M_IX86) || defined(__i386__)
@@ -82,13 +82,13 @@ long CountGdiObjects() {
         basic.peb == NULL) {
         return -1;
     }
-    const BYTE* table = *reinterpret_cast<const BYTE* const*>(basic.peb + kPebGdiSharedHandleTable);
+    const BYTE* table = *reinterpret_cast<const BYTE* const*>(basic.peb + PEB_GDI_SHARED_HANDLE_TABLE);
     if (table == NULL) {
         return -1;
     }
     long count = 0;
-    for (size_t i = 0; i < kGdiEntries; ++i) {
-        count += table[i * kGdiEntryBytes + kGdiTypeAt] != 0;
+    for (size_t i = 0; i < GDI_ENTRIES; ++i) {
+        count += table[i * GDI_ENTRY_BYTES + GDI_TYPE_AT] != 0;
     }
     return count;
 #else

@@ -30,12 +30,12 @@
 namespace {
 
 int registrations = 1000;
-const int kWarmUp = 70;  // ten rounds of the seven paths
-const int kReportEvery = 100;
+const int WARM_UP = 70;  // ten rounds of the seven paths
+const int REPORT_EVERY = 100;
 // Heap figures move a little with Wine's own caches; anything a
 // registration leaks grows with their number and shows far above this.
-const long kHeapBlockSlack = 16;
-const long long kHeapByteSlack = 16 * 1024;
+const long HEAP_BLOCK_SLACK = 16;
+const long long HEAP_BYTE_SLACK = 16 * 1024;
 
 DialogStep Press(int id) {
     return [id](HWND d) { Click(d, id); };
@@ -135,8 +135,8 @@ TEST(Soak, RegistrationsLeaveNothingBehind) {
     int wrongOutcomes = 0;
     for (int i = 0; i < registrations; ++i) {
         const Path& path = paths[i % paths.size()];
-        FakeDovirir_Reset();
-        FakeDovirirScript* script = FakeDovirir_Script();
+        FakeDovirirReset();
+        FakeDovirirScript* script = FakeDovirirGetScript();
         script->sendResult = path.sendResult;
         script->progressCount = 3;
         script->progressCode[0] = 1;
@@ -158,17 +158,17 @@ TEST(Soak, RegistrationsLeaveNothingBehind) {
             }
         }
         const int done = i + 1;
-        if (done == kWarmUp || done % kReportEvery == 0 || done == registrations) {
+        if (done == WARM_UP || done % REPORT_EVERY == 0 || done == registrations) {
             const ResourceCounts now = CountResources();
             const long files = CountFiles(temp);
             printf("soak: %5d registrations, %6.1f s: %s, work files left %ld\n", done,
                    (GetTickCount() - started) / 1000.0, Describe(now).c_str(), files);
             fflush(stdout);
             EXPECT_EQ(files, 0) << "work files left after " << done << " registrations";
-            if (done == kWarmUp) {
+            if (done == WARM_UP) {
                 baseline = now;
                 peak = now;
-            } else if (done > kWarmUp) {
+            } else if (done > WARM_UP) {
                 peak.handles = std::max(peak.handles, now.handles);
                 peak.gdiObjects = std::max(peak.gdiObjects, now.gdiObjects);
                 peak.windows = std::max(peak.windows, now.windows);
@@ -181,15 +181,15 @@ TEST(Soak, RegistrationsLeaveNothingBehind) {
     }
     DestroyWindow(host);
     RemoveDirectoryA(temp);
-    if (registrations > kWarmUp) {
+    if (registrations > WARM_UP) {
         printf("soak: after warm-up: %s\n", Describe(baseline).c_str());
         printf("soak: highest since: %s\n", Describe(peak).c_str());
         EXPECT_LE(peak.handles, baseline.handles) << "handles grew";
         EXPECT_LE(peak.gdiObjects, baseline.gdiObjects) << "GDI objects grew";
         EXPECT_LE(peak.windows, baseline.windows) << "windows grew";
         EXPECT_LE(peak.modules, baseline.modules) << "modules grew";
-        EXPECT_LE(peak.heapBlocks, baseline.heapBlocks + kHeapBlockSlack) << "heap blocks grew";
-        EXPECT_LE(peak.heapBytes, baseline.heapBytes + kHeapByteSlack) << "heap bytes grew";
+        EXPECT_LE(peak.heapBlocks, baseline.heapBlocks + HEAP_BLOCK_SLACK) << "heap blocks grew";
+        EXPECT_LE(peak.heapBytes, baseline.heapBytes + HEAP_BYTE_SLACK) << "heap bytes grew";
         EXPECT_LE(peak.privateBytes, baseline.privateBytes) << "private memory grew";
     }
 }

@@ -35,9 +35,9 @@ enum {
 
 // A record whose player's name and e-mail address must never cross a proxy
 // in clear.
-const char kName[] = "Quillon";
-const char kEmail[] = "quillon.varga@example.org";
-const char kRecord[] =
+const char Name[] = "Quillon";
+const char Email[] = "quillon.varga@example.org";
+const char Record[] =
     "TF1ABC\tMarek\tQuillon\t1 Main St\t\tSpringfield\tIL\t62701\tUSA\t5551234\t"
     "quillon.varga@example.org\tY\tN\t01/02/1995\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX"
     "\tX\tX\tX\tX\tX\tX\r\n";
@@ -113,7 +113,7 @@ protected:
         char path[MAX_PATH];
         ASSERT_NE(GetTempFileNameA(directory, "dvh", 0, path), 0u);
         recordFile = path;
-        ASSERT_TRUE(WriteWholeFile(recordFile, kRecord));
+        ASSERT_TRUE(WriteWholeFile(recordFile, Record));
         ASSERT_TRUE(fixture.Reset());
     }
 
@@ -173,7 +173,7 @@ TEST_F(HttpsTransmission, PostsTheRecordWithItsHeadersAndSucceedsOnTheReceipt) {
     const std::string head = fixture.Head(0);
     const std::string requestLine = "POST /v1/registrations HTTP/1.1\r\n";
     EXPECT_EQ(head.substr(0, requestLine.size()), requestLine) << head;
-    EXPECT_EQ(CountOf(head, "\r\nContent-Length: " + std::to_string(strlen(kRecord)) + "\r\n"), 1) << head;
+    EXPECT_EQ(CountOf(head, "\r\nContent-Length: " + std::to_string(strlen(Record)) + "\r\n"), 1) << head;
     EXPECT_EQ(CountOf(head, "Content-Length"), 1) << head;
     EXPECT_NE(head.find("\r\nContent-Type: application/x-tallyform-record\r\n"), std::string::npos);
     EXPECT_NE(head.find("\r\nTallyform-Protocol: 1\r\n"), std::string::npos) << head;
@@ -184,7 +184,7 @@ TEST_F(HttpsTransmission, PostsTheRecordWithItsHeadersAndSucceedsOnTheReceipt) {
         << head;
     EXPECT_EQ(head.find("Transfer-Encoding"), std::string::npos) << head;
     EXPECT_EQ(head.find("Tallyform-Disclosure"), std::string::npos) << head;
-    EXPECT_EQ(fixture.Body(0), kRecord) << "the record file's bytes exactly";
+    EXPECT_EQ(fixture.Body(0), Record) << "the record file's bytes exactly";
     EXPECT_EQ(NonZero(callerState.codes), (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING,
                                                              ST_WAITING_ACK, ST_RECEIVED, ST_HANGING_UP}));
     EXPECT_LE(LongestGap(callerState.ticks), 250u) << "the window is served while WinHTTP works";
@@ -210,7 +210,7 @@ TEST_F(HttpsTransmission, TheDisclosureAnswerGoesAsAHeaderWithProtocolTwo) {
         const std::string head = fixture.Head(request);
         EXPECT_NE(head.find("\r\nTallyform-Protocol: 2\r\n"), std::string::npos) << head;
         EXPECT_EQ(CountOf(head, std::string("\r\nTallyform-Disclosure: ") + c.header + "\r\n"), 1) << head;
-        EXPECT_EQ(fixture.Body(request), kRecord);
+        EXPECT_EQ(fixture.Body(request), Record);
         ++request;
     }
     EXPECT_EQ(Send(), 0);
@@ -315,8 +315,8 @@ TEST_F(HttpsTransmission, AfterA503TheRetrySendsTheSameBytesAgain) {
     EXPECT_EQ(Send(), DOVIRIR_ERR_TRANSMIT);
     EXPECT_EQ(Send(), 0);
     ASSERT_EQ(fixture.Bodies(), 2);
-    EXPECT_EQ(fixture.Body(0), kRecord);
-    EXPECT_EQ(fixture.Body(1), kRecord);
+    EXPECT_EQ(fixture.Body(0), Record);
+    EXPECT_EQ(fixture.Body(1), Record);
 }
 
 TEST_F(HttpsTransmission, AnAnswerLaterThanTheReplyTimeoutIsNotAcknowledged) {
@@ -380,12 +380,12 @@ TEST_F(HttpsTransmission, ThroughTheProxyNothingOfThePlayerPassesInClear) {
     EXPECT_EQ(Send(), 0);
     EXPECT_EQ(fixture.Tunnels(), 1);
     ASSERT_EQ(fixture.Bodies(), 1);
-    EXPECT_EQ(fixture.Body(0), kRecord);
+    EXPECT_EQ(fixture.Body(0), Record);
     const std::string passed = fixture.Proxied();
     EXPECT_EQ(passed.compare(0, 8, "CONNECT "), 0) << passed.substr(0, 80);
-    EXPECT_GT(passed.size(), strlen(kRecord));
-    EXPECT_EQ(passed.find(kName), std::string::npos);
-    EXPECT_EQ(passed.find(kEmail), std::string::npos);
+    EXPECT_GT(passed.size(), strlen(Record));
+    EXPECT_EQ(passed.find(Name), std::string::npos);
+    EXPECT_EQ(passed.find(Email), std::string::npos);
     EXPECT_EQ(passed.find("TF1ABC\t"), std::string::npos);
 }
 
@@ -445,7 +445,7 @@ TEST_F(HttpsTransmission, PlainHttpIsTakenForALoopbackHostAndNeverProxied) {
         Settings(url, more);
         EXPECT_EQ(Send(), 0) << more;
         ASSERT_EQ(fixture.Bodies(), 1) << more;
-        EXPECT_EQ(fixture.Body(0), kRecord);
+        EXPECT_EQ(fixture.Body(0), Record);
         EXPECT_EQ(fixture.Proxied(), "") << more;
     }
 }
@@ -478,7 +478,7 @@ TEST(WithoutWinHttp, HttpsCannotConnectAndTheOtherExportsWork) {
     GetTempPathA(sizeof directory, directory);
     char path[MAX_PATH];
     ASSERT_NE(GetTempFileNameA(directory, "dvh", 0, path), 0u);
-    ASSERT_TRUE(WriteWholeFile(path, kRecord));
+    ASSERT_TRUE(WriteWholeFile(path, Record));
     EXPECT_EQ(TalyPrepareSend(1), 0);
     EXPECT_EQ(
         TalySendFile(GetModuleHandleA(NULL), NULL, NULL, 1, path, "", "TF1ABC", 0, 5, 1, 2400, 2, 2048, 0),

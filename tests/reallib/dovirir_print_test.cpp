@@ -33,23 +33,23 @@
 namespace {
 
 // Results of TalyPrintFile.
-const LONG kPrinted = 0;
-const LONG kNoPrinter = 1;
-const LONG kCopyFolderMissing = 2;
-const LONG kSourceUnreadable = 3;
-const LONG kJobFailed = 5;
+const LONG PRINTED = 0;
+const LONG NO_PRINTER = 1;
+const LONG COPY_FOLDER_MISSING = 2;
+const LONG SOURCE_UNREADABLE = 3;
+const LONG JOB_FAILED = 5;
 
-const char kQueue[] = "Tallyform-PDF";
+const char Queue[] = "Tallyform-PDF";
 // The page: A4 (595 x 842 points), margins of 54 points, 10-point cells of
 // 6 points: the text starts in column 9 of the laid-out text.
-const double kPageWidth = 595.0;
-const double kPageHeight = 842.0;
-const double kMargin = 54.0;
-const size_t kMarginColumns = 9;
+const double PAGE_WIDTH = 595.0;
+const double PAGE_HEIGHT = 842.0;
+const double MARGIN = 54.0;
+const size_t MARGIN_COLUMNS = 9;
 
 // What the print tests read is opened with write sharing too: a file that
 // another handle still writes can be read.
-const DWORD kReadSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+const DWORD READ_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // Names of the files in a folder, in no particular order.
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -210,9 +210,9 @@ bool ReadJob(const std::string& folder, long number, PrintedJob* job) {
     std::string base = folder + "\\job-" + std::to_string(number);
     std::string text, bbox;
     job->number = number;
-    if (!ReadFileBytes(base + ".title", &job->title, kReadSharing) ||
-        !ReadFileBytes(base + ".txt", &text, kReadSharing) ||
-        !ReadFileBytes(base + ".bbox", &bbox, kReadSharing)) {
+    if (!ReadFileBytes(base + ".title", &job->title, READ_SHARING) ||
+        !ReadFileBytes(base + ".txt", &text, READ_SHARING) ||
+        !ReadFileBytes(base + ".bbox", &bbox, READ_SHARING)) {
         return false;
     }
     job->words = ParseWords(bbox);
@@ -234,10 +234,10 @@ bool ReadJob(const std::string& folder, long number, PrintedJob* job) {
             while (!line.empty() && line.back() == ' ')
                 line.pop_back();
             if (!line.empty()) {
-                if (line.size() <= kMarginColumns || line.find_first_not_of(' ') < kMarginColumns) {
+                if (line.size() <= MARGIN_COLUMNS || line.find_first_not_of(' ') < MARGIN_COLUMNS) {
                     job->marginFault = line;
                 } else {
-                    line = line.substr(kMarginColumns);
+                    line = line.substr(MARGIN_COLUMNS);
                 }
             }
             lines.push_back(line);
@@ -330,7 +330,7 @@ protected:
         known = FinishedJobs(jobs);
         char name[256];
         DWORD size = sizeof name;
-        ASSERT_TRUE(GetDefaultPrinterA(name, &size) && strcmp(name, kQueue) == 0)
+        ASSERT_TRUE(GetDefaultPrinterA(name, &size) && strcmp(name, Queue) == 0)
             << "Wine does not have the private queue as its default printer: is CUPS_SERVER "
                "set, and was no other Wine process that prints alive when this one started?";
     }
@@ -363,7 +363,7 @@ protected:
     ::testing::AssertionResult Print(const std::string& bytes, PrintedJob* job) {
         std::string source = Source("talyfrm.prt", bytes);
         LONG result = TalyPrintFile(source.c_str(), 1);
-        if (result != kPrinted) {
+        if (result != PRINTED) {
             return ::testing::AssertionFailure() << "TalyPrintFile gave " << result;
         }
         return NextJob(job);
@@ -383,7 +383,7 @@ protected:
 
 // A registration card as the registration writes it, lines ending in LF CR,
 // with an accented name and a few tabs.
-const char kCard[] =
+const char Card[] =
     "\n\r"
     "    Sample Product\n\r"
     "    Registration Information                 Today's date: 12/24/26\n\r"
@@ -401,7 +401,7 @@ const char kCard[] =
 
 // The same with the tabs at stops every 8 columns; pdftotext does not show
 // the card's first, empty line (the page's leading blank lines).
-const char kCardPrinted[] =
+const char CardPrinted[] =
     "    Sample Product\n"
     "    Registration Information                 Today's date: 12/24/26\n"
     "\n"
@@ -418,11 +418,11 @@ const char kCardPrinted[] =
 
 TEST_F(PrintToQueue, ACardPrintsItsLinesAsOneJobTitledAfterIt) {
     PrintedJob job;
-    ASSERT_TRUE(Print(kCard, &job));
+    ASSERT_TRUE(Print(Card, &job));
     EXPECT_EQ(job.title, "Registration card - Sample Product");
     ASSERT_EQ(job.pages.size(), 1u);
     EXPECT_EQ(job.marginFault, "");
-    EXPECT_EQ(Joined(job.pages[0]), Joined(Lines(kCardPrinted)));
+    EXPECT_EQ(Joined(job.pages[0]), Joined(Lines(CardPrinted)));
 }
 
 TEST_F(PrintToQueue, TextStaysWithinTheMargins) {
@@ -435,12 +435,12 @@ TEST_F(PrintToQueue, TextStaysWithinTheMargins) {
     ASSERT_FALSE(job.words[0].empty());
     const Word& first = job.words[0][0];
     EXPECT_EQ(first.text, "Top");
-    EXPECT_NEAR(first.xMin, kMargin, 0.5);
-    EXPECT_GE(first.yMin, kMargin - 0.5);
-    EXPECT_LT(first.yMin, kMargin + 6.0);
+    EXPECT_NEAR(first.xMin, MARGIN, 0.5);
+    EXPECT_GE(first.yMin, MARGIN - 0.5);
+    EXPECT_LT(first.yMin, MARGIN + 6.0);
     for (const Word& word : job.words[0]) {
-        EXPECT_GE(word.xMin, kMargin - 0.5) << word.text;
-        EXPECT_LE(word.xMax, kPageWidth - kMargin + 0.5) << word.text;
+        EXPECT_GE(word.xMin, MARGIN - 0.5) << word.text;
+        EXPECT_LE(word.xMax, PAGE_WIDTH - MARGIN + 0.5) << word.text;
     }
     // The wide line wraps: its rows, put together, are the line.
     std::vector<std::string> lines = AllLines(job);
@@ -449,7 +449,7 @@ TEST_F(PrintToQueue, TextStaysWithinTheMargins) {
     EXPECT_EQ(lines.back(), "End");
     std::string rejoined;
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        EXPECT_LE(lines[i].size(), static_cast<size_t>((kPageWidth - 2 * kMargin) / 6.0));
+        EXPECT_LE(lines[i].size(), static_cast<size_t>((PAGE_WIDTH - 2 * MARGIN) / 6.0));
         rejoined += lines[i];
     }
     EXPECT_EQ(rejoined, wide);
@@ -478,10 +478,10 @@ TEST_F(PrintToQueue, EveryKindOfLineEndEndsOneLine) {
 }
 
 TEST_F(PrintToQueue, ALongCardGoesOnOverFullPages) {
-    const int kLines = 150;
+    const int lineCount = 150;
     std::string card;
     std::vector<std::string> numbered;
-    for (int i = 1; i <= kLines; ++i) {
+    for (int i = 1; i <= lineCount; ++i) {
         char line[32];
         snprintf(line, sizeof line, "Line %03d", i);
         numbered.push_back(line);
@@ -494,7 +494,7 @@ TEST_F(PrintToQueue, ALongCardGoesOnOverFullPages) {
     // Every page but the last is full, and all hold the same number of rows.
     size_t perPage = job.pages[0].size();
     EXPECT_GE(perPage, 40u);
-    EXPECT_EQ(job.pages.size(), (kLines + perPage - 1) / perPage);
+    EXPECT_EQ(job.pages.size(), (lineCount + perPage - 1) / perPage);
     for (size_t p = 0; p + 1 < job.pages.size(); ++p) {
         EXPECT_EQ(job.pages[p].size(), perPage) << "page " << p + 1;
     }
@@ -502,9 +502,9 @@ TEST_F(PrintToQueue, ALongCardGoesOnOverFullPages) {
     ASSERT_EQ(job.words.size(), job.pages.size());
     for (size_t p = 0; p < job.words.size(); ++p) {
         ASSERT_FALSE(job.words[p].empty());
-        EXPECT_GE(job.words[p].front().yMin, kMargin - 0.5) << "page " << p + 1;
-        EXPECT_LT(job.words[p].front().yMin, kMargin + 6.0) << "page " << p + 1;
-        EXPECT_LE(job.words[p].back().yMax, kPageHeight - kMargin + 0.5) << "page " << p + 1;
+        EXPECT_GE(job.words[p].front().yMin, MARGIN - 0.5) << "page " << p + 1;
+        EXPECT_LT(job.words[p].front().yMin, MARGIN + 6.0) << "page " << p + 1;
+        EXPECT_LE(job.words[p].back().yMax, PAGE_HEIGHT - MARGIN + 0.5) << "page " << p + 1;
     }
 
     // Blank lines after the last one start no page of their own.
@@ -526,7 +526,7 @@ TEST_F(PrintToQueue, AnEmptyFilePrintsOneBlankPage) {
 }
 
 TEST_F(PrintToQueue, ThePrinterCanBeNamed) {
-    WriteSettings(std::string("[Library]\r\nPrinter = ") + kQueue + "\r\n");
+    WriteSettings(std::string("[Library]\r\nPrinter = ") + Queue + "\r\n");
     PrintedJob job;
     ASSERT_TRUE(Print("Named printer\n\r", &job));
     EXPECT_EQ(AllLines(job), std::vector<std::string>({"Named printer"}));
@@ -539,12 +539,12 @@ TEST_F(PrintToQueue, APrinterThatIsNotThereGivesOneAndPrintsNothing) {
         "[Library]\r\nPrinter=Tallyform-PDF-missing\r\nPrint Folder=",  // + copy folder
     };
     WriteSettings(settings[0]);
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kNoPrinter);
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), NO_PRINTER);
     WriteSettings(settings[1] + copyFolder + "\r\n");
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kNoPrinter);
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), NO_PRINTER);
     EXPECT_TRUE(FilesIn(copyFolder).empty()) << "no copy of a card that was not printed";
     WriteSettings("[Library]\r\nPrinter=" + std::string(300, 'P') + "\r\n");
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kNoPrinter) << "a name too long for a printer";
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), NO_PRINTER) << "a name too long for a printer";
     EXPECT_TRUE(NoNewJob());
 }
 
@@ -561,7 +561,7 @@ TEST_F(PrintToQueue, FilesLargerThan64KiBAreNotRead) {
     ASSERT_TRUE(Print(card, &job));
     EXPECT_GE(job.pages.size(), 10u);
     std::string tooLarge = Source("large.prt", card + "z");
-    EXPECT_EQ(TalyPrintFile(tooLarge.c_str(), 1), kSourceUnreadable);
+    EXPECT_EQ(TalyPrintFile(tooLarge.c_str(), 1), SOURCE_UNREADABLE);
     EXPECT_TRUE(NoNewJob());
 }
 
@@ -599,10 +599,10 @@ TEST_F(PrintToQueue, TheCopyHoldsThePrintedBytes) {
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_TRUE(IsCopyName(copies[0])) << copies[0];
         std::string copied;
-        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &copied, kReadSharing));
+        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &copied, READ_SHARING));
         EXPECT_EQ(copied == bytes, true) << bytes.size() << " bytes in, " << copied.size() << " out";
         std::string left;
-        ASSERT_TRUE(ReadFileBytes(sourceFolder + "\\talyfrm.prt", &left, kReadSharing));
+        ASSERT_TRUE(ReadFileBytes(sourceFolder + "\\talyfrm.prt", &left, READ_SHARING));
         EXPECT_EQ(left == bytes, true) << "the file to print stays as it was";
     }
 }
@@ -627,7 +627,7 @@ TEST_F(PrintToQueue, ACopyNeverOverwritesAnEarlierOne) {
     EXPECT_EQ(files.size(), earlier.size() + 3);
     for (const std::string& name : files) {
         std::string bytes;
-        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + name, &bytes, kReadSharing));
+        ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + name, &bytes, READ_SHARING));
         bool isEarlier = std::find(earlier.begin(), earlier.end(), name) != earlier.end();
         EXPECT_TRUE(IsCopyName(name)) << name;
         EXPECT_EQ(bytes, isEarlier ? "EARLIER" : "CARD\n\r") << name;
@@ -641,7 +641,7 @@ TEST_F(PrintToQueue, TheCopyFolderMayBeGivenRelativeToTheLibrary) {
     std::vector<std::string> copies = FilesIn(copyFolder);
     ASSERT_EQ(copies.size(), 1u);
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes, kReadSharing));
+    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes, READ_SHARING));
     EXPECT_EQ(bytes, "RELATIVE");
 }
 
@@ -651,7 +651,7 @@ TEST_F(PrintToQueue, TheSourcesNameAndFolderDoNotChooseTheCopy) {
     Source("card-20990101-000000-1.txt", "ONLY BYTES COUNT");
     std::string detour = copyFolder + "\\..\\" + sourceFolder.substr(sourceFolder.find_last_of('\\') + 1) +
                          "\\card-20990101-000000-1.txt";
-    ASSERT_EQ(TalyPrintFile(detour.c_str(), 1), kPrinted);
+    ASSERT_EQ(TalyPrintFile(detour.c_str(), 1), PRINTED);
     PrintedJob job;
     ASSERT_TRUE(NextJob(&job));
 
@@ -659,7 +659,7 @@ TEST_F(PrintToQueue, TheSourcesNameAndFolderDoNotChooseTheCopy) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_NE(copies[0], "card-20990101-000000-1.txt");
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes, kReadSharing));
+    ASSERT_TRUE(ReadFileBytes(copyFolder + "\\" + copies[0], &bytes, READ_SHARING));
     EXPECT_EQ(bytes, "ONLY BYTES COUNT");
     EXPECT_EQ(FilesIn(sourceFolder).size(), 1u) << "nothing is written beside the source";
 }
@@ -676,17 +676,17 @@ TEST_F(PrintToQueue, AWrongCopyFolderOrSourcePrintsNothing) {
     std::string existingFile = sourceFolder + "\\not-a-folder.txt";
     const PrintFailure failures[] = {
         {"missing folder", "[Library]\nPrint Folder=" + copyFolder + "\\missing\n", "card.prt", true,
-         kCopyFolderMissing},
+         COPY_FOLDER_MISSING},
         {"missing relative folder", "[Library]\nPrint Folder=no-such-print-folder\n", "card.prt", true,
-         kCopyFolderMissing},
+         COPY_FOLDER_MISSING},
         {"folder is a file", "[Library]\nPrint Folder=" + existingFile + "\n", "card.prt", true,
-         kCopyFolderMissing},
+         COPY_FOLDER_MISSING},
         {"folder too long", "[Library]\nPrint Folder=" + copyFolder + "\\" + std::string(300, 'f') + "\n",
-         "card.prt", true, kCopyFolderMissing},
+         "card.prt", true, COPY_FOLDER_MISSING},
         {"missing source", "[Library]\nPrint Folder=" + copyFolder + "\n", "missing.prt", false,
-         kSourceUnreadable},
-        {"null source", "[Library]\nPrint Folder=" + copyFolder + "\n", nullptr, false, kSourceUnreadable},
-        {"missing source, no settings", "", "missing.prt", false, kSourceUnreadable},
+         SOURCE_UNREADABLE},
+        {"null source", "[Library]\nPrint Folder=" + copyFolder + "\n", nullptr, false, SOURCE_UNREADABLE},
+        {"missing source, no settings", "", "missing.prt", false, SOURCE_UNREADABLE},
     };
     ASSERT_TRUE(WriteWholeFile(existingFile, "x"));
     for (const PrintFailure& f : failures) {
@@ -703,8 +703,8 @@ TEST_F(PrintToQueue, AWrongCopyFolderOrSourcePrintsNothing) {
         EXPECT_TRUE(FilesIn(copyFolder).empty()) << f.what;
     }
     UseCopyFolder(copyFolder);
-    EXPECT_EQ(TalyPrintFile("", 1), kSourceUnreadable) << "empty source path";
-    EXPECT_EQ(TalyPrintFile(sourceFolder.c_str(), 1), kSourceUnreadable) << "a folder as source";
+    EXPECT_EQ(TalyPrintFile("", 1), SOURCE_UNREADABLE) << "empty source path";
+    EXPECT_EQ(TalyPrintFile(sourceFolder.c_str(), 1), SOURCE_UNREADABLE) << "a folder as source";
     EXPECT_TRUE(FilesIn(copyFolder).empty());
     EXPECT_TRUE(NoNewJob());
 }
@@ -716,16 +716,16 @@ class NoPrinter : public PrintTest {};
 
 TEST_F(NoPrinter, PrintingGivesOneAndCopiesNothing) {
     std::string source = Source("talyfrm.prt", "CARD\n\r");
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kNoPrinter) << "no settings file";
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), NO_PRINTER) << "no settings file";
     UseCopyFolder(copyFolder);
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kNoPrinter) << "with a copy folder";
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), NO_PRINTER) << "with a copy folder";
     EXPECT_TRUE(FilesIn(copyFolder).empty()) << "no copy of a card that was not printed";
-    WriteSettings(std::string("[Library]\r\nPrinter=") + kQueue + "\r\n");
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kNoPrinter) << "the queue named is not there";
+    WriteSettings(std::string("[Library]\r\nPrinter=") + Queue + "\r\n");
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), NO_PRINTER) << "the queue named is not there";
     // The other failures keep their own codes.
-    EXPECT_EQ(TalyPrintFile((sourceFolder + "\\missing.prt").c_str(), 1), kSourceUnreadable);
+    EXPECT_EQ(TalyPrintFile((sourceFolder + "\\missing.prt").c_str(), 1), SOURCE_UNREADABLE);
     UseCopyFolder(copyFolder + "\\missing");
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kCopyFolderMissing);
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), COPY_FOLDER_MISSING);
 }
 
 // --- A queue that refuses every job --------------------------------------------
@@ -735,7 +735,7 @@ class RefusingQueue : public PrintTest {};
 TEST_F(RefusingQueue, AJobThePrintSystemRefusesGivesFiveAndCopiesNothing) {
     UseCopyFolder(copyFolder);
     std::string source = Source("talyfrm.prt", "CARD\n\r");
-    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), kJobFailed);
+    EXPECT_EQ(TalyPrintFile(source.c_str(), 1), JOB_FAILED);
     EXPECT_TRUE(FilesIn(copyFolder).empty()) << "no copy of a card that was not printed";
 }
 

@@ -43,7 +43,7 @@ enum {
     ST_RETRY_WAIT = 10
 };
 
-const char kRecord[] =
+const char Record[] =
     "TF1ABC\tAnn\tExample\t1 Main St\t\tSpringfield\tIL\t62701\tUSA\t5551234\t"
     "M\tY\tN\t01/02/1995\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\tX\r\n";
 
@@ -67,9 +67,9 @@ std::string RecordLine(const std::string& record) {
 // --- The scripted receiver ---------------------------------------------------
 
 // Replies a script can give instead of a line.
-const char kSilent[] = "<silent>";       // answer nothing; wait until the sender closes
-const char kClose[] = "<close>";         // close the connection
-const char kCloseMidRecord[] = "<mid>";  // close after half of the record's bytes
+const char Silent[] = "<silent>";       // answer nothing; wait until the sender closes
+const char Close[] = "<close>";         // close the connection
+const char CloseMidRecord[] = "<mid>";  // close after half of the record's bytes
 
 struct Script {
     Script() {}
@@ -89,47 +89,47 @@ public:
     ~ScriptedReceiver() { Stop(); }
 
     // Listens on port (0: any free one). Returns the port, 0 on failure.
-    int Start(const Script& script, int port = 0) {
-        script_ = script;
-        connections_ = 0;
-        recordsComplete_ = 0;
-        acks_ = 0;
-        sawClose_ = false;
+    int Start(const Script& givenScript, int port = 0) {
+        script = givenScript;
+        connections = 0;
+        recordsComplete = 0;
+        acks = 0;
+        sawClose = false;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            wire_.clear();
+            std::lock_guard<std::mutex> lock(mutex);
+            wire.clear();
         }
         int bound = 0;
-        listener_ = ListenOnLoopback(port, 4, &bound);
-        if (listener_ == INVALID_SOCKET) {
+        listener = ListenOnLoopback(port, 4, &bound);
+        if (listener == INVALID_SOCKET) {
             return 0;
         }
-        stop_ = false;
-        thread_ = std::thread([this] { Serve(); });
+        stop = false;
+        thread = std::thread([this] { Serve(); });
         return bound;
     }
 
     void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+        stop = true;
+        if (thread.joinable()) {
+            thread.join();
         }
-        if (listener_ != INVALID_SOCKET) {
-            closesocket(listener_);
-            listener_ = INVALID_SOCKET;
+        if (listener != INVALID_SOCKET) {
+            closesocket(listener);
+            listener = INVALID_SOCKET;
         }
     }
 
     // Waits until no connection has been served for a moment (so one the
     // sender made has surely been accepted and ended), at most 5 s.
     bool WaitIdle() {
-        if (!thread_.joinable()) {
+        if (!thread.joinable()) {
             return true;
         }
         DWORD start = GetTickCount();
         DWORD idleSince = start;
         while (GetTickCount() - start < 5000) {
-            if (busy_) {
+            if (busy) {
                 idleSince = GetTickCount();
             } else if (GetTickCount() - idleSince >= 200) {
                 return true;
@@ -140,46 +140,46 @@ public:
     }
 
     std::string Wire() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return wire_;
+        std::lock_guard<std::mutex> lock(mutex);
+        return wire;
     }
-    int connections() const { return connections_; }
-    int recordsComplete() const { return recordsComplete_; }
-    int acks() const { return acks_; }
-    bool sawClose() const { return sawClose_; }
+    int Connections() const { return connections; }
+    int RecordsComplete() const { return recordsComplete; }
+    int Acks() const { return acks; }
+    bool SawClose() const { return sawClose; }
 
 private:
     void Serve() {
-        while (!stop_) {
+        while (!stop) {
             fd_set readable;
             FD_ZERO(&readable);
-            FD_SET(listener_, &readable);
+            FD_SET(listener, &readable);
             timeval tv = {0, 20000};
             if (select(0, &readable, NULL, NULL, &tv) <= 0) {
                 continue;
             }
-            SOCKET peer = accept(listener_, NULL, NULL);
+            SOCKET peer = accept(listener, NULL, NULL);
             if (peer == INVALID_SOCKET) {
                 continue;
             }
-            busy_ = true;
-            ++connections_;
+            busy = true;
+            ++connections;
             Converse(peer);
             closesocket(peer);
-            busy_ = false;
+            busy = false;
         }
     }
 
     // Reads one byte within 10 s; false when the sender closed or failed.
     bool ReadByte(SOCKET peer, char* byte) {
-        for (int waited = 0; waited < 500 && !stop_; ++waited) {
+        for (int waited = 0; waited < 500 && !stop; ++waited) {
             fd_set readable;
             FD_ZERO(&readable);
             FD_SET(peer, &readable);
             timeval tv = {0, 20000};
             int n = select(0, &readable, NULL, NULL, &tv);
             if (n < 0) {
-                sawClose_ = true;
+                sawClose = true;
                 return false;
             }
             if (n == 0) {
@@ -187,11 +187,11 @@ private:
             }
             int got = recv(peer, byte, 1, 0);
             if (got <= 0) {
-                sawClose_ = true;
+                sawClose = true;
                 return false;
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            wire_.push_back(*byte);
+            std::lock_guard<std::mutex> lock(mutex);
+            wire.push_back(*byte);
             return true;
         }
         return false;
@@ -202,14 +202,14 @@ private:
     // sender closed or 10 s passed.
     unsigned ReadBytes(SOCKET peer, unsigned count) {
         unsigned got = 0;
-        for (int waited = 0; got < count && waited < 500 && !stop_;) {
+        for (int waited = 0; got < count && waited < 500 && !stop;) {
             fd_set readable;
             FD_ZERO(&readable);
             FD_SET(peer, &readable);
             timeval tv = {0, 20000};
             int n = select(0, &readable, NULL, NULL, &tv);
             if (n < 0) {
-                sawClose_ = true;
+                sawClose = true;
                 break;
             }
             if (n == 0) {
@@ -220,11 +220,11 @@ private:
             unsigned want = count - got < sizeof chunk ? count - got : sizeof chunk;
             int r = recv(peer, chunk, static_cast<int>(want), 0);
             if (r <= 0) {
-                sawClose_ = true;
+                sawClose = true;
                 break;
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            wire_.append(chunk, static_cast<size_t>(r));
+            std::lock_guard<std::mutex> lock(mutex);
+            wire.append(chunk, static_cast<size_t>(r));
             got += static_cast<unsigned>(r);
         }
         return got;
@@ -256,45 +256,45 @@ private:
                 return;
             }
             const std::string reply =
-                index < script_.replies.size() ? script_.replies[index] : std::string(kSilent);
+                index < script.replies.size() ? script.replies[index] : std::string(Silent);
             unsigned length = 0;
             unsigned crc = 0;
             if (sscanf(line.c_str(), "RECORD %u %x", &length, &crc) == 2) {
-                unsigned take = reply == kCloseMidRecord ? length / 2 : length;
+                unsigned take = reply == CloseMidRecord ? length / 2 : length;
                 unsigned got = ReadBytes(peer, take);
-                if (reply == kCloseMidRecord || got < length) {
+                if (reply == CloseMidRecord || got < length) {
                     return;
                 }
-                ++recordsComplete_;
+                ++recordsComplete;
             }
-            if (script_.beforeReply) {
-                script_.beforeReply(index);
+            if (script.beforeReply) {
+                script.beforeReply(index);
             }
-            if (reply == kSilent) {
+            if (reply == Silent) {
                 WaitForClose(peer);
                 return;
             }
-            if (reply == kClose) {
+            if (reply == Close) {
                 return;
             }
             send(peer, reply.data(), static_cast<int>(reply.size()), 0);
             if (reply.compare(0, 4, "ACK ") == 0) {
-                ++acks_;
+                ++acks;
             }
         }
     }
 
-    Script script_;
-    SOCKET listener_ = INVALID_SOCKET;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> busy_{false};
-    std::atomic<int> connections_{0};
-    std::atomic<int> recordsComplete_{0};
-    std::atomic<int> acks_{0};
-    std::atomic<bool> sawClose_{false};
-    std::mutex mutex_;
-    std::string wire_;
+    Script script;
+    SOCKET listener = INVALID_SOCKET;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> busy{false};
+    std::atomic<int> connections{0};
+    std::atomic<int> recordsComplete{0};
+    std::atomic<int> acks{0};
+    std::atomic<bool> sawClose{false};
+    std::mutex mutex;
+    std::string wire;
 };
 
 // --- The caller's side --------------------------------------------------------
@@ -379,7 +379,7 @@ protected:
         char path[MAX_PATH];
         ASSERT_NE(GetTempFileNameA(directory, "dvs", 0, path), 0u);
         recordFile = path;
-        ASSERT_TRUE(WriteWholeFile(recordFile, kRecord));
+        ASSERT_TRUE(WriteWholeFile(recordFile, Record));
     }
 
     void TearDown() override {
@@ -434,9 +434,9 @@ protected:
 TEST_F(Transmission, SendsTheRecordAsTheProtocolSaysAndSucceedsOnItsAck) {
     Serve({{"OK 1 fake\r\n", "ACK 17\r\n", "BYE\r\n"}});
     EXPECT_EQ(Send(), 0);
-    EXPECT_EQ(receiver.Wire(), Hello() + RecordLine(kRecord) + kRecord + "BYE\r\n");
-    EXPECT_EQ(receiver.connections(), 1);
-    EXPECT_TRUE(receiver.sawClose()) << "the library closes the connection";
+    EXPECT_EQ(receiver.Wire(), Hello() + RecordLine(Record) + Record + "BYE\r\n");
+    EXPECT_EQ(receiver.Connections(), 1);
+    EXPECT_TRUE(receiver.SawClose()) << "the library closes the connection";
     EXPECT_EQ(NonZero(callerState.codes), (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING,
                                                              ST_WAITING_ACK, ST_RECEIVED, ST_HANGING_UP}));
     std::string left;
@@ -461,7 +461,7 @@ TEST_F(Transmission, AnnouncesArgumentTenCappedAtTheVersionItSpeaks) {
 // is version 1's. The record's bytes are the same in every case.
 TEST_F(Transmission, TheDisclosureAnswerGoesBesideTheRecordToAReceiverThatTakesIt) {
     const std::string hello2 = "TFRP 2 TF1ABC\r\n";
-    const std::string record = RecordLine(kRecord) + kRecord + "BYE\r\n";
+    const std::string record = RecordLine(Record) + Record + "BYE\r\n";
     struct Case {
         const char* what;
         bool set;
@@ -535,8 +535,8 @@ TEST_F(Transmission, AnAnswerTheReceiverDoesNotTakeIsAFailedTransmission) {
         {"refused", {"OK 2 fake\r\n", "ERR 400 unknown command\r\n"}},
         {"acknowledged as a record", {"OK 2 fake\r\n", "ACK 5\r\n"}},
         {"a version's OK", {"OK 2 fake\r\n", "OK 2 fake\r\n"}},
-        {"silent", {"OK 2 fake\r\n", kSilent}},
-        {"closed", {"OK 2 fake\r\n", kClose}},
+        {"silent", {"OK 2 fake\r\n", Silent}},
+        {"closed", {"OK 2 fake\r\n", Close}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -561,10 +561,10 @@ TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileErro
     ASSERT_TRUE(WriteWholeFile(recordFile, "A" + record));
     EXPECT_EQ(Send(), DOVIRIR_ERR_FILE_IO);
     Arguments small;
-    small.maxBytes = static_cast<LONG>(strlen(kRecord)) - 1;
-    ASSERT_TRUE(WriteWholeFile(recordFile, kRecord));
+    small.maxBytes = static_cast<LONG>(strlen(Record)) - 1;
+    ASSERT_TRUE(WriteWholeFile(recordFile, Record));
     EXPECT_EQ(Send(small), DOVIRIR_ERR_FILE_IO);
-    EXPECT_EQ(receiver.connections(), 1) << "nothing is sent for a file that is too large";
+    EXPECT_EQ(receiver.Connections(), 1) << "nothing is sent for a file that is too large";
 
     // Argument 13 beyond what the protocol carries counts as its maximum.
     Arguments large;
@@ -573,12 +573,12 @@ TEST_F(Transmission, RecordOfExactlyArgumentThirteenBytesIsSentLargerIsAFileErro
     largest += "\r\n";
     ASSERT_TRUE(WriteWholeFile(recordFile, largest));
     EXPECT_EQ(Send(large), 0);
-    EXPECT_EQ(receiver.recordsComplete(), 2);
+    EXPECT_EQ(receiver.RecordsComplete(), 2);
     for (size_t size : {4097u, 4100u, 70000u}) {
         ASSERT_TRUE(WriteWholeFile(recordFile, std::string(size, 'C')));
         EXPECT_EQ(Send(large), DOVIRIR_ERR_FILE_IO) << size;
     }
-    EXPECT_EQ(receiver.connections(), 2);
+    EXPECT_EQ(receiver.Connections(), 2);
 }
 
 TEST_F(Transmission, AMissingEmptyOrUnreadableRecordFileIsAFileError) {
@@ -595,7 +595,7 @@ TEST_F(Transmission, AMissingEmptyOrUnreadableRecordFileIsAFileError) {
     EXPECT_EQ(TalySendFile(GetModuleHandleA(NULL), NULL, Progress, 4, NULL, "", "TF1ABC", 2, 45, 1, 2400, 2,
                            2048, 0),
               DOVIRIR_ERR_FILE_IO);
-    EXPECT_EQ(receiver.connections(), 0);
+    EXPECT_EQ(receiver.Connections(), 0);
     EXPECT_TRUE(NonZero(callerState.codes).empty()) << "nothing to report before the file is read";
 }
 
@@ -609,7 +609,7 @@ TEST_F(Transmission, AProductIdentifierNoReceiverTakesIsAFailedLogOnWithoutConne
     Arguments noVersion;
     noVersion.version = 0;
     EXPECT_EQ(Send(noVersion), DOVIRIR_ERR_LOGON);
-    EXPECT_EQ(receiver.connections(), 0);
+    EXPECT_EQ(receiver.Connections(), 0);
 }
 
 TEST_F(Transmission, RunsWithoutAProgressCallback) {
@@ -632,7 +632,7 @@ struct AnswerCase {
     int recordSends;  // RECORD lines the receiver should see
 };
 
-const AnswerCase kAnswerCases[] = {
+const AnswerCase AnswerCases[] = {
     {"product refused", {"ERR 401 unknown product\r\n"}, DOVIRIR_ERR_LOGON, 0},
     {"version refused", {"ERR 402\r\n"}, DOVIRIR_ERR_LOGON, 0},
     {"log-on not understood", {"ERR 400 syntax\r\n"}, DOVIRIR_ERR_LOGON, 0},
@@ -643,8 +643,8 @@ const AnswerCase kAnswerCases[] = {
     {"a lone line feed", {"OK 1 fake\n"}, DOVIRIR_ERR_LOGON, 0},
     {"an answer out of turn", {"ACK 5\r\n"}, DOVIRIR_ERR_LOGON, 0},
     {"a version not offered", {"OK 2 fake\r\n"}, DOVIRIR_ERR_LOGON, 0},
-    {"silent at log-on", {kSilent}, DOVIRIR_ERR_LOGON, 0},
-    {"closed at log-on", {kClose}, DOVIRIR_ERR_LOGON, 0},
+    {"silent at log-on", {Silent}, DOVIRIR_ERR_LOGON, 0},
+    {"closed at log-on", {Close}, DOVIRIR_ERR_LOGON, 0},
     {"checksum refused once", {"OK 1 fake\r\n", "ERR 411\r\n", "ACK 9\r\n", "BYE\r\n"}, 0, 2},
     {"checksum refused twice", {"OK 1 fake\r\n", "ERR 411\r\n", "ERR 411\r\n"}, DOVIRIR_ERR_TRANSMIT, 2},
     {"record malformed", {"OK 1 fake\r\n", "ERR 412 fields\r\n"}, DOVIRIR_ERR_TRANSMIT, 1},
@@ -653,16 +653,16 @@ const AnswerCase kAnswerCases[] = {
     {"cannot store", {"OK 1 fake\r\n", "ERR 451 try later\r\n"}, DOVIRIR_ERR_TRANSMIT, 1},
     {"garbage for the ack", {"OK 1 fake\r\n", "ACK\r\n"}, DOVIRIR_ERR_TRANSMIT, 1},
     {"a second OK for the ack", {"OK 1 fake\r\n", "OK 1 fake\r\n"}, DOVIRIR_ERR_TRANSMIT, 1},
-    {"silent for the ack", {"OK 1 fake\r\n", kSilent}, DOVIRIR_ERR_TRANSMIT, 1},
-    {"closed for the ack", {"OK 1 fake\r\n", kClose}, DOVIRIR_ERR_TRANSMIT, 1},
-    {"closed mid-record", {"OK 1 fake\r\n", kCloseMidRecord}, DOVIRIR_ERR_TRANSMIT, 1},
-    {"closed at goodbye", {"OK 1 fake\r\n", "ACK 4\r\n", kClose}, 0, 1},
-    {"silent at goodbye", {"OK 1 fake\r\n", "ACK 4\r\n", kSilent}, 0, 1},
+    {"silent for the ack", {"OK 1 fake\r\n", Silent}, DOVIRIR_ERR_TRANSMIT, 1},
+    {"closed for the ack", {"OK 1 fake\r\n", Close}, DOVIRIR_ERR_TRANSMIT, 1},
+    {"closed mid-record", {"OK 1 fake\r\n", CloseMidRecord}, DOVIRIR_ERR_TRANSMIT, 1},
+    {"closed at goodbye", {"OK 1 fake\r\n", "ACK 4\r\n", Close}, 0, 1},
+    {"silent at goodbye", {"OK 1 fake\r\n", "ACK 4\r\n", Silent}, 0, 1},
     {"garbage at goodbye", {"OK 1 fake\r\n", "ACK 4\r\n", "WHAT\r\n"}, 0, 1},
 };
 
 TEST_F(Transmission, EachAnswerOfTheReceiverEndsWithItsResult) {
-    for (const AnswerCase& c : kAnswerCases) {
+    for (const AnswerCase& c : AnswerCases) {
         SCOPED_TRACE(c.what);
         Serve({c.replies}, 2);
         EXPECT_EQ(Send(), c.expected);
@@ -672,13 +672,13 @@ TEST_F(Transmission, EachAnswerOfTheReceiverEndsWithItsResult) {
             ++recordLines;
         }
         EXPECT_EQ(recordLines, c.recordSends);
-        EXPECT_EQ(receiver.connections(), 1) << "only a failed connect is tried again";
+        EXPECT_EQ(receiver.Connections(), 1) << "only a failed connect is tried again";
         bool receiverCloses = false;
         for (const std::string& reply : c.replies) {
-            receiverCloses = receiverCloses || reply == kClose || reply == kCloseMidRecord;
+            receiverCloses = receiverCloses || reply == Close || reply == CloseMidRecord;
         }
         if (!receiverCloses) {
-            EXPECT_TRUE(receiver.sawClose()) << "the library closes the connection";
+            EXPECT_TRUE(receiver.SawClose()) << "the library closes the connection";
         }
         EXPECT_LT(elapsedMs, 10000u) << "a two-second reply timeout";
         std::vector<LONG> codes = NonZero(callerState.codes);
@@ -692,7 +692,7 @@ TEST_F(Transmission, EachAnswerOfTheReceiverEndsWithItsResult) {
 TEST_F(Transmission, ARecordSentAgainAfterAChecksumMismatchIsTheSameBytes) {
     Serve({{"OK 1 fake\r\n", "ERR 411\r\n", "ACK 9\r\n", "BYE\r\n"}});
     EXPECT_EQ(Send(), 0);
-    const std::string once = RecordLine(kRecord) + kRecord;
+    const std::string once = RecordLine(Record) + Record;
     EXPECT_EQ(receiver.Wire(), Hello() + once + once + "BYE\r\n");
     EXPECT_EQ(NonZero(callerState.codes),
               (std::vector<LONG>{ST_CONNECTING, ST_LOGGING_ON, ST_SENDING, ST_WAITING_ACK, ST_SENDING,
@@ -704,17 +704,17 @@ TEST_F(Transmission, ArgumentTwelveCountsTheSendsOfTheRecord) {
     Arguments three;
     three.recordSends = 3;
     EXPECT_EQ(Send(three), 0);
-    EXPECT_EQ(receiver.recordsComplete(), 3);
+    EXPECT_EQ(receiver.RecordsComplete(), 3);
     receiver.Stop();
     Serve({{"OK 1 fake\r\n", "ERR 411\r\n", "ACK 9\r\n"}});
     Arguments one;
     one.recordSends = 1;
     EXPECT_EQ(Send(one), DOVIRIR_ERR_TRANSMIT);
-    EXPECT_EQ(receiver.recordsComplete(), 1);
+    EXPECT_EQ(receiver.RecordsComplete(), 1);
 }
 
 TEST_F(Transmission, TheReplyTimeoutComesFromTheSettings) {
-    Serve({{"OK 1 fake\r\n", kSilent}}, 3);
+    Serve({{"OK 1 fake\r\n", Silent}}, 3);
     EXPECT_EQ(Send(), DOVIRIR_ERR_TRANSMIT);
     EXPECT_GE(elapsedMs, 2900u);
     EXPECT_LT(elapsedMs, 10000u);
@@ -746,8 +746,8 @@ TEST_F(Transmission, AReceiverThatAppearsBetweenAttemptsGetsTheRecordOnce) {
     };
     EXPECT_EQ(Send(), 0);
     EXPECT_TRUE(started);
-    EXPECT_EQ(receiver.connections(), 1);
-    EXPECT_EQ(receiver.acks(), 1);
+    EXPECT_EQ(receiver.Connections(), 1);
+    EXPECT_EQ(receiver.Acks(), 1);
 }
 
 TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
@@ -758,7 +758,7 @@ TEST_F(Transmission, AHostNameIsResolvedAndEachOfItsAddressesTried) {
                                "Port = " +
                                    std::to_string(port) + "\r\n"));
     EXPECT_EQ(Send(), 0);
-    EXPECT_EQ(receiver.acks(), 1);
+    EXPECT_EQ(receiver.Acks(), 1);
 }
 
 TEST_F(Transmission, AHostThatCannotBeResolvedOrAnUnusablePortCannotConnect) {
@@ -795,7 +795,7 @@ TEST_F(Transmission, TheSettingsChooseTheTransport) {
                                "[Library]\r\nCOM Port = nowhere\r\nPort = " + std::to_string(port) + "\r\n"));
     LONG modem = Send(quick);
     EXPECT_TRUE(modem == DOVIRIR_ERR_NO_COM_PORTS || modem == DOVIRIR_ERR_NO_MODEM) << modem;
-    EXPECT_EQ(receiver.connections(), 3);
+    EXPECT_EQ(receiver.Connections(), 3);
 }
 
 // --- Cancel ---------------------------------------------------------------------------
@@ -810,16 +810,16 @@ struct CancelCase {
     int recordsComplete;
 };
 
-const CancelCase kCancelCases[] = {
+const CancelCase CancelCases[] = {
     {"connecting", {"OK 1 fake\r\n", "ACK 1\r\n"}, ST_CONNECTING, 0, 0, false, 0},
     {"logging on", {"OK 1 fake\r\n", "ACK 1\r\n"}, ST_LOGGING_ON, 0, 1, false, 0},
-    {"waiting for the log-on", {kSilent}, ST_LOGGING_ON, 400, 1, true, 0},
+    {"waiting for the log-on", {Silent}, ST_LOGGING_ON, 400, 1, true, 0},
     {"sending", {"OK 1 fake\r\n", "ACK 1\r\n"}, ST_SENDING, 0, 1, true, 0},
-    {"waiting for the ack", {"OK 1 fake\r\n", kSilent}, ST_WAITING_ACK, 400, 1, true, 1},
+    {"waiting for the ack", {"OK 1 fake\r\n", Silent}, ST_WAITING_ACK, 400, 1, true, 1},
 };
 
 TEST_F(Transmission, CancelAtEachStageEndsAsUserAbortWithTheConnectionClosed) {
-    for (const CancelCase& c : kCancelCases) {
+    for (const CancelCase& c : CancelCases) {
         SCOPED_TRACE(c.what);
         Serve({c.replies}, 30);
         callerState.cancelAtStatus = c.atStatus;
@@ -828,13 +828,13 @@ TEST_F(Transmission, CancelAtEachStageEndsAsUserAbortWithTheConnectionClosed) {
         callerState.cancelled = false;
         EXPECT_EQ(Send(), DOVIRIR_ERR_USER_ABORT);
         EXPECT_LT(elapsedMs, 5000u) << "the cancel is seen while waiting, not after the timeout";
-        EXPECT_EQ(receiver.connections(), c.connections);
+        EXPECT_EQ(receiver.Connections(), c.connections);
         if (c.connections > 0) {
-            EXPECT_TRUE(receiver.sawClose());
+            EXPECT_TRUE(receiver.SawClose());
         }
         EXPECT_EQ(receiver.Wire().find(Hello()) == 0, c.helloSent) << receiver.Wire();
-        EXPECT_EQ(receiver.recordsComplete(), c.recordsComplete);
-        EXPECT_EQ(receiver.acks(), 0);
+        EXPECT_EQ(receiver.RecordsComplete(), c.recordsComplete);
+        EXPECT_EQ(receiver.Acks(), 0);
         std::vector<LONG> codes = NonZero(callerState.codes);
         ASSERT_FALSE(codes.empty());
         EXPECT_EQ(codes.back(), ST_CANCELLED);
@@ -862,19 +862,19 @@ TEST_F(Transmission, ACancelBelongsToItsTransmissionOnly) {
     EXPECT_EQ(Send(), 0) << "the next transmission starts without the cancel";
     EXPECT_EQ(TalyCancelSend(), 0) << "outside a transmission";
     EXPECT_EQ(Send(), 0) << "a cancel outside a transmission changes nothing";
-    EXPECT_EQ(receiver.acks(), 2);
+    EXPECT_EQ(receiver.Acks(), 2);
 }
 
 // --- The caller's window is served -----------------------------------------------------
 
-const UINT kPing = WM_APP + 7;
+const UINT PING = WM_APP + 7;
 bool sending = false;
 bool pingInsideSend = false;
 HANDLE pingHandled = NULL;
 HWND cancelButton = NULL;
 
 LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kPing) {
+    if (message == PING) {
         pingInsideSend = sending;
         SetEvent(pingHandled);
         return 0;
@@ -913,7 +913,7 @@ TEST_F(Transmission, WindowMessagesAreDispatchedWhileTheLibraryWaitsOnTheLine) {
     // message posted to it meanwhile.
     Script script{{"OK 1 fake\r\n", "ACK 1\r\n", "BYE\r\n"}, [window](size_t index) {
                       if (index == 0) {
-                          PostMessageA(window, kPing, 0, 0);
+                          PostMessageA(window, PING, 0, 0);
                           WaitForSingleObject(pingHandled, 5000);
                       }
                   }};
@@ -932,7 +932,7 @@ TEST_F(Transmission, ACancelButtonPressedWhileWaitingForTheAckEndsTheTransmissio
     HWND button = cancelButton;
     // The receiver takes the record and, instead of acknowledging it, has
     // the user press Cancel.
-    Script script{{"OK 1 fake\r\n", kSilent}, [button](size_t index) {
+    Script script{{"OK 1 fake\r\n", Silent}, [button](size_t index) {
                       if (index == 1) {
                           PostMessageA(button, BM_CLICK, 0, 0);
                       }
@@ -941,9 +941,9 @@ TEST_F(Transmission, ACancelButtonPressedWhileWaitingForTheAckEndsTheTransmissio
     EXPECT_EQ(Send(), DOVIRIR_ERR_USER_ABORT);
     EXPECT_LT(elapsedMs, 5000u);
     EXPECT_FALSE(IsWindowEnabled(button)) << "the press reached the window";
-    EXPECT_EQ(receiver.recordsComplete(), 1);
-    EXPECT_EQ(receiver.acks(), 0);
-    EXPECT_TRUE(receiver.sawClose());
+    EXPECT_EQ(receiver.RecordsComplete(), 1);
+    EXPECT_EQ(receiver.Acks(), 0);
+    EXPECT_TRUE(receiver.SawClose());
     DestroyWindow(window);
 }
 

@@ -19,7 +19,7 @@ struct NumberCase {
     long expected;  // with a fallback of -7
 };
 
-const NumberCase kNumberCases[] = {
+const NumberCase NumberCases[] = {
     {"20", 1, 600, 20},
     {"1", 1, 600, 1},
     {"600", 1, 600, 600},
@@ -45,7 +45,7 @@ const NumberCase kNumberCases[] = {
 };
 
 TEST(SendSettingsText, NumbersOutsideTheirBoundsOrNotWholeTakeTheFallback) {
-    for (const NumberCase& c : kNumberCases) {
+    for (const NumberCase& c : NumberCases) {
         EXPECT_EQ(ParseSettingNumber(c.value, c.minimum, c.maximum, -7), c.expected) << c.value;
     }
     EXPECT_EQ(ParseSettingNumber(NULL, 1, 600, -7), -7);
@@ -68,7 +68,7 @@ struct PortCase {
     const char* expected;  // "" names no port
 };
 
-const PortCase kPortCases[] = {
+const PortCase PortCases[] = {
     {"COM1", "COM1"},
     {"com2", "COM2"},
     {"COM9", "COM9"},
@@ -90,7 +90,7 @@ const PortCase kPortCases[] = {
 };
 
 TEST(SendSettingsText, ComPortNamesAreCheckedAndSpeltAsTheFileFunctionsNeedThem) {
-    for (const PortCase& c : kPortCases) {
+    for (const PortCase& c : PortCases) {
         char out[16];
         memset(out, 'Z', sizeof out);
         int named = NormalizeComPort(c.value, out, sizeof out);

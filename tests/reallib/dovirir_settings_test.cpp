@@ -42,7 +42,7 @@ struct PrefixCase {
     const char* expected;
 };
 
-const PrefixCase kPrefixCases[] = {
+const PrefixCase PrefixCases[] = {
     {nullptr, "TF1"},
     {"[Library]\r\nCode Prefix=AB7\r\n", "AB7"},
     {"[library]\n  code prefix  =  XY  \n", "XY"},
@@ -63,7 +63,7 @@ const PrefixCase kPrefixCases[] = {
 };
 
 TEST_F(LibrarySettings, CodePrefixComesFromTheSettingsFileOrTheDefault) {
-    for (const PrefixCase& c : kPrefixCases) {
+    for (const PrefixCase& c : PrefixCases) {
         if (c.settings != nullptr) {
             WriteSettings(c.settings);
         } else {

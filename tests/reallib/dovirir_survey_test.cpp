@@ -14,10 +14,10 @@
 
 namespace {
 
-const LONG kCpuProcessorBits = 0x02 | 0x10 | 0x20 | 0x40 | 0x80;
-const LONG kCpuCoprocessorBit = 0x01;
-const LONG kVideoTableBits = 0x1FF;
-const LONG kMouseTableBits = 0x7F;
+const LONG CPU_PROCESSOR_BITS = 0x02 | 0x10 | 0x20 | 0x40 | 0x80;
+const LONG CPU_COPROCESSOR_BIT = 0x01;
+const LONG VIDEO_TABLE_BITS = 0x1FF;
+const LONG MOUSE_TABLE_BITS = 0x7F;
 
 int BitCount(unsigned long value) {
     int n = 0;
@@ -29,18 +29,18 @@ int BitCount(unsigned long value) {
 
 TEST(Survey, CpuTypeIsOneProcessorBitAndTheCoprocessorBit) {
     LONG cpu = TalyCpuType();
-    EXPECT_EQ(cpu & ~(kCpuProcessorBits | kCpuCoprocessorBit), 0) << std::hex << cpu;
-    EXPECT_EQ(BitCount(static_cast<unsigned long>(cpu & kCpuProcessorBits)), 1) << std::hex << cpu;
+    EXPECT_EQ(cpu & ~(CPU_PROCESSOR_BITS | CPU_COPROCESSOR_BIT), 0) << std::hex << cpu;
+    EXPECT_EQ(BitCount(static_cast<unsigned long>(cpu & CPU_PROCESSOR_BITS)), 1) << std::hex << cpu;
 
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     bool x86 = info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL ||
                info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
     if (x86 && info.wProcessorLevel >= 5) {
-        EXPECT_EQ(cpu & kCpuProcessorBits, 0x80) << "Pentium-class or later processor";
+        EXPECT_EQ(cpu & CPU_PROCESSOR_BITS, 0x80) << "Pentium-class or later processor";
     }
     bool fpu = !IsProcessorFeaturePresent(PF_FLOATING_POINT_EMULATED);
-    EXPECT_EQ((cpu & kCpuCoprocessorBit) != 0, fpu);
+    EXPECT_EQ((cpu & CPU_COPROCESSOR_BIT) != 0, fpu);
 }
 
 TEST(Survey, MemoryFiguresAddUpToTheMachinesMemory) {
@@ -70,7 +70,7 @@ TEST(Survey, MemoryOfUnknownSelectorsIsZero) {
 
 TEST(Survey, VideoTypeIsATableBitAndVgaForALargeColourScreen) {
     LONG video = TalyVideoType();
-    EXPECT_EQ(video & ~kVideoTableBits, 0) << std::hex << video;
+    EXPECT_EQ(video & ~VIDEO_TABLE_BITS, 0) << std::hex << video;
     EXPECT_EQ(BitCount(static_cast<unsigned long>(video)), 1) << std::hex << video;
     int width = GetSystemMetrics(SM_CXSCREEN);
     int height = GetSystemMetrics(SM_CYSCREEN);
@@ -85,7 +85,7 @@ TEST(Survey, VideoTypeIsATableBitAndVgaForALargeColourScreen) {
 
 TEST(Survey, MouseTypeFollowsTheSystemsMouse) {
     LONG mouse = TalyMouseType();
-    EXPECT_EQ(mouse & ~kMouseTableBits, 0);
+    EXPECT_EQ(mouse & ~MOUSE_TABLE_BITS, 0);
     if (GetSystemMetrics(SM_MOUSEPRESENT)) {
         EXPECT_EQ(mouse, 0x02);
     } else {
@@ -213,7 +213,7 @@ struct TextExport {
     LONG callerMaxChars;  // what the registration passes
 };
 
-const TextExport kTextExports[] = {
+const TextExport TextExports[] = {
     {"TalySystemString", SystemString, DOVIRIR_SYSTEM_STRING_CHARS},
     {"TalyVersionString(1)", LibraryVersion, DOVIRIR_VERSION_STRING_CHARS},
     {"TalyVersionString(2)", WindowsVersion, DOVIRIR_VERSION_STRING_CHARS},
@@ -227,7 +227,7 @@ std::string FullText(const TextExport& e) {
 }
 
 TEST(SurveyTexts, StayWithinMaxCharsAndAreTerminated) {
-    for (const TextExport& e : kTextExports) {
+    for (const TextExport& e : TextExports) {
         std::string full = FullText(e);
         EXPECT_FALSE(full.empty()) << e.name;
         for (LONG maxChars : {e.callerMaxChars, 20L, 5L, 1L, 0L}) {
@@ -248,7 +248,7 @@ TEST(SurveyTexts, StayWithinMaxCharsAndAreTerminated) {
 }
 
 TEST(SurveyTexts, NullBufferOrNegativeMaxCharsWritesNothing) {
-    for (const TextExport& e : kTextExports) {
+    for (const TextExport& e : TextExports) {
         EXPECT_EQ(e.call(NULL, e.callerMaxChars), 0) << e.name;
         char buffer[8];
         memset(buffer, 0x5A, sizeof buffer);

@@ -16,8 +16,8 @@ extern "C" uintptr_t __stack_chk_guard;
 
 namespace {
 
-const char kFillSwitch[] = "--fill-buffer";
-const char kOverrunSwitch[] = "--overrun-buffer";
+const char FillSwitch[] = "--fill-buffer";
+const char OverrunSwitch[] = "--overrun-buffer";
 
 // How many bytes the child copies into a 16-byte buffer; through a volatile,
 // so that the compiler cannot see the overrun coming.
@@ -69,17 +69,17 @@ TEST(StackGuard, IsSeededWhenTheProgramLoads) {
 }
 
 TEST(StackGuard, EndsTheProcessOnlyWhenTheBufferWasOverrun) {
-    EXPECT_EQ(ExitCodeOfChild(kFillSwitch), 0u) << "a copy that fits returns";
-    EXPECT_EQ(ExitCodeOfChild(kOverrunSwitch), 0xC0000409u) << "STATUS_STACK_BUFFER_OVERRUN";
+    EXPECT_EQ(ExitCodeOfChild(FillSwitch), 0u) << "a copy that fits returns";
+    EXPECT_EQ(ExitCodeOfChild(OverrunSwitch), 0xC0000409u) << "STATUS_STACK_BUFFER_OVERRUN";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && strcmp(argv[1], kFillSwitch) == 0) {
+    if (argc == 2 && strcmp(argv[1], FillSwitch) == 0) {
         return RunChild(16);
     }
-    if (argc == 2 && strcmp(argv[1], kOverrunSwitch) == 0) {
+    if (argc == 2 && strcmp(argv[1], OverrunSwitch) == 0) {
         return RunChild(64);
     }
     testing::InitGoogleTest(&argc, argv);

@@ -21,7 +21,7 @@ struct DriverState {
 };
 
 DriverState* current = nullptr;
-const UINT kTickMs = 5;
+const UINT TICK_MS = 5;
 
 // The first enabled, visible dialog of the thread in Z order: the one that
 // takes input while any dialogs it owns are disabled.
@@ -44,7 +44,7 @@ bool IdlePastGrace(DriverState* state) {
     }
     state->idleLastTick = true;
     state->lastIdleTick = now;
-    return state->idleMs >= kDialogGraceMs;
+    return state->idleMs >= DIALOG_GRACE_MS;
 }
 
 void RestartIdle(DriverState* state) {
@@ -141,14 +141,14 @@ bool MadeFromTemplate(HWND dialog, int templateId) {
 // messages: a message-only window of the thread takes each one from the
 // queue just before (or just after) the key, so that the key is handled
 // with Shift as asked and the state is given back once it has been.
-const UINT kApplyKeyboardState = WM_APP + 0x4B;
+const UINT APPLY_KEYBOARD_STATE = WM_APP + 0x4B;
 
 struct KeyboardState {
     BYTE keys[256];
 };
 
 LRESULT CALLBACK KeyboardStateProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kApplyKeyboardState) {
+    if (message == APPLY_KEYBOARD_STATE) {
         KeyboardState* state = reinterpret_cast<KeyboardState*>(lParam);
         SetKeyboardState(state->keys);
         delete state;
@@ -174,7 +174,7 @@ HWND KeyboardStateWindow() {
 void PostKeyboardState(const BYTE (&keys)[256]) {
     KeyboardState* state = new KeyboardState;
     memcpy(state->keys, keys, sizeof state->keys);
-    if (!PostMessageA(KeyboardStateWindow(), kApplyKeyboardState, 0, reinterpret_cast<LPARAM>(state))) {
+    if (!PostMessageA(KeyboardStateWindow(), APPLY_KEYBOARD_STATE, 0, reinterpret_cast<LPARAM>(state))) {
         delete state;
         ADD_FAILURE() << "the keyboard state cannot be queued";
     }
@@ -184,8 +184,8 @@ void PostKeyboardState(const BYTE (&keys)[256]) {
 // leaves the state behind it in the queue), so that none outlives the run.
 void ApplyQueuedKeyboardStates() {
     MSG message;
-    while (
-        PeekMessageA(&message, KeyboardStateWindow(), kApplyKeyboardState, kApplyKeyboardState, PM_REMOVE)) {
+    while (PeekMessageA(&message, KeyboardStateWindow(), APPLY_KEYBOARD_STATE, APPLY_KEYBOARD_STATE,
+                        PM_REMOVE)) {
         DispatchMessageA(&message);
     }
 }
@@ -229,7 +229,7 @@ DialogRun RunDialogs(const std::function<INT_PTR()>& show, const std::vector<Dia
     DriverState state = {&steps, 0, &run, NULL, 0, false, 0, false, &passOver};
     DriverState* previous = current;
     current = &state;
-    UINT_PTR timer = SetTimer(NULL, 0, kTickMs, Tick);
+    UINT_PTR timer = SetTimer(NULL, 0, TICK_MS, Tick);
     run.result = show();
     KillTimer(NULL, timer);
     current = previous;

@@ -23,7 +23,7 @@
 // How long a dialog may stay open with no step for it (or with the next step
 // waiting for another screen) before the run fails, in milliseconds of the
 // time the dialog is open.
-const DWORD kDialogGraceMs = 2000;
+const DWORD DIALOG_GRACE_MS = 2000;
 
 // A screen a step is for: the dialog made from template templateId of the
 // module that shows it (the dialog's own instance), or, with templateId 0,

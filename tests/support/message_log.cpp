@@ -25,8 +25,8 @@ struct MessageLogHooks {
                                    0,
                                    NULL,
                                    0};
-            log->running_.push_back(log->entries_.size());
-            log->entries_.push_back(entry);
+            log->running.push_back(log->entries.size());
+            log->entries.push_back(entry);
         }
         return CallNextHookEx(NULL, code, wParam, lParam);
     }
@@ -37,8 +37,8 @@ struct MessageLogHooks {
             const CWPRETSTRUCT* done = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
             // The innermost running entry of this window and message (a
             // procedure the hooks saw start).
-            for (size_t i = log->running_.size(); i-- > 0;) {
-                LoggedMessage& entry = log->entries_[log->running_[i]];
+            for (size_t i = log->running.size(); i-- > 0;) {
+                LoggedMessage& entry = log->entries[log->running[i]];
                 if (entry.window == done->hwnd && entry.message == done->message) {
                     entry.result = done->lResult;
                     entry.returned = true;
@@ -46,9 +46,9 @@ struct MessageLogHooks {
                     entry.focusAfterId = entry.focusAfter != NULL ? GetDlgCtrlID(entry.focusAfter) : 0;
                     entry.focusAfterRoot =
                         entry.focusAfter != NULL ? GetAncestor(entry.focusAfter, GA_ROOT) : NULL;
-                    entry.end = log->entries_.size();
-                    log->running_.erase(log->running_.begin() + static_cast<std::ptrdiff_t>(i),
-                                        log->running_.end());
+                    entry.end = log->entries.size();
+                    log->running.erase(log->running.begin() + static_cast<std::ptrdiff_t>(i),
+                                       log->running.end());
                     break;
                 }
             }
@@ -62,26 +62,26 @@ MessageLog::MessageLog() {
         return;  // one at a time; ok() tells
     }
     currentLog = this;
-    before_ = SetWindowsHookExA(WH_CALLWNDPROC, MessageLogHooks::Before, NULL, GetCurrentThreadId());
-    after_ = SetWindowsHookExA(WH_CALLWNDPROCRET, MessageLogHooks::After, NULL, GetCurrentThreadId());
+    before = SetWindowsHookExA(WH_CALLWNDPROC, MessageLogHooks::Before, NULL, GetCurrentThreadId());
+    after = SetWindowsHookExA(WH_CALLWNDPROCRET, MessageLogHooks::After, NULL, GetCurrentThreadId());
 }
 
 MessageLog::~MessageLog() {
-    if (before_ != NULL) {
-        UnhookWindowsHookEx(before_);
+    if (before != NULL) {
+        UnhookWindowsHookEx(before);
     }
-    if (after_ != NULL) {
-        UnhookWindowsHookEx(after_);
+    if (after != NULL) {
+        UnhookWindowsHookEx(after);
     }
     if (currentLog == this) {
         currentLog = nullptr;
     }
 }
 
-bool MessageLog::ok() const { return currentLog == this && before_ != NULL && after_ != NULL; }
+bool MessageLog::Ok() const { return currentLog == this && before != NULL && after != NULL; }
 
 const LoggedMessage* MessageLog::First(HWND window, UINT message) const {
-    for (const LoggedMessage& entry : entries_) {
+    for (const LoggedMessage& entry : entries) {
         if (entry.window == window && entry.message == message) {
             return &entry;
         }
@@ -92,10 +92,10 @@ const LoggedMessage* MessageLog::First(HWND window, UINT message) const {
 std::vector<LoggedMessage> MessageLog::SentDuring(const LoggedMessage& entry, HWND window,
                                                   UINT message) const {
     std::vector<LoggedMessage> found;
-    const size_t begin = static_cast<size_t>(&entry - entries_.data()) + 1;
-    const size_t end = entry.returned ? entry.end : entries_.size();
-    for (size_t i = begin; i < end && i < entries_.size(); ++i) {
-        const LoggedMessage& inner = entries_[i];
+    const size_t begin = static_cast<size_t>(&entry - entries.data()) + 1;
+    const size_t end = entry.returned ? entry.end : entries.size();
+    for (size_t i = begin; i < end && i < entries.size(); ++i) {
+        const LoggedMessage& inner = entries[i];
         if (inner.message == message && (inner.window == window || inner.root == window)) {
             found.push_back(inner);
         }

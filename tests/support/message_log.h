@@ -36,8 +36,8 @@ public:
     MessageLog(const MessageLog&) = delete;
     MessageLog& operator=(const MessageLog&) = delete;
 
-    bool ok() const;
-    const std::vector<LoggedMessage>& Entries() const { return entries_; }
+    bool Ok() const;
+    const std::vector<LoggedMessage>& Entries() const { return entries; }
 
     // The first entry of message sent to window, or null.
     const LoggedMessage* First(HWND window, UINT message) const;
@@ -47,10 +47,10 @@ public:
 
 private:
     friend struct MessageLogHooks;
-    std::vector<LoggedMessage> entries_;
-    std::vector<size_t> running_;  // entries whose procedures have not returned, innermost last
-    HHOOK before_ = NULL;
-    HHOOK after_ = NULL;
+    std::vector<LoggedMessage> entries;
+    std::vector<size_t> running;  // entries whose procedures have not returned, innermost last
+    HHOOK before = NULL;
+    HHOOK after = NULL;
 };
 
 #endif

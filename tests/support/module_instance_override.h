@@ -10,15 +10,13 @@
 
 class ModuleInstanceOverride {
 public:
-    explicit ModuleInstanceOverride(HINSTANCE instance) : saved_(moduleInstance) {
-        moduleInstance = instance;
-    }
-    ~ModuleInstanceOverride() { moduleInstance = saved_; }
+    explicit ModuleInstanceOverride(HINSTANCE instance) : saved(moduleInstance) { moduleInstance = instance; }
+    ~ModuleInstanceOverride() { moduleInstance = saved; }
     ModuleInstanceOverride(const ModuleInstanceOverride&) = delete;
     ModuleInstanceOverride& operator=(const ModuleInstanceOverride&) = delete;
 
 private:
-    HINSTANCE saved_;
+    HINSTANCE saved;
 };
 
 #endif

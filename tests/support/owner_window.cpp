@@ -1,7 +1,7 @@
 #include "owner_window.h"
 
 OwnerWindow::OwnerWindow()
-    : window_(CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
-                              GetModuleHandleA(NULL), NULL)) {}
+    : window(CreateWindowExA(0, "STATIC", "Host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, NULL, NULL,
+                             GetModuleHandleA(NULL), NULL)) {}
 
-OwnerWindow::~OwnerWindow() { DestroyWindow(window_); }
+OwnerWindow::~OwnerWindow() { DestroyWindow(window); }

@@ -12,11 +12,11 @@ public:
     OwnerWindow(const OwnerWindow&) = delete;
     OwnerWindow& operator=(const OwnerWindow&) = delete;
 
-    operator HWND() const { return window_; }
-    HWND get() const { return window_; }
+    operator HWND() const { return window; }
+    HWND Get() const { return window; }
 
 private:
-    HWND window_;
+    HWND window;
 };
 
 #endif

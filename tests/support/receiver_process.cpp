@@ -7,73 +7,72 @@
 
 #include "linux_side.h"
 
-ReceiverProcess::ReceiverProcess(const std::string& program, const std::string& folder)
-    : program_(program), folder_(folder) {}
+ReceiverProcess::ReceiverProcess(const std::string& programPath, const std::string& folderPath)
+    : program(programPath), folder(folderPath) {}
 
 ReceiverProcess::~ReceiverProcess() { Stop(); }
 
-std::string ReceiverProcess::Database() const { return folder_ + "/registrations.db"; }
+std::string ReceiverProcess::Database() const { return folder + "/registrations.db"; }
 
 int ReceiverProcess::Start(const std::string& products) {
-    return Launch(products.empty() ? std::string() : " --products " + products, false) ? port_ : 0;
+    return Launch(products.empty() ? std::string() : " --products " + products, false) ? port : 0;
 }
 
 int ReceiverProcess::StartWithHttps(const std::string& certificate, const std::string& key) {
     return Launch(" --https 127.0.0.1:0 --tls-cert " + Quoted(certificate) + " --tls-key " + Quoted(key),
                   true)
-               ? httpsPort_
+               ? httpsPort
                : 0;
 }
 
 int ReceiverProcess::StartWithConsole(const std::string& passwordFile) {
-    return Launch(" --console 127.0.0.1:0 --console-password-file " + Quoted(passwordFile), false) ? port_
-                                                                                                   : 0;
+    return Launch(" --console 127.0.0.1:0 --console-password-file " + Quoted(passwordFile), false) ? port : 0;
 }
 
 bool ReceiverProcess::Launch(const std::string& arguments, bool https) {
     Stop();
-    ++runs_;
-    port_ = 0;
-    httpsPort_ = 0;
-    std::string portFile = folder_ + "/port-" + std::to_string(runs_);
-    std::string command = "exec timeout 300 " + Quoted(program_) + " serve --listen 127.0.0.1:0 --db " +
+    ++runs;
+    port = 0;
+    httpsPort = 0;
+    std::string portFile = folder + "/port-" + std::to_string(runs);
+    std::string command = "exec timeout 300 " + Quoted(program) + " serve --listen 127.0.0.1:0 --db " +
                           Quoted(Database()) + " --port-file " + Quoted(portFile) + " --log " +
-                          Quoted(folder_ + "/receiver.log") + arguments;
+                          Quoted(folder + "/receiver.log") + arguments;
     // The process id first, then the receiver in its place.
-    std::string pidFile = folder_ + "/pid";
+    std::string pidFile = folder + "/pid";
     if (!RunShell("echo $$ > " + Quoted(pidFile) + "; " + command + " >> " +
-                  Quoted(folder_ + "/receiver.out") + " 2>&1")) {
+                  Quoted(folder + "/receiver.out") + " 2>&1")) {
         return false;
     }
     // The HTTPS port file is written after the TFRP one.
     const std::string lastFile = https ? portFile + ".https" : portFile;
     if (!WaitForFile(lastFile, 10000)) {
-        ADD_FAILURE() << "the receiver did not start: " << ReadAll(folder_ + "/receiver.out");
+        ADD_FAILURE() << "the receiver did not start: " << ReadAll(folder + "/receiver.out");
         return false;
     }
-    running_ = true;
-    port_ = atoi(ReadAll(portFile).c_str());
+    running = true;
+    port = atoi(ReadAll(portFile).c_str());
     if (https) {
-        httpsPort_ = atoi(ReadAll(lastFile).c_str());
+        httpsPort = atoi(ReadAll(lastFile).c_str());
     }
     return true;
 }
 
 void ReceiverProcess::Stop() {
-    if (!running_) {
+    if (!running) {
         return;
     }
-    running_ = false;
-    std::string pid = "$(cat " + Quoted(folder_ + "/pid") + ")";
-    std::string stopped = folder_ + "/stopped-" + std::to_string(runs_);
+    running = false;
+    std::string pid = "$(cat " + Quoted(folder + "/pid") + ")";
+    std::string stopped = folder + "/stopped-" + std::to_string(runs);
     RunShell("kill " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done; touch " +
              Quoted(stopped));
     EXPECT_TRUE(WaitForFile(stopped, 10000)) << "the receiver did not stop";
 }
 
 std::string ReceiverProcess::Query(const std::string& sql) {
-    ++queries_;
-    std::string result = folder_ + "/query-" + std::to_string(queries_);
+    ++queries;
+    std::string result = folder + "/query-" + std::to_string(queries);
     RunShell("sqlite3 " + Quoted(Database()) + " " + Quoted(sql) + " > " + Quoted(result + ".tmp") +
              " 2>&1; mv " + Quoted(result + ".tmp") + " " + Quoted(result));
     if (!WaitForFile(result, 10000)) {
@@ -84,7 +83,7 @@ std::string ReceiverProcess::Query(const std::string& sql) {
 }
 
 int ReceiverProcess::ConsolePort() const {
-    std::string portFile = folder_ + "/port-" + std::to_string(runs_) + ".console";
+    std::string portFile = folder + "/port-" + std::to_string(runs) + ".console";
     return Exists(portFile) ? atoi(ReadAll(portFile).c_str()) : 0;
 }
 
@@ -109,4 +108,4 @@ std::vector<std::string> ReceiverProcess::Records() {
     return records;
 }
 
-std::string ReceiverProcess::Log() const { return ReadAll(folder_ + "/receiver.log"); }
+std::string ReceiverProcess::Log() const { return ReadAll(folder + "/receiver.log"); }

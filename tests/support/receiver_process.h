@@ -9,9 +9,9 @@
 
 class ReceiverProcess {
 public:
-    // program: the receiver's Linux path; folder: an existing Linux folder
+    // programPath: the receiver's Linux path; folderPath: an existing Linux folder
     // for its database, logs and the files the start and stop leave.
-    ReceiverProcess(const std::string& program, const std::string& folder);
+    ReceiverProcess(const std::string& programPath, const std::string& folderPath);
     ~ReceiverProcess();
     ReceiverProcess(const ReceiverProcess&) = delete;
     ReceiverProcess& operator=(const ReceiverProcess&) = delete;
@@ -48,23 +48,23 @@ public:
     // The console's port when the receiver was started with one, else 0.
     int ConsolePort() const;
 
-    int port() const { return port_; }
-    int httpsPort() const { return httpsPort_; }
+    int Port() const { return port; }
+    int HttpsPort() const { return httpsPort; }
     // The database's Linux path.
     std::string Database() const;
 
 private:
-    // Starts serve with further arguments; fills port_ from the port file
-    // and, with https, httpsPort_ from its ".https" companion.
+    // Starts serve with further arguments; fills port from the port file
+    // and, with https, httpsPort from its ".https" companion.
     bool Launch(const std::string& arguments, bool https);
 
-    std::string program_;
-    std::string folder_;
-    bool running_ = false;
-    int runs_ = 0;
-    int queries_ = 0;
-    int port_ = 0;
-    int httpsPort_ = 0;
+    std::string program;
+    std::string folder;
+    bool running = false;
+    int runs = 0;
+    int queries = 0;
+    int port = 0;
+    int httpsPort = 0;
 };
 
 #endif

@@ -13,7 +13,7 @@ struct NamedScreen {
     int templateId;
 };
 
-const NamedScreen kScreens[] = {
+const NamedScreen Screens[] = {
     {"welcome", DLG_WELCOME},   {"details", DLG_DETAILS}, {"required", DLG_REQUIRED},
     {"hardware", DLG_HARDWARE}, {"method", DLG_METHOD},   {"outside", DLG_OUTSIDE_LINE},
     {"problem", DLG_PROBLEM},   {"success", DLG_SUCCESS}, {"reminder", DLG_REMINDER},
@@ -23,7 +23,7 @@ const NamedScreen kScreens[] = {
 }  // namespace
 
 ScreenId RegistrationScreen(const std::string& name) {
-    for (const NamedScreen& screen : kScreens) {
+    for (const NamedScreen& screen : Screens) {
         if (name == screen.name) {
             return TemplateScreen(screen.templateId, name);
         }
@@ -50,8 +50,8 @@ void FillRequired(HWND form) {
 }
 
 void ExpectTheFilledRecord(const std::string& record) {
-    static const char kStart[] = "TF1BRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t";
-    EXPECT_EQ(record.rfind(kStart, 0), 0u) << record;
+    static const char start[] = "TF1BRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t";
+    EXPECT_EQ(record.rfind(start, 0), 0u) << record;
     EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), 35) << record;
     ASSERT_GE(record.size(), 2u);
     EXPECT_EQ(record.substr(record.size() - 2), "\r\n");

@@ -31,12 +31,12 @@ void RemoveTree(const std::string& folder) {
 }  // namespace
 
 ScratchTempDir::ScratchTempDir() {
-    savedTmp_ = Environment("TMP", &hadTmp_);
-    savedTemp_ = Environment("TEMP", &hadTemp_);
+    savedTmp = Environment("TMP", &hadTmp);
+    savedTemp = Environment("TEMP", &hadTemp);
     char current[MAX_PATH];
     DWORD currentLength = GetCurrentDirectoryA(MAX_PATH, current);
     if (currentLength > 0 && currentLength < MAX_PATH) {
-        savedCurrentDirectory_ = current;
+        savedCurrentDirectory = current;
     }
 
     char realTemp[MAX_PATH + 1];
@@ -48,38 +48,38 @@ ScratchTempDir::ScratchTempDir() {
     char name[64];
     snprintf(name, sizeof name, "tfw-%lu-%lu-%u\\", static_cast<unsigned long>(GetCurrentProcessId()),
              static_cast<unsigned long>(GetTickCount()), ++counter);
-    path_ = std::string(realTemp) + name;
-    if (!CreateDirectoryA(path_.c_str(), nullptr)) {
+    path = std::string(realTemp) + name;
+    if (!CreateDirectoryA(path.c_str(), nullptr)) {
         return;
     }
-    SetTemp(path_);
-    ok_ = true;
+    SetTemp(path);
+    ok = true;
 }
 
 ScratchTempDir::~ScratchTempDir() {
-    SetEnvironmentVariableA("TMP", hadTmp_ ? savedTmp_.c_str() : nullptr);
-    SetEnvironmentVariableA("TEMP", hadTemp_ ? savedTemp_.c_str() : nullptr);
-    if (!savedCurrentDirectory_.empty()) {
-        SetCurrentDirectoryA(savedCurrentDirectory_.c_str());
+    SetEnvironmentVariableA("TMP", hadTmp ? savedTmp.c_str() : nullptr);
+    SetEnvironmentVariableA("TEMP", hadTemp ? savedTemp.c_str() : nullptr);
+    if (!savedCurrentDirectory.empty()) {
+        SetCurrentDirectoryA(savedCurrentDirectory.c_str());
     }
-    if (!ok_) {
+    if (!ok) {
         return;
     }
     RemoveUnixLinks();
-    RemoveTree(path_);
+    RemoveTree(path);
 }
 
 // Wine does not delete a link that leads to a device, and deletes the file
 // that a link to a file leads to, so the links go the way they came.
 void ScratchTempDir::RemoveUnixLinks() {
-    for (size_t i = 0; i < unixLinks_.size(); ++i) {
-        std::string windowsPath = path_ + unixLinks_[i];
+    for (size_t i = 0; i < unixLinks.size(); ++i) {
+        std::string windowsPath = path + unixLinks[i];
         std::string unixPath = UnixPathOf(windowsPath);
         if (!unixPath.empty()) {
             RunUnixUntil("/bin/rm -f \"" + unixPath + "\"", [&] { return !EntryExists(windowsPath); });
         }
     }
-    unixLinks_.clear();
+    unixLinks.clear();
 }
 
 void ScratchTempDir::SetTemp(const std::string& value) const {
@@ -87,10 +87,10 @@ void ScratchTempDir::SetTemp(const std::string& value) const {
     SetEnvironmentVariableA("TEMP", value.c_str());
 }
 
-void ScratchTempDir::EnterAsCurrentDirectory() { SetCurrentDirectoryA(path_.c_str()); }
+void ScratchTempDir::EnterAsCurrentDirectory() { SetCurrentDirectoryA(path.c_str()); }
 
-const PlantedLink kPlantedLinks[2] = {{"link to a file of the user's", NULL},
-                                      {"link to a device", "/dev/null"}};
+const PlantedLink PlantedLinks[2] = {{"link to a file of the user's", NULL},
+                                     {"link to a device", "/dev/null"}};
 
 bool ScratchTempDir::Plant(const PlantedLink& link, const std::string& name, const std::string& usersFile,
                            std::string* why) {
@@ -111,7 +111,7 @@ bool ScratchTempDir::LinkToUnixFile(const std::string& name, const char* unixTar
         *why = "could not run /bin/ln through Wine";
         return false;
     }
-    unixLinks_.push_back(name);
+    unixLinks.push_back(name);
     return true;
 }
 

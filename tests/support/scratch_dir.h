@@ -18,7 +18,7 @@ struct PlantedLink {
     const char* what;
     const char* unixTarget;  // NULL: the user's file the test names
 };
-extern const PlantedLink kPlantedLinks[2];
+extern const PlantedLink PlantedLinks[2];
 
 class ScratchTempDir {
 public:
@@ -27,10 +27,10 @@ public:
     ScratchTempDir(const ScratchTempDir&) = delete;
     ScratchTempDir& operator=(const ScratchTempDir&) = delete;
 
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok; }
     // The folder, ending in a backslash.
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + name; }
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + name; }
 
     // Points TMP and TEMP at value instead (a folder that need not exist).
     void SetTemp(const std::string& value) const;
@@ -56,12 +56,12 @@ public:
     void RemoveUnixLinks();
 
 private:
-    bool ok_ = false;
-    std::string path_;
-    std::string savedTmp_, savedTemp_;
-    bool hadTmp_ = false, hadTemp_ = false;
-    std::string savedCurrentDirectory_;
-    std::vector<std::string> unixLinks_;
+    bool ok = false;
+    std::string path;
+    std::string savedTmp, savedTemp;
+    bool hadTmp = false, hadTemp = false;
+    std::string savedCurrentDirectory;
+    std::vector<std::string> unixLinks;
 };
 
 // Whether this program runs under a file size limit of 0 (the ctest entries

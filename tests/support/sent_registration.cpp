@@ -3,7 +3,7 @@
 #include "linux_side.h"
 #include "tallyform.h"
 
-const char kTransmissionStatusCaption[] = "Modem Transmission Status";
+const char TransmissionStatusCaption[] = "Modem Transmission Status";
 
 LONG RegisterPassingTheStatusWindow(HWND host, Journey* journey) {
     RegCounters counters = {};
@@ -11,12 +11,12 @@ LONG RegisterPassingTheStatusWindow(HWND host, Journey* journey) {
     RunJourney(
         journey,
         [&] { return static_cast<INT_PTR>(Tallyform_Register(host, 0, 1, 0, &counters, &registered)); },
-        [](HWND d) { return Caption(d) == kTransmissionStatusCaption; });
+        [](HWND d) { return Caption(d) == TransmissionStatusCaption; });
     return registered;
 }
 
 bool CancelInTheStatusWindow(UINT_PTR timer) {
-    HWND status = FindWindowA(NULL, kTransmissionStatusCaption);
+    HWND status = FindWindowA(NULL, TransmissionStatusCaption);
     if (status == NULL) {
         return false;
     }

@@ -11,7 +11,7 @@
 #include "registration_journey.h"
 
 // The caption of the status window shown while the library transmits.
-extern const char kTransmissionStatusCaption[];
+extern const char TransmissionStatusCaption[];
 
 // Runs Tallyform_Register (no bypass count, counting the run) for host with
 // the journey's steps, passing over the status window; returns the

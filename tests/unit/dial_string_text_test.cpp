@@ -20,7 +20,7 @@ struct ComposeCase {
     int expectedComplete;
 };
 
-const ComposeCase kComposeCases[] = {
+const ComposeCase ComposeCases[] = {
     {"9", 1, "18005550123", 50, "9,118005550123", 1},
     {"", 0, "18005550123", 50, "18005550123", 1},
     {"", 1, "18005550123", 50, "118005550123", 1},
@@ -40,7 +40,7 @@ const ComposeCase kComposeCases[] = {
 };
 
 TEST(ComposeDialString, TableOfCases) {
-    for (const ComposeCase& c : kComposeCases) {
+    for (const ComposeCase& c : ComposeCases) {
         SCOPED_TRACE(testing::Message() << '"' << c.prefix << "\" " << c.dialOne << " \"" << c.regNumber
                                         << "\" capacity " << c.capacity);
         char buffer[64];

@@ -22,7 +22,7 @@ namespace {
 // An in-memory template with one edit (id 10) and two buttons (ids 11, 12).
 class TemplateBuilder {
 public:
-    void Word(WORD w) { words_.push_back(w); }
+    void Word(WORD w) { words.push_back(w); }
     void Dword(DWORD d) {
         Word(LOWORD(d));
         Word(HIWORD(d));
@@ -33,7 +33,7 @@ public:
         Word(0);
     }
     void Align() {
-        if (words_.size() % 2)
+        if (words.size() % 2)
             Word(0);
     }
     void Item(WORD id, WORD atom, DWORD style, short x, const char* text) {
@@ -50,10 +50,10 @@ public:
         Text(text);
         Word(0);
     }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words.data()); }
 
 private:
-    std::vector<WORD> words_;
+    std::vector<WORD> words;
 };
 
 const DLGTEMPLATE* MakeTemplate() {
@@ -194,7 +194,7 @@ TEST(DialogDriver, ADialogLeftOpenIsEndedAfterTheGracePeriod) {
     const DWORD elapsed = GetTickCount() - start;
     EXPECT_TRUE(run.timedOut);
     EXPECT_EQ(run.result, -99);
-    EXPECT_GE(elapsed, kDialogGraceMs);
+    EXPECT_GE(elapsed, DIALOG_GRACE_MS);
 }
 
 // Shift is held for its own key only: Shift+Tab goes back from the edit to
@@ -250,12 +250,12 @@ TEST(DialogDriver, ATemplateNamesItsScreenAndNoOtherWithTheSameCaption) {
         {DLG_METHOD, ShowMethod, ID_REGISTER_LATER},
         {DLG_WELCOME, ShowWelcome, ID_REGISTER_LATER},
     };
-    const int kAll[] = {DLG_WELCOME, DLG_DETAILS, DLG_REQUIRED,     DLG_METHOD, DLG_HARDWARE,
-                        DLG_PROBLEM, DLG_SUCCESS, DLG_OUTSIDE_LINE, DLG_STATUS, DLG_REMINDER};
+    const int allScreens[] = {DLG_WELCOME, DLG_DETAILS, DLG_REQUIRED,     DLG_METHOD, DLG_HARDWARE,
+                              DLG_PROBLEM, DLG_SUCCESS, DLG_OUTSIDE_LINE, DLG_STATUS, DLG_REMINDER};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templateId);
         RunDialogs([&] { return static_cast<INT_PTR>(c.show(owner, &record)); }, {[&](HWND d) {
-                       for (int id : kAll) {
+                       for (int id : allScreens) {
                            EXPECT_EQ(IsScreen(d, TemplateScreen(id, "screen")), id == c.templateId)
                                << "template " << id;
                        }

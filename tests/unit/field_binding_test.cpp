@@ -29,10 +29,10 @@ namespace {
 
 // --- Loading and storing real forms -------------------------------------------
 
-const int kTextControls[] = {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS, IDC_CITY,
-                             IDC_STATE,    IDC_ZIP,        IDC_COUNTRY,   IDC_PHONE,   IDC_AGE,
-                             IDC_MONTH,    IDC_DAY,        IDC_YEAR};
-const int kButtons[] = {IDC_MALE, IDC_FEMALE, IDC_STORE, IDC_MAIL_ORDER, IDC_ONLINE, IDC_OTHER_PLACE};
+const int TextControls[] = {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS, IDC_CITY,
+                            IDC_STATE,    IDC_ZIP,        IDC_COUNTRY,   IDC_PHONE,   IDC_AGE,
+                            IDC_MONTH,    IDC_DAY,        IDC_YEAR};
+const int Buttons[] = {IDC_MALE, IDC_FEMALE, IDC_STORE, IDC_MAIL_ORDER, IDC_ONLINE, IDC_OTHER_PLACE};
 
 class Binding : public testing::Test, public ScreenFixture {
 protected:
@@ -53,10 +53,10 @@ protected:
 TEST_F(Binding, AFreshRecordLoadsEmptyAndStoresAnEmptyDate) {
     RunDetails({[](HWND d) {
         EXPECT_EQ(FormFieldTable(d), DetailsFieldTable);
-        for (int id : kTextControls) {
+        for (int id : TextControls) {
             EXPECT_EQ(GetItemText(d, id), "") << "control " << id;
         }
-        for (int id : kButtons) {
+        for (int id : Buttons) {
             EXPECT_FALSE(IsChecked(d, id)) << "button " << id;
         }
     }});
@@ -253,7 +253,7 @@ TEST_F(Binding, AChosenButtonStoresItsTwoDigitValueAndLoadsBack) {
     EXPECT_STREQ(record.gender, "02");
 
     RunDetails({[](HWND d) {
-        for (int id : kButtons) {
+        for (int id : Buttons) {
             EXPECT_EQ(IsChecked(d, id), id == IDC_MAIL_ORDER || id == IDC_FEMALE) << "button " << id;
         }
         Click(d, IDC_OTHER_PLACE);
@@ -269,7 +269,7 @@ TEST_F(Binding, PurchasePlaceIsDecidedByTheCheckedButtonsAlone) {
     Put(record.purchasePlace, "99");
     Put(record.gender, "07");
     RunDetails({[](HWND d) {
-        for (int id : kButtons) {
+        for (int id : Buttons) {
             EXPECT_FALSE(IsChecked(d, id)) << "button " << id;
         }
     }});
@@ -280,18 +280,18 @@ TEST_F(Binding, PurchasePlaceIsDecidedByTheCheckedButtonsAlone) {
 // No shipped row is multiple choice; a table of the details template's
 // gender and purchase buttons (two radio groups, so two can be checked)
 // collecting into onlineServices.
-const int32_t kOnlineServices = static_cast<int32_t>(offsetof(RegRecord, onlineServices));
-const FieldDesc kMultipleChoiceTable[] = {
-    {IDC_MALE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, kOnlineServices, 0, 1},
-    {IDC_FEMALE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, kOnlineServices, 0, 2},
-    {IDC_ONLINE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, kOnlineServices, 0, 3},
-    {IDC_OTHER_PLACE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, kOnlineServices, 0, 4},
+const int32_t ONLINE_SERVICES = static_cast<int32_t>(offsetof(RegRecord, onlineServices));
+const FieldDesc MultipleChoiceTable[] = {
+    {IDC_MALE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, ONLINE_SERVICES, 0, 1},
+    {IDC_FEMALE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, ONLINE_SERVICES, 0, 2},
+    {IDC_ONLINE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, ONLINE_SERVICES, 0, 3},
+    {IDC_OTHER_PLACE, 0, FIELD_MULTIPLE_CHOICE, ONLINE_SERVICES_BYTES, ONLINE_SERVICES, 0, 4},
     {0, 0, 0, 0, 0, 0, 0},
 };
 
 TEST_F(Binding, MultipleChoiceButtonsAppendTheirValuesAndLoadBack) {
     Put(record.onlineServices, "04 ");
-    Run(DLG_DETAILS, kMultipleChoiceTable, {[](HWND d) {
+    Run(DLG_DETAILS, MultipleChoiceTable, {[](HWND d) {
             EXPECT_TRUE(IsChecked(d, IDC_OTHER_PLACE));
             EXPECT_FALSE(IsChecked(d, IDC_ONLINE));
             Click(d, IDC_MALE);
@@ -299,7 +299,7 @@ TEST_F(Binding, MultipleChoiceButtonsAppendTheirValuesAndLoadBack) {
         }});
     EXPECT_STREQ(record.onlineServices, "01 03 ");
 
-    Run(DLG_DETAILS, kMultipleChoiceTable, {[](HWND d) {
+    Run(DLG_DETAILS, MultipleChoiceTable, {[](HWND d) {
             EXPECT_TRUE(IsChecked(d, IDC_MALE));
             EXPECT_FALSE(IsChecked(d, IDC_FEMALE));
             EXPECT_TRUE(IsChecked(d, IDC_ONLINE));
@@ -339,7 +339,7 @@ TEST_F(Binding, TheFilterIsOnTextFieldsOnlyUntilTheStore) {
     DestroyWindow(plainEdit);
     RunDetails({
         [&](HWND d) {
-            for (int id : kTextControls) {
+            for (int id : TextControls) {
                 DWORD_PTR data = 0;
                 EXPECT_TRUE(
                     GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))
@@ -352,7 +352,7 @@ TEST_F(Binding, TheFilterIsOnTextFieldsOnlyUntilTheStore) {
         },
         [](HWND d) { Click(d, ID_REGISTER_NOW); },
         [&](HWND d) {
-            for (int id : kTextControls) {
+            for (int id : TextControls) {
                 DWORD_PTR data = 0;
                 EXPECT_FALSE(
                     GetWindowSubclass(GetDlgItem(d, id), FieldInputFilter, FIELD_FILTER_SUBCLASS_ID, &data))

@@ -45,7 +45,7 @@ struct MissingCase {
 
 void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
-const MissingCase kMissingCases[] = {
+const MissingCase MissingCases[] = {
     {"AllFilled", [](RegRecord*) {}, -1},
     {"OnlyZipEmpty", [](RegRecord* r) { r->zip[0] = '\0'; }, 6},
     {"FirstNameAndZipEmpty",
@@ -87,7 +87,7 @@ TEST_P(FirstMissing, IsTheFirstEmptyRequiredRowInTableOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirstMissing, testing::ValuesIn(kMissingCases),
+INSTANTIATE_TEST_SUITE_P(Cases, FirstMissing, testing::ValuesIn(MissingCases),
                          [](const testing::TestParamInfo<MissingCase>& p) { return p.param.name; });
 
 TEST(FieldTables, OnlyZipEmptyNamesTheZipControlAndLabel) {

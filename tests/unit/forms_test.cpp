@@ -25,7 +25,7 @@
 
 namespace {
 
-const char kProductName[] = "Testbed Racer";
+const char ProductName[] = "Testbed Racer";
 
 // The missing-field message of the resource script, naming the field.
 std::string Message(const char* fieldName) {
@@ -40,7 +40,7 @@ void TypeInto(HWND form, int controlId, const char* text) { TypeChars(GetDlgItem
 // that owns them.
 class Forms : public testing::Test, public ScreenFixture {
 protected:
-    Forms() { Put(record.productName, kProductName); }
+    Forms() { Put(record.productName, ProductName); }
 
     DialogRun Details(const std::vector<DialogStep>& steps) {
         return RunDialogs([&] { return static_cast<INT_PTR>(ShowDetailsForm(owner, &record, &missing)); },
@@ -135,7 +135,7 @@ struct MissingCase {
 
 void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
-const MissingCase kMissingCases[] = {
+const MissingCase MissingCases[] = {
     {"FirstName", IDC_FIRST_NAME, "First Name", "anne", "Anne", [](RegRecord& r) { return r.firstName; }},
     {"LastName", IDC_LAST_NAME, "Last Name", "smith", "Smith", [](RegRecord& r) { return r.lastName; }},
     {"Address", IDC_ADDRESS, "Address", "1 elm rd", "1 Elm Rd", [](RegRecord& r) { return r.address; }},
@@ -161,7 +161,7 @@ TEST_P(MissingField, IsNamedInAMessageAndGetsTheFocusUntilFilled) {
         [&](HWND box) {
             EXPECT_NE(box, form);
             EXPECT_EQ(GetWindow(box, GW_OWNER), form);
-            EXPECT_EQ(Caption(box), kProductName);
+            EXPECT_EQ(Caption(box), ProductName);
             EXPECT_EQ(MessageBoxText(box), Message(c.fieldName));
             PressCommand(box, IDOK);
         },
@@ -174,11 +174,11 @@ TEST_P(MissingField, IsNamedInAMessageAndGetsTheFocusUntilFilled) {
     });
     EXPECT_EQ(run.result, ID_REGISTER_NOW);
     ASSERT_EQ(run.screens.size(), 3u);
-    EXPECT_EQ(run.screens[1], kProductName);
+    EXPECT_EQ(run.screens[1], ProductName);
     EXPECT_STREQ(c.field(record), c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, MissingField, testing::ValuesIn(kMissingCases),
+INSTANTIATE_TEST_SUITE_P(Fields, MissingField, testing::ValuesIn(MissingCases),
                          [](const testing::TestParamInfo<MissingCase>& p) { return p.param.name; });
 
 // The required form asks again on every OK while the field is empty, and
@@ -310,7 +310,7 @@ struct FormCase {
 
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
-const FormCase kFormCases[] = {
+const FormCase FormCases[] = {
     {"Details", false, DLG_DETAILS, 0},
     {"Required", true, DLG_REQUIRED, ID_REGISTER_NOW},
 };
@@ -360,7 +360,7 @@ TEST_P(EitherForm, StaysOpenOnEscapeCancelAndCloseAndEndsOnOk) {
     ASSERT_EQ(run.screens.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, EitherForm, testing::ValuesIn(kFormCases),
+INSTANTIATE_TEST_SUITE_P(Forms, EitherForm, testing::ValuesIn(FormCases),
                          [](const testing::TestParamInfo<FormCase>& p) { return p.param.name; });
 
 }  // namespace

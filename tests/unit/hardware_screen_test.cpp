@@ -28,7 +28,7 @@
 namespace {
 
 // The code as the survey of a plain machine leaves it.
-const char kSurveyedCode[] = "XX3161121611";
+const char SurveyedCode[] = "XX3161121611";
 
 // The sound-card buttons that are checked, in identifier order.
 std::vector<int> CheckedSoundCards(HWND screen) {
@@ -75,7 +75,7 @@ protected:
         Put(record.systemString, "Test machine");
         Put(record.versionString1, "DOS 6.22");
         Put(record.windowsVersion, "Windows 3.11");
-        Put(record.configCode, kSurveyedCode);
+        Put(record.configCode, SurveyedCode);
         record.hardwareIncluded = 1;
         discloseToThirdParties = 1;
     }
@@ -87,7 +87,7 @@ protected:
 
     // The code with position 11 replaced.
     static std::string CodeWithIncluded(char included) {
-        std::string code = kSurveyedCode;
+        std::string code = SurveyedCode;
         code[CONFIG_POS_HARDWARE_INCLUDED - 1] = included;
         return code;
     }
@@ -130,15 +130,15 @@ TEST_F(HardwareScreen, OpensCentredWithTheSurveyTextsAndBothQuestionsAtYes) {
     }});
     EXPECT_EQ(run.result, 1);
     EXPECT_STREQ(record.soundCardCode, "07");
-    EXPECT_EQ(std::string(record.configCode), kSurveyedCode);
+    EXPECT_EQ(std::string(record.configCode), SurveyedCode);
     EXPECT_EQ(record.hardwareIncluded, 1);
     EXPECT_EQ(discloseToThirdParties, 1);
 }
 
 // A machine on which the survey found nothing shows the survey's defaults.
 TEST_F(HardwareScreen, ShowsTheSurveyDefaultsOfAMachineWithNothingFound) {
-    FakeDovirir_Reset();
-    FakeDovirirScript* s = FakeDovirir_Script();
+    FakeDovirirReset();
+    FakeDovirirScript* s = FakeDovirirGetScript();
     s->cpuType = 0;
     s->memoryKb1 = 0;
     s->memoryKb2 = 0;
@@ -172,7 +172,7 @@ struct SoundCardCase {
 
 void PrintTo(const SoundCardCase& c, std::ostream* os) { *os << c.name; }
 
-const SoundCardCase kSoundCards[] = {
+const SoundCardCase SoundCards[] = {
     {"NoneChosen", "", 0, 0, "07"},
     {"Ensoniq", "", 0, IDC_SOUND_ENSONIQ, "00"},
     {"SoundBlaster", "", 0, IDC_SOUND_BLASTER, "04"},
@@ -207,7 +207,7 @@ TEST_P(SoundCard, OpensWithTheChosenButtonAndOkStoresTheCode) {
     EXPECT_STREQ(record.soundCardCode, c.codeAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, SoundCard, testing::ValuesIn(kSoundCards),
+INSTANTIATE_TEST_SUITE_P(Choices, SoundCard, testing::ValuesIn(SoundCards),
                          [](const testing::TestParamInfo<SoundCardCase>& p) {
                              return std::string(p.param.name);
                          });
@@ -231,7 +231,7 @@ TEST_F(HardwareScreen, IncludeNoClearsPositionElevenAndTheNextShowingStartsAtYes
         Click(d, IDOK);
     }});
     EXPECT_EQ(second.result, 1);
-    EXPECT_EQ(std::string(record.configCode), kSurveyedCode);
+    EXPECT_EQ(std::string(record.configCode), SurveyedCode);
     EXPECT_EQ(record.hardwareIncluded, 1);
 }
 
@@ -246,7 +246,7 @@ TEST_F(HardwareScreen, DisclosureNoClearsTheFlagAndALaterShowingSetsItAnew) {
     EXPECT_EQ(first.result, 1);
     EXPECT_EQ(discloseToThirdParties, 0);
     EXPECT_EQ(record.hardwareIncluded, 1) << "the include answer was Yes";
-    EXPECT_EQ(std::string(record.configCode), kSurveyedCode);
+    EXPECT_EQ(std::string(record.configCode), SurveyedCode);
 
     record.soundCardCode[0] = '\0';  // a later registration's record has no card chosen yet
     DialogRun second = Drive({[](HWND d) {
@@ -272,7 +272,7 @@ TEST_F(HardwareScreen, CloseRequestEndsWithRegisterLaterAndChangesNothing) {
         }});
         EXPECT_EQ(run.result, ID_REGISTER_LATER);
         EXPECT_STREQ(record.soundCardCode, "");
-        EXPECT_EQ(std::string(record.configCode), kSurveyedCode);
+        EXPECT_EQ(std::string(record.configCode), SurveyedCode);
         EXPECT_EQ(record.hardwareIncluded, 1);
         EXPECT_EQ(discloseToThirdParties, flagBefore);
     }

@@ -115,9 +115,9 @@ std::string WholeCard(const RegRecord& record) {
 }
 
 TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     ScratchTempDir scratch;
-    ASSERT_TRUE(scratch.ok());
+    ASSERT_TRUE(scratch.Ok());
     // The shape of the outputs with the defaults, to compare with.
     RegRecord plain;
     memset(&plain, 0, sizeof plain);
@@ -176,31 +176,31 @@ bool CanCreateIn(const std::string& folder) {
 // however the test ends.
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+    explicit ReadOnlyFolder(const std::string& path) : folder(path) {
         CreateDirectoryA(folder.c_str(), NULL);
-        unix_ = UnixPathOf(folder);
-        if (!unix_.empty()) {
-            ok_ = RunUnixUntil("/usr/bin/chattr +i \"" + unix_ + "\"", [&] { return !CanCreateIn(folder_); });
+        unix = UnixPathOf(folder);
+        if (!unix.empty()) {
+            ok = RunUnixUntil("/usr/bin/chattr +i \"" + unix + "\"", [&] { return !CanCreateIn(folder); });
         }
     }
     ~ReadOnlyFolder() {
-        if (!unix_.empty()) {
-            RunUnixUntil("/usr/bin/chattr -i \"" + unix_ + "\"", [&] { return CanCreateIn(folder_); });
+        if (!unix.empty()) {
+            RunUnixUntil("/usr/bin/chattr -i \"" + unix + "\"", [&] { return CanCreateIn(folder); });
         }
-        RemoveDirectoryA(folder_.c_str());
+        RemoveDirectoryA(folder.c_str());
     }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok; }
 
 private:
-    std::string folder_;
-    std::string unix_;
-    bool ok_ = false;
+    std::string folder;
+    std::string unix;
+    bool ok = false;
 };
 
 TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     ScratchTempDir scratch;
-    ASSERT_TRUE(scratch.ok());
+    ASSERT_TRUE(scratch.Ok());
     const std::string aFile = scratch.File("a-file");
     ASSERT_TRUE(WriteWholeFile(aFile, "not a folder"));
     ReadOnlyFolder readOnly(scratch.File("read-only\\"));
@@ -213,8 +213,8 @@ TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
     const Case cases[] = {
         {"missing", scratch.File("missing\\"), true},
         {"a file", aFile + "\\", true},
-        {"read only", scratch.File("read-only\\"), readOnly.ok()},
-        {"too long", scratch.path() + std::string(300, 'd') + "\\", true},
+        {"read only", scratch.File("read-only\\"), readOnly.Ok()},
+        {"too long", scratch.Path() + std::string(300, 'd') + "\\", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,10 +229,10 @@ TEST(HostileTempDirectory, NothingIsWrittenAndBothWritersReportIt) {
         LoadRecordResources(&record, moduleInstance);
         EXPECT_NE(WriteModemFile(&record), 0);
         EXPECT_NE(PrintRegistration(&record), 0);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0) << "nothing to print";
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0) << "nothing to print";
     }
     // Only what the test made is there.
-    std::vector<std::string> entries = FolderEntries(scratch.path());
+    std::vector<std::string> entries = FolderEntries(scratch.Path());
     EXPECT_EQ(entries.size(), 2u);
 }
 

@@ -39,7 +39,7 @@ struct CharCase {
 
 void PrintTo(const CharCase& c, std::ostream* os) { *os << "code " << static_cast<int>(c.code); }
 
-const CharCase kCharCases[] = {
+const CharCase CharCases[] = {
     {'a', "11110101"},
     {'Z', "11110101"},
     {'x', "11110111"},
@@ -85,7 +85,7 @@ TEST_P(FilterRuleCase, EachClassTakesOrRefusesTheCharacter) {
     EXPECT_TRUE(FilterAccepts(-1, c.code));
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, FilterRuleCase, testing::ValuesIn(kCharCases));
+INSTANTIATE_TEST_SUITE_P(Characters, FilterRuleCase, testing::ValuesIn(CharCases));
 
 TEST(FilterRules, OnlyNameAndAddressClassesCapitalise) {
     for (int filterClass = -1; filterClass <= FILTER_CLASS_COUNT; ++filterClass) {
@@ -150,12 +150,12 @@ struct ClassField {
     int filterClass;
     int controlId;
 };
-const ClassField kClassFields[] = {
+const ClassField ClassFields[] = {
     {FILTER_NONE, IDC_ZIP},       {FILTER_ANY, IDC_INTERNET},   {FILTER_POSTAL, IDC_FIRST_NAME},
     {FILTER_NAME, IDC_LAST_NAME}, {FILTER_DIGITS, IDC_ADDRESS}, {FILTER_CAPITALISE, IDC_CITY},
     {FILTER_PHONE, IDC_COUNTRY},  {FILTER_WORD, IDC_PHONE},
 };
-const FieldDesc kOneFieldPerClass[] = {
+const FieldDesc OneFieldPerClass[] = {
     {IDC_ZIP, 0, FIELD_TEXT, 12, AT(zip), FILTER_NONE, 0},
     {IDC_INTERNET, 0, FIELD_TEXT, 50, AT(internetAddress), FILTER_ANY, 0},
     {IDC_FIRST_NAME, 0, FIELD_TEXT, 26, AT(firstName), FILTER_POSTAL, 0},
@@ -172,8 +172,8 @@ const FieldDesc kOneFieldPerClass[] = {
 // are not inserted by an edit control whatever the filter says; Backspace
 // has its own test.)
 TEST_F(FilterForm, TypedCharactersReachTheControlExactlyWhenTheRuleTakesThem) {
-    RunBound(kOneFieldPerClass, {[](HWND d) {
-                 for (const CharCase& c : kCharCases) {
+    RunBound(OneFieldPerClass, {[](HWND d) {
+                 for (const CharCase& c : CharCases) {
                      if (c.code < 32 || c.code == 127) {
                          continue;
                      }
@@ -182,7 +182,7 @@ TEST_F(FilterForm, TypedCharactersReachTheControlExactlyWhenTheRuleTakesThem) {
                      if (c.code >= 128 && GetACP() != 1252) {
                          continue;
                      }
-                     for (const ClassField& f : kClassFields) {
+                     for (const ClassField& f : ClassFields) {
                          HWND control = GetDlgItem(d, f.controlId);
                          SetWindowTextA(control, "");
                          const char typed[2] = {static_cast<char>(c.code), '\0'};
@@ -196,8 +196,8 @@ TEST_F(FilterForm, TypedCharactersReachTheControlExactlyWhenTheRuleTakesThem) {
 }
 
 TEST_F(FilterForm, BackspaceWorksInEveryField) {
-    RunBound(kOneFieldPerClass, {[](HWND d) {
-                 for (const ClassField& f : kClassFields) {
+    RunBound(OneFieldPerClass, {[](HWND d) {
+                 for (const ClassField& f : ClassFields) {
                      HWND control = GetDlgItem(d, f.controlId);
                      SetWindowTextA(control, "12");
                      SendMessageA(control, EM_SETSEL, 2, 2);
@@ -327,16 +327,16 @@ TEST_F(FilterForm, CharactersFrom128UpAreCapitalisedByTheCodePage) {
 
 // --- Enter walks the fields ----------------------------------------------------
 
-const int kDetailsOrder[] = {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS, IDC_CITY,
-                             IDC_STATE,    IDC_ZIP,        IDC_COUNTRY,   IDC_PHONE,   IDC_MONTH,
-                             IDC_DAY,      IDC_YEAR,       IDC_AGE};
-const size_t kDetailsFields = sizeof kDetailsOrder / sizeof kDetailsOrder[0];
+const int DetailsOrder[] = {IDC_INTERNET, IDC_FIRST_NAME, IDC_LAST_NAME, IDC_ADDRESS, IDC_CITY,
+                            IDC_STATE,    IDC_ZIP,        IDC_COUNTRY,   IDC_PHONE,   IDC_MONTH,
+                            IDC_DAY,      IDC_YEAR,       IDC_AGE};
+const size_t DETAILS_FIELDS = sizeof DetailsOrder / sizeof DetailsOrder[0];
 
 TEST_F(FilterForm, EnterWalksTheDetailsFieldsBothWaysAndNeverLandsOnAButton) {
     std::vector<DialogStep> steps;
     // Forward: a full round from the internet address back to it.
-    for (size_t i = 0; i <= kDetailsFields; ++i) {
-        const int expected = kDetailsOrder[i % kDetailsFields];
+    for (size_t i = 0; i <= DETAILS_FIELDS; ++i) {
+        const int expected = DetailsOrder[i % DETAILS_FIELDS];
         steps.push_back([expected](HWND d) {
             EXPECT_EQ(FocusId(d), expected);
             PressKey(d, VK_RETURN);

@@ -18,7 +18,7 @@ struct InsertCase {
     const char* expectedText;
 };
 
-const InsertCase kCases[] = {
+const InsertCase Cases[] = {
     {"%1talyfrm.mdm", 1, "C:\\TEMP\\", 259, 1, "C:\\TEMP\\talyfrm.mdm"},
     {"a%1b%1c", 1, "X", 20, 1, "aXbXc"},
     {"a%1b%1c", 1, "XYZ", 20, 1, "aXYZbXYZc"},
@@ -47,7 +47,7 @@ const InsertCase kCases[] = {
 };
 
 TEST(InsertArgument, TableOfCases) {
-    for (const InsertCase& c : kCases) {
+    for (const InsertCase& c : Cases) {
         char buffer[300];
         memset(buffer, '#', sizeof buffer);
         snprintf(buffer, sizeof buffer, "%s", c.text);

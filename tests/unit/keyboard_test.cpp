@@ -55,7 +55,7 @@ void PrintTo(const KeyboardScreen& s, std::ostream* os) { *os << s.name; }
 
 // The record is filled (see the fixture), so both forms end on OK: the
 // details form with 0 (nothing required is missing).
-const KeyboardScreen kScreens[] = {
+const KeyboardScreen Screens[] = {
     {"Welcome",
      ShowWelcome,
      {},
@@ -101,7 +101,7 @@ const KeyboardScreen kScreens[] = {
 };
 
 // Enough key presses to go round any screen's tab order twice.
-const int kPresses = 40;
+const int PRESSES = 40;
 
 // The control that has the focus while the screen is the active window
 // (another program's window may hold the foreground for a moment).
@@ -147,13 +147,13 @@ protected:
         return RunDialogs([&] { return static_cast<INT_PTR>(screen.show(owner, &record)); }, steps);
     }
 
-    // Presses Tab up to kPresses times, noting where the focus is before
+    // Presses Tab up to PRESSES times, noting where the focus is before
     // each press; then ends the screen with its first button's command.
     // The rectangle of each control visited is kept in rects.
     std::vector<int> FocusOverTabs() {
         std::vector<int> visited;
         std::vector<DialogStep> steps;
-        for (int i = 0; i < kPresses; ++i) {
+        for (int i = 0; i < PRESSES; ++i) {
             steps.push_back([&](HWND d) {
                 visited.push_back(FocusWhenActive(d));
                 GetWindowRect(GetDlgItem(d, visited.back()), &rects[visited.back()]);
@@ -291,7 +291,7 @@ TEST_P(Keyboard, EnterPressesTheFocusedPushButton) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Keyboard, testing::ValuesIn(kScreens),
+INSTANTIATE_TEST_SUITE_P(Screens, Keyboard, testing::ValuesIn(Screens),
                          [](const testing::TestParamInfo<KeyboardScreen>& p) { return p.param.name; });
 
 // The Enter walk of the details form, with the purchase-place buttons now a

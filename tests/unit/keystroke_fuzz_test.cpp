@@ -33,13 +33,13 @@ enum { SEEDS = 4, BATCHES = 24, ACTIONS_PER_BATCH = 40 };
 // Random bytes from 1 to 255, every third one of those that break records
 // and forms (separators, tab, line breaks, placeholders, digits).
 std::string RandomBytes(std::mt19937* random, size_t maxLength) {
-    static const char kTelling[] = ":,;\t\r\n%1 0-.";
+    static const char tellingCharacters[] = ":,;\t\r\n%1 0-.";
     std::uniform_int_distribution<int> length(0, static_cast<int>(maxLength));
     std::uniform_int_distribution<int> byte(1, 255);
-    std::uniform_int_distribution<int> telling(0, static_cast<int>(sizeof kTelling) - 2);
+    std::uniform_int_distribution<int> telling(0, static_cast<int>(sizeof tellingCharacters) - 2);
     std::string text(static_cast<size_t>(length(*random)), ' ');
     for (char& c : text) {
-        c = byte(*random) % 3 == 0 ? kTelling[telling(*random)] : static_cast<char>(byte(*random));
+        c = byte(*random) % 3 == 0 ? tellingCharacters[telling(*random)] : static_cast<char>(byte(*random));
     }
     return text;
 }

@@ -23,14 +23,11 @@
 
 namespace {
 
-// The sample registration (sample_registration.h) as the server receives it
-// (tests/data/golden_record_line.txt).
-const auto& kGoldenLine = GoldenRecordLine;
-
-// The same registration when the user declined to send the hardware
-// description: fields 18 to 24 empty, code positions 3 to 12 'X'
-// (tests/data/golden_record_line_no_hardware.txt).
-const auto& kLineWithoutHardware = GoldenRecordLineNoHardware;
+// GoldenRecordLine is the sample registration (sample_registration.h) as the
+// server receives it (tests/data/golden_record_line.txt);
+// GoldenRecordLineNoHardware the same registration when the user declined to
+// send the hardware description: fields 18 to 24 empty, code positions 3 to
+// 12 'X' (tests/data/golden_record_line_no_hardware.txt).
 
 // The fields of a record line (1-based: fields[0] is field 1). A line that
 // does not end in CR LF, or holds another CR or LF, gives no fields.
@@ -60,9 +57,9 @@ std::string Repeat(size_t count, char c) { return std::string(count, c); }
 class ModemFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(scratch_.ok());
-        memset(&record_, 0, sizeof record_);
-        FillSampleRegistration(&record_);
+        ASSERT_TRUE(scratch.Ok());
+        memset(&record, 0, sizeof record);
+        FillSampleRegistration(&record);
         CompleteModemPath();
     }
 
@@ -70,37 +67,37 @@ protected:
     // completed with the temporary directory, or still holding its
     // placeholder when the directory could not be had.
     void CompleteModemPath() {
-        snprintf(record_.modemFilePath, sizeof record_.modemFilePath, "%s", "%1talyfrm.mdm");
+        snprintf(record.modemFilePath, sizeof record.modemFilePath, "%s", "%1talyfrm.mdm");
         char directory[DIRECTORY_BYTES];
         GetTempDirectory(directory, sizeof directory);
         if (directory[0] != '\0') {
-            InsertArgument(1, record_.modemFilePath, directory, PATH_BYTES - 1);
+            InsertArgument(1, record.modemFilePath, directory, PATH_BYTES - 1);
         }
     }
 
-    std::string Written(bool* exists = nullptr) const { return ReadWholeFile(record_.modemFilePath, exists); }
+    std::string Written(bool* exists = nullptr) const { return ReadWholeFile(record.modemFilePath, exists); }
 
-    ScratchTempDir scratch_;
-    RegRecord record_;
+    ScratchTempDir scratch;
+    RegRecord record;
 };
 
 TEST_F(ModemFileTest, WritesTheRecordLineByteForByte) {
-    ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(std::string(record_.modemFilePath), scratch_.File("talyfrm.mdm"));
-    EXPECT_EQ(Written(), kGoldenLine);
-    EXPECT_TRUE(OpensExclusively(record_.modemFilePath)) << "the writer's handle is still open";
+    ASSERT_EQ(WriteModemFile(&record), 0);
+    EXPECT_EQ(std::string(record.modemFilePath), scratch.File("talyfrm.mdm"));
+    EXPECT_EQ(Written(), GoldenRecordLine);
+    EXPECT_TRUE(OpensExclusively(record.modemFilePath)) << "the writer's handle is still open";
     // Positions 1 and 2 of the record's code now carry gender and the extra
     // choice; the rest is as the survey left it.
-    EXPECT_STREQ(record_.configCode, "233161120611");
+    EXPECT_STREQ(record.configCode, "233161120611");
 }
 
 TEST_F(ModemFileTest, WithoutTheHardwareDescription) {
-    record_.hardwareIncluded = 0;
-    ConfigCodeAt(&record_, CONFIG_POS_HARDWARE_INCLUDED) = '0';
-    ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kLineWithoutHardware);
+    record.hardwareIncluded = 0;
+    ConfigCodeAt(&record, CONFIG_POS_HARDWARE_INCLUDED) = '0';
+    ASSERT_EQ(WriteModemFile(&record), 0);
+    EXPECT_EQ(Written(), GoldenRecordLineNoHardware);
     // The record keeps its own code; only the written copy is masked.
-    EXPECT_STREQ(record_.configCode, "233161120601");
+    EXPECT_STREQ(record.configCode, "233161120601");
 }
 
 struct FieldCase {
@@ -139,40 +136,40 @@ TEST_F(ModemFileTest, FieldsFollowTheRecord) {
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.what);
-        memset(&record_, 0, sizeof record_);
-        FillSampleRegistration(&record_);
+        memset(&record, 0, sizeof record);
+        FillSampleRegistration(&record);
         CompleteModemPath();
-        c.change(&record_);
+        c.change(&record);
         char dateBefore[PURCHASE_DATE_BYTES];
-        memcpy(dateBefore, record_.purchaseDate, sizeof dateBefore);
-        ASSERT_EQ(WriteModemFile(&record_), 0);
+        memcpy(dateBefore, record.purchaseDate, sizeof dateBefore);
+        ASSERT_EQ(WriteModemFile(&record), 0);
         std::vector<std::string> fields = FieldsOf(Written());
         ASSERT_EQ(fields.size(), 36u);
         for (const auto& field : c.expected) {
             EXPECT_EQ(fields[field.first - 1], field.second) << "field " << field.first;
         }
         // The record file never changes the stored date.
-        EXPECT_STREQ(record_.purchaseDate, dateBefore);
+        EXPECT_STREQ(record.purchaseDate, dateBefore);
     }
 }
 
 TEST_F(ModemFileTest, WritingTwiceLeavesOneLine) {
-    snprintf(record_.firstName, sizeof record_.firstName, "Alexandrina-Theodora");
-    snprintf(record_.address, sizeof record_.address, "1200 Long Meadow Boulevard, Apartment 17");
-    ASSERT_EQ(WriteModemFile(&record_), 0);
-    ASSERT_GT(Written().size(), sizeof kGoldenLine);
+    snprintf(record.firstName, sizeof record.firstName, "Alexandrina-Theodora");
+    snprintf(record.address, sizeof record.address, "1200 Long Meadow Boulevard, Apartment 17");
+    ASSERT_EQ(WriteModemFile(&record), 0);
+    ASSERT_GT(Written().size(), sizeof GoldenRecordLine);
 
-    FillSampleRegistration(&record_);
-    ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kGoldenLine);
+    FillSampleRegistration(&record);
+    ASSERT_EQ(WriteModemFile(&record), 0);
+    EXPECT_EQ(Written(), GoldenRecordLine);
 }
 
 TEST_F(ModemFileTest, TabsAndLineBreaksInsideValuesBecomeSpaces) {
-    snprintf(record_.firstName, sizeof record_.firstName, "Ada\tMae");
-    snprintf(record_.address, sizeof record_.address, "12 Harbour\r\nRoad");
-    snprintf(record_.onlineServices, sizeof record_.onlineServices, "Compu\nServe\r");
-    snprintf(record_.otherDriveList, sizeof record_.otherDriveList, "D (CD)\tE ");
-    ASSERT_EQ(WriteModemFile(&record_), 0);
+    snprintf(record.firstName, sizeof record.firstName, "Ada\tMae");
+    snprintf(record.address, sizeof record.address, "12 Harbour\r\nRoad");
+    snprintf(record.onlineServices, sizeof record.onlineServices, "Compu\nServe\r");
+    snprintf(record.otherDriveList, sizeof record.otherDriveList, "D (CD)\tE ");
+    ASSERT_EQ(WriteModemFile(&record), 0);
     std::vector<std::string> fields = FieldsOf(Written());
     ASSERT_EQ(fields.size(), 36u);
     EXPECT_EQ(fields[1], "Ada Mae");
@@ -181,7 +178,7 @@ TEST_F(ModemFileTest, TabsAndLineBreaksInsideValuesBecomeSpaces) {
     EXPECT_EQ(fields[20], "D (CD) E ");
     EXPECT_EQ(fields[24], "2");
     // The record itself keeps what the user typed.
-    EXPECT_STREQ(record_.firstName, "Ada\tMae");
+    EXPECT_STREQ(record.firstName, "Ada\tMae");
 }
 
 // A record whose every byte is the same character, so that no text field has
@@ -195,9 +192,9 @@ TEST_F(ModemFileTest, ValuesWithoutTerminatorsStopAtTheirFieldWidth) {
     } fills[] = {{'A', 'A', 'A'}, {'\t', ' ', 'X'}, {'\n', ' ', 'X'}};
     for (const auto& f : fills) {
         SCOPED_TRACE(testing::Message() << "fill byte " << static_cast<int>(f.fill));
-        memset(&record_, f.fill, sizeof record_);
+        memset(&record, f.fill, sizeof record);
         CompleteModemPath();
-        ASSERT_EQ(WriteModemFile(&record_), 0);
+        ASSERT_EQ(WriteModemFile(&record), 0);
         std::vector<std::string> fields = FieldsOf(Written());
         ASSERT_EQ(fields.size(), 36u);
         const size_t widths[24] = {
@@ -243,20 +240,19 @@ TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
         std::string temp;         // what TMP and TEMP name
         bool placeholderRemains;  // the path could not be completed
     } cases[] = {
-        {"temporary directory missing", scratch_.File("missing\\"), false},
-        {"temporary path too long to read", scratch_.path() + Repeat(300, 'd') + "\\", true},
+        {"temporary directory missing", scratch.File("missing\\"), false},
+        {"temporary path too long to read", scratch.Path() + Repeat(300, 'd') + "\\", true},
         {"temporary directory too long to complete the path",
-         scratch_.path() + Repeat(249 - scratch_.path().size(), 'd') + "\\", true},
+         scratch.Path() + Repeat(249 - scratch.Path().size(), 'd') + "\\", true},
     };
-    scratch_.EnterAsCurrentDirectory();
+    scratch.EnterAsCurrentDirectory();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scratch_.SetTemp(c.temp);
+        scratch.SetTemp(c.temp);
         CompleteModemPath();
-        ASSERT_EQ(HasPlaceholder(record_.modemFilePath, 1) != 0, c.placeholderRemains)
-            << record_.modemFilePath;
-        EXPECT_EQ(WriteModemFile(&record_), 1);
-        EXPECT_TRUE(FolderEntries(scratch_.path()).empty());
+        ASSERT_EQ(HasPlaceholder(record.modemFilePath, 1) != 0, c.placeholderRemains) << record.modemFilePath;
+        EXPECT_EQ(WriteModemFile(&record), 1);
+        EXPECT_TRUE(FolderEntries(scratch.Path()).empty());
     }
 }
 
@@ -266,38 +262,38 @@ TEST_F(ModemFileTest, NoFileWhenThePathCannotBeCreated) {
 // link followed, writing into the user's file or into /dev/null would
 // succeed.
 TEST_F(ModemFileTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
-    const std::string target = scratch_.File("the-users-own.txt");
+    const std::string target = scratch.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
-    for (const PlantedLink& c : kPlantedLinks) {
+    for (const PlantedLink& c : PlantedLinks) {
         SCOPED_TRACE(c.what);
         std::string why;
-        if (!scratch_.Plant(c, "talyfrm.mdm", target, &why)) {
+        if (!scratch.Plant(c, "talyfrm.mdm", target, &why)) {
             GTEST_SKIP() << why;
         }
-        EXPECT_EQ(WriteModemFile(&record_), 1);
+        EXPECT_EQ(WriteModemFile(&record), 1);
         EXPECT_EQ(ReadWholeFile(target), "precious");
-        EXPECT_TRUE(EntryExists(record_.modemFilePath)) << "the link was removed";
-        scratch_.RemoveUnixLinks();
+        EXPECT_TRUE(EntryExists(record.modemFilePath)) << "the link was removed";
+        scratch.RemoveUnixLinks();
     }
 }
 
 // A temporary folder whose name holds "%1": the completed path is a path
 // like any other.
 TEST_F(ModemFileTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
-    const std::string folder = scratch_.File("x%1y\\");
+    const std::string folder = scratch.File("x%1y\\");
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
-    scratch_.SetTemp(folder);
+    scratch.SetTemp(folder);
     CompleteModemPath();
-    ASSERT_EQ(std::string(record_.modemFilePath), folder + "talyfrm.mdm");
-    ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kGoldenLine);
+    ASSERT_EQ(std::string(record.modemFilePath), folder + "talyfrm.mdm");
+    ASSERT_EQ(WriteModemFile(&record), 0);
+    EXPECT_EQ(Written(), GoldenRecordLine);
 }
 
 // A plain earlier file is removed and the new one created in its place.
 TEST_F(ModemFileTest, AnEarlierFileIsReplacedByANewOne) {
-    ASSERT_TRUE(WriteWholeFile(record_.modemFilePath, std::string(600, 'z')));
-    ASSERT_EQ(WriteModemFile(&record_), 0);
-    EXPECT_EQ(Written(), kGoldenLine);
+    ASSERT_TRUE(WriteWholeFile(record.modemFilePath, std::string(600, 'z')));
+    ASSERT_EQ(WriteModemFile(&record), 0);
+    EXPECT_EQ(Written(), GoldenRecordLine);
 }
 
 // A full disk: every write fails (the program runs under a file size limit
@@ -307,7 +303,7 @@ TEST_F(ModemFileTest, WriteFailureGivesTwoAndLeavesTheFile) {
     if (!UnderFileSizeLimit()) {
         GTEST_SKIP() << "runs as modem_file_test_write_failure, under a file size limit";
     }
-    EXPECT_EQ(WriteModemFile(&record_), 2);
+    EXPECT_EQ(WriteModemFile(&record), 2);
     bool exists = false;
     EXPECT_EQ(Written(&exists), "");
     EXPECT_TRUE(exists);

@@ -74,7 +74,7 @@ std::string GoldenCard(const std::string& date) {
            "Disclose To Third Parties: Yes\n\r";
 }
 
-const size_t kCardLines = 44;
+const size_t CARD_LINES = 44;
 
 // Today's date the way the card shows it: MM/DD/YY from the local time.
 std::string Today() {
@@ -125,27 +125,27 @@ std::string Repeat(size_t count, char c) { return std::string(count, c); }
 class PrintCardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(scratch_.ok());
-        FakeDovirir_Reset();
-        savedDisclose_ = discloseToThirdParties;
+        ASSERT_TRUE(scratch.Ok());
+        FakeDovirirReset();
+        savedDisclose = discloseToThirdParties;
         discloseToThirdParties = 1;
         NewRegistration();
     }
-    void TearDown() override { discloseToThirdParties = savedDisclose_; }
+    void TearDown() override { discloseToThirdParties = savedDisclose; }
 
     // The sample registration with printFilePath as the registration's
     // start leaves it: the template, completed by the first print.
     void NewRegistration() {
-        memset(&record_, 0, sizeof record_);
-        FillSampleRegistration(&record_);
-        snprintf(record_.printFilePath, sizeof record_.printFilePath, "%s", "%1talyfrm.prt");
+        memset(&record, 0, sizeof record);
+        FillSampleRegistration(&record);
+        snprintf(record.printFilePath, sizeof record.printFilePath, "%s", "%1talyfrm.prt");
     }
 
     // Prints and returns the result; *date is today's date at the call
     // (taken again after it, should the call have run over midnight).
     int Print(std::string* date = nullptr) {
         std::string before = Today();
-        int result = PrintRegistration(&record_);
+        int result = PrintRegistration(&record);
         if (date != nullptr) {
             *date = before;
             const FakeDovirirCall* call = LastPrint();
@@ -156,34 +156,34 @@ protected:
         return result;
     }
 
-    static const FakeDovirirCall* LastPrint() { return FakeDovirir_LastOf(DOVIRIR_ORD_PRINT_FILE); }
+    static const FakeDovirirCall* LastPrint() { return FakeDovirirLastOf(DOVIRIR_ORD_PRINT_FILE); }
     // The file's bytes as the support library found them.
     static std::string PrintedCard() {
         const FakeDovirirCall* call = LastPrint();
         return call == nullptr ? std::string() : std::string(call->file, call->fileBytes);
     }
 
-    ScratchTempDir scratch_;
-    RegRecord record_;
-    int savedDisclose_ = 1;
+    ScratchTempDir scratch;
+    RegRecord record;
+    int savedDisclose = 1;
 };
 
 TEST_F(PrintCardTest, PrintsTheCardByteForByteAndDeletesIt) {
     std::string date;
     ASSERT_EQ(Print(&date), 0);
-    std::string path = scratch_.File("talyfrm.prt");
-    EXPECT_EQ(std::string(record_.printFilePath), path);
+    std::string path = scratch.File("talyfrm.prt");
+    EXPECT_EQ(std::string(record.printFilePath), path);
 
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
     const FakeDovirirCall* call = LastPrint();
     EXPECT_EQ(std::string(call->text1), path);
     EXPECT_EQ(call->args[1], 1);
     ASSERT_TRUE(call->fileExisted);
     EXPECT_EQ(PrintedCard(), GoldenCard(date));
-    EXPECT_EQ(LinesOf(PrintedCard()).size(), kCardLines);
+    EXPECT_EQ(LinesOf(PrintedCard()).size(), CARD_LINES);
 
     EXPECT_FALSE(EntryExists(path));
-    EXPECT_STREQ(record_.configCode, "233161120611");
+    EXPECT_STREQ(record.configCode, "233161120611");
 }
 
 struct CardCase {
@@ -281,11 +281,11 @@ TEST_F(PrintCardTest, LinesFollowTheRecord) {
         SCOPED_TRACE(c.what);
         NewRegistration();
         discloseToThirdParties = 1;
-        FakeDovirir_ClearCalls();
-        c.change(&record_);
+        FakeDovirirClearCalls();
+        c.change(&record);
         ASSERT_EQ(Print(), 0);
         std::vector<std::string> lines = LinesOf(PrintedCard());
-        ASSERT_EQ(lines.size(), kCardLines);
+        ASSERT_EQ(lines.size(), CARD_LINES);
         for (const auto& line : c.expected) {
             EXPECT_EQ(ValueOf(lines, line.first), line.second) << line.first;
         }
@@ -293,19 +293,19 @@ TEST_F(PrintCardTest, LinesFollowTheRecord) {
 }
 
 TEST_F(PrintCardTest, PurchaseDateLeftEmptyPrintsNothingAndStaysEmpty) {
-    snprintf(record_.purchaseDate, sizeof record_.purchaseDate, "%s", "00/00/00");
+    snprintf(record.purchaseDate, sizeof record.purchaseDate, "%s", "00/00/00");
     ASSERT_EQ(Print(), 0);
     EXPECT_EQ(ValueOf(LinesOf(PrintedCard()), "Purchase Date:"), "");
-    EXPECT_STREQ(record_.purchaseDate, "");
+    EXPECT_STREQ(record.purchaseDate, "");
 }
 
 TEST_F(PrintCardTest, HeaderLinesStayWholeAroundLineBreaks) {
-    snprintf(record_.productName, sizeof record_.productName, "%s", "Ironclad\r\nHarbour");
-    snprintf(record_.address2, sizeof record_.address2, "%s", "Lakeview,\nOR 97630");
-    snprintf(record_.faxNumber, sizeof record_.faxNumber, "%s", "(541)\r555-0199");
+    snprintf(record.productName, sizeof record.productName, "%s", "Ironclad\r\nHarbour");
+    snprintf(record.address2, sizeof record.address2, "%s", "Lakeview,\nOR 97630");
+    snprintf(record.faxNumber, sizeof record.faxNumber, "%s", "(541)\r555-0199");
     ASSERT_EQ(Print(), 0);
     std::vector<std::string> lines = LinesOf(PrintedCard());
-    ASSERT_EQ(lines.size(), kCardLines);
+    ASSERT_EQ(lines.size(), CARD_LINES);
     EXPECT_EQ(lines[1], "    Ironclad  Harbour");
     EXPECT_EQ(lines[7], "P.O. Box 77; Lakeview, OR 97630");
     EXPECT_EQ(lines[10], "    to Brellwick at: (541) 555-0199 ");
@@ -330,11 +330,11 @@ TEST_F(PrintCardTest, TheHeaderNamesTheMakerInBothForms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        snprintf(record_.makerName, sizeof record_.makerName, "%s", c.name);
-        snprintf(record_.makerCapitals, sizeof record_.makerCapitals, "%s", c.capitals);
+        snprintf(record.makerName, sizeof record.makerName, "%s", c.name);
+        snprintf(record.makerCapitals, sizeof record.makerCapitals, "%s", c.capitals);
         ASSERT_EQ(Print(), 0);
         std::vector<std::string> lines = LinesOf(PrintedCard());
-        ASSERT_EQ(lines.size(), kCardLines);
+        ASSERT_EQ(lines.size(), CARD_LINES);
         EXPECT_EQ(lines[4], c.mailLine);
         EXPECT_EQ(lines[10], c.faxLine);
     }
@@ -350,12 +350,12 @@ TEST_F(PrintCardTest, ValuesWithoutTerminatorsStopAtTheirFieldWidth) {
     } fills[] = {{'A', 'A', 'A'}, {'\n', ' ', 'X'}, {'\r', ' ', 'X'}};
     for (const auto& f : fills) {
         SCOPED_TRACE(testing::Message() << "fill byte " << static_cast<int>(f.fill));
-        memset(&record_, f.fill, sizeof record_);
-        snprintf(record_.printFilePath, sizeof record_.printFilePath, "%s", "%1talyfrm.prt");
-        FakeDovirir_ClearCalls();
+        memset(&record, f.fill, sizeof record);
+        snprintf(record.printFilePath, sizeof record.printFilePath, "%s", "%1talyfrm.prt");
+        FakeDovirirClearCalls();
         ASSERT_EQ(Print(), 0);
         std::vector<std::string> lines = LinesOf(PrintedCard());
-        ASSERT_EQ(lines.size(), kCardLines);
+        ASSERT_EQ(lines.size(), CARD_LINES);
         EXPECT_EQ(lines[1], "    " + Repeat(PRODUCT_NAME_BYTES - 1, f.value));
         EXPECT_EQ(lines[7],
                   Repeat(ADDRESS_LINE_BYTES - 1, f.value) + "; " + Repeat(ADDRESS_LINE_BYTES - 1, f.value));
@@ -379,7 +379,7 @@ TEST_F(PrintCardTest, LongestPurchasePlaceTextIsPrintedWhole) {
         codes += i == 0 ? "2" : " 2";
     }
     ASSERT_EQ(codes.size(), static_cast<size_t>(PURCHASE_PLACE_BYTES - 1));
-    snprintf(record_.purchasePlace, sizeof record_.purchasePlace, "%s", codes.c_str());
+    snprintf(record.purchasePlace, sizeof record.purchasePlace, "%s", codes.c_str());
     ASSERT_EQ(Print(), 0);
     std::string expected;
     for (int i = 0; i < 25; ++i) {
@@ -390,17 +390,17 @@ TEST_F(PrintCardTest, LongestPurchasePlaceTextIsPrintedWhole) {
 
 TEST_F(PrintCardTest, PrintingTwiceReusesTheCompletedPath) {
     ASSERT_EQ(Print(), 0);
-    std::string path = record_.printFilePath;
-    ASSERT_EQ(path, scratch_.File("talyfrm.prt"));
+    std::string path = record.printFilePath;
+    ASSERT_EQ(path, scratch.File("talyfrm.prt"));
     std::string firstCard = PrintedCard();
 
     // Another temporary directory now: the completed path no longer has a
     // placeholder for it.
-    scratch_.SetTemp(scratch_.File("elsewhere\\"));
+    scratch.SetTemp(scratch.File("elsewhere\\"));
     std::string date;
     ASSERT_EQ(Print(&date), 0);
-    EXPECT_EQ(std::string(record_.printFilePath), path);
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 2);
+    EXPECT_EQ(std::string(record.printFilePath), path);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 2);
     EXPECT_EQ(std::string(LastPrint()->text1), path);
     EXPECT_EQ(PrintedCard(), GoldenCard(date));
     EXPECT_FALSE(EntryExists(path));
@@ -410,26 +410,26 @@ TEST_F(PrintCardTest, PrintingTwiceReusesTheCompletedPath) {
 // template, the second takes the completed path as it is rather than
 // completing the "%1" of the folder's name once more.
 TEST_F(PrintCardTest, ATemporaryFolderNamedWithThePlaceholderWorks) {
-    const std::string folder = scratch_.File("x%1y\\");
+    const std::string folder = scratch.File("x%1y\\");
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
-    scratch_.SetTemp(folder);
+    scratch.SetTemp(folder);
     for (int print = 1; print <= 2; ++print) {
         SCOPED_TRACE("print " + std::to_string(print));
         ASSERT_EQ(Print(), 0);
-        EXPECT_EQ(std::string(record_.printFilePath), folder + "talyfrm.prt");
-        ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), print);
+        EXPECT_EQ(std::string(record.printFilePath), folder + "talyfrm.prt");
+        ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), print);
         EXPECT_TRUE(LastPrint()->fileExisted);
         EXPECT_FALSE(EntryExists(folder + "talyfrm.prt"));
     }
 }
 
 TEST_F(PrintCardTest, PrintFailureIsPassedOnAndTheFileStillDeleted) {
-    FakeDovirir_Script()->printResult = 5;
+    FakeDovirirGetScript()->printResult = 5;
     std::string date;
     EXPECT_EQ(Print(&date), 5);
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 1);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 1);
     EXPECT_EQ(PrintedCard(), GoldenCard(date));
-    EXPECT_FALSE(EntryExists(record_.printFilePath));
+    EXPECT_FALSE(EntryExists(record.printFilePath));
 }
 
 // A full disk: every write fails (the program runs under a file size limit
@@ -440,30 +440,30 @@ TEST_F(PrintCardTest, WriteFailureGivesTwoPrintsNothingAndKeepsTheFile) {
         GTEST_SKIP() << "runs as print_card_test_write_failure, under a file size limit";
     }
     EXPECT_EQ(Print(), 2);
-    EXPECT_EQ(std::string(record_.printFilePath), scratch_.File("talyfrm.prt"));
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
-    EXPECT_TRUE(EntryExists(record_.printFilePath));
+    EXPECT_EQ(std::string(record.printFilePath), scratch.File("talyfrm.prt"));
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+    EXPECT_TRUE(EntryExists(record.printFilePath));
 }
 
 // A link planted at the print file's path: never opened, so nothing is
 // written through it or printed, and never removed, which under Wine would
 // remove the file it leads to.
 TEST_F(PrintCardTest, ALinkAtThePathIsNeverFollowedNorRemoved) {
-    const std::string target = scratch_.File("the-users-own.txt");
+    const std::string target = scratch.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
-    for (const PlantedLink& c : kPlantedLinks) {
+    for (const PlantedLink& c : PlantedLinks) {
         SCOPED_TRACE(c.what);
         NewRegistration();
-        FakeDovirir_ClearCalls();
+        FakeDovirirClearCalls();
         std::string why;
-        if (!scratch_.Plant(c, "talyfrm.prt", target, &why)) {
+        if (!scratch.Plant(c, "talyfrm.prt", target, &why)) {
             GTEST_SKIP() << why;
         }
         EXPECT_EQ(Print(), 1);
-        EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PRINT_FILE), 0);
+        EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PRINT_FILE), 0);
         EXPECT_EQ(ReadWholeFile(target), "precious");
-        EXPECT_TRUE(EntryExists(scratch_.File("talyfrm.prt"))) << "the link was removed";
-        scratch_.RemoveUnixLinks();
+        EXPECT_TRUE(EntryExists(scratch.File("talyfrm.prt"))) << "the link was removed";
+        scratch.RemoveUnixLinks();
     }
 }
 
@@ -476,22 +476,21 @@ TEST_F(PrintCardTest, CreateFailureGivesOneWithoutPrinting) {
         std::string temp;         // what TMP and TEMP name
         bool placeholderRemains;  // the template could not be completed
     } cases[] = {
-        {"temporary directory missing", scratch_.File("missing\\"), false},
-        {"temporary path too long to read", scratch_.path() + Repeat(300, 'd') + "\\", true},
+        {"temporary directory missing", scratch.File("missing\\"), false},
+        {"temporary path too long to read", scratch.Path() + Repeat(300, 'd') + "\\", true},
         {"temporary directory too long to complete the path",
-         scratch_.path() + Repeat(249 - scratch_.path().size(), 'd') + "\\", true},
+         scratch.Path() + Repeat(249 - scratch.Path().size(), 'd') + "\\", true},
     };
-    scratch_.EnterAsCurrentDirectory();
+    scratch.EnterAsCurrentDirectory();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         NewRegistration();
-        FakeDovirir_ClearCalls();
-        scratch_.SetTemp(c.temp);
+        FakeDovirirClearCalls();
+        scratch.SetTemp(c.temp);
         EXPECT_EQ(Print(), 1);
-        EXPECT_EQ(HasPlaceholder(record_.printFilePath, 1) != 0, c.placeholderRemains)
-            << record_.printFilePath;
-        EXPECT_EQ(FakeDovirir_CallCount(), 0);
-        EXPECT_TRUE(FolderEntries(scratch_.path()).empty());
+        EXPECT_EQ(HasPlaceholder(record.printFilePath, 1) != 0, c.placeholderRemains) << record.printFilePath;
+        EXPECT_EQ(FakeDovirirCallCount(), 0);
+        EXPECT_TRUE(FolderEntries(scratch.Path()).empty());
     }
 }
 

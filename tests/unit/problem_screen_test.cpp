@@ -32,7 +32,7 @@ struct MessageCase {
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
-const MessageCase kMessages[] = {
+const MessageCase Messages[] = {
     {"FileIo101", 101, "File I/O error."},
     {"Generic102", 102, "Generic error."},
     {"NoComPorts103", 103, "Cannot find COM ports."},
@@ -63,7 +63,7 @@ TEST_P(ProblemMessage, NamesTheCauseInItsMessageLine) {
     EXPECT_EQ(run.result, ID_REGISTER_LATER);
 }
 
-INSTANTIATE_TEST_SUITE_P(ProblemScreen, ProblemMessage, testing::ValuesIn(kMessages),
+INSTANTIATE_TEST_SUITE_P(ProblemScreen, ProblemMessage, testing::ValuesIn(Messages),
                          [](const testing::TestParamInfo<MessageCase>& p) { return p.param.name; });
 
 TEST_F(ProblemScreen, OpensCentredOverTheHostWithRetryFocusedAndDefault) {

@@ -46,21 +46,21 @@ class TempFolder {
 public:
     TempFolder() {
         static int folders = 0;
-        path_ = TempPath() + "tf-product-config-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++folders) + "\\";
-        ok_ = CreateDirectoryA(path_.c_str(), NULL) != 0;
+        path = TempPath() + "tf-product-config-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++folders) + "\\";
+        ok = CreateDirectoryA(path.c_str(), NULL) != 0;
     }
     ~TempFolder() {
-        for (const std::string& file : files_) {
+        for (const std::string& file : files) {
             DeleteFileA(file.c_str());
         }
-        RemoveDirectoryA(path_.c_str());
+        RemoveDirectoryA(path.c_str());
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    bool ok() const { return ok_; }
-    std::string File(const char* name) const { return path_ + name; }
+    bool Ok() const { return ok; }
+    std::string File(const char* name) const { return path + name; }
 
     std::string Write(const char* name, const std::string& content) {
         std::string file = File(name);
@@ -68,15 +68,15 @@ public:
         if (out != nullptr) {
             fwrite(content.data(), 1, content.size(), out);
             fclose(out);
-            files_.push_back(file);
+            files.push_back(file);
         }
         return file;
     }
 
 private:
-    std::string path_;
-    std::vector<std::string> files_;
-    bool ok_ = false;
+    std::string path;
+    std::vector<std::string> files;
+    bool ok = false;
 };
 
 // A zero-filled record of the module, as Tallyform_Register allocates it.
@@ -98,8 +98,8 @@ std::string ProductIni(const std::vector<std::pair<std::string, std::string>>& k
 class ProductConfig : public testing::Test {
 protected:
     void SetUp() override {
-        FakeDovirir_Reset();
-        ASSERT_TRUE(folder.ok());
+        FakeDovirirReset();
+        ASSERT_TRUE(folder.Ok());
         record = FreshRecord();
     }
 
@@ -160,7 +160,7 @@ struct KeyCase {
     size_t capacity;
 };
 
-const KeyCase kKeys[] = {
+const KeyCase Keys[] = {
     {"Product ID", offsetof(RegRecord, productId), PRODUCT_ID_BYTES},
     {"Product Name", offsetof(RegRecord, productName), PRODUCT_NAME_BYTES},
     {"Fax Num", offsetof(RegRecord, faxNumber), FAX_NUMBER_BYTES},
@@ -188,25 +188,25 @@ TEST_F(ProductConfig, LongValuesAreCutToCapacityMinusOne) {
     // Product ID of five characters, Product Name of sixty, the others ten
     // characters over their fields.
     std::vector<std::pair<std::string, std::string>> keys;
-    for (const KeyCase& key : kKeys) {
+    for (const KeyCase& key : Keys) {
         size_t length = key.capacity == PRODUCT_ID_BYTES ? 5 : key.capacity + 10;
         keys.push_back({key.key, ValueOf(key, length)});
     }
     PrepareLikeTheFlow(folder.Write("product.ini", ProductIni(keys)));
 
-    for (const KeyCase& key : kKeys) {
+    for (const KeyCase& key : Keys) {
         EXPECT_EQ(Field(*record, key), ValueOf(key, key.capacity - 1)) << key.key;
     }
 }
 
 TEST_F(ProductConfig, ValuesThatFillTheFieldExactlyAreKeptWhole) {
     std::vector<std::pair<std::string, std::string>> keys;
-    for (const KeyCase& key : kKeys) {
+    for (const KeyCase& key : Keys) {
         keys.push_back({key.key, ValueOf(key, key.capacity - 1)});
     }
     PrepareLikeTheFlow(folder.Write("product.ini", ProductIni(keys)));
 
-    for (const KeyCase& key : kKeys) {
+    for (const KeyCase& key : Keys) {
         EXPECT_EQ(Field(*record, key), ValueOf(key, key.capacity - 1)) << key.key;
     }
 }
@@ -226,11 +226,11 @@ TEST_F(ProductConfig, RegFileIsCompletedWithTheModuleDirectory) {
 }
 
 TEST_F(ProductConfig, LoadRecordResourcesFillsPrefixTemplatesMakerAndDirectories) {
-    snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s", "PX42");
+    snprintf(FakeDovirirGetScript()->codePrefix, sizeof FakeDovirirGetScript()->codePrefix, "%s", "PX42");
     LoadRecordResources(record.get(), moduleInstance);
 
     EXPECT_STREQ(record->codePrefix, "PX42");
-    EXPECT_EQ(FakeDovirir_CountOf(30), 1);
+    EXPECT_EQ(FakeDovirirCountOf(30), 1);
     EXPECT_STREQ(record->printFilePath, "%1talyfrm.prt");
     EXPECT_EQ(record->modemFilePath, TempPath() + "talyfrm.mdm");
     EXPECT_EQ(record->productIniPath, ProgramDirectory() + "product.ini");
@@ -274,7 +274,7 @@ TEST_F(ProductConfig, MakerNameAndCapitalsComeFromProductIniWhenGiven) {
 
 TEST_F(ProductConfig, CodePrefixStaysWithinItsField) {
     // The double hands over up to nine characters and a terminator.
-    snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s",
+    snprintf(FakeDovirirGetScript()->codePrefix, sizeof FakeDovirirGetScript()->codePrefix, "%s",
              "ABCDEFGHIJKLMNO");
     LoadRecordResources(record.get(), moduleInstance);
     EXPECT_STREQ(record->codePrefix, "ABCDEFGHI");
@@ -282,7 +282,7 @@ TEST_F(ProductConfig, CodePrefixStaysWithinItsField) {
 }
 
 TEST_F(ProductConfig, TheFlowsThreeCallsGiveTheCompleteProductPart) {
-    snprintf(FakeDovirir_Script()->codePrefix, sizeof FakeDovirir_Script()->codePrefix, "%s", "TF");
+    snprintf(FakeDovirirGetScript()->codePrefix, sizeof FakeDovirirGetScript()->codePrefix, "%s", "TF");
     std::string ini = folder.Write("product.ini", ProductIni({{"Product ID", "ZAP"},
                                                               {"Product Name", "Testbed Racer"},
                                                               {"Reg File", "%1racer.ini"},
@@ -293,7 +293,7 @@ TEST_F(ProductConfig, TheFlowsThreeCallsGiveTheCompleteProductPart) {
     PrepareLikeTheFlow(ini);
 
     EXPECT_STREQ(record->codePrefix, "TF");
-    EXPECT_EQ(FakeDovirir_CountOf(30), 2);
+    EXPECT_EQ(FakeDovirirCountOf(30), 2);
     EXPECT_STREQ(record->productId, "ZAP");
     EXPECT_STREQ(record->productName, "Testbed Racer");
     EXPECT_EQ(record->regFilePath, ProgramDirectory() + "racer.ini");
@@ -322,14 +322,14 @@ public:
     TempVariables() {
         for (int i = 0; i < 2; ++i) {
             char value[32768];
-            DWORD length = GetEnvironmentVariableA(kNames[i], value, sizeof value);
-            had_[i] = length > 0 && length < sizeof value;
-            saved_[i] = had_[i] ? std::string(value, length) : std::string();
+            DWORD length = GetEnvironmentVariableA(Names[i], value, sizeof value);
+            had[i] = length > 0 && length < sizeof value;
+            saved[i] = had[i] ? std::string(value, length) : std::string();
         }
     }
     ~TempVariables() {
         for (int i = 0; i < 2; ++i) {
-            SetEnvironmentVariableA(kNames[i], had_[i] ? saved_[i].c_str() : NULL);
+            SetEnvironmentVariableA(Names[i], had[i] ? saved[i].c_str() : NULL);
         }
     }
     TempVariables(const TempVariables&) = delete;
@@ -341,9 +341,9 @@ public:
     }
 
 private:
-    static constexpr const char* kNames[2] = {"TMP", "TEMP"};
-    bool had_[2] = {};
-    std::string saved_[2];
+    static constexpr const char* Names[2] = {"TMP", "TEMP"};
+    bool had[2] = {};
+    std::string saved[2];
 };
 
 // A syntactically valid directory of the given length, backslash included.
@@ -361,7 +361,7 @@ std::string LongDirectory(size_t length) {
 }
 
 TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     // "talyfrm.mdm" has 11 characters; the path has room for 259. From 255
     // characters on, the temporary path does not fit the 255 bytes it is
     // read with, and nothing may complete the template then either: an empty
@@ -402,9 +402,9 @@ TEST(ProductConfigTemp, TemporaryDirectoryTooLongLeavesTheModemFileIncomplete) {
 // product.ini in a module folder of that name is read, and the record
 // file's path in a temporary folder of that name is kept.
 TEST(ProductConfigPlaceholderFolder, AFolderNamedWithThePlaceholderIsAFolderLikeAnyOther) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     TempFolder folder;
-    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(folder.Ok());
     const std::string directory = folder.File("x%1y\\");
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), NULL));
     const std::string ini =

@@ -39,7 +39,7 @@ struct CentreCase {
     bool heightFromDesktop;
 };
 
-const CentreCase kCentreCases[] = {
+const CentreCase CentreCases[] = {
     {"Small", 200, false, 100, false},
     {"OddSizes", 201, false, 151, false},
     {"AsLargeAsTheDesktop", 0, true, 0, true},
@@ -71,7 +71,7 @@ void ExpectCentred(long start, long extent, long desktopStart, long desktopEnd, 
 
 TEST(CenterOnDesktop, CentresWithoutResizingAndPutsAnOversizedWindowAtZero) {
     const RECT desktop = DesktopRect();
-    for (const CentreCase& c : kCentreCases) {
+    for (const CentreCase& c : CentreCases) {
         SCOPED_TRACE(c.name);
         const int width = c.width + (c.widthFromDesktop ? desktop.right - desktop.left : 0);
         const int height = c.height + (c.heightFromDesktop ? desktop.bottom - desktop.top : 0);
@@ -96,7 +96,7 @@ TEST(CenterOnDesktop, CentresWithoutResizingAndPutsAnOversizedWindowAtZero) {
 
 // --- CompleteProductText ----------------------------------------------------------
 
-const int kTextId = 300;
+const int TEXT_ID = 300;
 
 // A window with one static control whose text is to be completed.
 struct TextHost {
@@ -104,7 +104,7 @@ struct TextHost {
         parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 100, NULL, NULL,
                                  GetModuleHandleA(NULL), NULL);
         control = CreateWindowExA(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 400, 20, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)),
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(TEXT_ID)),
                                   GetModuleHandleA(NULL), NULL);
     }
     ~TextHost() { DestroyWindow(parent); }
@@ -146,7 +146,7 @@ TEST(CompleteProductText, PutsTheNameInWhenItFitsAndLeavesThePlaceholderOtherwis
         TextHost host(c.text);
         ASSERT_EQ(GetText(host.control), c.text);
 
-        CompleteProductText(host.parent, kTextId, &record);
+        CompleteProductText(host.parent, TEXT_ID, &record);
 
         EXPECT_EQ(GetText(host.control), c.expected);
     }

@@ -37,7 +37,7 @@ struct FocusContract {
 
 void PrintTo(const FocusContract& c, std::ostream* os) { *os << c.name; }
 
-const FocusContract kContracts[] = {
+const FocusContract Contracts[] = {
     {"Welcome", ShowWelcome, ID_REGISTER_NOW, true, ID_REGISTER_LATER},
     {"Details", ShowDetails, IDC_INTERNET, true, ID_REGISTER_NOW},
     {"Required", ShowRequired, IDC_FIRST_NAME, true, ID_REGISTER_NOW},
@@ -75,7 +75,7 @@ TEST_P(ScreenFocus, InitialisationFocusesTheControlAndReportsWhoSetIt) {
     int focusWhenOpen = 0;
     int firstTabStop = 0;  // of the dialog manager: what WM_INITDIALOG's wParam names
     MessageLog log;
-    ASSERT_TRUE(log.ok());
+    ASSERT_TRUE(log.Ok());
     DialogRun run =
         RunDialogs([&] { return static_cast<INT_PTR>(contract.show(owner, &record)); }, {[&](HWND d) {
                        screen = d;
@@ -106,7 +106,7 @@ TEST_P(ScreenFocus, InitialisationFocusesTheControlAndReportsWhoSetIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenFocus, testing::ValuesIn(kContracts),
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenFocus, testing::ValuesIn(Contracts),
                          [](const testing::TestParamInfo<FocusContract>& param) {
                              return std::string(param.param.name);
                          });

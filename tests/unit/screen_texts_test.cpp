@@ -39,7 +39,7 @@ struct Screen {
 };
 
 
-const Screen kScreens[] = {
+const Screen Screens[] = {
     {"Welcome", ShowWelcome, DLG_WELCOME, ID_REGISTER_LATER},
     {"Details", ShowDetails, DLG_DETAILS, ID_REGISTER_NOW},
     {"Required", ShowRequired, DLG_REQUIRED, ID_REGISTER_NOW},
@@ -84,12 +84,12 @@ std::string BuiltInMaker() {
 class ScreenTexts : public testing::Test, public ScreenFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(scratch.ok());
+        ASSERT_TRUE(scratch.Ok());
         Put(record.productName, "Testbed Racer");
         Put(record.makerName, BuiltInMaker().c_str());
         FillRequiredFields(&record);
         Put(record.productIniPath, scratch.File("product.ini").c_str());
-        FakeDovirir_Reset();
+        FakeDovirirReset();
     }
 
     void WriteProductIni(const std::string& text) {
@@ -124,7 +124,7 @@ TEST_F(ScreenTexts, TheMakersNameReplacesTheBuiltInOneOnEveryScreen) {
     Put(record.makerName, "Quokka Interactive Ltd.");
     Put(record.makerCapitals, "QUOKKA");
     int replaced = 0;
-    for (const Screen& screen : kScreens) {
+    for (const Screen& screen : Screens) {
         SCOPED_TRACE(screen.name);
         DialogTemplate tmpl;
         ASSERT_TRUE(LoadDialogTemplate(moduleInstance, screen.templateId, &tmpl));
@@ -149,7 +149,7 @@ TEST_F(ScreenTexts, TheMakersNameReplacesTheBuiltInOneOnEveryScreen) {
 }
 
 TEST_F(ScreenTexts, WithoutAMakerOfItsOwnEveryScreenShowsItsTemplate) {
-    for (const Screen& screen : kScreens) {
+    for (const Screen& screen : Screens) {
         SCOPED_TRACE(screen.name);
         DialogTemplate tmpl;
         ASSERT_TRUE(LoadDialogTemplate(moduleInstance, screen.templateId, &tmpl));
@@ -236,12 +236,12 @@ TEST_F(ScreenTexts, TheStatusWindowTakesTheHostsTitle) {
     WriteProductIni("[Screen DLG_STATUS]\r\nTitle = Transmission Status\r\n");
     Put(record.modemFilePath, scratch.File("talyfrm.mdm").c_str());
     std::string title;
-    FakeDovirir_Script()->progressCount = 1;
-    FakeDovirir_Script()->progressCode[0] = 1;
-    FakeDovirir_Script()->sendHook = [](int, LONG, void* context) {
+    FakeDovirirGetScript()->progressCount = 1;
+    FakeDovirirGetScript()->progressCode[0] = 1;
+    FakeDovirirGetScript()->sendHook = [](int, LONG, void* context) {
         *static_cast<std::string*>(context) = Caption(statusWindow);
     };
-    FakeDovirir_Script()->sendHookContext = &title;
+    FakeDovirirGetScript()->sendHookContext = &title;
     EXPECT_EQ(TransmitRegistration(owner, &record), 0);
     EXPECT_EQ(title, "Transmission Status");
 }
@@ -348,7 +348,7 @@ TEST_F(ScreenTexts, TheMessagesTakeTheHostsWords) {
     EXPECT_EQ(told, "Bitte City angeben.");
 
     Put(record.printFilePath, "%1talyfrm.prt");
-    FakeDovirir_Script()->printResult = 1;
+    FakeDovirirGetScript()->printResult = 1;
     RunDialogs([&] { return static_cast<INT_PTR>(PrintRegistrationOrTell(owner, &record)); }, {[&](HWND box) {
                    EXPECT_EQ(GetWindow(box, GW_OWNER), static_cast<HWND>(owner));
                    EXPECT_EQ(Caption(box), "Testbed Racer");

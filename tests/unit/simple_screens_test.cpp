@@ -29,7 +29,7 @@ namespace {
 
 typedef int (*ShowFunction)(HWND owner, RegRecord* record);
 
-const char kRegNumber[] = "18005550123";  // 11 characters
+const char RegNumber[] = "18005550123";  // 11 characters
 
 struct ScreenCase {
     const char* name;
@@ -46,7 +46,7 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
-const ScreenCase kScreens[] = {
+const ScreenCase Screens[] = {
     {"Welcome",
      ShowWelcome,
      DLG_WELCOME,
@@ -113,7 +113,7 @@ class SimpleScreenFixture : public ScreenFixture {
 public:
     SimpleScreenFixture() {
         Put(record.productName, "Testbed Racer");
-        Put(record.regNumber, kRegNumber);
+        Put(record.regNumber, RegNumber);
     }
 
     DialogRun Drive(ShowFunction show, const std::vector<DialogStep>& steps) {
@@ -221,7 +221,7 @@ TEST_P(SimpleScreen, PassesOnMinusOneWhenItCannotBeCreated) {
 class ScreenRecord : public testing::Test, public SimpleScreenFixture {};
 
 TEST_F(ScreenRecord, IsKeptInTheUserDataSlot) {
-    for (const ScreenCase& c : kScreens) {
+    for (const ScreenCase& c : Screens) {
         if (!c.keepsRecord) {
             continue;
         }
@@ -261,12 +261,12 @@ TEST_F(MethodScreen, EnterPressesTheButtonTheUserTabbedTo) {
     EXPECT_EQ(run.result, ID_PRINT);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, SimpleScreen, testing::ValuesIn(kScreens),
+INSTANTIATE_TEST_SUITE_P(Screens, SimpleScreen, testing::ValuesIn(Screens),
                          [](const testing::TestParamInfo<ScreenCase>& p) { return p.param.name; });
 
 // --- The product name in the texts --------------------------------------------
 
-const char kThirtyCharacterName[] = "Galactic Harbour Pilots Deluxe";
+const char ThirtyCharacterName[] = "Galactic Harbour Pilots Deluxe";
 
 struct ProductTextCase {
     const char* name;
@@ -278,7 +278,7 @@ struct ProductTextCase {
 
 void PrintTo(const ProductTextCase& c, std::ostream* os) { *os << c.name; }
 
-const ProductTextCase kProductTexts[] = {
+const ProductTextCase ProductTexts[] = {
     {"Method", ShowMethod, DLG_METHOD, IDC_METHOD_TEXT,
      "Please choose a method to register Galactic Harbour Pilots Deluxe."},
     {"Success", ShowSuccess, DLG_SUCCESS, IDC_PRODUCT_TEXT,
@@ -313,8 +313,8 @@ class ProductText : public testing::TestWithParam<ProductTextCase>, public Simpl
 // the product name.
 TEST_P(ProductText, CompletesTheSentenceAndLeavesEveryOtherTextAlone) {
     const ProductTextCase& c = GetParam();
-    ASSERT_EQ(strlen(kThirtyCharacterName), 30u);
-    Put(record.productName, kThirtyCharacterName);
+    ASSERT_EQ(strlen(ThirtyCharacterName), 30u);
+    Put(record.productName, ThirtyCharacterName);
     DialogTemplate expected;
     std::string error;
     ASSERT_TRUE(LoadDialogTemplate(moduleInstance, c.templateId, &expected, &error)) << error;
@@ -325,7 +325,7 @@ TEST_P(ProductText, CompletesTheSentenceAndLeavesEveryOtherTextAlone) {
           }});
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ProductText, testing::ValuesIn(kProductTexts),
+INSTANTIATE_TEST_SUITE_P(Screens, ProductText, testing::ValuesIn(ProductTexts),
                          [](const testing::TestParamInfo<ProductTextCase>& p) { return p.param.name; });
 
 // --- The outside-line screen's dial string --------------------------------------
@@ -344,34 +344,34 @@ void PrintTo(const DialCase& c, std::ostream* os) { *os << c.name; }
 
 HWND Prefix(HWND screen) { return GetDlgItem(screen, IDC_PREFIX); }
 
-const DialCase kDialCases[] = {
+const DialCase DialCases[] = {
     {"NineWithTheDefaultOne", "",
      [](HWND d) {
          TypeChars(Prefix(d), "9");
          Click(d, ID_CONTINUE);
      },
-     ID_CONTINUE, std::string("9,1") + kRegNumber},
+     ID_CONTINUE, std::string("9,1") + RegNumber},
     {"NoPrefixAndNoOne", "",
      [](HWND d) {
          Click(d, IDC_NO_DIAL_ONE);
          Click(d, ID_CONTINUE);
      },
-     ID_CONTINUE, kRegNumber},
+     ID_CONTINUE, RegNumber},
     {"NoPrefixWithTheOne", "", [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE,
-     std::string("1") + kRegNumber},
+     std::string("1") + RegNumber},
     {"NineAndNoOne", "",
      [](HWND d) {
          TypeChars(Prefix(d), "9");
          Click(d, IDC_NO_DIAL_ONE);
          Click(d, ID_CONTINUE);
      },
-     ID_CONTINUE, std::string("9,") + kRegNumber},
+     ID_CONTINUE, std::string("9,") + RegNumber},
     {"SpacesCountAsAPrefix", "",
      [](HWND d) {
          TypeChars(Prefix(d), "   ");
          Click(d, ID_CONTINUE);
      },
-     ID_CONTINUE, std::string("   ,1") + kRegNumber},
+     ID_CONTINUE, std::string("   ,1") + RegNumber},
     {"OneChosenAgainAfterNoOne", "",
      [](HWND d) {
          Click(d, IDC_NO_DIAL_ONE);
@@ -379,15 +379,15 @@ const DialCase kDialCases[] = {
          TypeChars(Prefix(d), "8");
          Click(d, ID_CONTINUE);
      },
-     ID_CONTINUE, std::string("8,1") + kRegNumber},
+     ID_CONTINUE, std::string("8,1") + RegNumber},
     {"EnterInThePrefixFieldContinues", "",
      [](HWND d) {
          TypeChars(Prefix(d), "9");
          PressKey(d, VK_RETURN);
      },
-     ID_CONTINUE, std::string("9,1") + kRegNumber},
+     ID_CONTINUE, std::string("9,1") + RegNumber},
     {"ContinueReplacesAnEarlierDialString", "7,15551234", [](HWND d) { Click(d, ID_CONTINUE); }, ID_CONTINUE,
-     std::string("1") + kRegNumber},
+     std::string("1") + RegNumber},
     // Leaving by a close request writes nothing.
     {"CloseInAFreshRegistration", "",
      [](HWND d) {
@@ -421,7 +421,7 @@ TEST_P(DialString, IsComposedFromWhatTheUserEntered) {
     EXPECT_EQ(std::string(record.dialString), c.expectedDialString);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutsideLine, DialString, testing::ValuesIn(kDialCases),
+INSTANTIATE_TEST_SUITE_P(OutsideLine, DialString, testing::ValuesIn(DialCases),
                          [](const testing::TestParamInfo<DialCase>& p) { return p.param.name; });
 
 // The bound: prefix, comma, "1" and the registration number always fit into
@@ -446,8 +446,8 @@ protected:
 
 TEST_F(DialStringBound, TheLongestPrefixTheFieldTakesFillsTheDialStringExactly) {
     std::string held = TypeLongPrefixAndContinue(true);
-    EXPECT_EQ(held, std::string(49 - 2 - strlen(kRegNumber), '8')) << "typing past the limit is refused";
-    EXPECT_EQ(std::string(record.dialString), held + ",1" + kRegNumber);
+    EXPECT_EQ(held, std::string(49 - 2 - strlen(RegNumber), '8')) << "typing past the limit is refused";
+    EXPECT_EQ(std::string(record.dialString), held + ",1" + RegNumber);
     EXPECT_EQ(strlen(record.dialString), 49u);
 }
 

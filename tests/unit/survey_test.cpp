@@ -83,7 +83,7 @@ struct SurveyCase {
 
 void PrintTo(const SurveyCase& c, std::ostream* os) { *os << c.name; }
 
-const SurveyCase kSurveyCases[] = {
+const SurveyCase SurveyCases[] = {
     {"PlainMachine", [](FakeDovirirScript*) {}, "80486", "Present", "1024 KB", "VGA", "A (1.44M)", "C (540)",
      "D (CD)", "2", "1", "PS/2",
      "XX"
@@ -316,12 +316,12 @@ const SurveyCase kSurveyCases[] = {
 
 class SurveyTable : public testing::TestWithParam<SurveyCase> {
 protected:
-    void SetUp() override { FakeDovirir_Reset(); }
+    void SetUp() override { FakeDovirirReset(); }
 };
 
 TEST_P(SurveyTable, RecordHoldsNamesListsCountsAndCode) {
     const SurveyCase& c = GetParam();
-    c.script(FakeDovirir_Script());
+    c.script(FakeDovirirGetScript());
     FreshRecord fresh;
     RegRecord& r = fresh.record;
 
@@ -346,7 +346,7 @@ TEST_P(SurveyTable, RecordHoldsNamesListsCountsAndCode) {
     EXPECT_STREQ(r.soundCardCode, "") << "the sound card is the confirmation screen's to ask";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SurveyTable, testing::ValuesIn(kSurveyCases),
+INSTANTIATE_TEST_SUITE_P(Answers, SurveyTable, testing::ValuesIn(SurveyCases),
                          [](const testing::TestParamInfo<SurveyCase>& row) {
                              return std::string(row.param.name);
                          });
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SurveyTable, testing::ValuesIn(kSurveyCases),
 // log of the plain machine (drives 0, 2 and 3) shows every call with its
 // selector or drive argument.
 TEST(SurveyCalls, AskTheLibraryInOrderWithTheirArguments) {
-    FakeDovirir_Reset();
+    FakeDovirirReset();
     FreshRecord fresh;
     SurveyHardware(&fresh.record);
 
@@ -372,9 +372,9 @@ TEST(SurveyCalls, AskTheLibraryInOrderWithTheirArguments) {
         {DOVIRIR_ORD_VERSION_STRING, 1}, {DOVIRIR_ORD_VERSION_STRING, 2},
     };
     const int expectedCount = static_cast<int>(sizeof expected / sizeof expected[0]);
-    ASSERT_EQ(FakeDovirir_CallCount(), expectedCount);
+    ASSERT_EQ(FakeDovirirCallCount(), expectedCount);
     for (int i = 0; i < expectedCount; ++i) {
-        const FakeDovirirCall* call = FakeDovirir_Call(i);
+        const FakeDovirirCall* call = FakeDovirirCallAt(i);
         SCOPED_TRACE("call " + std::to_string(i));
         EXPECT_EQ(call->ordinal, expected[i].ordinal);
         switch (call->ordinal) {
@@ -392,11 +392,11 @@ TEST(SurveyCalls, AskTheLibraryInOrderWithTheirArguments) {
 
     // The texts go straight into their fields, with the counts of
     // characters that fit.
-    const FakeDovirirCall* system = FakeDovirir_LastOf(DOVIRIR_ORD_SYSTEM_STRING);
+    const FakeDovirirCall* system = FakeDovirirLastOf(DOVIRIR_ORD_SYSTEM_STRING);
     EXPECT_EQ(system->args[0], reinterpret_cast<LONG>(fresh.record.systemString));
     EXPECT_EQ(system->args[1], 49);
-    const FakeDovirirCall* version1 = FakeDovirir_Call(expectedCount - 2);
-    const FakeDovirirCall* version2 = FakeDovirir_Call(expectedCount - 1);
+    const FakeDovirirCall* version1 = FakeDovirirCallAt(expectedCount - 2);
+    const FakeDovirirCall* version2 = FakeDovirirCallAt(expectedCount - 1);
     EXPECT_EQ(version1->args[1], reinterpret_cast<LONG>(fresh.record.versionString1));
     EXPECT_EQ(version1->args[2], 39);
     EXPECT_EQ(version2->args[1], reinterpret_cast<LONG>(fresh.record.windowsVersion));
@@ -436,21 +436,21 @@ std::vector<WrittenField> WrittenFields(const RegRecord& r) {
 // twelve printable characters.
 class HostileSurvey : public testing::Test {
 protected:
-    void SetUp() override { FakeDovirir_Reset(); }
+    void SetUp() override { FakeDovirirReset(); }
 
     void SurveyAndCheckBounds() {
-        memset(&guarded_, 0x5A, sizeof guarded_);
-        memset(guarded_.configCode, 'X', CONFIG_CODE_CHARS);
-        guarded_.configCode[CONFIG_CODE_CHARS] = '\0';
-        memset(guarded_.cpuName, 0, guarded_.soundCardCode - guarded_.cpuName);
-        guarded_.hardwareIncluded = 0;
+        memset(&guarded, 0x5A, sizeof guarded);
+        memset(guarded.configCode, 'X', CONFIG_CODE_CHARS);
+        guarded.configCode[CONFIG_CODE_CHARS] = '\0';
+        memset(guarded.cpuName, 0, guarded.soundCardCode - guarded.cpuName);
+        guarded.hardwareIncluded = 0;
 
-        SurveyHardware(&guarded_);
+        SurveyHardware(&guarded);
 
-        for (const WrittenField& field : WrittenFields(guarded_)) {
+        for (const WrittenField& field : WrittenFields(guarded)) {
             EXPECT_NE(memchr(field.text, '\0', field.width), nullptr) << field.name << " is not terminated";
         }
-        const RegRecord& r = guarded_;
+        const RegRecord& r = guarded;
         for (int position = 1; position <= CONFIG_CODE_CHARS; ++position) {
             const char c = r.configCode[position - 1];
             EXPECT_TRUE((c >= '0' && c <= '9') || c == 'X') << "position " << position << " holds " << int(c);
@@ -465,11 +465,11 @@ protected:
         EXPECT_EQ(static_cast<unsigned char>(r.firstName[0]), 0x5A);
     }
 
-    RegRecord guarded_;
+    RegRecord guarded;
 };
 
 TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
-    FakeDovirirScript* s = FakeDovirir_Script();
+    FakeDovirirScript* s = FakeDovirirGetScript();
     s->cpuType = -1;
     s->memoryKb1 = LONG_MAX;
     s->memoryKb2 = LONG_MAX;
@@ -486,7 +486,7 @@ TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
 
     SurveyAndCheckBounds();
 
-    const RegRecord& r = guarded_;
+    const RegRecord& r = guarded;
     EXPECT_STREQ(r.memoryText, "2147483647 KB") << "a sum beyond the number range shows the largest value";
     EXPECT_STREQ(r.hardDiskList, "C (-2147483648) D (2147483647) E (-2147483648)");
     EXPECT_STREQ(r.deviceCount2Text, "-5");
@@ -499,15 +499,15 @@ TEST_F(HostileSurvey, HugeAndNegativeNumbersStayInTheirFields) {
 }
 
 TEST_F(HostileSurvey, MemoryBelowTheNumberRangeShowsTheSmallestValue) {
-    FakeDovirirScript* s = FakeDovirir_Script();
+    FakeDovirirScript* s = FakeDovirirGetScript();
     s->memoryKb1 = LONG_MIN;
     s->memoryKb2 = -1;
     SurveyAndCheckBounds();
-    EXPECT_STREQ(guarded_.memoryText, "-2147483648 KB");
+    EXPECT_STREQ(guarded.memoryText, "-2147483648 KB");
 }
 
 TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
-    FakeDovirirScript* s = FakeDovirir_Script();
+    FakeDovirirScript* s = FakeDovirirGetScript();
     memset(s->systemString, 'S', 299);
     s->systemString[299] = '\0';
     memset(s->versionString1, '1', 299);
@@ -517,7 +517,7 @@ TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
 
     SurveyAndCheckBounds();
 
-    const RegRecord& r = guarded_;
+    const RegRecord& r = guarded;
     EXPECT_EQ(std::string(r.systemString), std::string(49, 'S'));
     EXPECT_EQ(std::string(r.versionString1), std::string(39, '1'));
     EXPECT_EQ(std::string(r.windowsVersion), std::string(39, '2'));
@@ -526,15 +526,15 @@ TEST_F(HostileSurvey, LongTextsAreCutToTheirFields) {
 // A library that keeps naming the same drive would never answer -1; the
 // survey still ends, with the counter at '9' and the list full.
 TEST_F(HostileSurvey, EndlessDriveEnumerationEnds) {
-    ScriptDrives(FakeDovirir_Script(),
+    ScriptDrives(FakeDovirirGetScript(),
                  {{2, DOVIRIR_DRIVE_HARD_DISK, 540}, {2, DOVIRIR_DRIVE_HARD_DISK, 540}});
 
     SurveyAndCheckBounds();
 
-    const RegRecord& r = guarded_;
+    const RegRecord& r = guarded;
     EXPECT_EQ(CodeAt(r, 6), '9');
     EXPECT_STREQ(r.hardDiskList, "C (540) C (540) C (540) C  C  C  C  C  C  C  C ");
-    EXPECT_GE(FakeDovirir_CountOf(DOVIRIR_ORD_DRIVE_INFO), 26) << "a machine may use every drive letter";
+    EXPECT_GE(FakeDovirirCountOf(DOVIRIR_ORD_DRIVE_INFO), 26) << "a machine may use every drive letter";
 }
 
 }  // namespace

@@ -40,45 +40,45 @@ struct KindStyle {
     DWORD mask;
 };
 
-const DWORD kWindowBits = WS_CHILD | WS_POPUP | WS_VISIBLE | WS_DISABLED | WS_GROUP | WS_TABSTOP | WS_BORDER |
+const DWORD WINDOW_BITS = WS_CHILD | WS_POPUP | WS_VISIBLE | WS_DISABLED | WS_GROUP | WS_TABSTOP | WS_BORDER |
                           WS_VSCROLL | WS_HSCROLL;
-const DWORD kButtonMask = kWindowBits | BS_TYPEMASK | BS_LEFTTEXT;
-const DWORD kStaticMask = kWindowBits | SS_TYPEMASK;
-const DWORD kEditMask = kWindowBits | ES_CENTER | ES_RIGHT | ES_MULTILINE | ES_UPPERCASE | ES_LOWERCASE |
+const DWORD BUTTON_MASK = WINDOW_BITS | BS_TYPEMASK | BS_LEFTTEXT;
+const DWORD STATIC_MASK = WINDOW_BITS | SS_TYPEMASK;
+const DWORD EDIT_MASK = WINDOW_BITS | ES_CENTER | ES_RIGHT | ES_MULTILINE | ES_UPPERCASE | ES_LOWERCASE |
                         ES_PASSWORD | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY | ES_NUMBER;
-const DWORD kItem = WS_CHILD | WS_VISIBLE;
+const DWORD ITEM = WS_CHILD | WS_VISIBLE;
 
 KindStyle StyleOf(ControlKind kind) {
     switch (kind) {
         case STATIC_LEFT:
-            return {"static", kItem | WS_GROUP | SS_LEFT, kStaticMask};
+            return {"static", ITEM | WS_GROUP | SS_LEFT, STATIC_MASK};
         case STATIC_RIGHT:
-            return {"static", kItem | WS_GROUP | SS_RIGHT, kStaticMask};
+            return {"static", ITEM | WS_GROUP | SS_RIGHT, STATIC_MASK};
         case STATIC_CENTER:
-            return {"static", kItem | WS_GROUP | SS_CENTER, kStaticMask};
+            return {"static", ITEM | WS_GROUP | SS_CENTER, STATIC_MASK};
         case GROUP_BOX:
-            return {"button", kItem | BS_GROUPBOX, kButtonMask};
+            return {"button", ITEM | BS_GROUPBOX, BUTTON_MASK};
         case PUSH:
-            return {"button", kItem | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
+            return {"button", ITEM | WS_TABSTOP | BS_PUSHBUTTON, BUTTON_MASK};
         case PUSH_FIRST:
-            return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, kButtonMask};
+            return {"button", ITEM | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, BUTTON_MASK};
         case DEF_PUSH:
-            return {"button", kItem | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
+            return {"button", ITEM | WS_TABSTOP | BS_DEFPUSHBUTTON, BUTTON_MASK};
         case DEF_PUSH_FIRST:
-            return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, kButtonMask};
+            return {"button", ITEM | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, BUTTON_MASK};
         case RADIO:
-            return {"button", kItem | BS_AUTORADIOBUTTON, kButtonMask};
+            return {"button", ITEM | BS_AUTORADIOBUTTON, BUTTON_MASK};
         case RADIO_FIRST:
-            return {"button", kItem | WS_GROUP | BS_AUTORADIOBUTTON, kButtonMask};
+            return {"button", ITEM | WS_GROUP | BS_AUTORADIOBUTTON, BUTTON_MASK};
         case RADIO_FIRST_TAB:
-            return {"button", kItem | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, kButtonMask};
+            return {"button", ITEM | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, BUTTON_MASK};
         case EDIT:
-            return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
+            return {"edit", ITEM | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, EDIT_MASK};
         case EDIT_FIRST:
-            return {"edit", kItem | WS_GROUP | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, kEditMask};
+            return {"edit", ITEM | WS_GROUP | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, EDIT_MASK};
         case EDIT_UPPER:
-            return {"edit", kItem | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_UPPERCASE,
-                    kEditMask};
+            return {"edit", ITEM | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_UPPERCASE,
+                    EDIT_MASK};
     }
     return {"?", 0, 0};
 }
@@ -103,7 +103,7 @@ struct ExpectedTemplate {
 const int S = IDC_STATIC;
 
 // --- Simple screens ------------------------------------------------------------
-const ExpectedControl kWelcome[] = {
+const ExpectedControl Welcome[] = {
     {S, STATIC_LEFT, 109, 10, 80, 10},
     {S, STATIC_LEFT, 31, 26, 236, 25},
     {S, STATIC_LEFT, 31, 58, 236, 34},
@@ -114,7 +114,7 @@ const ExpectedControl kWelcome[] = {
 
 // Template order: the group boxes, 166, the explanations, 123,
 // 124, 162 (down the screen), then the "(NORTH AMERICAN USERS ONLY)" line.
-const ExpectedControl kMethod[] = {
+const ExpectedControl Method[] = {
     {S, GROUP_BOX, 10, 38, 265, 40},    {S, GROUP_BOX, 10, 87, 265, 44},
     {S, GROUP_BOX, 10, 143, 265, 40},   {IDC_METHOD_TEXT, STATIC_LEFT, 10, 10, 262, 8},
     {S, STATIC_LEFT, 20, 53, 185, 20},  {S, STATIC_LEFT, 20, 99, 185, 25},
@@ -123,7 +123,7 @@ const ExpectedControl kMethod[] = {
     {S, STATIC_LEFT, 10, 23, 118, 8},
 };
 
-const ExpectedControl kOutsideLine[] = {
+const ExpectedControl OutsideLine[] = {
     {ID_CONTINUE, DEF_PUSH_FIRST, 180, 140, 47, 14},
     {IDC_PREFIX, EDIT, 15, 30, 51, 13},
     {S, STATIC_LEFT, 10, 10, 215, 19},
@@ -134,14 +134,14 @@ const ExpectedControl kOutsideLine[] = {
     {IDC_NO_DIAL_ONE, RADIO, 15, 95, 189, 10},
 };
 
-const ExpectedControl kSuccess[] = {
+const ExpectedControl Success[] = {
     {ID_CONTINUE, PUSH, 155, 60, 50, 14},
     {ID_PRINT, DEF_PUSH, 105, 60, 40, 14},
     {S, STATIC_LEFT, 10, 38, 195, 17},
     {IDC_PRODUCT_TEXT, STATIC_LEFT, 9, 7, 195, 18},
 };
 
-const ExpectedControl kReminder[] = {
+const ExpectedControl Reminder[] = {
     {ID_CONTINUE, DEF_PUSH, 185, 115, 50, 14},
     {ID_PRINT, PUSH, 135, 115, 40, 14},
     {S, STATIC_LEFT, 10, 10, 153, 10},
@@ -155,7 +155,7 @@ const ExpectedControl kReminder[] = {
 };
 
 // --- Forms ------------------------------------------------------------------
-const ExpectedControl kDetails[] = {
+const ExpectedControl Details[] = {
     {IDC_INTERNET, EDIT_FIRST, 66, 2, 259, 13},
     {IDC_LABEL_FIRST_NAME, STATIC_LEFT, 8, 19, 38, 8},
     {IDC_FIRST_NAME, EDIT, 66, 16, 100, 12},
@@ -193,7 +193,7 @@ const ExpectedControl kDetails[] = {
     {ID_REGISTER_NOW, PUSH, 133, 135, 65, 14},
 };
 
-const ExpectedControl kRequired[] = {
+const ExpectedControl Required[] = {
     {IDC_LABEL_FIRST_NAME, STATIC_LEFT, 16, 28, 38, 8}, {IDC_FIRST_NAME, EDIT, 57, 26, 103, 12},
     {IDC_LABEL_LAST_NAME, STATIC_LEFT, 170, 28, 38, 8}, {IDC_LAST_NAME, EDIT, 209, 26, 95, 12},
     {IDC_LABEL_ADDRESS, STATIC_LEFT, 16, 44, 34, 8},    {IDC_ADDRESS, EDIT, 57, 42, 247, 12},
@@ -204,7 +204,7 @@ const ExpectedControl kRequired[] = {
 };
 
 // --- Hardware ---------------------------------------------------------------
-const ExpectedControl kHardware[] = {
+const ExpectedControl Hardware[] = {
     {S, STATIC_LEFT, 7, 2, 280, 35},
     {S, STATIC_RIGHT, 60, 37, 21, 8},
     {S, STATIC_RIGHT, 52, 47, 29, 8},
@@ -234,14 +234,14 @@ const ExpectedControl kHardware[] = {
 };
 
 // --- Transmission -----------------------------------------------------------
-const ExpectedControl kStatus[] = {
+const ExpectedControl Status[] = {
     {S, STATIC_LEFT, 10, 30, 25, 8},
     {IDC_MESSAGE, STATIC_LEFT, 37, 34, 223, 8},
     {S, STATIC_LEFT, 10, 10, 250, 8},
     {IDCANCEL, PUSH, 220, 50, 40, 14},
 };
 
-const ExpectedControl kProblem[] = {
+const ExpectedControl Problem[] = {
     {ID_SEND, DEF_PUSH, 110, 79, 40, 14},         {ID_PRINT, PUSH, 155, 79, 40, 14},
     {ID_REGISTER_LATER, PUSH, 201, 79, 65, 14},   {S, STATIC_LEFT, 10, 25, 250, 25},
     {IDC_MESSAGE, STATIC_CENTER, 9, 13, 250, 10}, {S, STATIC_LEFT, 10, 50, 250, 20},
@@ -249,17 +249,17 @@ const ExpectedControl kProblem[] = {
 
 #define CONTROLS(table) table, sizeof(table) / sizeof((table)[0])
 
-const ExpectedTemplate kTemplates[] = {
-    {DLG_WELCOME, "Welcome", 299, 162, false, CONTROLS(kWelcome)},
-    {DLG_DETAILS, "Details", 332, 167, true, CONTROLS(kDetails)},
-    {DLG_REQUIRED, "Required", 317, 111, true, CONTROLS(kRequired)},
-    {DLG_METHOD, "Method", 286, 191, true, CONTROLS(kMethod)},
-    {DLG_HARDWARE, "Hardware", 291, 215, true, CONTROLS(kHardware)},
-    {DLG_PROBLEM, "Problem", 271, 103, true, CONTROLS(kProblem)},
-    {DLG_SUCCESS, "Success", 217, 83, true, CONTROLS(kSuccess)},
-    {DLG_OUTSIDE_LINE, "OutsideLine", 237, 163, true, CONTROLS(kOutsideLine)},
-    {DLG_STATUS, "Status", 271, 73, true, CONTROLS(kStatus)},
-    {DLG_REMINDER, "Reminder", 246, 138, true, CONTROLS(kReminder)},
+const ExpectedTemplate Templates[] = {
+    {DLG_WELCOME, "Welcome", 299, 162, false, CONTROLS(Welcome)},
+    {DLG_DETAILS, "Details", 332, 167, true, CONTROLS(Details)},
+    {DLG_REQUIRED, "Required", 317, 111, true, CONTROLS(Required)},
+    {DLG_METHOD, "Method", 286, 191, true, CONTROLS(Method)},
+    {DLG_HARDWARE, "Hardware", 291, 215, true, CONTROLS(Hardware)},
+    {DLG_PROBLEM, "Problem", 271, 103, true, CONTROLS(Problem)},
+    {DLG_SUCCESS, "Success", 217, 83, true, CONTROLS(Success)},
+    {DLG_OUTSIDE_LINE, "OutsideLine", 237, 163, true, CONTROLS(OutsideLine)},
+    {DLG_STATUS, "Status", 271, 73, true, CONTROLS(Status)},
+    {DLG_REMINDER, "Reminder", 246, 138, true, CONTROLS(Reminder)},
 };
 
 std::string Hex(DWORD value) {
@@ -324,7 +324,7 @@ TEST_P(TemplateTest, MatchesExpectedTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllScreens, TemplateTest, testing::ValuesIn(kTemplates),
+INSTANTIATE_TEST_SUITE_P(AllScreens, TemplateTest, testing::ValuesIn(Templates),
                          [](const testing::TestParamInfo<ExpectedTemplate>& param) {
                              return std::string(param.param.name) + std::to_string(param.param.templateId);
                          });
@@ -336,12 +336,12 @@ TEST(StringTable, HoldsTheFileNamesAndTheScriptsTexts) {
     struct {
         UINT id;
         const char* text;
-    } const kFileNames[] = {
+    } const fileNames[] = {
         {IDS_MODEM_FILE, "%1talyfrm.mdm"},
         {IDS_PRODUCT_INI, "%1product.ini"},
         {IDS_PRINT_FILE, "%1talyfrm.prt"},
     };
-    for (const auto& s : kFileNames) {
+    for (const auto& s : fileNames) {
         EXPECT_EQ(ScriptString(s.id), s.text) << "string " << s.id;
     }
     for (UINT id : {IDS_MODEM_FILE, IDS_MAKER_NAME, IDS_MISSING_FIELD, IDS_PRODUCT_INI, IDS_PRINT_FILE,
@@ -365,9 +365,9 @@ TEST(ScriptTexts, TheProductSentencesHoldThePlaceholder) {
     const struct {
         int templateId;
         int controlId;
-    } kSentences[] = {
+    } sentences[] = {
         {DLG_METHOD, IDC_METHOD_TEXT}, {DLG_SUCCESS, IDC_PRODUCT_TEXT}, {DLG_REMINDER, IDC_PRODUCT_TEXT}};
-    for (const auto& sentence : kSentences) {
+    for (const auto& sentence : sentences) {
         bool found = false;
         for (const ScriptControl& control : ScriptTemplate(sentence.templateId).controls) {
             if (control.id == sentence.controlId) {

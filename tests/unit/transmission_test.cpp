@@ -31,8 +31,8 @@
 
 namespace {
 
-const char kStatusCaption[] = "Modem Transmission Status";
-const char kDialString[] = "9,118005550123";
+const char StatusCaption[] = "Modem Transmission Status";
+const char DialString[] = "9,118005550123";
 
 struct FindByCaption {
     const char* caption;
@@ -53,14 +53,14 @@ BOOL CALLBACK MatchStatusWindow(HWND window, LPARAM lParam) {
 // The status window of this thread, as the user sees it on the desktop, or
 // NULL.
 HWND FindStatusWindow() {
-    FindByCaption search = {kStatusCaption, NULL};
+    FindByCaption search = {StatusCaption, NULL};
     EnumThreadWindows(GetCurrentThreadId(), MatchStatusWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 int IndexOf(int ordinal) {
-    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
-        if (FakeDovirir_Call(i)->ordinal == ordinal) {
+    for (int i = 0; i < FakeDovirirCallCount(); ++i) {
+        if (FakeDovirirCallAt(i)->ordinal == ordinal) {
             return i;
         }
     }
@@ -71,8 +71,8 @@ int IndexOf(int ordinal) {
 // "cancel" for each cancel, in order.
 std::vector<std::string> ProgressStory() {
     std::vector<std::string> story;
-    for (int i = 0; i < FakeDovirir_CallCount(); ++i) {
-        const FakeDovirirCall* call = FakeDovirir_Call(i);
+    for (int i = 0; i < FakeDovirirCallCount(); ++i) {
+        const FakeDovirirCall* call = FakeDovirirCallAt(i);
         if (call->ordinal == DOVIRIR_ORD_STATUS_TEXT) {
             story.push_back("text " + std::to_string(call->args[0]));
         } else if (call->ordinal == DOVIRIR_ORD_CANCEL_SEND) {
@@ -91,16 +91,16 @@ void RunStepAction(int step, LONG code, void* context) { (*static_cast<StepActio
 class Transmission : public testing::Test, public ScreenFixture {
 protected:
     void SetUp() override {
-        FakeDovirir_Reset();
+        FakeDovirirReset();
 
         char temp[MAX_PATH] = {};
         ASSERT_NE(GetTempPathA(sizeof temp, temp), 0u);
         static int serial = 0;
-        char folder[MAX_PATH] = {};
-        snprintf(folder, sizeof folder, "%stf_transmit_%lu_%d\\", temp,
+        char name[MAX_PATH] = {};
+        snprintf(name, sizeof name, "%stf_transmit_%lu_%d\\", temp,
                  static_cast<unsigned long>(GetCurrentProcessId()), ++serial);
-        folder_ = folder;
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+        folder = name;
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
 
         Put(record.codePrefix, "TF");
         Put(record.productId, "BRW");
@@ -118,28 +118,28 @@ protected:
         Put(record.purchasePlace, "01");
         Put(record.configCode, "XXXXXXXXXXXX");
         Put(record.productName, "Testbed Racer");
-        Put(record.dialString, kDialString);
-        Put(record.modemFilePath, (folder_ + "talyfrm.mdm").c_str());
-        ASSERT_NE(owner.get(), (HWND)NULL);
+        Put(record.dialString, DialString);
+        Put(record.modemFilePath, (folder + "talyfrm.mdm").c_str());
+        ASSERT_NE(owner.Get(), (HWND)NULL);
     }
 
     void TearDown() override {
         DeleteFileA(record.modemFilePath);
-        DeleteFileA((folder_ + "expected.mdm").c_str());
-        RemoveDirectoryA(folder_.c_str());
+        DeleteFileA((folder + "expected.mdm").c_str());
+        RemoveDirectoryA(folder.c_str());
     }
 
     // The library will report these progress codes, calling onStep before
     // each and once more (code -1) just before it returns.
     void Script(const std::vector<LONG>& codes, StepAction onStep = StepAction()) {
-        FakeDovirirScript* script = FakeDovirir_Script();
+        FakeDovirirScript* script = FakeDovirirGetScript();
         script->progressCount = static_cast<int>(codes.size());
         for (size_t i = 0; i < codes.size(); ++i) {
             script->progressCode[i] = codes[i];
         }
-        action_ = onStep;
+        action = onStep;
         script->sendHook = onStep ? RunStepAction : NULL;
-        script->sendHookContext = &action_;
+        script->sendHookContext = &action;
     }
 
     LONG Transmit() { return TransmitRegistration(owner, &record); }
@@ -147,15 +147,15 @@ protected:
     // The line WriteModemFile produces for this record, written elsewhere.
     std::string ExpectedLine() {
         RegRecord copy = record;
-        Put(copy.modemFilePath, (folder_ + "expected.mdm").c_str());
+        Put(copy.modemFilePath, (folder + "expected.mdm").c_str());
         EXPECT_EQ(WriteModemFile(&copy), 0);
         std::string bytes = ReadWholeFile(copy.modemFilePath);
         DeleteFileA(copy.modemFilePath);
         return bytes;
     }
 
-    std::string folder_;
-    StepAction action_;
+    std::string folder;
+    StepAction action;
 };
 
 // --- What goes to the library ---------------------------------------------------
@@ -167,14 +167,14 @@ TEST_F(Transmission, WritesTheRecordFileAndHandsItOverWithTheFourteenArguments) 
 
     EXPECT_EQ(Transmit(), 0);
 
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     EXPECT_EQ(send->args[0], reinterpret_cast<LONG>(moduleInstance)) << "instance";
-    EXPECT_EQ(send->args[1], reinterpret_cast<LONG>(owner.get())) << "owner window";
+    EXPECT_EQ(send->args[1], reinterpret_cast<LONG>(owner.Get())) << "owner window";
     EXPECT_EQ(send->args[2], reinterpret_cast<LONG>(&SendProgress)) << "progress callback";
     EXPECT_EQ(send->args[3], 4);
     EXPECT_STREQ(send->text1, record.modemFilePath);
-    EXPECT_STREQ(send->text2, kDialString);
+    EXPECT_STREQ(send->text2, DialString);
     EXPECT_STREQ(send->text3, "BRW");
     const LONG fixedTail[] = {2, 45, 1, 2400, 2, 2048, 0};
     for (int i = 0; i < 7; ++i) {
@@ -186,8 +186,8 @@ TEST_F(Transmission, WritesTheRecordFileAndHandsItOverWithTheFourteenArguments) 
     EXPECT_EQ(std::string(send->file, send->fileBytes), expectedLine);
 
     // Prepared once, before the transmission starts.
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 1);
-    EXPECT_EQ(FakeDovirir_LastOf(DOVIRIR_ORD_PREPARE_SEND)->args[0], 1);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PREPARE_SEND), 1);
+    EXPECT_EQ(FakeDovirirLastOf(DOVIRIR_ORD_PREPARE_SEND)->args[0], 1);
     EXPECT_LT(IndexOf(DOVIRIR_ORD_PREPARE_SEND), IndexOf(DOVIRIR_ORD_SEND_FILE));
 }
 
@@ -205,7 +205,7 @@ TEST_F(Transmission, ReplacesAnEarlierRecordFile) {
 
     Transmit();
 
-    const FakeDovirirCall* send = FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE);
+    const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     ASSERT_NE(send, nullptr);
     EXPECT_EQ(std::string(send->file, send->fileBytes), expectedLine);
 }
@@ -247,7 +247,7 @@ TEST_F(Transmission, ShowsTheStatusWindowOverTheHostWhileSending) {
 TEST_F(Transmission, ShowsTheStatusLineOfEachNonzeroCode) {
     std::vector<std::string> shown;  // IDC_MESSAGE before each progress call, and at the end
     Script({3, 0, 7, 0}, [&](int, LONG) { shown.push_back(GetItemText(FindStatusWindow(), IDC_MESSAGE)); });
-    FakeDovirir_Script()->pumpMessages = 1;
+    FakeDovirirGetScript()->pumpMessages = 1;
 
     EXPECT_EQ(Transmit(), 0);
 
@@ -267,7 +267,7 @@ struct CancelCase {
 
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
 
-const CancelCase kCancelCases[] = {
+const CancelCase CancelCases[] = {
     // The press reaches the library at the next progress call, after that
     // call's status line.
     {"BeforeANonzeroCode", {5, 6, 7}, 1, {"text 5", "text 6", "cancel"}, "Status 6"},
@@ -290,7 +290,7 @@ TEST_P(CancelPress, ReachesTheLibraryOnceAtTheNextProgressCall) {
             ASSERT_NE(seen, (HWND)NULL);
             Click(seen, IDCANCEL);
             // Nothing reaches the library until it calls back.
-            cancelsAtPress = FakeDovirir_CountOf(DOVIRIR_ORD_CANCEL_SEND);
+            cancelsAtPress = FakeDovirirCountOf(DOVIRIR_ORD_CANCEL_SEND);
             EXPECT_EQ(cancelRequested, 1);
         }
         if (code == -1 && seen != NULL) {
@@ -310,7 +310,7 @@ TEST_P(CancelPress, ReachesTheLibraryOnceAtTheNextProgressCall) {
     EXPECT_FALSE(FileExists(record.modemFilePath));
 }
 
-INSTANTIATE_TEST_SUITE_P(Transmission, CancelPress, testing::ValuesIn(kCancelCases),
+INSTANTIATE_TEST_SUITE_P(Transmission, CancelPress, testing::ValuesIn(CancelCases),
                          [](const testing::TestParamInfo<CancelCase>& p) { return p.param.name; });
 
 // Enter with the focus on Cancel presses it, in a message loop that hands
@@ -362,7 +362,7 @@ TEST_F(Transmission, OnePressIsPassedOnOnceAndASecondPressIsImpossible) {
             PressCommand(seen, IDCANCEL);
         }
     });
-    FakeDovirirScript* script = FakeDovirir_Script();
+    FakeDovirirScript* script = FakeDovirirGetScript();
     script->keepReportingAfterCancel = 1;
     script->pumpMessages = 1;
 
@@ -382,9 +382,9 @@ TEST_F(Transmission, APressAfterTheLastProgressCallReachesTheLibraryNever) {
         }
     });
     EXPECT_EQ(Transmit(), 0);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_CANCEL_SEND), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_CANCEL_SEND), 0);
 
-    FakeDovirir_ClearCalls();
+    FakeDovirirClearCalls();
     bool enabledInNextWindow = false;
     Script({4, 5}, [&](int step, LONG) {
         if (step == 0) {
@@ -414,7 +414,7 @@ TEST_F(Transmission, AClosedStatusWindowDisappearsAndTheTransmissionGoesOnUncanc
             shownAfterClose = IsWindow(seen) && IsWindowVisible(seen);
         }
     });
-    FakeDovirir_Script()->pumpMessages = 1;
+    FakeDovirirGetScript()->pumpMessages = 1;
 
     EXPECT_EQ(Transmit(), 0);
 
@@ -439,7 +439,7 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-const EndCase kEndCases[] = {
+const EndCase EndCases[] = {
     {"Success", 0, {1, 2}, -1, 0},
     {"Failure", DOVIRIR_ERR_CONNECT, {1, 2}, -1, DOVIRIR_ERR_CONNECT},
     {"FailureWithoutProgress", DOVIRIR_ERR_NO_MODEM, {}, -1, DOVIRIR_ERR_NO_MODEM},
@@ -451,7 +451,7 @@ class TransmissionEnd : public Transmission, public testing::WithParamInterface<
 
 TEST_P(TransmissionEnd, ReturnsTheLibraryResultWithTheWindowGoneAndTheFileDeleted) {
     const EndCase& c = GetParam();
-    FakeDovirir_Script()->sendResult = c.sendResult;
+    FakeDovirirGetScript()->sendResult = c.sendResult;
     HWND seen = NULL;
     Script(c.codes, [&](int step, LONG) {
         if (seen == NULL) {
@@ -469,10 +469,10 @@ TEST_P(TransmissionEnd, ReturnsTheLibraryResultWithTheWindowGoneAndTheFileDelete
     EXPECT_EQ(FindStatusWindow(), (HWND)NULL);
     EXPECT_EQ(statusWindow, (HWND)NULL);
     EXPECT_FALSE(FileExists(record.modemFilePath));
-    EXPECT_TRUE(FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
+    EXPECT_TRUE(FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transmission, TransmissionEnd, testing::ValuesIn(kEndCases),
+INSTANTIATE_TEST_SUITE_P(Transmission, TransmissionEnd, testing::ValuesIn(EndCases),
                          [](const testing::TestParamInfo<EndCase>& p) { return p.param.name; });
 
 TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
@@ -483,14 +483,14 @@ TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
             windowFound = FindStatusWindow() != NULL;
         }
     });
-    FakeDovirir_Script()->sendResult = DOVIRIR_ERR_LOGON;
+    FakeDovirirGetScript()->sendResult = DOVIRIR_ERR_LOGON;
 
     EXPECT_EQ(Transmit(), DOVIRIR_ERR_LOGON);
 
     EXPECT_FALSE(windowFound);
     EXPECT_EQ(ProgressStory(), (std::vector<std::string>{"text 5", "text 6"}));
-    ASSERT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 1);
-    EXPECT_TRUE(FakeDovirir_LastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
+    ASSERT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 1);
+    EXPECT_TRUE(FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE)->fileExisted);
     EXPECT_FALSE(FileExists(record.modemFilePath));
 }
 
@@ -500,10 +500,10 @@ TEST_F(Transmission, RunsWithoutAStatusWindowWhenItCannotBeCreated) {
 // that fails, nothing goes out (a partial record would), and the result is
 // the file problem, 101. A file whose write failed stays.
 TEST_F(Transmission, RecordFileThatCannotBeCreatedAgainIsNotSent) {
-    Put(record.modemFilePath, (folder_ + "missing\\talyfrm.mdm").c_str());
+    Put(record.modemFilePath, (folder + "missing\\talyfrm.mdm").c_str());
     EXPECT_EQ(Transmit(), DOVIRIR_ERR_FILE_IO);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
     EXPECT_EQ(FindStatusWindow(), (HWND)NULL);
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
@@ -515,8 +515,8 @@ TEST_F(Transmission, SecondWriteFailureSendsNothing) {
         GTEST_SKIP() << "runs as transmission_test_write_failure, under a file size limit";
     }
     EXPECT_EQ(Transmit(), DOVIRIR_ERR_FILE_IO);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_SEND_FILE), 0);
-    EXPECT_EQ(FakeDovirir_CountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_SEND_FILE), 0);
+    EXPECT_EQ(FakeDovirirCountOf(DOVIRIR_ORD_PREPARE_SEND), 0);
     EXPECT_TRUE(FileExists(record.modemFilePath));
 }
 
@@ -540,8 +540,8 @@ TEST_F(Transmission, TheHostWindowIsDisabledWhileTheLibraryTransmits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeDovirir_Reset();
-        FakeDovirir_Script()->sendResult = c.sendResult;
+        FakeDovirirReset();
+        FakeDovirirGetScript()->sendResult = c.sendResult;
         EnableWindow(owner, c.enabledBefore ? TRUE : FALSE);
         std::vector<bool> enabledDuring;
         Script({5, 6, 7}, [&](int step, LONG) {
@@ -555,7 +555,7 @@ TEST_F(Transmission, TheHostWindowIsDisabledWhileTheLibraryTransmits) {
             }
         });
         const LONG result = Transmit();
-        EXPECT_EQ(result, c.cancel ? FakeDovirir_Script()->cancelledResult : c.sendResult);
+        EXPECT_EQ(result, c.cancel ? FakeDovirirGetScript()->cancelledResult : c.sendResult);
         ASSERT_FALSE(enabledDuring.empty());
         for (bool enabled : enabledDuring) {
             EXPECT_FALSE(enabled);
@@ -570,7 +570,7 @@ TEST_F(Transmission, TheHostWindowIsDisabledWhileTheLibraryTransmits) {
 // and so does the file it leads to (which Wine's DeleteFileA would remove).
 TEST_F(Transmission, TheDeleteAfterSendingLeavesALinkAndItsTarget) {
     ScratchTempDir scratch;
-    ASSERT_TRUE(scratch.ok());
+    ASSERT_TRUE(scratch.Ok());
     const std::string target = scratch.File("the-users-own.txt");
     ASSERT_TRUE(WriteWholeFile(target, "precious"));
     Put(record.modemFilePath, scratch.File("talyfrm.mdm").c_str());
