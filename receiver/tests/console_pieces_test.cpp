@@ -16,6 +16,7 @@
 #include "csv_text.h"
 #include "html_text.h"
 #include "login_limiter.h"
+#include "protocol/record_fields_text.h"
 #include "record_meaning_text.h"
 #include "sample_record.h"
 #include "scratch.h"
@@ -23,6 +24,15 @@
 #include "url_form_text.h"
 
 namespace {
+
+// Fields of the line by what they hold, as its table numbers them, and
+// code position p (1 to 12) of the configuration code.
+constexpr int FIRST_NAME_FIELD = RecordFieldNumber("first_name");
+constexpr int MEMORY_FIELD = RecordFieldNumber("memory");
+constexpr int SOUND_CARD_FIELD = RecordFieldNumber("sound_card");
+constexpr int WINDOWS_FIELD = RecordFieldNumber("windows_version");
+constexpr int Code(int position) { return RECORD_CODE_FIRST - 1 + position; }
+constexpr size_t At(int field) { return static_cast<size_t>(field - 1); }
 
 TEST(HtmlEscape, TurnsEveryMarkupCharacterIntoAnEntity) {
     struct Case {
@@ -366,45 +376,46 @@ TEST(FieldMeaning, NamesTheSoundCardAndEveryCodePosition) {
         const char* value;
         const char* meaning;
     } cases[] = {
-        {22, "04", "SoundBlaster"},
-        {22, "", "Not answered"},
-        {25, "1", "Male"},
-        {25, "2", "Female"},
-        {25, "X", "Not given"},
-        {26, "X", "Not asked"},
-        {27, "3", "80486"},
-        {27, "0", "Unknown"},
-        {28, "1", "Coprocessor present"},
-        {28, "2", "No coprocessor"},
-        {29, "6", "VGA"},
-        {30, "2", "2 fixed disks"},
-        {30, "1", "1 fixed disk"},
-        {30, "9", "9 or more fixed disks"},
-        {31, "0", "0 floppy drives"},
-        {32, "1", "1 serial port"},
-        {33, "0", "0 parallel ports"},
-        {34, "6", "Mouse: PS/2"},
-        {35, "1", "Hardware information included"},
-        {35, "0", "Hardware information not included"},
-        {36, "3", "3 CD drives"},
-        {2, "Anna", ""},
-        {18, "16384 KB", ""},
+        {SOUND_CARD_FIELD, "04", "SoundBlaster"},
+        {SOUND_CARD_FIELD, "", "Not answered"},
+        {Code(1), "1", "Male"},
+        {Code(1), "2", "Female"},
+        {Code(1), "X", "Not given"},
+        {Code(2), "X", "Not asked"},
+        {Code(3), "3", "80486"},
+        {Code(3), "0", "Unknown"},
+        {Code(4), "1", "Coprocessor present"},
+        {Code(4), "2", "No coprocessor"},
+        {Code(5), "6", "VGA"},
+        {Code(6), "2", "2 fixed disks"},
+        {Code(6), "1", "1 fixed disk"},
+        {Code(6), "9", "9 or more fixed disks"},
+        {Code(7), "0", "0 floppy drives"},
+        {Code(8), "1", "1 serial port"},
+        {Code(9), "0", "0 parallel ports"},
+        {Code(10), "6", "Mouse: PS/2"},
+        {Code(11), "1", "Hardware information included"},
+        {Code(11), "0", "Hardware information not included"},
+        {Code(12), "3", "3 CD drives"},
+        {FIRST_NAME_FIELD, "Anna", ""},
+        {MEMORY_FIELD, "16384 KB", ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> f = SampleFields();
-        f[34] = "1";
-        f[static_cast<size_t>(c.field - 1)] = c.value;
+        f[At(Code(11))] = "1";
+        f[At(c.field)] = c.value;
         EXPECT_EQ(FieldMeaning(c.field, f), c.meaning) << c.field << "=" << c.value;
     }
     std::vector<std::string> kept = SampleFields();
-    kept[34] = "0";
+    kept[At(Code(11))] = "0";
     for (int p = 3; p <= 12; ++p) {
-        kept[static_cast<size_t>(24 + p - 1)] = p == 11 ? "0" : "X";
+        kept[At(Code(p))] = p == 11 ? "0" : "X";
     }
-    EXPECT_EQ(FieldMeaning(27, kept), "Not included");
-    EXPECT_EQ(FieldMeaning(36, kept), "Not included");
-    EXPECT_EQ(FieldMeaning(25, kept), FieldMeaning(25, SampleFields()));  // gender is not the survey's
-    EXPECT_EQ(FieldMeaning(37, kept), "");
+    EXPECT_EQ(FieldMeaning(Code(3), kept), "Not included");
+    EXPECT_EQ(FieldMeaning(Code(12), kept), "Not included");
+    EXPECT_EQ(FieldMeaning(Code(1), kept),
+              FieldMeaning(Code(1), SampleFields()));  // gender is not the survey's
+    EXPECT_EQ(FieldMeaning(RECORD_FIELD_COUNT + 1, kept), "");
 }
 
 TEST(OverviewOrder, PutsEachShareInItsNaturalOrderAndTheCatchAllsLast) {
@@ -428,8 +439,9 @@ TEST(OverviewOrder, PutsEachShareInItsNaturalOrderAndTheCatchAllsLast) {
         std::vector<std::string> order = SurveyShareOrder(s);
         for (const char* code : {"0", "1", "2", "3", "4", "5", "6", "7", "X"}) {
             std::vector<std::string> f = SampleFields();
-            for (int field : {22, 27, 29, 34}) {
-                f[static_cast<size_t>(field - 1)] = field == 22 ? std::string("0") + code : code;
+            f[At(SOUND_CARD_FIELD)] = std::string("0") + code;
+            for (int field : {Code(3), Code(5), Code(10)}) {
+                f[At(field)] = code;
             }
             std::string label = SurveyLabel(s, f);
             EXPECT_NE(std::find(order.begin(), order.end(), label), order.end())
@@ -478,50 +490,50 @@ TEST(SurveyShares, NameEachCodeCharacterAndField) {
         const char* value;
         const char* label;
     } cases[] = {
-        {SHARE_PROCESSOR, 27, "0", "Unknown"},
-        {SHARE_PROCESSOR, 27, "1", "80286"},
-        {SHARE_PROCESSOR, 27, "3", "80486"},
-        {SHARE_PROCESSOR, 27, "4", "80586"},
-        {SHARE_PROCESSOR, 27, "X", "Unknown"},
-        {SHARE_DISPLAY, 29, "6", "VGA"},
-        {SHARE_DISPLAY, 29, "1", "Monochrome CGA"},
-        {SHARE_DISPLAY, 29, "2", "Hercules"},
-        {SHARE_DISPLAY, 29, "0", "Unknown, none or monochrome"},
-        {SHARE_MOUSE, 34, "1", "Present"},
-        {SHARE_MOUSE, 34, "2", "None"},
-        {SHARE_MOUSE, 34, "6", "PS/2"},
-        {SHARE_MOUSE, 34, "7", "HP"},
-        {SHARE_MEMORY, 18, "640 KB", "under 4 MB"},
-        {SHARE_MEMORY, 18, "4096 KB", "4 to 8 MB"},
-        {SHARE_MEMORY, 18, "16383 KB", "8 to 16 MB"},
-        {SHARE_MEMORY, 18, "16384 KB", "16 to 64 MB"},
-        {SHARE_MEMORY, 18, "8388608 KB", "4 GB and more"},
-        {SHARE_MEMORY, 18, "2097152 KB", "1 to 4 GB"},
-        {SHARE_MEMORY, 18, "lots", "Unknown"},
-        {SHARE_MEMORY, 18, "", "Unknown"},
-        {SHARE_SOUND_CARD, 22, "04", "SoundBlaster"},
-        {SHARE_SOUND_CARD, 22, "00", "Ensoniq"},
-        {SHARE_SOUND_CARD, 22, "07", "Unknown"},
-        {SHARE_SOUND_CARD, 22, "", "Not answered"},
-        {SHARE_SOUND_CARD, 22, "99", "Unknown"},
-        {SHARE_WINDOWS, 24, "Windows 10.0 (build 19045)", "Windows 10.0"},
-        {SHARE_WINDOWS, 24, "3.11", "3.11"},
-        {SHARE_WINDOWS, 24, "", "Unknown"},
+        {SHARE_PROCESSOR, Code(3), "0", "Unknown"},
+        {SHARE_PROCESSOR, Code(3), "1", "80286"},
+        {SHARE_PROCESSOR, Code(3), "3", "80486"},
+        {SHARE_PROCESSOR, Code(3), "4", "80586"},
+        {SHARE_PROCESSOR, Code(3), "X", "Unknown"},
+        {SHARE_DISPLAY, Code(5), "6", "VGA"},
+        {SHARE_DISPLAY, Code(5), "1", "Monochrome CGA"},
+        {SHARE_DISPLAY, Code(5), "2", "Hercules"},
+        {SHARE_DISPLAY, Code(5), "0", "Unknown, none or monochrome"},
+        {SHARE_MOUSE, Code(10), "1", "Present"},
+        {SHARE_MOUSE, Code(10), "2", "None"},
+        {SHARE_MOUSE, Code(10), "6", "PS/2"},
+        {SHARE_MOUSE, Code(10), "7", "HP"},
+        {SHARE_MEMORY, MEMORY_FIELD, "640 KB", "under 4 MB"},
+        {SHARE_MEMORY, MEMORY_FIELD, "4096 KB", "4 to 8 MB"},
+        {SHARE_MEMORY, MEMORY_FIELD, "16383 KB", "8 to 16 MB"},
+        {SHARE_MEMORY, MEMORY_FIELD, "16384 KB", "16 to 64 MB"},
+        {SHARE_MEMORY, MEMORY_FIELD, "8388608 KB", "4 GB and more"},
+        {SHARE_MEMORY, MEMORY_FIELD, "2097152 KB", "1 to 4 GB"},
+        {SHARE_MEMORY, MEMORY_FIELD, "lots", "Unknown"},
+        {SHARE_MEMORY, MEMORY_FIELD, "", "Unknown"},
+        {SHARE_SOUND_CARD, SOUND_CARD_FIELD, "04", "SoundBlaster"},
+        {SHARE_SOUND_CARD, SOUND_CARD_FIELD, "00", "Ensoniq"},
+        {SHARE_SOUND_CARD, SOUND_CARD_FIELD, "07", "Unknown"},
+        {SHARE_SOUND_CARD, SOUND_CARD_FIELD, "", "Not answered"},
+        {SHARE_SOUND_CARD, SOUND_CARD_FIELD, "99", "Unknown"},
+        {SHARE_WINDOWS, WINDOWS_FIELD, "Windows 10.0 (build 19045)", "Windows 10.0"},
+        {SHARE_WINDOWS, WINDOWS_FIELD, "3.11", "3.11"},
+        {SHARE_WINDOWS, WINDOWS_FIELD, "", "Unknown"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> f = SampleFields();
-        f[static_cast<size_t>(c.field - 1)] = c.value;
+        f[At(c.field)] = c.value;
         EXPECT_EQ(SurveyLabel(c.share, f), c.label) << SurveyShareTitle(c.share) << " of " << c.value;
     }
 }
 
 TEST(SurveyShares, CountOnlyWhatTheHardwareFlagIncludes) {
     std::vector<std::string> f = SampleFields();
-    f[34] = "1";
+    f[At(Code(11))] = "1";
     EXPECT_TRUE(HardwareIncluded(f));
-    f[34] = "0";
+    f[At(Code(11))] = "0";
     EXPECT_FALSE(HardwareIncluded(f));
-    f[34] = "X";
+    f[At(Code(11))] = "X";
     EXPECT_FALSE(HardwareIncluded(f));
     f.resize(20);
     EXPECT_FALSE(HardwareIncluded(f));

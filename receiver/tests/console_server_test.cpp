@@ -17,6 +17,7 @@
 #include "console_server.h"
 #include "event_log.h"
 #include "http_test_client.h"
+#include "protocol/record_fields_text.h"
 #include "sample_record.h"
 #include "scratch.h"
 #include "sqlite_store.h"
@@ -226,8 +227,8 @@ TEST_F(Console, WritesEveryReceivedFieldAsTextOnTheRecordPage) {
     EXPECT_NE(html.find("&lt;script&gt;document.title=&#39;owned&#39;&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(html.find("&quot;&gt;&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
     EXPECT_NE(html.find("Tom &amp; Jerry&#39;s"), std::string::npos);
-    // All 36 fields under their names.
-    for (int n = 1; n <= 36; ++n) {
+    // All the line's fields under their names.
+    for (int n = 1; n <= RECORD_FIELD_COUNT; ++n) {
         EXPECT_NE(html.find("id=\"field-" + std::to_string(n) + "\""), std::string::npos) << n;
     }
     EXPECT_NE(html.find("<th>ZIP or postal code</th>"), std::string::npos);
@@ -691,20 +692,20 @@ TEST_F(Console, TheRecordPageSaysTheCodesInWordsAndLeadsToItsNeighboursInTheList
     struct Meaning {
         int field;
         const char* words;
-    } meanings[] = {{22, "Roland"},
-                    {25, "Male"},
-                    {26, "Not asked"},
-                    {27, "80586"},
-                    {28, "No coprocessor"},
-                    {29, "Monochrome CGA"},
-                    {30, "3 fixed disks"},
-                    {31, "2 floppy drives"},
-                    {32, "0 serial ports"},
-                    {33, "3 parallel ports"},
-                    {34, "Mouse: None"},
-                    {35, "Hardware information included"},
-                    {36, "9 or more CD drives"},
-                    {2, ""}};
+    } meanings[] = {{RecordFieldNumber("sound_card"), "Roland"},
+                    {RECORD_CODE_FIRST, "Male"},
+                    {RECORD_CODE_FIRST + 1, "Not asked"},
+                    {RECORD_CODE_FIRST + 2, "80586"},
+                    {RECORD_CODE_FIRST + 3, "No coprocessor"},
+                    {RECORD_CODE_FIRST + 4, "Monochrome CGA"},
+                    {RECORD_CODE_FIRST + 5, "3 fixed disks"},
+                    {RECORD_CODE_FIRST + 6, "2 floppy drives"},
+                    {RECORD_CODE_FIRST + 7, "0 serial ports"},
+                    {RECORD_CODE_FIRST + 8, "3 parallel ports"},
+                    {RECORD_CODE_FIRST + 9, "Mouse: None"},
+                    {RECORD_CODE_FIRST + 10, "Hardware information included"},
+                    {RECORD_CODE_FIRST + 11, "9 or more CD drives"},
+                    {RecordFieldNumber("first_name"), ""}};
     for (const Meaning& m : meanings) {
         std::string cell = "<td id=\"meaning-" + std::to_string(m.field) + "\">" + m.words + "</td>";
         EXPECT_NE(html.find(cell), std::string::npos) << cell;

@@ -6,11 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <sstream>
 
 #include "console_reports.h"
 #include "csv_text.h"
 #include "postgres_store.h"
+#include "protocol/record_fields_text.h"
 #include "registration_query.h"
 #include "sample_record.h"
 #include "scratch.h"
@@ -78,9 +80,9 @@ protected:
             if (!p.hardware) {
                 for (int i = 17; i < 24; ++i)
                     f[static_cast<size_t>(i)] = "";
-                for (int i = 26; i < 36; ++i)
+                // Code positions 3 to 12, the hardware flag (11) among them.
+                for (int i = RECORD_CODE_FIRST + 1; i < RECORD_FIELD_COUNT; ++i)
                     f[static_cast<size_t>(i)] = "X";
-                f[34] = "X";
             }
             std::string line = JoinRecord(f);
             IncomingRecord in{line.data(), line.size(), p.product, "127.0.0.1:5000", p.received};
@@ -510,14 +512,15 @@ std::string VersionOneDatabaseSql() {
                              "sound_card",
                              "version_text",
                              "windows_version"};
-    for (const char* c : columns) {
-        create += std::string(", ") + c + " TEXT NOT NULL";
-    }
+    std::vector<std::string> all(std::begin(columns), std::end(columns));
     for (int i = 1; i <= 12; ++i) {
-        create += ", code_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " TEXT NOT NULL";
+        all.push_back("code_" + std::string(i < 10 ? "0" : "") + std::to_string(i));
     }
-    for (const std::string& v : f) {
-        insert += ", '" + v + "'";  // the sample holds no quote
+    // The sample's value of each of those columns: the line may since have
+    // gained fields that version 1 did not have.
+    for (const std::string& c : all) {
+        create += ", " + c + " TEXT NOT NULL";
+        insert += ", '" + f[RecordFieldNumber(c.c_str()) - 1] + "'";  // the sample holds no quote
     }
     return create + "); " + insert + ");";
 }

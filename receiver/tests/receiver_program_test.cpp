@@ -22,6 +22,11 @@
 
 namespace {
 
+// The export's columns: receipt, received, product and peer, the line's
+// fields, then the disclosure answer, its source and its time.
+constexpr size_t DISCLOSE_COLUMN = 4 + RECORD_FIELD_COUNT;
+constexpr size_t CSV_COLUMNS = DISCLOSE_COLUMN + 3;
+
 // Reads CSV as RFC 4180 defines it, strictly: CR LF ends a row, a quoted
 // field may hold anything with its quotes doubled. False on anything else.
 bool ParseCsv(const std::string& text, std::vector<std::vector<std::string>>* rows) {
@@ -179,7 +184,7 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     std::vector<std::vector<std::string>> rows;
     ASSERT_TRUE(ParseCsv(out.out, &rows)) << out.out;
     ASSERT_EQ(4u, rows.size());
-    ASSERT_EQ(43u, rows[0].size());
+    ASSERT_EQ(CSV_COLUMNS, rows[0].size());
     EXPECT_EQ("receipt", rows[0][0]);
     EXPECT_EQ("received", rows[0][1]);
     EXPECT_EQ("product", rows[0][2]);
@@ -189,17 +194,18 @@ TEST_F(ReceiverProgram, ExportsCsvThatReadsBackToTheStoredFields) {
     }
     // The disclosure answer after the fields: none came with these.
     EXPECT_EQ(std::vector<std::string>({"disclose to third parties", "disclosure source", "disclosure time"}),
-              std::vector<std::string>(rows[0].begin() + 40, rows[0].end()));
+              std::vector<std::string>(rows[0].begin() + DISCLOSE_COLUMN, rows[0].end()));
     b[4] = "Malm\xC3\xB6";
     sent[1] = b;
     for (size_t r = 0; r < sent.size(); ++r) {
-        ASSERT_EQ(43u, rows[r + 1].size());
+        ASSERT_EQ(CSV_COLUMNS, rows[r + 1].size());
         EXPECT_EQ(std::to_string(r + 1), rows[r + 1][0]);
         EXPECT_EQ("DMO", rows[r + 1][2]);
         EXPECT_EQ(0u, rows[r + 1][3].find("127.0.0.1:"));
-        EXPECT_EQ(sent[r], std::vector<std::string>(rows[r + 1].begin() + 4, rows[r + 1].begin() + 40));
+        EXPECT_EQ(sent[r],
+                  std::vector<std::string>(rows[r + 1].begin() + 4, rows[r + 1].begin() + DISCLOSE_COLUMN));
         EXPECT_EQ(std::vector<std::string>({"unknown", "", ""}),
-                  std::vector<std::string>(rows[r + 1].begin() + 40, rows[r + 1].end()));
+                  std::vector<std::string>(rows[r + 1].begin() + DISCLOSE_COLUMN, rows[r + 1].end()));
     }
     EXPECT_NE(std::string::npos, out.out.find(",\"O'Neil \"\"Ned\"\"\",\"12 Harbour Road, Flat 4\","));
     EXPECT_NE(std::string::npos, out.out.find(",\"\"\"\","));
@@ -249,14 +255,14 @@ TEST_F(ReceiverProgram, SetDisclosureRecordsTheMakersAnswerAndTheExportCarriesEa
     std::vector<std::vector<std::string>> rows;
     ASSERT_TRUE(ParseCsv(out.out, &rows)) << out.out;
     ASSERT_EQ(3u, rows.size());
-    ASSERT_EQ(43u, rows[1].size());
-    ASSERT_EQ(43u, rows[2].size());
+    ASSERT_EQ(CSV_COLUMNS, rows[1].size());
+    ASSERT_EQ(CSV_COLUMNS, rows[2].size());
     EXPECT_EQ(std::vector<std::string>({"yes", "player", rows[1][1]}),
-              std::vector<std::string>(rows[1].begin() + 40, rows[1].end()));
-    EXPECT_EQ("no", rows[2][40]);
-    EXPECT_EQ("maker", rows[2][41]);
-    EXPECT_EQ(20u, rows[2][42].size()) << rows[2][42];
-    EXPECT_LE(rows[2][1], rows[2][42]) << "answered after it was received";
+              std::vector<std::string>(rows[1].begin() + DISCLOSE_COLUMN, rows[1].end()));
+    EXPECT_EQ("no", rows[2][DISCLOSE_COLUMN]);
+    EXPECT_EQ("maker", rows[2][DISCLOSE_COLUMN + 1]);
+    EXPECT_EQ(20u, rows[2][DISCLOSE_COLUMN + 2].size()) << rows[2][DISCLOSE_COLUMN + 2];
+    EXPECT_LE(rows[2][1], rows[2][DISCLOSE_COLUMN + 2]) << "answered after it was received";
 }
 
 TEST_F(ReceiverProgram, TakesItsSettingsFromAFileAndTheCommandLineOverIt) {
