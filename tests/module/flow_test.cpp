@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "tallyform.h"
+#include "common/record_fields.h"
 
 namespace {
 
@@ -420,18 +421,19 @@ TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAg
     const FakeDovirirCall* send = FakeDovirirLastOf(DOVIRIR_ORD_SEND_FILE);
     ASSERT_NE(send, nullptr);
     const std::string line(send->file, send->fileBytes);
-    // Fields 22 (sound card) and 35 (code position 11, included).
+    // Field 22 (sound card), code positions 1 (gender) and 11 (included).
     std::vector<std::string> fields;
     size_t start = 0;
     for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
         fields.push_back(line.substr(start, tab - start));
     }
     fields.push_back(line.substr(start));
-    ASSERT_EQ(fields.size(), 36u) << line;
+    ASSERT_EQ(fields.size(), static_cast<size_t>(RECORD_LINE_FIELDS)) << line;
+    const size_t code = RECORD_LINE_CODE_FIRST - 1;  // code position 1
     EXPECT_EQ(fields[21], "04");
-    EXPECT_EQ(fields[24], "X") << "no gender chosen";
-    EXPECT_EQ(fields[34], "1");
-    EXPECT_EQ(fields[35], std::string(1, fields[35][0]) + "\r\n");
+    EXPECT_EQ(fields[code], "X") << "no gender chosen";
+    EXPECT_EQ(fields[code + 10], "1");
+    EXPECT_EQ(fields.back(), std::string(1, fields.back()[0]) + "\r\n");
 }
 
 // --- Screens that cannot be shown ---------------------------------------------

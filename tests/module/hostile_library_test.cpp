@@ -22,6 +22,7 @@
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "tallyform.h"
+#include "common/record_fields.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_P(HostileLibrary, SentLineHasThirtySixFieldsOnOneLine) {
     for (char c : line) {
         tabs += c == '\t';
     }
-    EXPECT_EQ(tabs, 35u) << line;
+    EXPECT_EQ(tabs, RECORD_LINE_FIELDS - 1u) << line;
 }
 
 TEST_P(HostileLibrary, PrintedCardKeepsItsLines) {

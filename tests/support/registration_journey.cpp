@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "resources/resource.h"
+#include "common/record_fields.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void FillRequired(HWND form) {
 void ExpectTheFilledRecord(const std::string& record) {
     static const char start[] = "TF1BRW\tAnne\tMarie\t12 Main St.\tFairhaven\tOR\t97555\t";
     EXPECT_EQ(record.rfind(start, 0), 0u) << record;
-    EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), 35) << record;
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), RECORD_LINE_FIELDS - 1) << record;
     ASSERT_GE(record.size(), 2u);
     EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
 }

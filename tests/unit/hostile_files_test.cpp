@@ -151,7 +151,7 @@ TEST(HostileProductIni, FieldsStayWithinTheirWidthsAndTheOutputsKeepTheirShape) 
         EXPECT_WITHIN(modemFilePath);
         EXPECT_WITHIN(printFilePath);
         const std::string line = WholeLine(record);
-        EXPECT_EQ(Count(line, '\t'), 35u) << line;
+        EXPECT_EQ(Count(line, '\t'), RECORD_LINE_FIELDS - 1u) << line;
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
         EXPECT_EQ(Count(WholeCard(record), '\n'), plainCardLines);
         DeleteFileA(path.c_str());

@@ -24,6 +24,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tfrp  # noqa: E402
 
+# The record line's field count and the number of its first code field.
+FIELDS = tfrp.line_text_fields() + tfrp.CODE_CHARS
+CODE_FIRST = tfrp.line_text_fields() + 1
+
 RECEIVER = os.environ.get("TALLYFORM_RECEIVER", "")
 TOP = os.environ.get("TALLYFORM_TOP", "")
 WINDOWS_BIN = os.environ.get("TALLYFORM_WINDOWS_BIN", "")
@@ -147,7 +151,7 @@ class ConsoleInBrowser(unittest.TestCase):
         without = tfrp.sample_fields("-nohw", first="Hugo")
         for i in range(17, 24):
             without[i] = ""
-        without[26:36] = ["X"] * 10
+        without[CODE_FIRST + 1:FIELDS] = ["X"] * (FIELDS - CODE_FIRST - 1)
         cls.without_hardware = send(without)
         for receipt, answer in ((cls.yes, "yes"), (cls.no, "no")):
             subprocess.run([RECEIVER, "set-disclosure", "--db", cls.db, "--receipt", str(receipt),
@@ -334,21 +338,21 @@ class ConsoleInBrowser(unittest.TestCase):
         self.open("/?product=GLX&to=2000-01-01", scripted=True)
         self.assertEqual(self.rows(), [])
 
-        # The DLL's registration opened: all 36 fields under their names.
+        # The DLL's registration opened: all the line's fields under their names.
         self.open("/", scripted=True)
         self.leave(lambda: b.find_elements(By.CSS_SELECTOR, "#registrations tbody tr a")[-1].click())
         self.assertIn("/record", b.current_url)
         fields = b.find_elements(By.CSS_SELECTOR, "#record-fields tbody tr")
-        self.assertEqual(len(fields), 36)
+        self.assertEqual(len(fields), FIELDS)
         names = [r.find_element(By.TAG_NAME, "th").text for r in fields]
         self.assertEqual(names[:3], ["product code", "first name", "last name"])
         self.assertEqual(names[6], "ZIP or postal code")
-        self.assertEqual(names[35], "code position 12")
-        value = {i + 1: b.find_element(By.ID, "field-%d" % (i + 1)).text for i in range(36)}
+        self.assertEqual(names[FIELDS - 1], "code position 12")
+        value = {i + 1: b.find_element(By.ID, "field-%d" % (i + 1)).text for i in range(FIELDS)}
         self.assertEqual([value[1], value[2], value[3], value[5], value[7]],
                          ["TF1SKR", "Anne", "Marie", "Fairhaven", "97555"])
         self.assertEqual(value[22], "04")    # the autopilot's Sound Blaster
-        self.assertEqual(value[35], "1")     # hardware included
+        self.assertEqual(value[CODE_FIRST + 10], "1")  # code position 11: hardware included
         self.assertEqual(b.find_element(By.ID, "meta-product").text, "SKR")
         self.assertEqual(self.text("disclosure-answer"), "Yes, from the player")
         self.assertEqual(b.find_elements(By.CSS_SELECTOR, "#audit tbody tr"), [])
@@ -393,7 +397,7 @@ class ConsoleInBrowser(unittest.TestCase):
         self.assertEqual(chart("per-day"), {today: 5})
         self.assertEqual(chart("per-product"), {"SKR": 1, "DMO": 3, "GLX": 1})
         # Four carry the hardware (the one without counts in no share).
-        processor = {"3": "80486", "4": "80586", "2": "80386", "1": "80286"}.get(dll_fields[27], "Unknown")
+        processor = {"3": "80486", "4": "80586", "2": "80386", "1": "80286"}.get(dll_fields[CODE_FIRST + 2], "Unknown")
         expected_processor = {"80486": 3}
         expected_processor[processor] = expected_processor.get(processor, 0) + 1
         self.assertEqual(chart("processor"), expected_processor)
@@ -519,7 +523,7 @@ class ConsoleInBrowser(unittest.TestCase):
         dll = min(order)
         self.open("/record?receipt=%d" % dll, scripted=True)
         self.assertEqual(self.text("meaning-22"), "SoundBlaster")
-        meanings = [self.text("meaning-%d" % n) for n in range(25, 37)]
+        meanings = [self.text("meaning-%d" % n) for n in range(CODE_FIRST, FIELDS + 1)]
         self.assertTrue(all(meanings), meanings)
         self.assertEqual(meanings[10], "Hardware information included")
         self.assertNotIn("Unknown", meanings[2])   # the processor the survey found
