@@ -13,7 +13,8 @@ const StoreDialect SqliteDialect = {.serialKey = "INTEGER PRIMARY KEY AUTOINCREM
                                     .bytes = "BLOB",
                                     .bigInteger = "INTEGER",
                                     .placeholder = "?",
-                                    .byteOrder = ""};
+                                    .byteOrder = "",
+                                    .columnNames = "SELECT name FROM pragma_table_info('registrations')"};
 
 namespace {
 
@@ -168,7 +169,34 @@ bool SqliteStore::PrepareSchema(bool create, std::string* error) {
                  std::to_string(STORE_SCHEMA_VERSION);
         return false;
     }
+    if (!AddMissingFieldColumns(error)) {
+        *error = "adding the record's field columns: " + *error;
+        return false;
+    }
     return t.Commit(error);
+}
+
+bool SqliteStore::AddMissingFieldColumns(std::string* error) {
+    std::vector<std::string> present;
+    Statement names;
+    if (sqlite3_prepare_v2(db, SqliteDialect.columnNames, -1, &names.stmt, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(names.stmt)) == SQLITE_ROW) {
+        present.push_back(Column(names.stmt, 0));
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqlite3_errmsg(db);
+        return false;
+    }
+    for (const std::string& sql : MissingFieldColumnsSql(present)) {
+        if (!Exec(sql.c_str(), error)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqliteStore::PrepareWrites(std::string* error) {

@@ -39,6 +39,8 @@ private:
     SqliteStore(sqlite3* opened, const std::string& filePath) : db(opened), path(filePath) {}
     bool Exec(const char* sql, std::string* error);
     bool PrepareSchema(bool create, std::string* error);
+    // Within PrepareSchema's transaction: each field column the table lacks.
+    bool AddMissingFieldColumns(std::string* error);
     int Find(const IncomingRecord& record, long long* receipt, std::string* error);
     bool Insert(const IncomingRecord& record, long long* receipt, std::string* error);
     bool PrepareWrites(std::string* error);

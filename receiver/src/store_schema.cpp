@@ -1,6 +1,8 @@
 // One schema for every engine; see store_schema.h.
 #include "store_schema.h"
 
+#include <algorithm>
+
 #include "cp1252_text.h"
 #include "protocol/record_fields_text.h"
 #include "registration_store.h"
@@ -64,6 +66,17 @@ std::string MigrationSql(const StoreDialect& d, int from) {
     }
 }
 static_assert(STORE_SCHEMA_VERSION == 3, "a new version needs its step in MigrationSql");
+
+std::vector<std::string> MissingFieldColumnsSql(const std::vector<std::string>& present) {
+    std::vector<std::string> statements;
+    for (const RecordField& field : RecordFields) {
+        if (std::find(present.begin(), present.end(), field.column) == present.end()) {
+            statements.push_back(std::string("ALTER TABLE registrations ADD COLUMN ") + field.column +
+                                 " TEXT NOT NULL DEFAULT ''");
+        }
+    }
+    return statements;
+}
 
 std::string FieldColumns() {
     std::string s;

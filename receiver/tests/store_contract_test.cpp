@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "postgres_store.h"
+#include "protocol/record_fields_text.h"
 #include "registration_store.h"
 #include "sample_record.h"
 #include "scratch.h"
@@ -72,6 +73,35 @@ protected:
         sqlite3_free(message);
         sqlite3_close(db);
         ASSERT_EQ(SQLITE_OK, rc) << why << "\n" << sql;
+    }
+
+    // The first column of the first row a query gives, as text.
+    std::string QueryText(const std::string& sql) {
+        if (GetParam() == ENGINE_POSTGRES) {
+            pqxx::connection c(url);
+            pqxx::nontransaction t(c);
+            return t.exec1(sql)[0].as<std::string>();
+        }
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        std::string text;
+        EXPECT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+        EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr)) << sqlite3_errmsg(db);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* p = sqlite3_column_text(stmt, 0);
+            text = p != nullptr ? reinterpret_cast<const char*>(p) : "";
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return text;
+    }
+
+    // What changes whenever the registrations table's columns change.
+    std::string SchemaMark() {
+        return QueryText(GetParam() == ENGINE_POSTGRES
+                             ? "SELECT string_agg(attname || ' ' || xmin::text, ', ' ORDER BY attnum) "
+                               "FROM pg_attribute WHERE attrelid = 'registrations'::regclass AND attnum > 0"
+                             : "PRAGMA schema_version");
     }
 
     // A database left at version `version` by an older receiver, holding
@@ -313,6 +343,44 @@ TEST_P(StoreContract, AnOlderDatabaseIsMigratedAndKeepsItsRows) {
         EXPECT_EQ(STORE_NEW, out.result) << out.error;
         EXPECT_EQ(2u, out.receipt);
     }
+}
+
+TEST_P(StoreContract, AFieldColumnTheTableLacksIsAddedAndOlderRowsReadItEmpty) {
+    std::unique_ptr<RegistrationStore> store = Open();
+    ASSERT_TRUE(store);
+    std::string before = SampleRecord("-before");
+    ASSERT_EQ(STORE_NEW, store->Store(Incoming(before, "2026-12-24T00:00:01Z", DISCLOSURE_UNKNOWN)).result);
+    store.reset();
+    // A database with every column is opened without a change to its schema.
+    std::string mark = SchemaMark();
+    store = Open();
+    ASSERT_TRUE(store);
+    store.reset();
+    EXPECT_EQ(mark, SchemaMark());
+
+    // As a database made before the field was in the record.
+    Exec("ALTER TABLE registrations DROP COLUMN mailing_list");
+    store = Open();
+    ASSERT_TRUE(store);
+    const size_t mailingList = RecordFieldNumber("mailing_list") - 1;
+    std::vector<StoredRegistration> rows = All(*store);
+    ASSERT_EQ(1u, rows.size());
+    std::vector<std::string> expected = SampleFields("-before");
+    ASSERT_NE("", expected[mailingList]);
+    expected[mailingList] = "";
+    EXPECT_EQ(before, rows[0].record);
+    EXPECT_EQ(expected, rows[0].fields);
+
+    std::string after = SampleRecord("-after");
+    StoreOutcome stored = store->Store(Incoming(after, "2026-12-24T00:00:02Z", DISCLOSURE_UNKNOWN));
+    ASSERT_EQ(STORE_NEW, stored.result) << stored.error;
+    StoredRegistration r;
+    bool found = false;
+    std::string error;
+    ASSERT_TRUE(store->Get(stored.receipt, &r, &found, &error)) << error;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(after, r.record);
+    EXPECT_EQ(SampleFields("-after"), r.fields);
 }
 
 std::string EngineName(const ::testing::TestParamInfo<Engine>& engine) {
