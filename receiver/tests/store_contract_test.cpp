@@ -169,7 +169,8 @@ TEST_P(StoreContract, KeepsEachRecordOnceAndReadsItBackExactly) {
     std::string broken = "not a record\r\n";
     StoreOutcome refused = store->Store(Incoming(broken, "2026-12-24T00:00:03Z", DISCLOSURE_UNKNOWN));
     EXPECT_EQ(STORE_FAILED, refused.result);
-    EXPECT_NE(std::string::npos, refused.error.find("36 fields")) << refused.error;
+    EXPECT_NE(std::string::npos, refused.error.find(std::to_string(RECORD_FIELD_COUNT) + " fields"))
+        << refused.error;
 
     std::vector<StoredRegistration> rows = All(*store);
     ASSERT_EQ(2u, rows.size());

@@ -38,13 +38,14 @@ record = dict(zip(rows[0], rows[1]))
 assert record["internet address"] == "anne.marie@example.net", record
 PY
 
-# One stored record with the sample data, and the 36 fields shown by name.
+# One stored record with the sample data, and the line's fields shown by name.
 python3 - "$out/registrations.csv" <<'PY' || fail "the stored record is not the sample registration"
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8")))
 assert len(rows) == 2, rows
 record = dict(zip(rows[0], rows[1]))
-assert len(rows[0]) == 43, rows[0]
+assert rows[0][:4] == ["receipt", "received", "product", "peer"], rows[0]
+assert rows[0][-3:] == ["disclose to third parties", "disclosure source", "disclosure time"], rows[0]
 # The autopilot answers Yes to the disclosure question: the player's answer, beside the record.
 assert (record["disclose to third parties"], record["disclosure source"]) == ("yes", "player"), record
 assert record["product"] == "SKR" and record["product code"] == "TF1SKR", record

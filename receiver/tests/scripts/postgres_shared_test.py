@@ -121,7 +121,7 @@ class SharedPostgres(unittest.TestCase):
                 fields = tfrp.sample_fields(first=first, product_code=code)
                 fields[2] = last
                 if i == 1:
-                    fields[34] = "0"   # hardware not included
+                    fields[tfrp.line_text_fields() + 10] = "0"  # code position 11: hardware not included
                 self.assertTrue(tfrp.deliver(r.port, code[3:], tfrp.join_record(fields)).startswith("ACK "))
             for receipt, answer in ((1, "yes"), (3, "yes"), (2, "no")):
                 subprocess.run([RECEIVER, "set-disclosure", "--db", database, "--receipt", str(receipt),
