@@ -310,7 +310,7 @@ class ConsoleInBrowser(unittest.TestCase):
         self.assertTrue(text.endswith("\r\n"))
         self.assertEqual(full[0][:6], ["receipt", "received", "product", "peer",
                                        "disclose to third parties", "product code"])
-        self.assertEqual(len(full[0]), 41)
+        self.assertEqual(len(full[0]), 5 + FIELDS)  # receipt, received, product, peer, answer, the fields
         self.assertEqual(sorted(int(r[0]) for r in full[1:]), sorted(receipts))
         by_receipt = {int(r[0]): r for r in full[1:]}
         self.assertEqual(by_receipt[self.no][4], "no")
