@@ -59,7 +59,7 @@ void DatePartFromBox(const char* box, char part[DATE_BOX_CHARS + 1]) {
 
 // The rows both forms share come first: internet address and the six
 // required fields.
-const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
+const FieldDesc DetailsFieldTable[] = {
     Text.internetAddress,
     Text.firstName,
     Text.lastName,
@@ -88,10 +88,13 @@ const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1] = {
 
 // The required-information template has no control 101; that row is skipped
 // there.
-const FieldDesc RequiredFieldTable[REQUIRED_FIELD_ROWS + 1] = {
+const FieldDesc RequiredFieldTable[] = {
     Text.internetAddress, Text.firstName, Text.lastName, Text.address, Text.city,
     Text.state,           Text.zip,       EndRow,
 };
+
+const size_t DetailsFieldRows = sizeof DetailsFieldTable / sizeof DetailsFieldTable[0] - 1;
+const size_t RequiredFieldRows = sizeof RequiredFieldTable / sizeof RequiredFieldTable[0] - 1;
 
 const FieldDesc* FindFieldRow(const FieldDesc* table, int controlId) {
     if (table == NULL) {

@@ -10,12 +10,13 @@
 #include "record/reg_record.h"
 #include "screens/field_desc.h"
 
-enum { DETAILS_FIELD_ROWS = 20, REQUIRED_FIELD_ROWS = 7 };
-
-// Each ends with a row of zeros. The required table's rows are the first
-// seven rows of the details table, member for member.
-extern const FieldDesc DetailsFieldTable[DETAILS_FIELD_ROWS + 1];
-extern const FieldDesc RequiredFieldTable[REQUIRED_FIELD_ROWS + 1];
+// Each ends with a row of zeros, after DetailsFieldRows and
+// RequiredFieldRows rows. The required table's rows are the first rows of
+// the details table, member for member.
+extern const FieldDesc DetailsFieldTable[];
+extern const FieldDesc RequiredFieldTable[];
+extern const size_t DetailsFieldRows;
+extern const size_t RequiredFieldRows;
 
 // The first row of table for controlId; NULL when table is NULL or has none.
 const FieldDesc* FindFieldRow(const FieldDesc* table, int controlId);

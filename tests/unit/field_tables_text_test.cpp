@@ -32,9 +32,10 @@ TEST(FieldTables, FindFieldRowFindsTheFirstRowOfAControl) {
 // The required form's check runs over the details table, so the two must
 // agree row for row.
 TEST(FieldTables, RequiredRowsAreTheFirstSevenDetailsRows) {
-    EXPECT_EQ(memcmp(RequiredFieldTable, DetailsFieldTable, REQUIRED_FIELD_ROWS * sizeof(FieldDesc)), 0);
-    EXPECT_EQ(RequiredFieldTable[REQUIRED_FIELD_ROWS].controlId, 0);
-    EXPECT_EQ(DetailsFieldTable[DETAILS_FIELD_ROWS].controlId, 0);
+    EXPECT_EQ(RequiredFieldRows, 7u);
+    EXPECT_EQ(memcmp(RequiredFieldTable, DetailsFieldTable, RequiredFieldRows * sizeof(FieldDesc)), 0);
+    EXPECT_EQ(RequiredFieldTable[RequiredFieldRows].controlId, 0);
+    EXPECT_EQ(DetailsFieldTable[DetailsFieldRows].controlId, 0);
 }
 
 struct MissingCase {
