@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row.kind = input.ConsumeIntegral<int32_t>();
     row.maxLength = input.ConsumeIntegral<int32_t>();
     row.target = input.ConsumeBool()
-                     ? DetailsFieldTable[input.ConsumeIntegralInRange<int>(0, DETAILS_FIELD_ROWS - 1)].target
+                     ? DetailsFieldTable[input.ConsumeIntegralInRange<size_t>(0, DetailsFieldRows - 1)].target
                      : input.ConsumeIntegral<int32_t>();
     row.filterClass = input.ConsumeIntegral<int32_t>();
     row.choiceValue = input.ConsumeIntegral<int32_t>();
