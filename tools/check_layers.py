@@ -87,32 +87,27 @@ def main():
                 if folder != "receiver" and folder not in rank:
                     faults.append(f"{relative}: folder '{folder}' stands on no layer (tools/check_layers.py)")
                     continue
-                with open(path, encoding="utf-8", errors="replace") as source:
-                    for number, line in enumerate(source, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
-                            continue
-                        included = match.group(1)
-                        if ".." in included.split("/"):
-                            faults.append(f"{relative}:{number}: includes {included}, climbing out of its folder")
-                            continue
-                        if "/" in included:
-                            target = FolderOf(included.split("/")[:-1])
-                        else:
-                            target = BARE_HEADERS.get(included, folder)
-                        if outside and target in TALYFRM2_ONLY:
-                            faults.append(f"{relative}:{number}: includes {included} of TALYFRM2's own "
-                                          f"'{target}' (what several programs use belongs in common/)")
-                            continue
-                        if target == folder or folder == "receiver":
-                            continue
-                        edges.setdefault(folder, set()).add(target)
-                        if target not in rank:
-                            faults.append(f"{relative}:{number}: includes {included} of '{target}', on no layer")
-                        elif rank[target] >= rank[folder]:
-                            how = "its own layer" if rank[target] == rank[folder] else "a higher layer"
-                            faults.append(f"{relative}:{number}: '{folder}' includes {included} of '{target}', "
-                                          f"on {how}")
+                for number, included in Includes(path):
+                    if ".." in included.split("/"):
+                        faults.append(f"{relative}:{number}: includes {included}, climbing out of its folder")
+                        continue
+                    if "/" in included:
+                        target = FolderOf(included.split("/")[:-1])
+                    else:
+                        target = BARE_HEADERS.get(included, folder)
+                    if outside and target in TALYFRM2_ONLY:
+                        faults.append(f"{relative}:{number}: includes {included} of TALYFRM2's own "
+                                      f"'{target}' (what several programs use belongs in common/)")
+                        continue
+                    if target == folder or folder == "receiver":
+                        continue
+                    edges.setdefault(folder, set()).add(target)
+                    if target not in rank:
+                        faults.append(f"{relative}:{number}: includes {included} of '{target}', on no layer")
+                    elif rank[target] >= rank[folder]:
+                        how = "its own layer" if rank[target] == rank[folder] else "a higher layer"
+                        faults.append(f"{relative}:{number}: '{folder}' includes {included} of '{target}', "
+                                      f"on {how}")
     faults.extend(Consumers(top, rank))
     faults.extend(Cycles(edges))
     for fault in faults:
@@ -122,6 +117,15 @@ def main():
         return 1
     print("check_layers: every include runs down the layers; no folder cycle")
     return 0
+
+
+def Includes(path):
+    """The line number and the named file of each #include "..." of path."""
+    with open(path, encoding="utf-8", errors="replace") as source:
+        for number, line in enumerate(source, 1):
+            match = INCLUDE.match(line)
+            if match:
+                yield number, match.group(1)
 
 
 def Skipped(name):
@@ -149,18 +153,13 @@ def Consumers(top, rank):
             continue
         for name in sources:
             path = os.path.join(directory, name)
-            with open(path, encoding="utf-8", errors="replace") as source:
-                for number, line in enumerate(source, 1):
-                    match = INCLUDE.match(line)
-                    if not match:
-                        continue
-                    included = match.group(1)
-                    parts = included.split("/")
-                    if ".." in parts:
-                        faults.append(f"{relative}/{name}:{number}: includes {included}, climbing out of its folder")
-                    elif len(parts) > 1 and FolderOf(parts[:-1]) not in known and parts[0] not in known:
-                        faults.append(f"{relative}/{name}:{number}: includes {included} of '{parts[0]}', "
-                                      "a folder of no layer")
+            for number, included in Includes(path):
+                parts = included.split("/")
+                if ".." in parts:
+                    faults.append(f"{relative}/{name}:{number}: includes {included}, climbing out of its folder")
+                elif len(parts) > 1 and FolderOf(parts[:-1]) not in known and parts[0] not in known:
+                    faults.append(f"{relative}/{name}:{number}: includes {included} of '{parts[0]}', "
+                                  "a folder of no layer")
     return faults
 
 
