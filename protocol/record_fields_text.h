@@ -1,4 +1,4 @@
-// The record line a registration is sent as: 36 fields separated by tabs and
+// The record line a registration is sent as: RECORD_FIELD_COUNT fields separated by tabs and
 // ended by CR LF. The table of its fields (number, name, column name, width)
 // and the check a receiver makes before it keeps a line. Text-only and
 // bounded, shared by the receiver, its documentation and its consoles.
@@ -11,12 +11,12 @@
 
 // Plain ints, not enumerators: they meet the record list's enumerators in
 // arithmetic, which C++20 deprecates between two enumeration types.
-constexpr int RECORD_FIELD_COUNT = RECORD_LINE_FIELDS;     // 36
-constexpr int RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST;  // fields 25 to 36 hold one code character each
+constexpr int RECORD_FIELD_COUNT = RECORD_LINE_FIELDS;
+constexpr int RECORD_CODE_FIRST = RECORD_LINE_CODE_FIRST;  // from here on one code character a field
 constexpr int RECORD_FAULT_TEXT_MAX = 95;                  // characters of a fault's explanation
 
 struct RecordField {
-    int number;          // 1 to 36
+    int number;          // 1 to RECORD_FIELD_COUNT
     const char* name;    // as the record's documentation names it
     const char* column;  // a database and file column name: lower case, digits, '_'
     int width;           // the most bytes the field may hold
@@ -95,7 +95,7 @@ enum RecordFault {
     RECORD_OK = 0,
     RECORD_NO_LINE_END,        // the bytes do not end in CR LF
     RECORD_CONTROL_BYTE,       // a control byte (other than the tabs) inside the line
-    RECORD_FIELD_COUNT_WRONG,  // not exactly 36 fields
+    RECORD_FIELD_COUNT_WRONG,  // not exactly RECORD_FIELD_COUNT fields
     RECORD_NO_PRODUCT_CODE,    // field 1 is empty
     RECORD_FIELD_TOO_LONG,     // a field is longer than its width
     RECORD_CODE_NOT_ONE        // a code field is not exactly one character
@@ -103,7 +103,7 @@ enum RecordFault {
 
 struct RecordCheck {
     int fault;                             // RecordFault
-    int field;                             // the field at fault (1 to 36), 0 for the whole line
+    int field;                             // the field at fault (from 1), 0 for the whole line
     char text[RECORD_FAULT_TEXT_MAX + 1];  // e.g. "field 7 (ZIP or postal code) longer than 11"
 };
 

@@ -22,7 +22,7 @@ enum CsvExportKind {
 };
 
 // CSV (RFC 4180): receipt, received, product, peer, disclose to third
-// parties, then the 36 fields under their names; newest first.
+// parties, then the line's fields under their names; newest first.
 bool WriteConsoleCsv(RegistrationStore& store, const RegistrationFilter& filter, int kind, std::ostream& out,
                      std::string* error);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// The meaning of field number (1 to 36) of a record's fields, or empty for a
+// The meaning of field number (from 1) of a record's fields, or empty for a
 // field that is plain text already. A code position the hardware survey
 // fills says "not included" when the player kept the hardware back.
 std::string FieldMeaning(int number, const std::vector<std::string>& fields);

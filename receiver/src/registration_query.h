@@ -75,7 +75,7 @@ struct SqlQuery {
 struct StoreDialect;  // the engine's words (store_schema.h)
 
 // SELECT of the columns registration rows are read with (receipt, received,
-// product, peer, record, disclose, the 36 fields, then disclose_source and
+// product, peer, record, disclose, the line's fields, then disclose_source and
 // disclose_at) in the filter's order (newest first unless told otherwise),
 // one page.
 SqlQuery BuildFindQuery(const RegistrationFilter& filter, const StoreDialect& dialect);

@@ -11,7 +11,7 @@ class RegistrationStore;
 // A readable table: receipt, time, product, peer and the main fields.
 bool WriteRegistrationTable(RegistrationStore& store, std::ostream& out, std::string* error);
 
-// CSV: a header row (receipt, received, product, peer, the 36 field names,
+// CSV: a header row (receipt, received, product, peer, the line's field names,
 // then the disclosure answer, its source and time), then one row per
 // registration in receipt order, UTF-8.
 bool ExportRegistrationsCsv(RegistrationStore& store, std::ostream& out, std::string* error);

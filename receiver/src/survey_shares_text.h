@@ -23,12 +23,12 @@ enum SurveyShare {
 const char* SurveyShareTitle(int share);
 const char* SurveyShareKey(int share);
 
-// Whether the 36 fields say that the hardware went with the registration
+// Whether the line's fields say that the hardware went with the registration
 // (code position 11, field 35, is '1'). The other survey fields of a record
 // without it are empty or 'X' and count in no share.
 bool HardwareIncluded(const std::vector<std::string>& fields);
 
-// The share's label for one registration's fields (all 36).
+// The share's label for one registration's fields (all of the line's).
 std::string SurveyLabel(int share, const std::vector<std::string>& fields);
 
 // The share's labels in their natural order (processors oldest first, memory

@@ -1,4 +1,4 @@
-// The transmission record file: one tab-separated line of 36 fields.
+// The transmission record file: one tab-separated line of RECORD_LINE_FIELDS fields.
 #ifndef TALLYFORM_DELIVERY_MODEM_FILE_H
 #define TALLYFORM_DELIVERY_MODEM_FILE_H
 

@@ -1,4 +1,4 @@
-// The line of the transmission record file: 36 tab-separated fields ending
+// The line of the transmission record file: RECORD_LINE_FIELDS tab-separated fields ending
 // in CR LF, the record that the maker's registration server parses.
 // Text-only: no windows.h.
 #ifndef TALLYFORM_DELIVERY_MODEM_FILE_TEXT_H
@@ -21,7 +21,7 @@ extern const char ModemLineEnd[];  // "\r\n"
 // capacity bytes, and returns its length. cardCode is the prepared code
 // (twelve printable characters). Every text value is taken up to its
 // terminator but never past its field's width, and a tab, CR or LF in it
-// becomes a space, so that the line keeps exactly 36 fields. The hardware
+// becomes a space, so that the line keeps exactly its fields. The hardware
 // values of pieces 8 and 9 are empty when hardwareIncluded is 0. A piece
 // number outside 1 to 11 gives an empty text.
 int FormatModemPiece(const RegRecord* record, const char* cardCode, int piece, char* buffer, size_t capacity);

@@ -3,7 +3,7 @@
 // types, negative and huge counts and sizes, memory figures whose sum
 // overflows, and texts that fill their buffers without a terminator. Each
 // registration ends normally, and what goes out (the record line sent, the
-// card printed) keeps its shape: 36 fields on one line, every card line
+// card printed) keeps its shape: every field on one line, every card line
 // ending where the card's template ends it.
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ protected:
     std::string temp;
 };
 
-TEST_P(HostileLibrary, SentLineHasThirtySixFieldsOnOneLine) {
+TEST_P(HostileLibrary, SentLineHasEveryFieldOnOneLine) {
     std::vector<DialogStep> steps = ToMethod(ID_SEND);
     steps.push_back([](HWND d) {
         SetText(d, IDC_PREFIX, "9");

@@ -31,7 +31,7 @@ void Press(Journey* journey, const char* screen, int id);
 void FillRequired(HWND form);
 
 // Checks that record is the one the fields FillRequired fills make: those
-// fields first, 36 fields in all, ended by CR LF.
+// fields first, RECORD_LINE_FIELDS in all, ended by CR LF.
 void ExpectTheFilledRecord(const std::string& record);
 
 // Welcome, the details (filled), hardware, then methodButton on the method screen.

@@ -4,7 +4,7 @@
 // field of the details and the required-information form. Whatever was put
 // in, the stored record keeps every value within its field, holds no ':',
 // ',' or ';' in any field the forms write, and makes a record line of
-// exactly 36 fields.
+// exactly the line's fields.
 #include <gtest/gtest.h>
 
 #include <windows.h>
