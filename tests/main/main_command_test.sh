@@ -39,11 +39,14 @@ assert record["internet address"] == "anne.marie@example.net", record
 PY
 
 # One stored record with the sample data, and the line's fields shown by name.
-python3 - "$out/registrations.csv" <<'PY' || fail "the stored record is not the sample registration"
+python3 - "$out/registrations.csv" "$source_dir/tests/data/golden_record_line.txt" <<'PY' ||
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8")))
 assert len(rows) == 2, rows
 record = dict(zip(rows[0], rows[1]))
+# Four columns before the line's fields (as many as the golden line has) and three after.
+fields = open(sys.argv[2], "rb").read().count(b"\t") + 1
+assert len(rows[0]) == 4 + fields + 3, rows[0]
 assert rows[0][:4] == ["receipt", "received", "product", "peer"], rows[0]
 assert rows[0][-3:] == ["disclose to third parties", "disclosure source", "disclosure time"], rows[0]
 # The autopilot answers Yes to the disclosure question: the player's answer, beside the record.
@@ -52,6 +55,7 @@ assert record["product"] == "SKR" and record["product code"] == "TF1SKR", record
 assert (record["first name"], record["last name"], record["ZIP or postal code"]) == ("Anne", "Marie", "97555"), record
 assert record["internet address"] == "anne.marie@example.net", record
 PY
+    fail "the stored record is not the sample registration"
 for name in 'product code' 'ZIP or postal code' 'Windows version' 'code position 12'; do
     grep -q "^ *[0-9]* $name " "$build_dir/main-command.log" || fail "the field \"$name\" is not shown"
 done
