@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/record_fields.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "owner_window.h"
@@ -17,7 +18,6 @@
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "tallyform.h"
-#include "common/record_fields.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "card_shape.h"
+#include "common/record_fields.h"
 #include "dialog_driver.h"
 #include "fake_dovirir.h"
 #include "owner_window.h"
@@ -22,7 +24,6 @@
 #include "resources/resource.h"
 #include "supportlib/dovirir.h"
 #include "tallyform.h"
-#include "common/record_fields.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_P(HostileLibrary, PrintedCardKeepsItsLines) {
         }
         EXPECT_NE(card[i], '\0') << "at " << i;
     }
-    EXPECT_EQ(lines, 44u) << card;
+    EXPECT_EQ(lines, CARD_LINES) << card;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HostileLibrary, testing::ValuesIn(Extremes),

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "resources/resource.h"
 #include "common/record_fields.h"
+#include "resources/resource.h"
 
 namespace {
 

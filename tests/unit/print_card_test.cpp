@@ -11,14 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "card_shape.h"
 #include "delivery/print_card.h"
 #include "fake_dovirir.h"
 #include "record/insert_argument_text.h"
+#include "record/sound_cards_text.h"
 #include "sample_registration.h"
 #include "scratch_dir.h"
-#include "supportlib/dovirir.h"
-#include "record/sound_cards_text.h"
 #include "state/module_state.h"
+#include "supportlib/dovirir.h"
 
 namespace {
 
@@ -73,8 +74,6 @@ std::string GoldenCard(const std::string& date) {
            "\n\r"
            "Disclose To Third Parties: Yes\n\r";
 }
-
-const size_t CARD_LINES = 44;
 
 // Today's date the way the card shows it: MM/DD/YY from the local time.
 std::string Today() {
