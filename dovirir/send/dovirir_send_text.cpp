@@ -33,31 +33,7 @@ const char* const TransportNames[] = {SEND_TRANSPORT_LIST(SEND_TRANSPORT_NAME)};
 #undef SEND_TRANSPORT_NAME
 static_assert(sizeof TransportNames / sizeof TransportNames[0] == SEND_TRANSPORT_COUNT, "a name a transport");
 
-// Appends text at *used within bytes (terminator kept), cutting what does
-// not fit.
-void AppendBounded(char* out, size_t bytes, size_t* used, const char* text) {
-    while (*text != '\0' && *used + 1 < bytes) {
-        out[(*used)++] = *text++;
-    }
-    out[*used] = '\0';
-}
-
-int EqualsIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a;
-        char y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) {
-            return 0;
-        }
-        if (x == '\0') {
-            return 1;
-        }
-    }
-}
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -122,6 +98,24 @@ int ParseTransportName(const char* value) {
     return SEND_TRANSPORT_UNNAMED;
 }
 
+int EqualsIgnoringCase(const char* a, const char* b) {
+    for (; LowerAscii(*a) == LowerAscii(*b); ++a, ++b) {
+        if (*a == '\0') {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int StartsWithIgnoringCase(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (LowerAscii(*text) != LowerAscii(*prefix)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int NormalizeComPort(const char* value, char* out, size_t bytes) {
     if (out == NULL || bytes == 0) {
         return 0;
@@ -134,7 +128,7 @@ int NormalizeComPort(const char* value, char* out, size_t bytes) {
     if (strncmp(p, "\\\\.\\", 4) == 0) {
         p += 4;
     }
-    if (!((p[0] == 'C' || p[0] == 'c') && (p[1] == 'O' || p[1] == 'o') && (p[2] == 'M' || p[2] == 'm'))) {
+    if (!StartsWithIgnoringCase(p, "COM")) {
         return 0;
     }
     p += 3;
@@ -153,20 +147,11 @@ int NormalizeComPort(const char* value, char* out, size_t bytes) {
         return 0;
     }
     char name[16];
-    size_t used = 0;
-    name[0] = '\0';
-    AppendBounded(name, sizeof name, &used, number >= 10 ? "\\\\.\\COM" : "COM");
-    char digitsText[4];
-    size_t n = 0;
-    for (long rest = number; rest != 0; rest /= 10) {
-        digitsText[n++] = static_cast<char>('0' + rest % 10);
-    }
-    char numberText[4];
-    for (size_t i = 0; i < n; ++i) {
-        numberText[i] = digitsText[n - 1 - i];
-    }
-    numberText[n] = '\0';
-    AppendBounded(name, sizeof name, &used, numberText);
+    BoundedText text;
+    TextStart(&text, name, sizeof name);
+    TextAppend(&text, number >= 10 ? "\\\\.\\COM" : "COM");
+    TextAppendUnsigned(&text, static_cast<unsigned long>(number), 0);
+    const size_t used = static_cast<size_t>(TextStoredLength(&text));
     if (used + 1 > bytes) {
         return 0;
     }

@@ -18,6 +18,11 @@ long ComposeStatusText(char* out, size_t bytes, long code);
 // outside minimum..maximum.
 long ParseSettingNumber(const char* value, long minimum, long maximum, long fallback);
 
+// Whether two texts are equal, and whether text starts with prefix, with
+// ASCII letters compared without regard to case.
+int EqualsIgnoringCase(const char* a, const char* b);
+int StartsWithIgnoringCase(const char* text, const char* prefix);
+
 // The transport a "Transport" value names, in either case: its
 // SEND_TRANSPORT_* (transport_list.h), or SEND_TRANSPORT_UNNAMED.
 int ParseTransportName(const char* value);

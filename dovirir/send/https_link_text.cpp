@@ -3,23 +3,12 @@
 
 #include <string.h>
 
+#include "dovirir_send_text.h"
 #include "protocol/tfrp_text.h"
 #include "supportlib/dovirir_values.h"
 #include "text/append_text.h"
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether text starts with prefix, without regard to case.
-int StartsWithIgnoringCase(const char* text, const char* prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (LowerAscii(*text) != LowerAscii(*prefix)) {
-            return 0;
-        }
-    }
-    return 1;
-}
 
 int IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -193,9 +182,7 @@ int IsLoopbackHost(const char* host) {
     if (IsIpv4(host, &first)) {
         return first == 127;
     }
-    const char* localhost = "localhost";
-    return (StartsWithIgnoringCase(host, localhost) && host[strlen(localhost)] == '\0') ||
-           strcmp(host, "[::1]") == 0;
+    return EqualsIgnoringCase(host, "localhost") || strcmp(host, "[::1]") == 0;
 }
 
 int ParseHttpsUrl(const char* value, HttpsTarget* out) {

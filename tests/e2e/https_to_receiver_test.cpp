@@ -137,16 +137,13 @@ TEST_F(HttpsToReceiver, APinnedRegistrationIsStoredOnce) {
 TEST_F(HttpsToReceiver, ThePlayersNoIsStoredAsTheirAnswer) {
     PinTo("sha256//" + pin);
     Journey j;
-    Press(&j, "welcome", ID_REGISTER_NOW);
-    On(&j, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    On(&j, "hardware", [](HWND d) {
-        Click(d, IDC_DISCLOSE_NO);
-        Click(d, IDOK);
-    });
-    Press(&j, "method", ID_SEND);
+    UpToMethod(
+        &j,
+        [](HWND d) {
+            Click(d, IDC_DISCLOSE_NO);
+            Click(d, IDOK);
+        },
+        ID_SEND);
     Outside(&j, "");
     Press(&j, "success", ID_CONTINUE);
     EXPECT_EQ(Register(&j), 1);

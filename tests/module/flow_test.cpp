@@ -355,13 +355,7 @@ TEST_F(RegistrationFlow, EmptyRequiredFieldBringsTheRequiredForm) {
 
 TEST_F(RegistrationFlow, HardwareScreenClosedStillLeadsToTheMethodScreen) {
     Journey j;
-    Press(&j, "welcome", ID_REGISTER_NOW);
-    On(&j, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    On(&j, "hardware", RequestClose);
-    Press(&j, "method", ID_REGISTER_LATER);
+    UpToMethod(&j, RequestClose, ID_REGISTER_LATER);
     Outcome o = Run(&j);
     EXPECT_EQ(o.screens.back(), "method");
 }
@@ -400,18 +394,15 @@ TEST_F(RegistrationFlow, HardwareAnswersReachTheCardAndTheNextRegistrationAsksAg
 
     FakeDovirirClearCalls();
     Journey k;
-    Press(&k, "welcome", ID_REGISTER_NOW);
-    On(&k, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    On(&k, "hardware", [](HWND d) {
-        EXPECT_TRUE(IsChecked(d, IDC_INCLUDE_YES));
-        EXPECT_TRUE(IsChecked(d, IDC_DISCLOSE_YES));
-        Click(d, IDC_SOUND_BLASTER);
-        Click(d, IDOK);
-    });
-    Press(&k, "method", ID_SEND);
+    UpToMethod(
+        &k,
+        [](HWND d) {
+            EXPECT_TRUE(IsChecked(d, IDC_INCLUDE_YES));
+            EXPECT_TRUE(IsChecked(d, IDC_DISCLOSE_YES));
+            Click(d, IDC_SOUND_BLASTER);
+            Click(d, IDOK);
+        },
+        ID_SEND);
     Outside(&k, "");
     Press(&k, "success", ID_PRINT);
     ExpectCounters(Run(&k), 1, 0, 1, 1);
@@ -709,17 +700,6 @@ std::string LastSentRecord() {
     return send != NULL ? std::string(send->file, send->fileBytes) : std::string();
 }
 
-// Up to the method screen with the hardware screen answered by act.
-void UpToMethodWith(Journey* j, std::function<void(HWND)> hardware, int methodButton) {
-    Press(j, "welcome", ID_REGISTER_NOW);
-    On(j, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    On(j, "hardware", hardware);
-    Press(j, "method", methodButton);
-}
-
 // The player's answer goes to the library just before each TalySendFile: yes,
 // no, or none when the hardware screen of this registration was closed
 // unanswered, even after an earlier registration in the process answered Yes
@@ -755,7 +735,7 @@ TEST_F(RegistrationFlow, TheDisclosureAnswerGoesToTheLibraryJustBeforeEachSend) 
         FakeDovirirReset();
         FakeDovirirGetScript()->sendResult = c.firstSendResult;
         Journey j;
-        UpToMethodWith(&j, c.hardware, ID_SEND);
+        UpToMethod(&j, c.hardware, ID_SEND);
         Outside(&j, "");
         if (c.firstSendResult != 0) {
             On(&j, "problem", [](HWND d) {
@@ -781,7 +761,7 @@ TEST_F(RegistrationFlow, TheDisclosureAnswerGoesToTheLibraryJustBeforeEachSend) 
 // Printing hands nothing over: only a send carries the answer.
 TEST_F(RegistrationFlow, PrintingPassesNoDisclosureAnswer) {
     Journey j;
-    UpToMethodWith(
+    UpToMethod(
         &j,
         [](HWND d) {
             Click(d, IDC_DISCLOSE_NO);

@@ -47,16 +47,13 @@ TEST_F(OlderLibrary, HasNoOrdinal31) {
 // Sent after a No, then printed: the send and the card as with any library.
 TEST_F(OlderLibrary, ARegistrationSendsAndPrintsAsBefore) {
     Journey j;
-    Press(&j, "welcome", ID_REGISTER_NOW);
-    On(&j, "details", [](HWND d) {
-        FillRequired(d);
-        Click(d, ID_REGISTER_NOW);
-    });
-    On(&j, "hardware", [](HWND d) {
-        Click(d, IDC_DISCLOSE_NO);
-        Click(d, IDOK);
-    });
-    Press(&j, "method", ID_SEND);
+    UpToMethod(
+        &j,
+        [](HWND d) {
+            Click(d, IDC_DISCLOSE_NO);
+            Click(d, IDOK);
+        },
+        ID_SEND);
     Outside(&j, "");
     Press(&j, "success", ID_PRINT);
     RegCounters counters = {0, 0, 0};

@@ -59,12 +59,17 @@ void ExpectTheFilledRecord(const std::string& record) {
 }
 
 void UpToMethod(Journey* journey, int methodButton) {
+    UpToMethod(
+        journey, [](HWND d) { Click(d, IDOK); }, methodButton);
+}
+
+void UpToMethod(Journey* journey, std::function<void(HWND)> hardware, int methodButton) {
     Press(journey, "welcome", ID_REGISTER_NOW);
     On(journey, "details", [](HWND d) {
         FillRequired(d);
         Click(d, ID_REGISTER_NOW);
     });
-    Press(journey, "hardware", IDOK);
+    On(journey, "hardware", hardware);
     Press(journey, "method", methodButton);
 }
 

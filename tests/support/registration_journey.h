@@ -36,6 +36,8 @@ void ExpectTheFilledRecord(const std::string& record);
 
 // Welcome, the details (filled), hardware, then methodButton on the method screen.
 void UpToMethod(Journey* journey, int methodButton);
+// The same with the hardware screen answered by hardware.
+void UpToMethod(Journey* journey, std::function<void(HWND)> hardware, int methodButton);
 // The outside-line screen: the prefix typed, then Continue.
 void Outside(Journey* journey, const char* prefix);
 // The problem screen, which must show message; then act on it.
