@@ -99,6 +99,24 @@ protected:
         fclose(out);
     }
 
+    // The text of the message the required form shows when Register Now is
+    // pressed with the city empty (the city is then typed and the form left).
+    std::string MissingCityPrompt() {
+        record.city[0] = '\0';
+        std::string told;
+        RunDialogs([&] { return static_cast<INT_PTR>(ShowRequired(owner, &record)); },
+                   {[](HWND d) { Click(d, ID_REGISTER_NOW); },
+                    [&](HWND box) {
+                        told = MessageBoxText(box);
+                        PressCommand(box, IDOK);
+                    },
+                    [](HWND d) {
+                        SetText(d, IDC_CITY, "Fairhaven");
+                        Click(d, ID_REGISTER_NOW);
+                    }});
+        return told;
+    }
+
     Shown Show(const Screen& screen) {
         Shown shown;
         DialogRun run =
@@ -249,18 +267,7 @@ TEST_F(ScreenTexts, TheStatusWindowTakesTheHostsTitle) {
 // A missing-field prompt names the field by the label the host gave it.
 TEST_F(ScreenTexts, TheMissingFieldPromptNamesTheHostsLabel) {
     WriteProductIni("[Screen DLG_REQUIRED]\r\n149 = Town:\r\n");
-    record.city[0] = '\0';
-    std::string told;
-    RunDialogs([&] { return static_cast<INT_PTR>(ShowRequired(owner, &record)); },
-               {[](HWND d) { Click(d, ID_REGISTER_NOW); },
-                [&](HWND box) {
-                    told = MessageBoxText(box);
-                    PressCommand(box, IDOK);
-                },
-                [](HWND d) {
-                    SetText(d, IDC_CITY, "Fairhaven");
-                    Click(d, ID_REGISTER_NOW);
-                }});
+    std::string told = MissingCityPrompt();
     EXPECT_NE(told.find("your Town so"), std::string::npos) << told;
 }
 
@@ -333,18 +340,7 @@ TEST_F(ScreenTexts, TheMessagesTakeTheHostsWords) {
         "IDS_PRINT_FAILED = Nicht gedruckt: %1\r\n"
         "IDS_PRINT_CAUSE_NO_PRINTER = kein Drucker.\r\n"
         "IDS_PRINT_FILE = C:\\elsewhere\\%1\r\n");
-    record.city[0] = '\0';
-    std::string told;
-    RunDialogs([&] { return static_cast<INT_PTR>(ShowRequired(owner, &record)); },
-               {[](HWND d) { Click(d, ID_REGISTER_NOW); },
-                [&](HWND box) {
-                    told = MessageBoxText(box);
-                    PressCommand(box, IDOK);
-                },
-                [](HWND d) {
-                    SetText(d, IDC_CITY, "Fairhaven");
-                    Click(d, ID_REGISTER_NOW);
-                }});
+    std::string told = MissingCityPrompt();
     EXPECT_EQ(told, "Bitte City angeben.");
 
     Put(record.printFilePath, "%1talyfrm.prt");
